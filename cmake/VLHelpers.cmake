@@ -1,0 +1,44 @@
+# Shared build settings of the suite's own targets.
+
+set(VL_TEST_ENV ${CMAKE_SOURCE_DIR}/cmake/test-env.sh)
+set(VL_TEST_OUTPUT_DIR ${CMAKE_BINARY_DIR}/tests)
+
+# Warnings as errors and the sanitizer choice, for code of our own (never for dependencies).
+function(vl_target_defaults target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    if(VL_SANITIZE)
+        target_compile_options(${target} PRIVATE -fsanitize=${VL_SANITIZE} -fno-omit-frame-pointer)
+        target_link_options(${target} PRIVATE -fsanitize=${VL_SANITIZE})
+    endif()
+endfunction()
+
+# A GoogleTest executable run through ctest, each test in its own process with its own HOME,
+# XDG folders, TMPDIR and registry file (cmake/test-env.sh).
+#   vl_add_gtest(NAME name SOURCES a.cpp ... [LIBS lib ...] [EMULATOR cmd ...] [LABELS ...]
+#                [NO_MAIN] [TIMEOUT seconds])
+function(vl_add_gtest)
+    cmake_parse_arguments(T "NO_MAIN" "NAME;TIMEOUT" "SOURCES;LIBS;EMULATOR;LABELS" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    vl_target_defaults(${T_NAME})
+    set(main GTest::gtest_main)
+    if(T_NO_MAIN)
+        set(main "")
+    endif()
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock ${main} Threads::Threads)
+    target_compile_definitions(${T_NAME} PRIVATE VL_PROGRAM_DIR="${VL_PROGRAM_DIR}"
+                                                 VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    set_target_properties(${T_NAME} PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY ${VL_TEST_OUTPUT_DIR}
+        BUILD_RPATH "${VL_PROGRAM_DIR}"
+        CROSSCOMPILING_EMULATOR "${VL_TEST_ENV};${T_EMULATOR};--")
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 120)
+    endif()
+    gtest_discover_tests(${T_NAME}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+endfunction()
+
+find_package(Threads REQUIRED)
+include(GoogleTest)

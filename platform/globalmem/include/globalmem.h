@@ -1,0 +1,108 @@
+// Movable global memory blocks in place of the Windows HGLOBAL functions.
+//
+// A handle is the address of a malloc'd block that starts with a small header {magic, lock count,
+// size}; the caller's bytes follow it. Every module that hands TWAIN memory across (the Data Source
+// Manager, the data source, the client library and VLBase) uses this one header, so a block allocated
+// in one module can be locked and freed in another. Functions are noexcept and answer null or false
+// for a null or foreign handle instead of touching it.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace vl::gmem {
+
+using Handle = void*;
+
+enum Flags : unsigned {
+    Fixed = 0,
+    ZeroInit = 1u << 0,
+};
+
+namespace detail {
+
+constexpr std::uint32_t kMagic = 0x4D424C47; // "GLBM"
+constexpr std::uint32_t kFreedMagic = 0x44455246;
+
+struct alignas(16) Header {
+    std::uint32_t magic;
+    std::atomic<std::uint32_t> lockCount;
+    std::uint64_t size;
+};
+static_assert(sizeof(Header) % 16 == 0, "payload stays 16-byte aligned");
+
+inline Header* header(Handle handle) noexcept {
+    if (!handle) return nullptr;
+    auto* h = static_cast<Header*>(handle);
+    return h->magic == kMagic ? h : nullptr;
+}
+
+} // namespace detail
+
+// Largest block size that can be asked for; larger requests answer null.
+constexpr std::uint64_t kMaxBlockSize = (std::uint64_t(1) << 40);
+
+// Allocates a block of `size` bytes (zeroed with ZeroInit); null when memory is short.
+inline Handle alloc(std::uint64_t size, unsigned flags = Fixed) noexcept {
+    if (size > kMaxBlockSize || size + sizeof(detail::Header) > SIZE_MAX) return nullptr;
+    const std::size_t total = sizeof(detail::Header) + static_cast<std::size_t>(size);
+    void* raw = (flags & ZeroInit) ? std::calloc(1, total) : std::malloc(total);
+    if (!raw) return nullptr;
+    auto* h = new (raw) detail::Header;
+    h->magic = detail::kMagic;
+    h->lockCount.store(0, std::memory_order_relaxed);
+    h->size = size;
+    return h;
+}
+
+// Whether `handle` is a live block of this allocator.
+inline bool isValid(Handle handle) noexcept {
+    return detail::header(handle) != nullptr;
+}
+
+// Size in bytes the block was allocated with; 0 for a null or foreign handle.
+inline std::uint64_t size(Handle handle) noexcept {
+    auto* h = detail::header(handle);
+    return h ? h->size : 0;
+}
+
+// Counts a lock and answers the block's bytes; null for a null or foreign handle.
+inline void* lock(Handle handle) noexcept {
+    auto* h = detail::header(handle);
+    if (!h) return nullptr;
+    h->lockCount.fetch_add(1, std::memory_order_acq_rel);
+    return h + 1;
+}
+
+// Releases one lock; answers false when the block was not locked.
+inline bool unlock(Handle handle) noexcept {
+    auto* h = detail::header(handle);
+    if (!h) return false;
+    std::uint32_t count = h->lockCount.load(std::memory_order_acquire);
+    while (count != 0) {
+        if (h->lockCount.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel)) return true;
+    }
+    return false;
+}
+
+// Number of locks held on the block.
+inline std::uint32_t lockCount(Handle handle) noexcept {
+    auto* h = detail::header(handle);
+    return h ? h->lockCount.load(std::memory_order_acquire) : 0;
+}
+
+// Frees the block; answers false (and frees nothing) for a null or foreign handle.
+inline bool free(Handle handle) noexcept {
+    auto* h = detail::header(handle);
+    if (!h) return false;
+    h->magic = detail::kFreedMagic;
+    h->~Header();
+    std::free(h);
+    return true;
+}
+
+} // namespace vl::gmem
