@@ -32,8 +32,9 @@ UniqueFd openProcessFd(pid_t pid) {
 
 // True when the process no longer runs: gone from /proc, or a zombie waiting to be reaped.
 bool processHasEnded(pid_t pid) {
-    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-    FILE* file = std::fopen(path.c_str(), "re");
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%ld/stat", static_cast<long>(pid));
+    FILE* file = std::fopen(path, "re");
     if (!file) return errno == ENOENT || errno == ESRCH;
     char line[512] = {};
     const bool gotLine = std::fgets(line, sizeof line, file) != nullptr;
@@ -68,14 +69,11 @@ PipeEnd::~PipeEnd() {
 }
 
 bool PipeEnd::attach(UniqueFd socket, pid_t peer) {
-    UniqueFd pidFd = openProcessFd(peer);
-    if (!pidFd.valid() && errno == ESRCH) peerGone_ = true;
+    pidFd_ = openProcessFd(peer);
+    const bool alreadyEnded = !pidFd_.valid() && errno == ESRCH;
     socket_ = std::move(socket);
     try {
-        // The descriptor moves into the watcher through a shared owner, as std::function copies.
-        auto sharedPidFd = std::make_shared<UniqueFd>(std::move(pidFd));
-        watcher_ =
-            std::make_unique<Thread>([this, peer, sharedPidFd] { watchPeer(peer, std::move(*sharedPidFd)); });
+        watcher_ = std::make_unique<Thread>([this, peer, alreadyEnded] { watchPeer(peer, alreadyEnded); });
     } catch (...) {
         socket_.reset();
         return false;
@@ -95,8 +93,10 @@ void PipeEnd::wake() {
     [[maybe_unused]] ssize_t ignored = ::write(wake_.get(), &one, sizeof one);
 }
 
-void PipeEnd::watchPeer(pid_t peer, UniqueFd pidFd) {
-    if (peerGone_.load()) {
+void PipeEnd::watchPeer(pid_t peer, bool alreadyEnded) {
+    const UniqueFd& pidFd = pidFd_;
+    if (alreadyEnded) {
+        peerGone_ = true;
         wake();
         return;
     }

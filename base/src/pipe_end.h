@@ -45,11 +45,13 @@ public:
     bool waitFor(int fd, short events);
 
 private:
-    void watchPeer(pid_t peer, UniqueFd pidFd);
+    // Marks the peer gone and wakes every wait once its process has ended; ends on stop.
+    void watchPeer(pid_t peer, bool alreadyEnded);
     void wake();
 
     UniqueFd wake_;
     UniqueFd socket_;
+    UniqueFd pidFd_; // the peer process, when the kernel hands out process descriptors
     std::atomic<bool> connected_{false};
     std::atomic<bool> stopped_{false};
     std::atomic<bool> peerGone_{false};

@@ -157,6 +157,8 @@ TEST(NamedPipe, ClientAndServerOnTwoThreadsExchangeDataBothWays) {
     // The client has closed its end: the server's next read fails instead of waiting.
     char byte = 0;
     EXPECT_EQ(VLBase_NamedPipeServerRead(server, &byte, 1, nullptr), VL_FAILURE);
+    // A write to a closed peer fails without a broken-pipe signal ending this process.
+    EXPECT_EQ(VLBase_NamedPipeServerWrite(server, "late", 4, nullptr), VL_FAILURE);
     EXPECT_EQ(VLBase_CloseNamedPipeServer(server), VL_OK);
 }
 
