@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -10,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdlib>
@@ -28,28 +33,8 @@ namespace {
 //   exit:          connects, then ends (its socket closes with it).
 //   leave-socket:  connects, hands its socket to a child that keeps it open until the server
 //                  closes, then ends; only the watcher of the server can tell that it is gone.
+//   watch-without-pidfd: is a server on a system without process descriptors instead.
 constexpr char kPeerVariable[] = "VLBASE_PIPE_PEER";
-
-[[noreturn]] void runPeer(const std::string& spec) {
-    const size_t colon = spec.find(':');
-    const std::string mode = spec.substr(0, colon);
-    const std::string name = spec.substr(colon + 1);
-    VLNamedPipeClient client = nullptr;
-    if (VLBase_OpenNamedPipeClient(name.c_str(), &client) != VL_OK) _exit(2);
-    if (mode == "leave-socket" && fork() == 0) {
-        // Holds the inherited socket until the server closes it.
-        char byte = 0;
-        uint32_t count = 0;
-        VLBase_NamedPipeClientRead(client, &byte, 1, &count);
-        _exit(0);
-    }
-    _exit(0);
-}
-
-const bool peerStarted = [] {
-    if (const char* spec = std::getenv(kPeerVariable)) runPeer(spec);
-    return false;
-}();
 
 pid_t startPeer(const std::string& mode, const std::string& name) {
     std::vector<std::string> variables = {std::string(kPeerVariable) + "=" + mode + ":" + name};
@@ -77,6 +62,58 @@ int exitStatus(pid_t pid) {
     if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// Makes pidfd_open answer ENOSYS in this process and its children, as on a kernel without it.
+bool refuseProcessDescriptors() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pidfd_open, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
+    if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) return false;
+    return syscall(SYS_pidfd_open, getpid(), 0) < 0 && errno == ENOSYS;
+}
+
+// A server without process descriptors: its read must still end once a client process that
+// left its socket open behind it has ended. Exit status 0 when it does.
+[[noreturn]] void watchWithoutProcessDescriptors(const std::string& name) {
+    if (!refuseProcessDescriptors()) _exit(4);
+    alarm(30); // a watcher that never notices ends the helper, not the test run
+    VLNamedPipeServer server = nullptr;
+    if (VLBase_OpenNamedPipeServer(name.c_str(), &server) != VL_OK) _exit(5);
+    const pid_t peer = startPeer("leave-socket", name);
+    if (peer <= 0) _exit(6);
+    char byte = 0;
+    const int answer = VLBase_NamedPipeServerRead(server, &byte, 1, nullptr);
+    const int peerStatus = exitStatus(peer);
+    VLBase_CloseNamedPipeServer(server);
+    _exit(answer == VL_FAILURE && peerStatus == 0 ? 0 : 3);
+}
+
+[[noreturn]] void runPeer(const std::string& spec) {
+    const size_t colon = spec.find(':');
+    const std::string mode = spec.substr(0, colon);
+    const std::string name = spec.substr(colon + 1);
+    if (mode == "watch-without-pidfd") watchWithoutProcessDescriptors(name);
+    VLNamedPipeClient client = nullptr;
+    if (VLBase_OpenNamedPipeClient(name.c_str(), &client) != VL_OK) _exit(2);
+    if (mode == "leave-socket" && fork() == 0) {
+        // Holds the inherited socket until the server closes it.
+        char byte = 0;
+        uint32_t count = 0;
+        VLBase_NamedPipeClientRead(client, &byte, 1, &count);
+        _exit(0);
+    }
+    _exit(0);
+}
+
+const bool peerStarted = [] {
+    if (const char* spec = std::getenv(kPeerVariable)) runPeer(spec);
+    return false;
+}();
 
 std::string uniqueName(const char* what) {
     static std::atomic<int> serial{0};
@@ -220,6 +257,12 @@ TEST(NamedPipe, AServerReadEndsWhenTheClientProcessEnds) {
         EXPECT_EQ(VLBase_NamedPipeServerWrite(server, "x", 1, &count), VL_FAILURE);
         EXPECT_EQ(VLBase_CloseNamedPipeServer(server), VL_OK);
     }
+}
+
+TEST(NamedPipe, AServerReadEndsWhenTheClientProcessEndsAlsoWithoutProcessDescriptors) {
+    const pid_t helper = startPeer("watch-without-pidfd", uniqueName("no-pidfd"));
+    ASSERT_GT(helper, 0);
+    EXPECT_EQ(exitStatus(helper), 0);
 }
 
 TEST(NamedPipe, StopReleasesAServerWaitingForItsFirstClient) {
