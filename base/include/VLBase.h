@@ -47,9 +47,135 @@ enum {
 
 /* ---- Threads, locks, events and message pump ---- */
 
+/* A joinable thread; the handle is also passed to the thread function. */
+typedef struct VLThreadRecord* VLThread;
+typedef void (*VLThreadFunc)(VLThread thread, void* param);
+
+/* A lock that its owning thread may enter again; each Enter needs its Leave. */
+typedef struct VLLockRecord* VLLock;
+
+/* An unnamed event, manual-reset or auto-reset as created. */
+typedef struct VLEventRecord* VLEvent;
+
+/* A pump message. Id 0 is the quit message and cannot be posted. Once a post has answered VL_OK,
+ * the data belongs to the receiver; the pump never frees it. */
+typedef struct VLMsg {
+    uint32_t id;
+    void* data;
+} VLMsg;
+
+/* A thread-safe first-in first-out message queue that one thread drains. */
+typedef struct VLMsgPumpRecord* VLMsgPump;
+
+/* Called on the pump's thread without the pump's lock held; msg is valid during the call only. */
+typedef void (*VLMsgPumpFunc)(VLMsgPump pump, const VLMsg* msg, void* param);
+
+/* Starts func(thread, param) on a new thread. VL_FAILURE when the system cannot start it. */
+VLBASE_API int VLBase_OpenThread(VLThreadFunc func, void* param, VLThread* out);
+/* Waits without limit for the thread to end, then frees the handle. VL_FAILURE, with nothing
+ * done, when called on the thread itself. */
+VLBASE_API int VLBase_CloseThread(VLThread thread);
+
+VLBASE_API int VLBase_CreateLock(VLLock* out);
+/* Must not be called while a thread holds or waits for the lock. */
+VLBASE_API int VLBase_DestroyLock(VLLock lock);
+VLBASE_API int VLBase_EnterLock(VLLock lock);
+/* VL_FAILURE when the calling thread does not hold the lock. */
+VLBASE_API int VLBase_LeaveLock(VLLock lock);
+
+/* VL_OUT_OF_MEMORY, with no handle written, when the event cannot be created. */
+VLBASE_API int VLBase_CreateEvent(int manualReset, int initialState, VLEvent* out);
+VLBASE_API int VLBase_DestroyEvent(VLEvent event);
+VLBASE_API int VLBase_SetEvent(VLEvent event);
+VLBASE_API int VLBase_ResetEvent(VLEvent event);
+/* Waits without limit; VL_OK when signalled. An auto-reset event is cleared by the wait. */
+VLBASE_API int VLBase_WaitEvent(VLEvent event);
+/* VL_OK when signalled, VL_TIMEOUT when the time ran out; 0 only tests the event and
+ * 0xFFFFFFFF waits without limit. */
+VLBASE_API int VLBase_WaitEventTimeout(VLEvent event, uint32_t milliseconds);
+
+VLBASE_API int VLBase_CreateMsgPump(VLMsgPump* out);
+/* Messages still queued are dropped without their data being freed. Exit the pump and join its
+ * thread first. */
+VLBASE_API int VLBase_DestroyMsgPump(VLMsgPump pump);
+/* Queues a copy of *msg. VL_INVALID_ARG for id 0; VL_FAILURE after VLBase_ExitMsgPump (the caller
+ * then keeps its data). */
+VLBASE_API int VLBase_PostPumpMessage(VLMsgPump pump, const VLMsg* msg);
+/* Queues the quit message and refuses later posts. VL_FAILURE when already exited. */
+VLBASE_API int VLBase_ExitMsgPump(VLMsgPump pump);
+/* Calls func once per message in posting order on the calling thread until it takes the quit
+ * message, then answers VL_OK. */
+VLBASE_API int VLBase_RunMsgPump(VLMsgPump pump, VLMsgPumpFunc func, void* param);
+
 /* ---- Named pipes ---- */
 
+/* A point-to-point byte channel between two processes of one user on this machine. On connection
+ * the ends exchange their process ids; each end then watches the other process, so that a waiting
+ * read or write ends when the peer process has gone. Transfers are raw bytes, every wait is
+ * without limit, and Stop releases any waiting call. Counts may be null. */
+typedef struct VLNamedPipeServerRecord* VLNamedPipeServer;
+typedef struct VLNamedPipeClientRecord* VLNamedPipeClient;
+
+/* Creates the pipe; no client is awaited yet. VL_FAILURE when the name is taken or empty. */
+VLBASE_API int VLBase_OpenNamedPipeServer(const char* name, VLNamedPipeServer* out);
+/* The first read waits for a client and performs the handshake (a client that is not of this user
+ * or sends a wrong process id is refused with VL_FAILURE, and the next read waits again), then
+ * reads up to size bytes. VL_FAILURE after Stop or the peer's end. */
+VLBASE_API int VLBase_NamedPipeServerRead(VLNamedPipeServer server, void* buffer, uint32_t size,
+                                          uint32_t* read);
+/* Writes all size bytes. VL_FAILURE before a read has connected a client, after Stop or the
+ * peer's end. */
+VLBASE_API int VLBase_NamedPipeServerWrite(VLNamedPipeServer server, const void* buffer, uint32_t size,
+                                           uint32_t* written);
+VLBASE_API int VLBase_NamedPipeServerStop(VLNamedPipeServer server);
+/* Stops the server, then releases it. */
+VLBASE_API int VLBase_CloseNamedPipeServer(VLNamedPipeServer server);
+
+/* Connects to the server and performs the handshake. VL_FAILURE at once when the pipe is missing
+ * or serves another client. */
+VLBASE_API int VLBase_OpenNamedPipeClient(const char* name, VLNamedPipeClient* out);
+VLBASE_API int VLBase_NamedPipeClientRead(VLNamedPipeClient client, void* buffer, uint32_t size,
+                                          uint32_t* read);
+VLBASE_API int VLBase_NamedPipeClientWrite(VLNamedPipeClient client, const void* buffer, uint32_t size,
+                                           uint32_t* written);
+VLBASE_API int VLBase_NamedPipeClientStop(VLNamedPipeClient client);
+/* Stops the client, then releases it. */
+VLBASE_API int VLBase_CloseNamedPipeClient(VLNamedPipeClient client);
+
 /* ---- Buffers, Base64, MD5 and DES ---- */
+
+/* A byte buffer, either owning its bytes or laid over the caller's memory. */
+typedef struct VLBufferRecord* VLBuffer;
+
+/* An owned buffer of size uninitialised bytes. VL_OUT_OF_MEMORY when they cannot be had. */
+VLBASE_API int VLBase_CreateBuffer(uint32_t size, VLBuffer* out);
+/* An owned buffer holding a copy of the data. */
+VLBASE_API int VLBase_CreateBufferFromData(const void* data, uint32_t size, VLBuffer* out);
+/* A buffer over the caller's memory, neither copied nor freed by the buffer. */
+VLBASE_API int VLBase_CreateBufferWithData(void* data, uint32_t size, VLBuffer* out);
+/* An owned copy of src's bytes. */
+VLBASE_API int VLBase_CloneBuffer(VLBuffer src, VLBuffer* out);
+/* Frees the bytes when the buffer owns them, then the handle. */
+VLBASE_API int VLBase_DestroyBuffer(VLBuffer buffer);
+VLBASE_API int VLBase_GetBufferData(VLBuffer buffer, void** out);
+VLBASE_API int VLBase_GetBufferSize(VLBuffer buffer, uint32_t* out);
+
+/* Base64 with the standard alphabet and '=' fill, without line breaks or terminating NUL. A null
+ * out computes only the length; outLen, when not null, receives the bytes written or needed.
+ * Encoding answers VL_INVALID_ARG when the output length would not fit 32 bits. Decoding takes
+ * a last group of 2 or 3 characters without fill, and answers VL_INVALID_DATA for a byte outside
+ * the alphabet or a misplaced '=' (then out may hold part of the output and outLen is not set). */
+VLBASE_API int VLBase_Base64Encode(const uint8_t* in, uint32_t inLen, uint8_t* out, uint32_t* outLen);
+VLBASE_API int VLBase_Base64Decode(const uint8_t* in, uint32_t inLen, uint8_t* out, uint32_t* outLen);
+
+/* The 16-byte MD5 digest of size bytes (size 0 answers VL_INVALID_ARG). */
+VLBASE_API int VLBase_MakeMd5(const void* data, uint32_t size, uint8_t digest[16]);
+
+/* DES in electronic codebook mode, in place, on size bytes (a multiple of 8) with an 8-byte key.
+ * Bits are numbered from the least significant bit of each byte: bit 1 is the low bit of byte 0,
+ * bit 8 its high bit, bit 9 the low bit of byte 1. The high bit of each key byte is ignored. */
+VLBASE_API int VLBase_DesEncrypt(uint8_t* data, uint32_t size, const uint8_t key[8]);
+VLBASE_API int VLBase_DesDecrypt(uint8_t* data, uint32_t size, const uint8_t key[8]);
 
 /* ---- Dynamic libraries, crash dumps and timing ---- */
 
