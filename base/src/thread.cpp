@@ -1,5 +1,7 @@
 #include "thread.h"
 
+#include "crash_handler.h"
+
 #include <system_error>
 
 namespace vl::base {
@@ -33,6 +35,8 @@ void Thread::join() {
 void* Thread::trampoline(void* self) {
     auto* thread = static_cast<Thread*>(self);
     currentThread = thread;
+    // A registered crash handler needs this thread's alternate stack to catch a stack overflow.
+    ensureCrashStackForThisThread();
     try {
         thread->body_();
     } catch (...) {
