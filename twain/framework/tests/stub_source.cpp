@@ -1,6 +1,7 @@
 #include "stub_source.h"
 
 #include <algorithm>
+#include <new>
 
 TWPP_DS_ENTRY(stub::StubSource)
 
@@ -11,6 +12,7 @@ StubSource* g_last = nullptr;
 // Origin the entry point is handed over with; no test application uses it.
 constexpr TW_UINT32 kManagerId = 0xD5D5;
 int g_live = 0;
+bool g_failConstruction = false;
 
 template <class T>
 void* addressOf(T& data) {
@@ -48,6 +50,10 @@ bool StubConfig::called(const std::string& operation) const {
 }
 
 StubSource::StubSource() {
+    if (g_failConstruction) {
+        g_failConstruction = false;
+        throw std::bad_alloc();
+    }
     g_last = this;
     ++g_live;
 }
@@ -55,6 +61,10 @@ StubSource::StubSource() {
 StubSource::~StubSource() {
     if (g_last == this) g_last = nullptr;
     --g_live;
+}
+
+void StubSource::failNextConstruction() {
+    g_failConstruction = true;
 }
 
 StubSource* StubSource::last() {

@@ -45,6 +45,8 @@ public:
     // The most recently created instance still alive, or null.
     static StubSource* last();
     static int liveCount();
+    // Makes the next construction throw std::bad_alloc, as a failed allocation of an instance would.
+    static void failNextConstruction();
 
     void forceState(Twpp::DsState state) { setState(state); }
 
