@@ -127,7 +127,10 @@ Result callSourceInstance(SourceBase& instance, TW_IDENTITY* origin, TW_UINT32 d
         instance.setStatus(result.status());
     }
     const bool closed = msg == MSG_CLOSEDS && result.returnCode() == ReturnCode::Success;
-    const bool failedOpen = msg == MSG_OPENDS && result.returnCode() != ReturnCode::Success;
+    // Only the instance made for this open goes: a repeated open refused in a later state keeps the
+    // application's working instance.
+    const bool failedOpen = msg == MSG_OPENDS && result.returnCode() != ReturnCode::Success &&
+                            instance.state() == DsState::Closed;
     if (isControlIdentity(dataGroup, dat) && (closed || failedOpen)) removeInstance(&instance);
     return result;
 }

@@ -35,18 +35,22 @@ bool SourceBase::inState(std::initializer_list<DsState> allowed) const noexcept 
 
 Result SourceBase::call(const Identity& origin, DataGroup dataGroup, Dat dat, Msg msg, void* data) {
     try {
-        switch (dataGroup) {
-        case DataGroup::Control:
-            return control(origin, dat, msg, data);
-        case DataGroup::Image:
-            return image(origin, dat, msg, data);
-        case DataGroup::Audio:
-            return audio(origin, dat, msg, data);
-        }
-        return badProtocol();
+        return dispatch(origin, dataGroup, dat, msg, data);
     } catch (const CapabilityException&) {
         return badValue();
     }
+}
+
+Result SourceBase::dispatch(const Identity& origin, DataGroup dataGroup, Dat dat, Msg msg, void* data) {
+    switch (dataGroup) {
+    case DataGroup::Control:
+        return control(origin, dat, msg, data);
+    case DataGroup::Image:
+        return image(origin, dat, msg, data);
+    case DataGroup::Audio:
+        return audio(origin, dat, msg, data);
+    }
+    return badProtocol();
 }
 
 ReturnCode SourceBase::notifyApplication(Msg message) {

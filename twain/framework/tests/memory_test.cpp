@@ -85,7 +85,8 @@ TEST_F(DsmMemory, MoveAssignFreesTheTargetsOldContainerButNeverTheApplicationsOw
     clearAppContainerGuard();
     EXPECT_EQ(record.Cap, ICAP_PIXELTYPE);
     EXPECT_EQ(record.ConType, TWON_ENUMERATION);
-    EXPECT_EQ(record.hContainer, answerContainer);
+    const TW_HANDLE received = record.hContainer; // copied out of the packed record
+    EXPECT_EQ(received, answerContainer);
     EXPECT_EQ(answer.container(), nullptr);
     EXPECT_TRUE(dsm().isLive(appContainer));
     memFree(appContainer);

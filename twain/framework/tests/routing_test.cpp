@@ -41,7 +41,8 @@ TEST_F(Routing, IdentityWithoutAnInstanceKeepsTheCallersIdButUserSelectCopiesIdZ
     ASSERT_EQ(call(&app, DG_CONTROL, DAT_IDENTITY, MSG_GET, &record), TWRC_SUCCESS);
     EXPECT_EQ(record.Id, 4711u);
     EXPECT_STREQ(record.ProductName, "Stub Source");
-    EXPECT_EQ(record.SupportedGroups, DG_CONTROL | DG_IMAGE | DF_DS2);
+    const TW_UINT32 groups = record.SupportedGroups;
+    EXPECT_EQ(groups, DG_CONTROL | DG_IMAGE | DF_DS2);
     ASSERT_EQ(call(&app, DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &record), TWRC_SUCCESS);
     EXPECT_EQ(record.Id, 0u);
 }
@@ -120,7 +121,8 @@ TEST_F(Routing, TwoApplicationsGetAnInstanceEachAndTheLastCloseForgetsTheManager
     ASSERT_EQ(call(&second, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source), TWRC_SUCCESS);
     EXPECT_EQ(openInstanceCount(), 0u);
     EXPECT_EQ(dsmEntry(), nullptr);
-    EXPECT_EQ(dsmMemory().allocate, dsm().entryPoint().DSM_MemAllocate) << "memory entries are kept";
+    const DSM_MEMALLOCATE fakeAllocate = dsm().entryPoint().DSM_MemAllocate;
+    EXPECT_EQ(dsmMemory().allocate, fakeAllocate) << "memory entries are kept";
 }
 
 TEST_F(Routing, AFailedCloseKeepsTheInstance) {
@@ -133,14 +135,29 @@ TEST_F(Routing, AFailedCloseKeepsTheInstance) {
     EXPECT_EQ(StubSource::last()->state(), DsState::Open);
 }
 
+TEST_F(Routing, ARepeatedOpenIsRefusedAndKeepsTheWorkingInstance) {
+    TW_IDENTITY app = stub::applicationIdentity(1);
+    ASSERT_EQ(openSource(app), TWRC_SUCCESS);
+    StubSource* working = StubSource::last();
+    TW_IDENTITY source = StubSource::defaultIdentity();
+    EXPECT_EQ(call(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source), TWRC_FAILURE);
+    expectStatus(statusOf(&app), TWCC_SEQERROR);
+    EXPECT_EQ(openInstanceCount(), 1u);
+    EXPECT_EQ(StubSource::last(), working);
+    EXPECT_EQ(working->state(), DsState::Open);
+}
+
 TEST_F(Routing, EntryPointSentThroughAnOpenInstanceIsRefusedAndChangesNothing) {
     TW_IDENTITY app = stub::applicationIdentity(1);
     ASSERT_EQ(openSource(app), TWRC_SUCCESS);
     TW_ENTRYPOINT other{};
     EXPECT_EQ(call(&app, DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &other), TWRC_FAILURE);
     expectStatus(statusOf(&app), TWCC_BADPROTOCOL);
-    EXPECT_EQ(dsmEntry(), dsm().entryPoint().DSM_Entry);
-    EXPECT_EQ(dsmMemory().lock, dsm().entryPoint().DSM_MemLock);
+    const TW_ENTRYPOINT fake = dsm().entryPoint();
+    const DSMENTRYPROC fakeEntry = fake.DSM_Entry;
+    const DSM_MEMLOCK fakeLock = fake.DSM_MemLock;
+    EXPECT_EQ(dsmEntry(), fakeEntry);
+    EXPECT_EQ(dsmMemory().lock, fakeLock);
 }
 
 TEST_F(Routing, ANullOriginOpensNothing) {
@@ -209,10 +226,11 @@ TEST_F(Routing, CapabilityGetReplacesTheApplicationsContainerWithoutFreeingIt) {
     EXPECT_EQ(seenGuard, appContainer);
     EXPECT_EQ(appContainerGuard(), nullptr);
     EXPECT_TRUE(dsm().isLive(appContainer)) << "the application frees its own container";
-    EXPECT_NE(cap.hContainer, appContainer);
+    const TW_HANDLE answer = cap.hContainer;
+    EXPECT_NE(answer, appContainer);
     EXPECT_EQ(dsm().liveBlocks(), 2u) << "the scratch container was freed";
     memFree(appContainer);
-    memFree(cap.hContainer);
+    memFree(answer);
 }
 
 TEST_F(Routing, CapabilitySetLeavesTheApplicationsContainerAndFreesTemporaries) {
@@ -228,7 +246,8 @@ TEST_F(Routing, CapabilitySetLeavesTheApplicationsContainerAndFreesTemporaries) 
     TW_CAPABILITY cap{CAP_XFERCOUNT, TWON_ONEVALUE, sentValue.container()};
     ASSERT_EQ(call(&app, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap), TWRC_SUCCESS);
     EXPECT_EQ(read, 5);
-    EXPECT_EQ(cap.hContainer, sentValue.container());
+    const TW_HANDLE kept = cap.hContainer;
+    EXPECT_EQ(kept, sentValue.container());
     EXPECT_EQ(dsm().liveBlocks(), 1u);
 }
 

@@ -69,6 +69,10 @@ public:
     ReturnCode notifyApplication(Msg message);
 
 protected:
+    // The split by data group without the exception mapping of call: a source that wraps call (to
+    // trace it, for instance) dispatches through this and sees capability exceptions itself.
+    Result dispatch(const Identity& origin, DataGroup dataGroup, Dat dat, Msg msg, void* data);
+
     void setState(DsState state) noexcept { m_state.store(state); }
     static Result notSupported() { return Result::failure(ConditionCode::BadProtocol); }
 
