@@ -233,6 +233,24 @@ TEST_F(Routing, CapabilityGetReplacesTheApplicationsContainerWithoutFreeingIt) {
     memFree(answer);
 }
 
+TEST_F(Routing, AContainerThatCannotBeLockedAnswersLowMemoryAndLeavesNothingBehind) {
+    TW_IDENTITY app = stub::applicationIdentity(1);
+    ASSERT_EQ(openSource(app), TWRC_SUCCESS);
+    config().act("capabilityGet", [](void* data) {
+        Capability answer = createOneValue<UInt16>(CapType::IPixelType, TWPT_RGB);
+        Capability::moveAssign(*static_cast<Capability*>(data), answer);
+        return Result::success();
+    });
+    dsm().failLocks(true);
+    TW_CAPABILITY cap{ICAP_PIXELTYPE, TWON_DONTCARE16, nullptr};
+    EXPECT_EQ(call(&app, DG_CONTROL, DAT_CAPABILITY, MSG_GET, &cap), TWRC_FAILURE);
+    dsm().failLocks(false);
+    expectStatus(statusOf(&app), TWCC_LOWMEMORY);
+    const TW_HANDLE untouched = cap.hContainer;
+    EXPECT_EQ(untouched, nullptr);
+    EXPECT_EQ(dsm().liveBlocks(), 0u);
+}
+
 TEST_F(Routing, CapabilitySetLeavesTheApplicationsContainerAndFreesTemporaries) {
     TW_IDENTITY app = stub::applicationIdentity(1);
     ASSERT_EQ(openSource(app), TWRC_SUCCESS);
