@@ -47,6 +47,66 @@ enum {
 
 /* ---- Threads, locks, events and message pump ---- */
 
+/* A joinable thread; the handle is also passed to the thread function. */
+typedef struct VLThreadRecord* VLThread;
+typedef void (*VLThreadFunc)(VLThread thread, void* param);
+
+/* A lock that its owning thread may enter again; each Enter needs its Leave. */
+typedef struct VLLockRecord* VLLock;
+
+/* An unnamed event, manual-reset or auto-reset as created. */
+typedef struct VLEventRecord* VLEvent;
+
+/* A pump message. Id 0 is the quit message and cannot be posted. Once a post has answered VL_OK,
+ * the data belongs to the receiver; the pump never frees it. */
+typedef struct VLMsg {
+    uint32_t id;
+    void* data;
+} VLMsg;
+
+/* A thread-safe first-in first-out message queue that one thread drains. */
+typedef struct VLMsgPumpRecord* VLMsgPump;
+
+/* Called on the pump's thread without the pump's lock held; msg is valid during the call only. */
+typedef void (*VLMsgPumpFunc)(VLMsgPump pump, const VLMsg* msg, void* param);
+
+/* Starts func(thread, param) on a new thread. VL_FAILURE when the system cannot start it. */
+VLBASE_API int VLBase_OpenThread(VLThreadFunc func, void* param, VLThread* out);
+/* Waits without limit for the thread to end, then frees the handle. VL_FAILURE, with nothing
+ * done, when called on the thread itself. */
+VLBASE_API int VLBase_CloseThread(VLThread thread);
+
+VLBASE_API int VLBase_CreateLock(VLLock* out);
+/* Must not be called while a thread holds or waits for the lock. */
+VLBASE_API int VLBase_DestroyLock(VLLock lock);
+VLBASE_API int VLBase_EnterLock(VLLock lock);
+/* VL_FAILURE when the calling thread does not hold the lock. */
+VLBASE_API int VLBase_LeaveLock(VLLock lock);
+
+/* VL_OUT_OF_MEMORY, with no handle written, when the event cannot be created. */
+VLBASE_API int VLBase_CreateEvent(int manualReset, int initialState, VLEvent* out);
+VLBASE_API int VLBase_DestroyEvent(VLEvent event);
+VLBASE_API int VLBase_SetEvent(VLEvent event);
+VLBASE_API int VLBase_ResetEvent(VLEvent event);
+/* Waits without limit; VL_OK when signalled. An auto-reset event is cleared by the wait. */
+VLBASE_API int VLBase_WaitEvent(VLEvent event);
+/* VL_OK when signalled, VL_TIMEOUT when the time ran out; 0 only tests the event and
+ * 0xFFFFFFFF waits without limit. */
+VLBASE_API int VLBase_WaitEventTimeout(VLEvent event, uint32_t milliseconds);
+
+VLBASE_API int VLBase_CreateMsgPump(VLMsgPump* out);
+/* Messages still queued are dropped without their data being freed. Exit the pump and join its
+ * thread first. */
+VLBASE_API int VLBase_DestroyMsgPump(VLMsgPump pump);
+/* Queues a copy of *msg. VL_INVALID_ARG for id 0; VL_FAILURE after VLBase_ExitMsgPump (the caller
+ * then keeps its data). */
+VLBASE_API int VLBase_PostPumpMessage(VLMsgPump pump, const VLMsg* msg);
+/* Queues the quit message and refuses later posts. VL_FAILURE when already exited. */
+VLBASE_API int VLBase_ExitMsgPump(VLMsgPump pump);
+/* Calls func once per message in posting order on the calling thread until it takes the quit
+ * message, then answers VL_OK. */
+VLBASE_API int VLBase_RunMsgPump(VLMsgPump pump, VLMsgPumpFunc func, void* param);
+
 /* ---- Named pipes ---- */
 
 /* ---- Buffers, Base64, MD5 and DES ---- */
