@@ -111,6 +111,39 @@ VLBASE_API int VLBase_RunMsgPump(VLMsgPump pump, VLMsgPumpFunc func, void* param
 
 /* ---- Buffers, Base64, MD5 and DES ---- */
 
+/* A byte buffer, either owning its bytes or laid over the caller's memory. */
+typedef struct VLBufferRecord* VLBuffer;
+
+/* An owned buffer of size uninitialised bytes. VL_OUT_OF_MEMORY when they cannot be had. */
+VLBASE_API int VLBase_CreateBuffer(uint32_t size, VLBuffer* out);
+/* An owned buffer holding a copy of the data. */
+VLBASE_API int VLBase_CreateBufferFromData(const void* data, uint32_t size, VLBuffer* out);
+/* A buffer over the caller's memory, neither copied nor freed by the buffer. */
+VLBASE_API int VLBase_CreateBufferWithData(void* data, uint32_t size, VLBuffer* out);
+/* An owned copy of src's bytes. */
+VLBASE_API int VLBase_CloneBuffer(VLBuffer src, VLBuffer* out);
+/* Frees the bytes when the buffer owns them, then the handle. */
+VLBASE_API int VLBase_DestroyBuffer(VLBuffer buffer);
+VLBASE_API int VLBase_GetBufferData(VLBuffer buffer, void** out);
+VLBASE_API int VLBase_GetBufferSize(VLBuffer buffer, uint32_t* out);
+
+/* Base64 with the standard alphabet and '=' fill, without line breaks or terminating NUL. A null
+ * out computes only the length; outLen, when not null, receives the bytes written or needed.
+ * Encoding answers VL_INVALID_ARG when the output length would not fit 32 bits. Decoding takes
+ * a last group of 2 or 3 characters without fill, and answers VL_INVALID_DATA for a byte outside
+ * the alphabet or a misplaced '=' (then out may hold part of the output and outLen is not set). */
+VLBASE_API int VLBase_Base64Encode(const uint8_t* in, uint32_t inLen, uint8_t* out, uint32_t* outLen);
+VLBASE_API int VLBase_Base64Decode(const uint8_t* in, uint32_t inLen, uint8_t* out, uint32_t* outLen);
+
+/* The 16-byte MD5 digest of size bytes (size 0 answers VL_INVALID_ARG). */
+VLBASE_API int VLBase_MakeMd5(const void* data, uint32_t size, uint8_t digest[16]);
+
+/* DES in electronic codebook mode, in place, on size bytes (a multiple of 8) with an 8-byte key.
+ * Bits are numbered from the least significant bit of each byte: bit 1 is the low bit of byte 0,
+ * bit 8 its high bit, bit 9 the low bit of byte 1. The high bit of each key byte is ignored. */
+VLBASE_API int VLBase_DesEncrypt(uint8_t* data, uint32_t size, const uint8_t key[8]);
+VLBASE_API int VLBase_DesDecrypt(uint8_t* data, uint32_t size, const uint8_t key[8]);
+
 /* ---- Dynamic libraries, crash dumps and timing ---- */
 
 #ifdef __cplusplus
