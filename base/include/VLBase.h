@@ -41,9 +41,85 @@ enum {
 
 /* ---- Info logger, log files and console ---- */
 
+/* Levels of VLBase_WriteInfo; the [info] "type" key of config.ini is a mask of them. */
+enum {
+    VLBASE_INFOTYPE_FATAL = 1,
+    VLBASE_INFOTYPE_ERROR = 2,
+    VLBASE_INFOTYPE_WARNING = 4,
+    VLBASE_INFOTYPE_DESC = 8,
+    VLBASE_INFOTYPE_DEBUG = 16
+};
+
+typedef struct VLLogRecord* VLLog;         /* a log file opened for appending */
+typedef struct VLConsoleRecord* VLConsole; /* the process's console output */
+
+/* Writes one prefixed line to the program's daily log file (and console). The message is cut to
+   1023 bytes. 1: no logger, logger disabled or level outside the [info] mask; 3: level not one of
+   the five or empty message. */
+VLBASE_API int VLBase_WriteInfo(unsigned int level, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+/* Closes the logger's outputs; 1 when already disabled. */
+VLBASE_API int VLBase_DisableInfo(void);
+/* Reads the [info] settings again and reopens the outputs; 1 when already enabled. */
+VLBASE_API int VLBase_EnableInfo(void);
+
+/* Opens (creating) a file for appending lines; 4 when it cannot be opened. */
+VLBASE_API int VLBase_OpenLog(const char* path, VLLog* log);
+VLBASE_API int VLBase_CloseLog(VLLog log);
+/* Appends the line and CR LF, then flushes; 3 for an empty line. */
+VLBASE_API int VLBase_WriteLog(VLLog log, const char* line);
+VLBASE_API int VLBase_GetLogFileSize(VLLog log, int64_t* size);
+
+VLBASE_API int VLBase_OpenConsole(VLConsole* console);
+VLBASE_API int VLBase_CloseConsole(VLConsole console);
+/* Writes the text and CR LF to standard output; 3 for an empty text. */
+VLBASE_API int VLBase_WriteConsole(VLConsole console, const char* text);
+
 /* ---- Ini profiles ---- */
 
+/* Section lines are "[name]" matched byte for byte, keys case-sensitively, first match wins.
+   Lookups answer 9 (file missing) or 4 (file unreadable) with the default; every change rewrites
+   the whole file atomically, and answers 4 when the file cannot be read or written. */
+VLBASE_API int VLBase_GetProfileInt(const char* file, const char* section, const char* key, int defaultValue,
+                                    int* value);
+/* The value (or default) is cut to fit the buffer with its terminator; 3 for a length of 0. */
+VLBASE_API int VLBase_GetProfileString(const char* file, const char* section, const char* key,
+                                       const char* defaultValue, char* buffer, unsigned int length);
+VLBASE_API int VLBase_SetProfileInt(const char* file, const char* section, const char* key, int value);
+VLBASE_API int VLBase_SetProfileString(const char* file, const char* section, const char* key,
+                                       const char* value);
+VLBASE_API int VLBase_RemoveProfileConfig(const char* file, const char* section, const char* key);
+VLBASE_API int VLBase_RemoveProfileSection(const char* file, const char* section);
+VLBASE_API int VLBase_RenameProfileSection(const char* file, const char* oldSection, const char* newSection);
+/* 0 when the key exists in the section, 1 when not (also for a missing or unreadable file). */
+VLBASE_API int VLBase_SearchProfileConfig(const char* file, const char* section, const char* key);
+
 /* ---- Program folders and file names ---- */
+
+/* Results go into buffer/length; a result that does not fit with its terminator is not written and
+   answers 1. Folder results end in '/'. */
+VLBASE_API int VLBase_GetConfigPath(char* buffer, unsigned int length);
+VLBASE_API int VLBase_GetLogFilePath(char* buffer, unsigned int length);
+VLBASE_API int VLBase_GetDocumentsPath(char* buffer, unsigned int length);
+VLBASE_API int VLBase_GetTmpPath(char* buffer, unsigned int length);
+VLBASE_API int VLBase_GetCurrentDir(char* buffer, unsigned int length);
+VLBASE_API int VLBase_SetCurrentDir(const char* path);
+/* Full path of the module holding the address; null or an address in no module: the program. */
+VLBASE_API int VLBase_GetModuleName(const void* address, char* buffer, unsigned int length);
+VLBASE_API int VLBase_GetProcessName(char* buffer, unsigned int length);
+/* A new GUID as 32 lower-case hexadecimal digits; the buffer needs 33 bytes. */
+VLBASE_API int VLBase_GetUuid(char* buffer, unsigned int length);
+/* Temporary folder, new GUID text and, for a non-empty suffix, "." and the suffix; nothing created. */
+VLBASE_API int VLBase_GetTmpFileName(const char* suffix, char* buffer, unsigned int length);
+VLBASE_API int VLBase_GetFileName(const char* path, char* buffer, unsigned int length);
+VLBASE_API int VLBase_GetFilePath(const char* path, char* buffer, unsigned int length);
+VLBASE_API int VLBase_GetFilePrefix(const char* path, char* buffer, unsigned int length);
+VLBASE_API int VLBase_GetFileSuffix(const char* path, char* buffer, unsigned int length);
+VLBASE_API int VLBase_StandardiseFileName(const char* path, char* buffer, unsigned int length);
+/* Creates the folder and every missing folder above it; 0 also when it exists, 4 otherwise. */
+VLBASE_API int VLBase_CreateDir(const char* path);
+VLBASE_API int VLBase_DeleteDir(const char* path);
+VLBASE_API int VLBase_DeleteFile(const char* path);
 
 /* ---- Threads, locks, events and message pump ---- */
 
@@ -145,6 +221,38 @@ VLBASE_API int VLBase_DesEncrypt(uint8_t* data, uint32_t size, const uint8_t key
 VLBASE_API int VLBase_DesDecrypt(uint8_t* data, uint32_t size, const uint8_t key[8]);
 
 /* ---- Dynamic libraries, crash dumps and timing ---- */
+
+typedef struct VLDllRecord* VLDll; /* a library loaded at run time */
+
+/* Called on the crashing thread with the faulting address; the process ends afterwards. */
+typedef void (*VLCrashFunc)(void* exceptionAddress, void* param);
+
+/* Local time; the day of the month comes before the day of the week (0 = Sunday). */
+typedef struct VLTimeInfo {
+    uint16_t year;
+    uint16_t month;
+    uint16_t day;
+    uint16_t dayOfWeek;
+    uint16_t hour;
+    uint16_t minute;
+    uint16_t second;
+    uint16_t milliseconds;
+} VLTimeInfo;
+
+/* 10 (and a log line) when the library cannot be loaded. */
+VLBASE_API int VLBase_CreateDll(const char* path, VLDll* dll);
+VLBASE_API int VLBase_DestroyDll(VLDll dll);
+/* 1 and a null address when the library has no such export. */
+VLBASE_API int VLBase_GetDllProcAddress(VLDll dll, const char* name, void** proc);
+/* Installs the process-wide crash hook; a later call replaces the function and parameter. */
+VLBASE_API int VLBase_RegisterCrashFunc(VLCrashFunc func, void* param);
+/* Writes the crash file of the crash being handled; only inside the crash function (1 elsewhere,
+   and 1 when the file could not be written), 4 when it cannot be created. */
+VLBASE_API int VLBase_MakeCrashFile(const char* path);
+VLBASE_API int VLBase_GetTickCount(uint64_t* ticks);
+/* 3 when end is before start. */
+VLBASE_API int VLBase_GetIntervalSeconds(uint64_t start, uint64_t end, double* seconds);
+VLBASE_API int VLBase_GetLocalTime(VLTimeInfo* time);
 
 #ifdef __cplusplus
 }

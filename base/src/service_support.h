@@ -1,0 +1,39 @@
+// Helpers shared by the C exports of the logger, profile, folder and loader services.
+#pragma once
+
+#include "VLBase.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
+
+namespace vl::base {
+
+// Runs the body of an export and maps what escapes it to a result code, so no exception crosses the
+// C boundary.
+template <class Body>
+int guardedExport(Body&& body) noexcept {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return VL_OUT_OF_MEMORY;
+    } catch (...) {
+        return VL_FAILURE;
+    }
+}
+
+// Copies a text with its terminator into a caller's buffer only when all of it fits; else the buffer
+// is left untouched and the answer is VL_FAILURE.
+inline int copyWhole(std::string_view text, char* buffer, unsigned int length) {
+    if (text.size() >= length) return VL_FAILURE;
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+    return VL_OK;
+}
+
+inline bool isSeparator(char c) {
+    return c == '/' || c == '\\';
+}
+
+} // namespace vl::base
