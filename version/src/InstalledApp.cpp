@@ -51,6 +51,19 @@ std::string programOfProcess(const char* pid) {
     return std::string(target.data(), static_cast<size_t>(length));
 }
 
+// The path as /proc shows program files: links resolved when it exists, else runs of "/" collapsed.
+std::string comparablePath(const std::string& path) {
+    if (char* real = realpath(path.c_str(), nullptr)) {
+        std::string resolved = real;
+        std::free(real);
+        return resolved;
+    }
+    std::string collapsed;
+    for (char c : path)
+        if (c != '/' || collapsed.empty() || collapsed.back() != '/') collapsed.push_back(c);
+    return collapsed;
+}
+
 bool isProcessFolder(const char* name) {
     if (!*name) return false;
     for (const char* c = name; *c; ++c)
@@ -79,12 +92,7 @@ std::string readAppPath(const std::string& appName, const std::string& oemName) 
 
 bool isProgramRunning(const std::string& programPath) {
     if (programPath.empty()) return false;
-    // /proc shows resolved paths; the registered path may name the program through a link.
-    std::string resolved = programPath;
-    if (char* real = realpath(programPath.c_str(), nullptr)) {
-        resolved = real;
-        std::free(real);
-    }
+    std::string wanted = comparablePath(programPath);
     DIR* proc = opendir("/proc");
     if (!proc) return false;
     bool running = false;
@@ -92,8 +100,7 @@ bool isProgramRunning(const std::string& programPath) {
         if (!isProcessFolder(entry->d_name)) continue;
         std::string program = programOfProcess(entry->d_name);
         if (program.empty()) continue;
-        if (strcasecmp(program.c_str(), programPath.c_str()) == 0 ||
-            strcasecmp(program.c_str(), resolved.c_str()) == 0) {
+        if (strcasecmp(program.c_str(), wanted.c_str()) == 0) {
             running = true;
             break;
         }

@@ -1,10 +1,16 @@
 #include "VersionList.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
 namespace vlversion {
 namespace {
+
+// 4-byte packing: size follows the four pointers directly and entries follow each other without gaps.
+static_assert(offsetof(VersionEntry, size) == 4 * sizeof(char*));
+static_assert(offsetof(VersionEntry, md5) == 4 * sizeof(char*) + sizeof(int64_t));
+static_assert(sizeof(VersionEntry) == 5 * sizeof(char*) + sizeof(int64_t));
 
 char* copyOf(const std::string& text) {
     char* copy = static_cast<char*>(std::malloc(text.size() + 1));

@@ -17,7 +17,10 @@ void pointLibraryAt(const std::string& address) {
 
 std::string newTempFolder() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp/") + "/vlversion.XXXXXX";
+    std::string root = tmp && *tmp ? tmp : "/tmp";
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    std::string pattern = root + "/vlversion.XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,6 +82,9 @@ protected:
         folder = newTempFolder();
         pidFile = folder + "/app.pid";
         setenv("VLVERSION_FAKE_APP_PIDFILE", pidFile.c_str(), 1);
+        // A copy of its own, so that copies other tests run at the same time do not count.
+        program = folder + "/VorlaScan2";
+        std::filesystem::copy_file(VLVERSION_FAKE_APP, program);
     }
 
     void TearDown() override {
@@ -97,8 +101,8 @@ protected:
 
     // Starts the stand-in as our own child and waits until it runs its own program.
     void startHere() {
-        char* argv[] = {const_cast<char*>(VLVERSION_FAKE_APP), nullptr};
-        ASSERT_EQ(posix_spawn(&pid, VLVERSION_FAKE_APP, nullptr, nullptr, argv, environ), 0);
+        char* argv[] = {program.data(), nullptr};
+        ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
         ASSERT_TRUE(waitUntil([&] { return fileExists(pidFile); }));
     }
 
@@ -116,12 +120,13 @@ protected:
 
     std::string folder;
     std::string pidFile;
+    std::string program;
     pid_t pid = -1;
     pid_t detachedPid = -1;
 };
 
 TEST_F(InstalledApplication, StatusFollowsARunningCopyOfTheRegisteredProgram) {
-    install("SOFTWARE\\BriskoScan", VLVERSION_FAKE_APP);
+    install("SOFTWARE\\BriskoScan", program);
     EXPECT_EQ(appStatus("Scanner", "Brisko"), 0);
     startHere();
     EXPECT_EQ(appStatus("Scanner", "Brisko"), 1);
@@ -131,18 +136,19 @@ TEST_F(InstalledApplication, StatusFollowsARunningCopyOfTheRegisteredProgram) {
     EXPECT_EQ(appStatus("Scanner", "Brisko"), 0);
 }
 
-TEST_F(InstalledApplication, APathRegisteredInOtherLetterCaseStillCountsAsRunning) {
-    std::string upper = VLVERSION_FAKE_APP;
+TEST_F(InstalledApplication, APathRegisteredInOtherLetterCaseOrWithDoubledSlashesStillCountsAsRunning) {
+    std::string upper = program;
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](unsigned char c) { return std::toupper(c); });
-    ASSERT_NE(upper, VLVERSION_FAKE_APP);
+    ASSERT_NE(upper, program);
+    upper.insert(upper.rfind('/'), "/");
     install("SOFTWARE\\VorlaScan", upper);
     startHere();
     EXPECT_EQ(appStatus("Scanner", "Vorla"), 1);
 }
 
 TEST_F(InstalledApplication, RunAppStartsTheRegisteredProgramDetached) {
-    install("SOFTWARE\\VorlaScan", VLVERSION_FAKE_APP);
+    install("SOFTWARE\\VorlaScan", program);
     ASSERT_EQ(VLVersion_RunApp("Scanner", "Vorla"), 0);
     ASSERT_TRUE(waitUntil([&] { return fileExists(pidFile); }));
     detachedPid = std::stoi(readWholeFile(pidFile));
@@ -153,7 +159,7 @@ TEST_F(InstalledApplication, RunAppStartsTheRegisteredProgramDetached) {
 
 TEST_F(InstalledApplication, RunAppStartsNothingForAnotherApplicationOrWithoutAnInstallation) {
     EXPECT_EQ(VLVersion_RunApp("Scanner", "Vorla"), 0);
-    install("SOFTWARE\\VorlaScan", VLVERSION_FAKE_APP);
+    install("SOFTWARE\\VorlaScan", program);
     EXPECT_EQ(VLVersion_RunApp("scanner", "Vorla"), 0);
     EXPECT_EQ(VLVersion_RunApp("Scanner", "Kavo"), 0);
     // The stand-in would have written its file at once; give a wrongly started copy the chance.

@@ -1,6 +1,9 @@
 #include "TestEnvironment.h"
 
+#include <VLBase.h>
+
 #include <cstring>
+#include <dirent.h>
 
 namespace {
 
@@ -49,6 +52,17 @@ TEST_F(VersionServerTest, BlackListRequestEncodesTheSerialNumberAndSendsTheBrows
     EXPECT_EQ(requests[0].header("Accept-Encoding"), "gzip, deflate, sdch");
     EXPECT_EQ(requests[0].header("Accept-Language"), "zh-CN,zh;q=0.8");
     EXPECT_EQ(requests[0].header("Connection"), "keep-alive");
+}
+
+TEST_F(VersionServerTest, ALongSerialNumberIsSentWhole) {
+    server.answerJson("/api/check", R"({"code":1,"data":true})");
+    createManagerWithSwitches();
+    std::string sn(600, 'S');
+    int inList = 0;
+    ASSERT_EQ(VLVersion_BlackListCheck(mgr, sn.c_str(), &inList), 0);
+    auto requests = server.requestsTo("/api/check");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].target, "/api/check?sn=" + sn);
 }
 
 TEST_F(VersionServerTest, AGzipCompressedAnswerIsDecodedBeforeItIsRead) {
@@ -205,6 +219,39 @@ TEST(VersionServerSilent, ARequestAndTheManagersEndAreBoundedByTheTimeLimit) {
     EXPECT_EQ(VLVersion_GetVersionList(mgr, "Scanner", "Vorla", &list, &count), 1);
     // The worker's switch request meets the same limit, so the manager can end.
     EXPECT_EQ(VLVersion_DestroyMgr(mgr), 0);
+}
+
+} // namespace
+
+namespace {
+
+std::string todaysInfoLog() {
+    char folder[4096] = {};
+    if (VLBase_GetLogFilePath(folder, sizeof folder) != 0) return {};
+    std::string all;
+    if (DIR* dir = opendir(folder)) {
+        while (dirent* entry = readdir(dir))
+            if (std::strstr(entry->d_name, ".log")) all += readWholeFile(std::string(folder) + entry->d_name);
+        closedir(dir);
+    }
+    return all;
+}
+
+TEST_F(VersionServerTest, AnswersAndTransferErrorsAreWrittenToTheInfoLog) {
+    server.answerJson("/api/check", R"({"code":1,"data":"logged answer"})");
+    createManagerWithSwitches();
+    int inList = 0;
+    ASSERT_EQ(VLVersion_BlackListCheck(mgr, "SN", &inList), 0);
+    std::string missingFolder = newTempFolder() + "/missing/pkg.bin";
+    EXPECT_EQ(VLVersion_HttpDownload(mgr, "http://127.0.0.1:1/p", missingFolder.c_str(), nullptr, nullptr),
+              4);
+    setenv("VLVERSION_SERVER", "http://127.0.0.1:1", 1);
+    EXPECT_EQ(VLVersion_BlackListCheck(mgr, "SN", &inList), 1);
+
+    std::string log = todaysInfoLog();
+    EXPECT_NE(log.find(R"(str_json={"code":1,"data":"logged answer"})"), std::string::npos) << log;
+    EXPECT_NE(log.find("HttpDownload: Create File Fail " + missingFolder), std::string::npos) << log;
+    EXPECT_NE(log.find("curl_easy_perform() failed: "), std::string::npos) << log;
 }
 
 } // namespace
