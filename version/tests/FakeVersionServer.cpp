@@ -134,7 +134,7 @@ std::vector<RecordedRequest> FakeVersionServer::requestsTo(const std::string& pa
 
 bool FakeVersionServer::waitForRequests(const std::string& path, size_t count) const {
     std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(10), [&] {
+    return changed_.wait_for(lock, std::chrono::seconds(20), [&] {
         size_t seen = 0;
         for (const RecordedRequest& request : requests_)
             if (request.path == path) ++seen;

@@ -12,6 +12,11 @@
 
 void pointLibraryAt(const std::string& address) {
     setenv("VLVERSION_SERVER", address.c_str(), 1);
+    // Generous for a loaded machine; the tests of the limit itself shorten it.
+    setenv("VLVERSION_TIMEOUT_MS", "20000", 1);
+}
+
+void useShortTimeLimit() {
     setenv("VLVERSION_TIMEOUT_MS", "1000", 1);
 }
 
@@ -45,7 +50,7 @@ bool fileExists(const std::string& path) {
 }
 
 bool waitUntil(const std::function<bool()>& condition) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
         if (condition()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -13,15 +13,17 @@
 #include <thread>
 #include <string>
 
-// Makes the library's requests go to address, with a short limit for a whole request.
+// Makes the library's requests go to address.
 void pointLibraryAt(const std::string& address);
+// Makes a whole request (and a stalled download) fail after about a second.
+void useShortTimeLimit();
 
 std::string newTempFolder();
 std::string readWholeFile(const std::string& path);
 void writeWholeFile(const std::string& path, const std::string& content);
 bool fileExists(const std::string& path);
 
-// Polls condition for at most ten seconds.
+// Polls condition for at most twenty seconds.
 bool waitUntil(const std::function<bool()>& condition);
 
 // A sysfs tree with network adapters; the library reads it while the object lives.

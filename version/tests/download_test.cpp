@@ -83,6 +83,7 @@ TEST_F(Download, AServerThatStopsSendingFailsTheDownloadAfterTheStallLimit) {
     ScriptedAnswer stalling{200, package, "application/octet-stream"};
     stalling.stallAfterBytes = 1024;
     server.answer("/files/pkg.bin", stalling);
+    useShortTimeLimit();
     EXPECT_EQ(download("/files/pkg.bin", folder + "/pkg.bin", nullptr), 1);
     EXPECT_EQ(readWholeFile(folder + "/pkg.bin"), package.substr(0, 1024));
 }

@@ -210,6 +210,7 @@ TEST(VersionServerUnreachable, RequestsAnswerFailureWhenNobodyListens) {
 TEST(VersionServerSilent, ARequestAndTheManagersEndAreBoundedByTheTimeLimit) {
     SilentServer silent;
     pointLibraryAt(silent.address());
+    useShortTimeLimit();
     VersionMgr mgr = nullptr;
     ASSERT_EQ(VLVersion_CreateMgr(&mgr), 0);
     int inList = 5;
