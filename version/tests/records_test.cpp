@@ -289,3 +289,41 @@ TEST_F(VersionServerTest, ARecordPostedWhileTheManagerEndsIsEitherSentOrRefused)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VersionServerTest, CallersKeepWorkingWhileTheWorkerWaitsForASlowServer) {
+    ScriptedAnswer slow;
+    slow.body = R"({"code":1})";
+    slow.holdUntilReleased = true;
+    server.answer("/api/bhs", slow);
+    server.answerJson("/api/check", R"({"code":1,"data":true})");
+    createManagerWithSwitches();
+    ASSERT_EQ(VLVersion_PostDeviceOpenInfo(mgr, "n", "SN", "t", "f"), 0);
+    ASSERT_TRUE(server.waitForRequests("/api/bhs", 1)); // the worker now waits for its answer
+
+    constexpr int kThreads = 4;
+    constexpr int kCallsEach = 5;
+    std::atomic<int> succeeded{0};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < kThreads; ++t) {
+        callers.emplace_back([&, t] {
+            for (int i = 0; i < kCallsEach; ++i) {
+                int inList = 1;
+                std::string sn = "SN-" + std::to_string(t) + "-" + std::to_string(i);
+                if (VLVersion_BlackListCheck(mgr, sn.c_str(), &inList) == 0 && inList == 0) ++succeeded;
+                if (VLVersion_PostDeviceScanCountInfo(mgr, "n", sn.c_str(), "t", "f", i) == 0) ++succeeded;
+            }
+        });
+    }
+    for (std::thread& caller : callers)
+        caller.join();
+    EXPECT_EQ(succeeded.load(), 2 * kThreads * kCallsEach);
+    EXPECT_EQ(server.requestsTo("/api/check").size(), static_cast<size_t>(kThreads * kCallsEach));
+    EXPECT_EQ(server.requestsTo("/api/bhs").size(), 1u) << "the queued records still wait";
+    server.release();
+    destroyManager();
+    EXPECT_EQ(server.requestsTo("/api/bhs").size(), 1u + kThreads * kCallsEach);
+}
+
+} // namespace
