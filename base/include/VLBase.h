@@ -185,6 +185,39 @@ VLBASE_API int VLBase_RunMsgPump(VLMsgPump pump, VLMsgPumpFunc func, void* param
 
 /* ---- Named pipes ---- */
 
+/* A point-to-point byte channel between two processes of one user on this machine. On connection
+ * the ends exchange their process ids; each end then watches the other process, so that a waiting
+ * read or write ends when the peer process has gone. Transfers are raw bytes, every wait is
+ * without limit, and Stop releases any waiting call. Counts may be null. */
+typedef struct VLNamedPipeServerRecord* VLNamedPipeServer;
+typedef struct VLNamedPipeClientRecord* VLNamedPipeClient;
+
+/* Creates the pipe; no client is awaited yet. VL_FAILURE when the name is taken or empty. */
+VLBASE_API int VLBase_OpenNamedPipeServer(const char* name, VLNamedPipeServer* out);
+/* The first read waits for a client and performs the handshake (a client that is not of this user
+ * or sends a wrong process id is refused with VL_FAILURE, and the next read waits again), then
+ * reads up to size bytes. VL_FAILURE after Stop or the peer's end. */
+VLBASE_API int VLBase_NamedPipeServerRead(VLNamedPipeServer server, void* buffer, uint32_t size,
+                                          uint32_t* read);
+/* Writes all size bytes. VL_FAILURE before a read has connected a client, after Stop or the
+ * peer's end. */
+VLBASE_API int VLBase_NamedPipeServerWrite(VLNamedPipeServer server, const void* buffer, uint32_t size,
+                                           uint32_t* written);
+VLBASE_API int VLBase_NamedPipeServerStop(VLNamedPipeServer server);
+/* Stops the server, then releases it. */
+VLBASE_API int VLBase_CloseNamedPipeServer(VLNamedPipeServer server);
+
+/* Connects to the server and performs the handshake. VL_FAILURE at once when the pipe is missing
+ * or serves another client. */
+VLBASE_API int VLBase_OpenNamedPipeClient(const char* name, VLNamedPipeClient* out);
+VLBASE_API int VLBase_NamedPipeClientRead(VLNamedPipeClient client, void* buffer, uint32_t size,
+                                          uint32_t* read);
+VLBASE_API int VLBase_NamedPipeClientWrite(VLNamedPipeClient client, const void* buffer, uint32_t size,
+                                           uint32_t* written);
+VLBASE_API int VLBase_NamedPipeClientStop(VLNamedPipeClient client);
+/* Stops the client, then releases it. */
+VLBASE_API int VLBase_CloseNamedPipeClient(VLNamedPipeClient client);
+
 /* ---- Buffers, Base64, MD5 and DES ---- */
 
 /* A byte buffer, either owning its bytes or laid over the caller's memory. */

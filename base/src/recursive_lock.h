@@ -1,24 +1,23 @@
 // A mutex that its owner may enter again, each enter matched by a leave.
 #pragma once
 
-#include <pthread.h>
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 namespace vl::base {
 
 class RecursiveLock {
 public:
-    // Throws std::system_error when the system cannot initialise the mutex.
-    RecursiveLock();
-    ~RecursiveLock();
-    RecursiveLock(const RecursiveLock&) = delete;
-    RecursiveLock& operator=(const RecursiveLock&) = delete;
-
     void enter();
-    // False when the calling thread does not hold the lock.
+    // False, with nothing changed, when the calling thread does not hold the lock.
     bool leave();
 
 private:
-    pthread_mutex_t mutex_;
+    std::recursive_mutex mutex_;
+    // Who holds the lock, so that a leave by another thread is refused instead of corrupting it.
+    std::atomic<std::thread::id> owner_{};
+    unsigned depth_ = 0; // changed by the owner only
 };
 
 } // namespace vl::base

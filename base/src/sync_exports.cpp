@@ -18,6 +18,12 @@ struct VLThreadRecord {
     std::unique_ptr<vl::base::Thread> thread;
 };
 
+namespace {
+// The record of the thread that runs here, so that a thread asked to join itself can tell without
+// reading the record's thread member, which its creator may still be assigning.
+thread_local const VLThreadRecord* currentThreadRecord = nullptr;
+} // namespace
+
 struct VLLockRecord {
     vl::base::RecursiveLock lock;
 };
@@ -40,8 +46,10 @@ VLBASE_API int VLBase_OpenThread(VLThreadFunc func, void* param, VLThread* out) 
         VLThreadRecord* handle = record.get();
         try {
             // The new thread may run before the member is assigned; it only reads func and param.
-            record->thread =
-                std::make_unique<vl::base::Thread>([handle] { handle->func(handle, handle->param); });
+            record->thread = std::make_unique<vl::base::Thread>([handle] {
+                currentThreadRecord = handle;
+                handle->func(handle, handle->param);
+            });
         } catch (const std::system_error&) {
             return VL_FAILURE;
         }
@@ -53,7 +61,7 @@ VLBASE_API int VLBase_OpenThread(VLThreadFunc func, void* param, VLThread* out) 
 VLBASE_API int VLBase_CloseThread(VLThread thread) {
     if (!thread) return VL_INVALID_ARG;
     // Joining itself would wait for ever.
-    if (thread->thread && thread->thread->isCurrent()) return VL_FAILURE;
+    if (thread == currentThreadRecord) return VL_FAILURE;
     if (thread->thread) thread->thread->join();
     delete thread;
     return VL_OK;
@@ -62,11 +70,7 @@ VLBASE_API int VLBase_CloseThread(VLThread thread) {
 VLBASE_API int VLBase_CreateLock(VLLock* out) {
     if (!out) return VL_INVALID_ARG;
     return shimGuarded([&] {
-        try {
-            *out = new VLLockRecord{};
-        } catch (const std::system_error&) {
-            return VL_OUT_OF_MEMORY;
-        }
+        *out = new VLLockRecord{};
         return VL_OK;
     });
 }

@@ -1,8 +1,9 @@
 // A joinable thread that knows whether it is the calling thread.
 #pragma once
 
+#include <pthread.h>
+
 #include <functional>
-#include <thread>
 
 namespace vl::base {
 
@@ -10,6 +11,7 @@ class Thread {
 public:
     // Starts body on a new thread at once. Throws std::system_error when the system refuses.
     explicit Thread(std::function<void()> body);
+    // Joins the thread unless it is the calling one.
     ~Thread();
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
@@ -20,10 +22,11 @@ public:
     void join();
 
 private:
-    void run();
+    static void* trampoline(void* self);
 
     std::function<void()> body_;
-    std::thread thread_;
+    pthread_t thread_{};
+    bool joined_ = false;
 };
 
 } // namespace vl::base

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -103,7 +104,8 @@ TEST(Base64, DecodingTakesShortLastGroupsAndRefusesForeignBytesAndMisplacedFill)
         const std::string in = c.in;
         uint32_t lengthOnly = 12345;
         EXPECT_EQ(VLBase_Base64Decode(bytesOf(in), uint32_t(in.size()), nullptr, &lengthOnly), c.answer);
-        uint8_t out[16] = {};
+        uint8_t out[16];
+        std::memset(out, 0xEE, sizeof out);
         uint32_t size = 12345;
         EXPECT_EQ(VLBase_Base64Decode(bytesOf(in), uint32_t(in.size()), out, &size), c.answer);
         if (c.answer != VL_OK) {
@@ -112,6 +114,7 @@ TEST(Base64, DecodingTakesShortLastGroupsAndRefusesForeignBytesAndMisplacedFill)
         }
         EXPECT_EQ(lengthOnly, size);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(out), size), c.out);
+        EXPECT_EQ(out[size], 0xEE) << "nothing written past the decoded bytes";
     }
 }
 
