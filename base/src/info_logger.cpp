@@ -1,5 +1,6 @@
 #include "info_logger.h"
 
+#include "crash_handler.h"
 #include "program_folders.h"
 #include "service_support.h"
 
@@ -166,6 +167,8 @@ int InfoLogger::write(unsigned int level, const char* format, va_list args) {
 using vl::base::infoLogger;
 
 extern "C" VLBASE_API int VLBase_WriteInfo(unsigned int level, const char* format, ...) {
+    // Threads that log get a crash stack too, so their stack overflows reach the crash function.
+    vl::base::ensureCrashStackForThisThread();
     va_list args;
     va_start(args, format);
     int result = vl::base::guardedExport([&]() -> int { return infoLogger().write(level, format, args); });

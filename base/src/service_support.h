@@ -36,4 +36,11 @@ inline bool isSeparator(char c) {
     return c == '/' || c == '\\';
 }
 
+// The last slash; only a path without any slash is searched for a backslash, which is an ordinary
+// file name byte on this system.
+inline size_t lastSeparator(std::string_view path) {
+    size_t slash = path.rfind('/');
+    return slash != std::string_view::npos ? slash : path.rfind('\\');
+}
+
 } // namespace vl::base

@@ -81,8 +81,9 @@ FileRead readWholeFile(const std::string& path, std::string& content) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0)
         return (errno == ENOENT || errno == ENOTDIR) ? FileRead::Missing : FileRead::Unreadable;
-    if (S_ISDIR(info.st_mode)) return FileRead::Unreadable;
-    FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // A folder, pipe or device is no settings file: reading it could block, replacing it would lose it.
+    if (!S_ISREG(info.st_mode)) return FileRead::Unreadable;
+    FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) return FileRead::Unreadable;
     char chunk[8192];
     for (;;) {

@@ -8,7 +8,7 @@ namespace vl::base {
 enum class FileRead { Read, Missing, Unreadable };
 
 // Reads every byte of a regular file. Missing: nothing exists at the path; Unreadable: something
-// exists (a folder included) but cannot be read.
+// exists but is no regular file (a folder, a pipe) or cannot be read.
 FileRead readWholeFile(const std::string& path, std::string& content);
 
 // Writes the content to a new file in the target's folder and renames it over the target, so readers

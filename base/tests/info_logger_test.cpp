@@ -2,6 +2,8 @@
 // and its behaviour under concurrent writers.
 #include "VLBase.h"
 
+#include "text_shape.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -64,7 +65,8 @@ void configureLogger(const std::string& infoSection) {
     ASSERT_EQ(VLBase_EnableInfo(), VL_OK);
 }
 
-const char* kTime = R"(\[\d{4}/\d\d/\d\d-\d\d:\d\d:\d\d\.\d{3}\] )";
+const std::string kTime = "[####/##/##-##:##:##.###] ";
+const std::string kIds = "[0x%%%%%%%%/0x%%%%%%%%] ";
 
 TEST(InfoLogger, OpensTodaysLogFileInTheTemporaryHomeAtLoad) {
     const std::string dataHome = std::getenv("XDG_DATA_HOME");
@@ -76,18 +78,16 @@ struct SwitchCase {
     const char* name;
     const char* info;
     int result;
-    std::string linePattern; // empty: nothing written
+    std::string lineShape; // empty: nothing written
 };
 
 const SwitchCase kSwitchCases[] = {
-    {"Defaults", "", VL_OK, std::string("^") + kTime + R"(\[ERR\] text 42$)"},
-    {"ProcessAndThreadIds", "showId=1\r\n", VL_OK,
-     std::string("^") + kTime + R"(\[0x[0-9A-F]{8}/0x[0-9A-F]{8}\] \[ERR\] text 42$)"},
-    {"NoTime", "showTime=0\r\n", VL_OK, R"(^\[ERR\] text 42$)"},
-    {"NoTag", "showType=0\r\n", VL_OK, std::string("^") + kTime + "text 42$"},
-    {"MessageAlone", "showTime=0\r\nshowId=0\r\nshowType=0\r\n", VL_OK, "^text 42$"},
-    {"IdsAlone", "showTime=0\r\nshowId=1\r\nshowType=0\r\n", VL_OK,
-     R"(^\[0x[0-9A-F]{8}/0x[0-9A-F]{8}\] text 42$)"},
+    {"Defaults", "", VL_OK, kTime + "[ERR] text 42"},
+    {"ProcessAndThreadIds", "showId=1\r\n", VL_OK, kTime + kIds + "[ERR] text 42"},
+    {"NoTime", "showTime=0\r\n", VL_OK, "[ERR] text 42"},
+    {"NoTag", "showType=0\r\n", VL_OK, kTime + "text 42"},
+    {"MessageAlone", "showTime=0\r\nshowId=0\r\nshowType=0\r\n", VL_OK, "text 42"},
+    {"IdsAlone", "showTime=0\r\nshowId=1\r\nshowType=0\r\n", VL_OK, kIds + "text 42"},
     {"NoLogFile", "writeLog=0\r\n", VL_OK, ""},
     {"MaskWithoutError", "type=29\r\n", VL_FAILURE, ""},
 };
@@ -103,13 +103,13 @@ TEST_P(InfoLoggerSwitches, ComposeTheLineFromTheEnabledParts) {
     fs::remove(todaysLogFile());
     configureLogger(c.info);
     EXPECT_EQ(VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "text %d", 42), c.result);
-    if (c.linePattern.empty()) {
+    if (c.lineShape.empty()) {
         EXPECT_TRUE(!fs::exists(todaysLogFile()) || logLines().empty());
         return;
     }
     const auto lines = logLines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(c.linePattern))) << lines[0];
+    EXPECT_TRUE(hasShape(lines[0], c.lineShape)) << lines[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InfoLoggerSwitches, ::testing::ValuesIn(kSwitchCases),

@@ -9,7 +9,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -210,8 +213,14 @@ TEST_F(IniProfileFile, StringIsCutToTheCallersBuffer) {
     EXPECT_STREQ(buffer, "lo");
 }
 
-TEST_F(IniProfileFile, FolderInPlaceOfFileAnswersAccessDeniedAndIsNeverRewritten) {
-    fs::create_directory(path_);
+class IniProfileNotAFile : public IniProfileFile, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(IniProfileNotAFile, AnswersAccessDeniedWithoutBlockingAndIsNeverReplaced) {
+    const std::string kind = GetParam();
+    if (kind == "folder") fs::create_directory(path_);
+    if (kind == "pipe") {
+        ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+    }
     char buffer[16] = {};
     EXPECT_EQ(VLBase_GetProfileString(path_.c_str(), "s", "k", "dflt", buffer, sizeof buffer),
               VL_ACCESS_DENIED);
@@ -223,8 +232,13 @@ TEST_F(IniProfileFile, FolderInPlaceOfFileAnswersAccessDeniedAndIsNeverRewritten
     EXPECT_EQ(VLBase_SetProfileString(path_.c_str(), "s", "k", "v"), VL_ACCESS_DENIED);
     EXPECT_EQ(VLBase_RemoveProfileSection(path_.c_str(), "s"), VL_ACCESS_DENIED);
     EXPECT_EQ(VLBase_RenameProfileSection(path_.c_str(), "s", "t"), VL_ACCESS_DENIED);
-    EXPECT_TRUE(fs::is_directory(path_));
+    EXPECT_EQ(VLBase_RemoveProfileConfig(path_.c_str(), "s", "k"), VL_ACCESS_DENIED);
+    EXPECT_EQ(VLBase_SetProfileInt(path_.c_str(), "s", "k", 1), VL_ACCESS_DENIED);
+    EXPECT_EQ(fs::is_directory(path_), kind == "folder");
+    EXPECT_EQ(fs::is_fifo(path_), kind == "pipe");
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, IniProfileNotAFile, ::testing::Values("folder", "pipe"));
 
 TEST_F(IniProfileFile, UnreadableFileIsNeverRewritten) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
@@ -246,6 +260,25 @@ TEST_F(IniProfileFile, WriteIntoMissingFolderAnswersAccessDeniedAndLogsIt) {
     for (const auto& entry : fs::directory_iterator(logFolder))
         logged += readBytes(entry.path());
     EXPECT_NE(logged.find("[ERR] IniWriteValue: fopen fail " + inMissing + " errno="), std::string::npos);
+}
+
+TEST_F(IniProfileFile, WriteThatFailsMidwayLeavesTheOldFileWhole) {
+    const std::string old = "[s]\r\nk=1\r\n";
+    prepare(old.c_str());
+    pid_t child = fork();
+    if (child == 0) {
+        // The file size limit makes the write of the new content fail after a few bytes.
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit tiny{16, 16};
+        setrlimit(RLIMIT_FSIZE, &tiny);
+        _exit(VLBase_SetProfileString(path_.c_str(), "s", "k", std::string(100, 'v').c_str()));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), VL_ACCESS_DENIED);
+    EXPECT_EQ(after(), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
 TEST_F(IniProfileFile, ChangeKeepsModeLeavesNoTemporaryFileAndFollowsSymbolicLink) {

@@ -2,6 +2,8 @@
 // helpers, and first.cfg beside a small probe program.
 #include "VLBase.h"
 
+#include "text_shape.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <unistd.h>
 
@@ -139,8 +140,8 @@ TEST(Uuid, IsThirtyTwoLowerCaseHexDigitsOfARandomGuid) {
     for (int i = 0; i < 50; ++i) {
         char buffer[33];
         ASSERT_EQ(VLBase_GetUuid(buffer, sizeof buffer), VL_OK);
-        EXPECT_TRUE(std::regex_match(buffer, std::regex("[0-9a-f]{12}4[0-9a-f]{3}[89ab][0-9a-f]{15}")))
-            << buffer;
+        EXPECT_TRUE(hasShape(buffer, "~~~~~~~~~~~~4~~~~~~~~~~~~~~~~~~~")) << buffer;
+        EXPECT_NE(std::string_view("89ab").find(buffer[16]), std::string_view::npos) << buffer;
         seen.insert(buffer);
     }
     EXPECT_EQ(seen.size(), 50u);
@@ -153,14 +154,15 @@ TEST(TmpFileName, IsTemporaryFolderGuidAndSuffix) {
     const std::string folder = env("TMPDIR");
     const struct {
         const char* suffix;
-        std::string pattern;
-    } cases[] = {{"bmp", "[0-9a-f]{32}\\.bmp"}, {nullptr, "[0-9a-f]{32}"}, {"", "[0-9a-f]{32}"}};
+        std::string shape;
+    } cases[] = {
+        {"bmp", std::string(32, '~') + ".bmp"}, {nullptr, std::string(32, '~')}, {"", std::string(32, '~')}};
     for (const auto& c : cases) {
         char buffer[4096];
         ASSERT_EQ(VLBase_GetTmpFileName(c.suffix, buffer, sizeof buffer), VL_OK);
         const std::string name = buffer;
         ASSERT_EQ(name.substr(0, folder.size()), folder);
-        EXPECT_TRUE(std::regex_match(name.substr(folder.size()), std::regex(c.pattern))) << name;
+        EXPECT_TRUE(hasShape(name.substr(folder.size()), c.shape)) << name;
         EXPECT_FALSE(fs::exists(name));
     }
     char small[40];
