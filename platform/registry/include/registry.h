@@ -394,12 +394,14 @@ private:
 
     static void put(std::vector<detail::Line>& lines, std::string_view key, std::string_view name,
                     const Value& value) {
-        detail::Line entry = detail::parseLine(std::string(name) + "=" + detail::formatValue(value));
+        const std::string text = detail::formatValue(value);
         std::size_t at = detail::findLine(lines, key, name);
         if (at < lines.size()) {
-            lines[at] = std::move(entry);
+            // The value keeps the spelling it was created with, as in the registry.
+            lines[at] = detail::parseLine(lines[at].name + "=" + text);
             return;
         }
+        detail::Line entry = detail::parseLine(std::string(name) + "=" + text);
         std::size_t header = detail::findLine(lines, key, {});
         if (header == lines.size()) {
             if (!lines.empty() && !detail::trimBlanks(lines.back().raw).empty()) lines.push_back({});

@@ -111,7 +111,7 @@ TEST(Registry, WrittenValuesReadBackUnchanged) {
             << "later writes kept it";
 }
 
-TEST(Registry, RewriteReplacesTheValueInPlaceAndKeepsCommentsAndOtherKeys) {
+TEST(Registry, RewriteReplacesTheValueInPlaceKeepingItsSpellingCommentsAndOtherKeys) {
     const std::string path = writeFixture("rewrite.ini", "# comment\n"
                                                          "[HKEY_LOCAL_MACHINE\\Software\\VORLAScan]\n"
                                                          "DriverPath=/old\n"
@@ -125,7 +125,7 @@ TEST(Registry, RewriteReplacesTheValueInPlaceAndKeepsCommentsAndOtherKeys) {
     ASSERT_TRUE(registry.writeString(R"(HKEY_LOCAL_MACHINE\Software\Third)", "Q", "r"));
     EXPECT_EQ(fileContent(path), "# comment\r\n"
                                  "[HKEY_LOCAL_MACHINE\\Software\\VORLAScan]\r\n"
-                                 "DRIVERPATH=/new\r\n"
+                                 "DriverPath=/new\r\n"
                                  "Other=1\r\n"
                                  "Added=z\r\n"
                                  "\r\n"
