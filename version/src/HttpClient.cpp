@@ -1,0 +1,190 @@
+#include "HttpClient.h"
+
+#include "InfoLog.h"
+#include "ServerAnswer.h"
+#include "ServiceSettings.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace vlversion {
+namespace {
+
+size_t appendToText(char* data, size_t size, size_t count, void* userdata) {
+    static_cast<std::string*>(userdata)->append(data, size * count);
+    return size * count;
+}
+
+size_t appendToFile(char* data, size_t size, size_t count, void* userdata) {
+    return std::fwrite(data, size, count, static_cast<FILE*>(userdata)) * size;
+}
+
+// Progress of the crash upload: logged, never aborted.
+int logUploadProgress(void*, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow) {
+    writeLog(kLogDescription, "ulnow=%lld, ultotal=%lld", static_cast<long long>(ulnow),
+             static_cast<long long>(ultotal));
+    return 0;
+}
+
+struct DownloadProgress {
+    VLHttpDownloadFunc func;
+    void* param;
+};
+
+int reportDownloadProgress(void* userdata, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
+                           curl_off_t ulnow) {
+    writeLog(kLogDescription, "ulnow=%lld, ultotal=%lld", static_cast<long long>(ulnow),
+             static_cast<long long>(ultotal));
+    const auto* progress = static_cast<const DownloadProgress*>(userdata);
+    if (!progress->func) return 0;
+    return progress->func(dltotal, dlnow, progress->param);
+}
+
+// A new handle with what every request shares: the address, the connect time-out and no signals.
+CurlPtr newTransfer(const std::string& url) {
+    ensureCurlGlobalInit();
+    CurlPtr curl(curl_easy_init());
+    if (!curl) return curl;
+    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    return curl;
+}
+
+void logTransferError(CURLcode code) {
+    writeLog(kLogError, "curl_easy_perform() failed: %s", curl_easy_strerror(code));
+}
+
+// Runs a prepared JSON request within the request time limit and reads its answer.
+JsonAnswer performJsonRequest(CURL* curl) {
+    std::string text;
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, requestTimeoutMs());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendToText);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &text);
+    JsonAnswer answer;
+    CURLcode code = curl_easy_perform(curl);
+    if (code != CURLE_OK) {
+        logTransferError(code);
+        return answer;
+    }
+    writeLog(kLogDescription, "str_json=%s", text.c_str());
+    answer.root.reset(cJSON_ParseWithLength(text.data(), text.size()));
+    answer.result = successOf(answer.root.get());
+    return answer;
+}
+
+HeaderListPtr headerList(std::initializer_list<const char*> lines) {
+    HeaderListPtr list;
+    for (const char* line : lines) {
+        curl_slist* longer = curl_slist_append(list.get(), line);
+        if (!longer) return nullptr;
+        list.release();
+        list.reset(longer);
+    }
+    return list;
+}
+
+} // namespace
+
+JsonAnswer getJson(const std::string& url) {
+    CurlPtr curl = newTransfer(url);
+    if (!curl) return {};
+    HeaderListPtr headers = headerList(
+        {"Accept-Encoding:gzip, deflate, sdch", "Accept-Language:zh-CN,zh;q=0.8", "Connection:keep-alive"});
+    if (!headers) return {};
+    curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
+    // Lets libcurl decode what the server compressed; the header line above names the encodings.
+    curl_easy_setopt(curl.get(), CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(curl.get(), CURLOPT_HTTPGET, 1L);
+    return performJsonRequest(curl.get());
+}
+
+JsonAnswer postJson(const std::string& url, const cJSON& body) {
+    CurlPtr curl = newTransfer(url);
+    if (!curl) return {};
+    std::unique_ptr<char, CFree<cJSON_free>> text(cJSON_PrintUnformatted(&body));
+    HeaderListPtr headers = headerList({"Content-Type:application/json;charset=UTF-8"});
+    if (!text || !headers) return {};
+    curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(curl.get(), CURLOPT_POST, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, text.get());
+    curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(std::strlen(text.get())));
+    return performJsonRequest(curl.get());
+}
+
+JsonAnswer postCrashFile(const std::string& url, const std::string& filePath) {
+    CurlPtr curl = newTransfer(url);
+    if (!curl) return {};
+    MimePtr form(curl_mime_init(curl.get()));
+    if (!form) return {};
+    curl_mimepart* filePart = curl_mime_addpart(form.get());
+    curl_mimepart* submitPart = curl_mime_addpart(form.get());
+    if (!filePart || !submitPart) return {};
+    curl_mime_name(filePart, "file");
+    CURLcode code = curl_mime_filedata(filePart, filePath.c_str());
+    if (code != CURLE_OK) {
+        logTransferError(code);
+        return {};
+    }
+    curl_mime_name(submitPart, "submit");
+    curl_mime_data(submitPart, "Submit", CURL_ZERO_TERMINATED);
+    curl_easy_setopt(curl.get(), CURLOPT_MIMEPOST, form.get());
+    curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, logUploadProgress);
+    return performJsonRequest(curl.get());
+}
+
+int downloadToFile(const std::string& url, const std::string& localPath, VLHttpDownloadFunc func,
+                   void* param) {
+    CurlPtr curl = newTransfer(url);
+    if (!curl) return 1;
+    FilePtr file(std::fopen(localPath.c_str(), "wb"));
+    if (!file) {
+        writeLog(kLogError, "HttpDownload: Create File Fail %s", localPath.c_str());
+        return 4;
+    }
+    DownloadProgress progress{func, param};
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, appendToFile);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, file.get());
+    curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, reportDownloadProgress);
+    curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &progress);
+    // Packages are large: a download fails when it stalls, not after a fixed time.
+    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
+    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, downloadStallSeconds());
+    // An HTTP error status fails the transfer before any of the error page is written.
+    curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
+    CURLcode code = curl_easy_perform(curl.get());
+    bool closed = std::fclose(file.release()) == 0;
+    if (code != CURLE_OK) {
+        logTransferError(code);
+        if (code == CURLE_HTTP_RETURNED_ERROR) std::remove(localPath.c_str());
+        return 1;
+    }
+    if (!closed) {
+        writeLog(kLogError, "HttpDownload: Write File Fail %s", localPath.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+std::string percentEncoded(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(text.size() * 3);
+    for (unsigned char c : text) {
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                     c == '.' || c == '_' || c == '~';
+        if (plain) {
+            encoded.push_back(static_cast<char>(c));
+            continue;
+        }
+        encoded.push_back('%');
+        encoded.push_back(kHex[c >> 4]);
+        encoded.push_back(kHex[c & 0x0F]);
+    }
+    return encoded;
+}
+
+} // namespace vlversion

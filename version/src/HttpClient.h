@@ -1,0 +1,37 @@
+// The HTTP exchanges with the version server: JSON requests, the crash upload and downloads.
+// Each call uses its own libcurl handle, so calls may run at the same time on several threads.
+#pragma once
+
+#include "CurlHandles.h"
+#include "VLVersion.h"
+
+#include <string>
+
+namespace vlversion {
+
+// What a JSON exchange gave: the result by the server's success rule (0 or 1) and the parsed
+// answer, null when the transfer failed or the answer was no JSON.
+struct JsonAnswer {
+    int result = 1;
+    JsonPtr root;
+};
+
+// GET with the browser-like header lines the server expects; compressed answers are decoded.
+JsonAnswer getJson(const std::string& url);
+
+// POST of the unformatted JSON text of body.
+JsonAnswer postJson(const std::string& url, const cJSON& body);
+
+// POST of a multipart form: "file" with the content of filePath, "submit" with "Submit".
+JsonAnswer postCrashFile(const std::string& url, const std::string& filePath);
+
+// GET of url into the file localPath: 0 done; 4 the file cannot be created; 1 the transfer failed
+// or func aborted it (the partial file stays), or the server answered with an HTTP error status
+// (the file is removed, so an error page is never taken for the package).
+int downloadToFile(const std::string& url, const std::string& localPath, VLHttpDownloadFunc func,
+                   void* param);
+
+// The text with every byte but letters, digits and "-._~" percent-encoded, for a query value.
+std::string percentEncoded(const std::string& text);
+
+} // namespace vlversion
