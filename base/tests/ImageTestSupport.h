@@ -88,3 +88,40 @@ inline bool operator==(const VLImageRoi& a, const VLImageRoi& b) {
 }
 
 } // namespace vltest
+
+namespace vltest {
+
+// Every pixel of the ROI as bytes (type 1: one byte 0 or 1 per pixel), row after row.
+inline std::vector<uint8_t> roiPixels(VLImage image) {
+    const VLImageRoi roi = roiOf(image);
+    std::vector<uint8_t> out;
+    for (uint32_t y = roi.top; y < roi.bottom; ++y)
+        for (uint32_t x = roi.left; x < roi.right; ++x) {
+            const std::vector<uint8_t> p = pixelAt(image, x, y);
+            out.insert(out.end(), p.begin(), p.end());
+        }
+    return out;
+}
+
+// Checks that no bit outside the ROI differs from `before` (a copy of the memory taken earlier),
+// row padding included.
+inline void expectOnlyRoiChanged(VLImage image, const std::vector<uint8_t>& before) {
+    const VLImageInfo info = infoOf(image);
+    const VLImageRoi roi = roiOf(image);
+    const std::vector<uint8_t> after = memoryOf(image);
+    const uint32_t bits = info.type == VLBASE_IMGTYPE_BINARY ? 1 : 8 * bytesPerPixel(info.type);
+    for (uint32_t y = 0; y < info.height; ++y) {
+        const uint32_t memoryRow = info.origin == VLBASE_IMGORIGIN_TOP ? y : info.height - 1 - y;
+        const bool rowInRoi = y >= roi.top && y < roi.bottom;
+        for (uint32_t bit = 0; bit < info.widthStep * 8; ++bit) {
+            const uint32_t x = bit / bits;
+            if (rowInRoi && x >= roi.left && x < roi.right) continue;
+            const size_t index = size_t(memoryRow) * info.widthStep + bit / 8;
+            const int mask = 0x80 >> (bit % 8);
+            ASSERT_EQ(after[index] & mask, before[index] & mask)
+                << "picture row " << y << " bit " << bit << " outside the ROI changed";
+        }
+    }
+}
+
+} // namespace vltest

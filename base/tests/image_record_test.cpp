@@ -35,7 +35,12 @@ INSTANTIATE_TEST_SUITE_P(AllTypes, CreateImageLayout,
                          ::testing::Values(CreateCase{33, 2, 1, 1, 8}, CreateCase{33, 2, 3, 2, 100},
                                            CreateCase{5, 1, 2, 1, 8}, CreateCase{5, 1, 6, 1, 20},
                                            CreateCase{5, 1, 5, 2, 20}, CreateCase{5, 3, 4, 1, 16},
-                                           CreateCase{1, 1, 1, 2, 4}, CreateCase{32, 1, 1, 1, 4}));
+                                           CreateCase{1, 1, 1, 2, 4}, CreateCase{32, 1, 1, 1, 4}),
+                         [](const ::testing::TestParamInfo<CreateCase>& info) {
+                             const CreateCase& c = info.param;
+                             return "Width" + std::to_string(c.width) + "Height" + std::to_string(c.height) +
+                                    "Type" + std::to_string(c.type) + "Origin" + std::to_string(c.origin);
+                         });
 
 TEST(CreateImage, KeepsTheDibSectionOfSectionTypesOnly) {
     for (uint32_t type = 1; type <= 6; ++type) {
