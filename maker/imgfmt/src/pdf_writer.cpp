@@ -40,9 +40,13 @@ void PdfWriter::addPage(const ConstView& image, Resolution resolution, int jpegQ
     if (image.type == PixelType::Binary) {
         const size_t rowBytes = packedRowBytes(PixelType::Binary, image.width);
         std::vector<uint8_t> bits(rowBytes * image.height);
-        for (uint32_t y = 0; y < image.height; ++y)
-            std::copy_n(image.row(y), rowBytes, bits.data() + y * rowBytes);
-        // A set bit is white here, so black is 0.
+        // libharu's group 4 encoder codes set bits as black runs, the fax sense, so our bits are turned
+        // over; its flag then says that decoding gives black as 0, as DeviceGray shows it.
+        for (uint32_t y = 0; y < image.height; ++y) {
+            uint8_t* row = bits.data() + y * rowBytes;
+            std::copy_n(image.row(y), rowBytes, row);
+            invertBits(row, image.width);
+        }
         picture = HPDF_Image_LoadRaw1BitImageFromMem(doc, bits.data(), image.width, image.height,
                                                      HPDF_UINT(rowBytes), HPDF_FALSE, HPDF_TRUE);
     } else {
