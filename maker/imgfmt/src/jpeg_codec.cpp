@@ -148,7 +148,9 @@ void compress(const ConstView& image, Resolution resolution, int quality, SetDes
     jpeg_create_compress(&cinfo);
     CompressGuard guard{&cinfo};
     std::vector<uint8_t> greyRow;
-    if (setjmp(errors.jump)) fail(kFormatError, std::string("JPEG: ") + errors.message);
+    if (setjmp(errors.jump))
+        fail(errors.pub.msg_code == JERR_FILE_WRITE ? kCannotWrite : kFormatError,
+             std::string("JPEG: ") + errors.message);
 
     setDestination(cinfo);
     cinfo.image_width = image.width;

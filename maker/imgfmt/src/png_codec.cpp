@@ -11,6 +11,7 @@ namespace {
 
 struct PngMessage {
     char text[256];
+    bool outputFailed;
 };
 
 void onPngError(png_structp png, png_const_charp message) {
@@ -36,9 +37,14 @@ void readFromMemory(png_structp png, png_bytep out, png_size_t length) {
 
 void writeToSink(png_structp png, png_bytep data, png_size_t length) {
     auto* sink = static_cast<ByteSink*>(png_get_io_ptr(png));
+    bool failed = false;
     try {
         sink->write(data, length);
     } catch (...) {
+        failed = true;
+    }
+    if (failed) {
+        static_cast<PngMessage*>(png_get_error_ptr(png))->outputFailed = true;
         png_error(png, "cannot write");
     }
 }
@@ -121,7 +127,8 @@ void encodePng(const ConstView& image, Resolution resolution, ByteSink& out) {
                                       : image.type == PixelType::Bgra ? PixelType::Rgba
                                                                       : image.type;
     std::vector<uint8_t> row(packedRowBytes(stored, image.width));
-    if (setjmp(png_jmpbuf(png))) fail(kFormatError, std::string("PNG: ") + message.text);
+    if (setjmp(png_jmpbuf(png)))
+        fail(message.outputFailed ? kCannotWrite : kFormatError, std::string("PNG: ") + message.text);
 
     png_set_write_fn(png, &out, writeToSink, flushNothing);
     const int colourType = stored == PixelType::Rgb    ? PNG_COLOR_TYPE_RGB
