@@ -228,6 +228,16 @@ GifEncoder::GifEncoder(ByteSink& out, uint32_t canvasWidth, uint32_t canvasHeigh
     int error = 0;
     gif_ = EGifOpen(&out, writeToSink, &error);
     if (!gif_) fail(kOutOfMemory, "GIF");
+    try {
+        writeHeader();
+    } catch (...) {
+        EGifCloseFile(gif_, &error);
+        gif_ = nullptr;
+        throw;
+    }
+}
+
+void GifEncoder::writeHeader() {
     EGifSetGifVersion(gif_, true);
     // A two-colour global map whose first entry, white, is the background.
     GifColorType globalColours[2] = {{255, 255, 255}, {0, 0, 0}};

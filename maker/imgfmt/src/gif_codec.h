@@ -57,6 +57,7 @@ public:
     void finish();
 
 private:
+    void writeHeader();
     GifFileType* gif_ = nullptr;
     uint32_t width_, height_;
     uint32_t frames_ = 0;

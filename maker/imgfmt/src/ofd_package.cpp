@@ -235,7 +235,7 @@ bool parseBox(const std::string& text, double& width, double& height) {
 OfdDocument::OfdDocument(const std::string& path) {
     if (!fileExists(path)) fail(kFileMissing, "no such file: " + path);
     int error = 0;
-    archive_ = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    archive_.reset(zip_open(path.c_str(), ZIP_RDONLY, &error));
     if (!archive_) fail(kBadData, "OFD: not a package: " + path);
 
     auto parse = [this](const std::string& name, pugi::xml_document& doc) {
@@ -289,17 +289,17 @@ OfdDocument::OfdDocument(const std::string& path) {
     if (pages_.empty()) fail(kBadData, "OFD: no page");
 }
 
-OfdDocument::~OfdDocument() {
-    if (archive_) zip_discard(archive_);
+void OfdDocument::ArchiveCloser::operator()(zip_t* archive) const {
+    zip_discard(archive);
 }
 
 std::vector<uint8_t> OfdDocument::readEntry(const std::string& name) const {
-    const zip_int64_t index = zip_name_locate(archive_, name.c_str(), 0);
+    const zip_int64_t index = zip_name_locate(archive_.get(), name.c_str(), 0);
     zip_stat_t stat;
-    if (index < 0 || zip_stat_index(archive_, zip_uint64_t(index), 0, &stat) != 0 ||
+    if (index < 0 || zip_stat_index(archive_.get(), zip_uint64_t(index), 0, &stat) != 0 ||
         !(stat.valid & ZIP_STAT_SIZE) || stat.size > kMaxEntryBytes)
         fail(kBadData, "OFD: missing part " + name);
-    zip_file_t* file = zip_fopen_index(archive_, zip_uint64_t(index), 0);
+    zip_file_t* file = zip_fopen_index(archive_.get(), zip_uint64_t(index), 0);
     if (!file) fail(kBadData, "OFD: damaged part " + name);
     std::vector<uint8_t> bytes(size_t(stat.size));
     const zip_int64_t got = bytes.empty() ? 0 : zip_fread(file, bytes.data(), bytes.size());

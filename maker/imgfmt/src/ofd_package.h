@@ -42,7 +42,6 @@ class OfdDocument {
 public:
     // Throws 9 when the file does not exist, 11 when it is no OFD package this reader understands.
     explicit OfdDocument(const std::string& path);
-    ~OfdDocument();
     OfdDocument(const OfdDocument&) = delete;
     OfdDocument& operator=(const OfdDocument&) = delete;
     uint32_t pageCount() const { return uint32_t(pages_.size()); }
@@ -55,8 +54,11 @@ private:
         double widthMm = 0;
         double heightMm = 0;
     };
+    struct ArchiveCloser {
+        void operator()(zip_t* archive) const;
+    };
     std::vector<uint8_t> readEntry(const std::string& name) const;
-    zip_t* archive_ = nullptr;
+    std::unique_ptr<zip_t, ArchiveCloser> archive_;
     std::vector<Page> pages_;
 };
 
