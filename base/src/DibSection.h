@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "PixelAllocator.h"
+
 namespace vl {
 
 // The fields of a BITMAPINFOHEADER that a section keeps (biSize is always 40 here).
@@ -66,7 +68,8 @@ struct VLBitmapRecord {
     vl::ColourMasks masks;                  // for BI_BITFIELDS sections
     std::array<vl::RgbQuad, 256> colours{}; // colour table
     uint32_t colourCount = 0;               // entries of the colour table in use
-    std::vector<uint8_t> bits;              // the rows, as many as |height|, each dibStride bytes
+    std::vector<uint8_t, vl::PixelAllocator<uint8_t>>
+        bits; // the rows, as many as |height|, each dibStride bytes
 
     uint32_t width() const { return static_cast<uint32_t>(header.width); }
     uint32_t height() const {

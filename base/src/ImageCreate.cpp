@@ -54,8 +54,8 @@ int createImage(uint32_t width, uint32_t height, uint32_t type, uint32_t origin,
             image->dibSection = makeSection(width, height, type, origin, static_cast<size_t>(dataSize));
             image->pixels = image->dibSection->bits.data();
         } else {
-            image->heapPixels.reset(new uint8_t[static_cast<size_t>(dataSize)]());
-            image->pixels = image->heapPixels.get();
+            image->heapPixels.assign(static_cast<size_t>(dataSize), 0);
+            image->pixels = image->heapPixels.data();
         }
         if (bitsPerPixel(type) == 32) makeOpaque(image->pixels, static_cast<size_t>(dataSize));
         image->dataSize = static_cast<uint32_t>(dataSize);

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <vector>
 
 struct VLImageRecord {
     std::unique_ptr<VLBitmapRecord> dibSection; // pixels of types 1, 2, 3, 5 the library allocated
-    std::unique_ptr<uint8_t[]> heapPixels;      // pixels of types 4, 6 the library allocated
-    uint8_t* pixels = nullptr;                  // memory row 0, column 0
-    uint32_t dataSize = 0;                      // widthStep * height
+    std::vector<uint8_t, vl::PixelAllocator<uint8_t>>
+        heapPixels;            // pixels of types 4, 6 the library allocated
+    uint8_t* pixels = nullptr; // memory row 0, column 0
+    uint32_t dataSize = 0;     // widthStep * height
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t type = 0;
@@ -23,7 +25,7 @@ struct VLImageRecord {
     uint32_t xDpi = 0;
     uint32_t yDpi = 0;
 
-    bool ownsPixels() const { return heapPixels != nullptr; }
+    bool ownsPixels() const { return !heapPixels.empty(); }
     uint32_t roiWidth() const { return roi.right - roi.left; }
     uint32_t roiHeight() const { return roi.bottom - roi.top; }
 

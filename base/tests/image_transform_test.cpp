@@ -122,6 +122,25 @@ TEST_P(TransformOracle, InPlaceTransformsMatchTheMapAndKeepTheRest) {
     }
 }
 
+// Rows wider than the stack buffers that in-place work goes through.
+TEST_P(TransformOracle, InPlaceTransformsHandleRowsWiderThanTheirBuffers) {
+    const Layout layout = GetParam();
+    const uint32_t w = 3301, h = 3;
+    for (const Geometry& g : kGeometries) {
+        if (g.quarter) continue;
+        SCOPED_TRACE(g.name);
+        Image image = randomImage(w, h, layout.type, layout.srcOrigin, 13);
+        Image original = makeImage(w, h, layout.type, layout.srcOrigin);
+        ASSERT_EQ(VLBase_CopyImage(image.get(), original.get()), VL_OK);
+        ASSERT_EQ(g.run(image.get(), nullptr), VL_OK);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                const auto [tx, ty] = g.target(x, y, w, h);
+                ASSERT_EQ(pixelAt(image.get(), tx, ty), pixelAt(original.get(), x, y)) << x << "," << y;
+            }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllTypesAndOrigins, TransformOracle, ::testing::ValuesIn(allLayouts()), layoutName);
 
 class TransformIdentity : public ::testing::TestWithParam<Layout> {};
