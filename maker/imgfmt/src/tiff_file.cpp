@@ -29,7 +29,7 @@ void silenceLibtiff() {
 TiffReader::TiffReader(const std::string& path) {
     silenceLibtiff();
     if (!fileExists(path) && ::access(path.c_str(), F_OK) != 0) fail(kFileMissing, "no such file: " + path);
-    tiff_ = TIFFOpen(path.c_str(), "rm");
+    tiff_ = TIFFOpen(path.c_str(), "r");
     if (!tiff_) fail(kBadData, "TIFF: cannot open " + path);
     do {
         ++pageCount_;
@@ -46,6 +46,10 @@ void TiffReader::select(uint32_t page) {
     if (TIFFCurrentDirectory(tiff_) != page && !TIFFSetDirectory(tiff_, tdir_t(page)))
         fail(kBadData, "TIFF: cannot read page");
 }
+
+namespace {
+bool directlyReadable(TIFF* tiff, const TiffPageHeader& h);
+} // namespace
 
 TiffPageHeader TiffReader::header(uint32_t page) {
     select(page);
@@ -80,6 +84,8 @@ TiffPageHeader TiffReader::header(uint32_t page) {
         h.page.type = PixelType::Rgba;
     else
         h.page.type = PixelType::Rgb;
+    // Layouts read through libtiff's RGBA reader come out as colour.
+    if (!directlyReadable(tiff_, h) && h.page.type != PixelType::Rgba) h.page.type = PixelType::Rgb;
     return h;
 }
 
@@ -147,7 +153,6 @@ PageInfo TiffReader::decode(uint32_t page, PageSink& sink) {
     TiffPageHeader h = header(page);
     checkImageSize(h.page.width, h.page.height);
     const bool direct = directlyReadable(tiff_, h);
-    if (!direct && h.page.type != PixelType::Rgba) h.page.type = PixelType::Rgb;
     if (direct && h.photometric == PHOTOMETRIC_YCBCR)
         TIFFSetField(tiff_, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     const MutableView view = sink.allocate(h.page.width, h.page.height, h.page.type);

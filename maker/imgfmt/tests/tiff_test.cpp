@@ -140,3 +140,102 @@ TEST(TiffReader, ReadsAMinIsWhitePageWithBlackAsBlack) {
 }
 
 } // namespace
+
+namespace {
+
+// Layouts other programs write, read through libtiff's general reader: every pixel is (10, 20, 30).
+enum class Layout { Grey16, Palette, PlanarRgb, TiledRgb };
+
+void writeLayout(const std::string& path, Layout layout) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    const uint32_t size = 16;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, size);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, size);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    std::vector<uint8_t> row;
+    switch (layout) {
+    case Layout::Grey16: {
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 16);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        std::vector<uint16_t> grey(size, uint16_t(20 * 257));
+        for (uint32_t y = 0; y < size; ++y)
+            TIFFWriteScanline(tiff, grey.data(), y, 0);
+        break;
+    }
+    case Layout::Palette: {
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+        std::vector<uint16_t> red(256, 0), green(256, 0), blue(256, 0);
+        red[7] = 10 * 257, green[7] = 20 * 257, blue[7] = 30 * 257;
+        TIFFSetField(tiff, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+        row.assign(size, 7);
+        for (uint32_t y = 0; y < size; ++y)
+            TIFFWriteScanline(tiff, row.data(), y, 0);
+        break;
+    }
+    case Layout::PlanarRgb:
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_SEPARATE);
+        for (uint16_t plane = 0; plane < 3; ++plane) {
+            row.assign(size, uint8_t(10 * (plane + 1)));
+            for (uint32_t y = 0; y < size; ++y)
+                TIFFWriteScanline(tiff, row.data(), y, plane);
+        }
+        break;
+    case Layout::TiledRgb: {
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, 16);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, 16);
+        std::vector<uint8_t> tile(16 * 16 * 3);
+        for (size_t i = 0; i < tile.size(); i += 3)
+            tile[i] = 10, tile[i + 1] = 20, tile[i + 2] = 30;
+        TIFFWriteTile(tiff, tile.data(), 0, 0, 0, 0);
+        break;
+    }
+    }
+    TIFFClose(tiff);
+}
+
+class ForeignTiffLayout : public ::testing::TestWithParam<Layout> {};
+
+TEST_P(ForeignTiffLayout, IsReadAsColourWithTheRecordMatchingThePage) {
+    const std::string path = testFolder() + "foreign.tif";
+    writeLayout(path, GetParam());
+    VLImgFmtReader reader = nullptr;
+    ASSERT_EQ(VLImgFmt_OpenImageReader(path.c_str(), 0, &reader), 0);
+    VLImageInfo described{}, loadedInfo{};
+    VLImage raw = nullptr;
+    ASSERT_EQ(VLImgFmt_LoadImageFromReader(reader, 0, &described, 0, 1, nullptr), 0);
+    ASSERT_EQ(VLImgFmt_LoadImageFromReader(reader, 0, &loadedInfo, 0, 1, &raw), 0);
+    VLImgFmt_CloseImageReader(reader);
+    Image image(raw);
+    EXPECT_EQ(described.type, loadedInfo.type);
+    EXPECT_EQ(described.widthStep, loadedInfo.widthStep);
+    Image rgb = load(path, 4);
+    ASSERT_TRUE(rgb);
+    const auto row = rowOf(rgb.get(), 15);
+    const bool grey = GetParam() == Layout::Grey16;
+    EXPECT_EQ(row[3 * 15], grey ? 20 : 10);
+    EXPECT_EQ(row[3 * 15 + 1], 20);
+    EXPECT_EQ(row[3 * 15 + 2], grey ? 20 : 30);
+}
+
+std::string layoutName(const ::testing::TestParamInfo<Layout>& info) {
+    static const char* const kNames[] = {"Grey16", "Palette", "PlanarRgb", "TiledRgb"};
+    return kNames[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ForeignTiffLayout,
+                         ::testing::Values(Layout::Grey16, Layout::Palette, Layout::PlanarRgb,
+                                           Layout::TiledRgb),
+                         layoutName);
+
+} // namespace
