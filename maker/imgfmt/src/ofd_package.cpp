@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <random>
 #include <pugixml.hpp>
 #include <sstream>
 #include <zip.h>
@@ -50,6 +51,14 @@ pugi::xml_node child(pugi::xml_node parent, const char* name, const std::string&
     pugi::xml_node node = parent.append_child((std::string("ofd:") + name).c_str());
     if (!text.empty()) node.text() = text.c_str();
     return node;
+}
+
+// A document identifier: 32 hexadecimal digits.
+std::string newDocumentId() {
+    std::random_device random;
+    char text[33];
+    std::snprintf(text, sizeof text, "%08x%08x%08x%08x", random(), random(), random(), random());
+    return text;
 }
 
 std::string today() {
@@ -101,6 +110,7 @@ void OfdWriter::commit() {
     ofd.document_element().append_attribute("Version") = "1.0";
     ofd.document_element().append_attribute("DocType") = "OFD";
     pugi::xml_node info = child(body, "DocInfo");
+    child(info, "DocID", newDocumentId());
     child(info, "CreationDate", today());
     child(body, "DocRoot", "Doc_0/Document.xml");
     texts["OFD.xml"] = xmlText(ofd);
