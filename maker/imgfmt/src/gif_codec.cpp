@@ -3,6 +3,7 @@
 #include "errors.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <gif_lib.h>
 #include <unordered_map>
@@ -34,6 +35,66 @@ int writeToSink(GifFileType* gif, const GifByteType* data, int length) {
     }
 }
 
+// The most frame pixels a file may hold in all, against files that expand without end.
+constexpr uint64_t kMaxGifPixels = 1ull << 30;
+
+bool readExtension(GifFileType* gif) {
+    int function = 0;
+    GifByteType* data = nullptr;
+    if (DGifGetExtension(gif, &function, &data) != GIF_OK) return false;
+    if (data && GifAddExtensionBlock(&gif->ExtensionBlockCount, &gif->ExtensionBlocks, function, data[0],
+                                     &data[1]) != GIF_OK)
+        return false;
+    for (;;) {
+        if (DGifGetExtensionNext(gif, &data) != GIF_OK) return false;
+        if (!data) return true;
+        if (GifAddExtensionBlock(&gif->ExtensionBlockCount, &gif->ExtensionBlocks, CONTINUE_EXT_FUNC_CODE,
+                                 data[0], &data[1]) != GIF_OK)
+            return false;
+    }
+}
+
+bool readFrame(GifFileType* gif, uint64_t& pixelsSoFar) {
+    if (DGifGetImageDesc(gif) != GIF_OK) return false;
+    SavedImage& frame = gif->SavedImages[gif->ImageCount - 1];
+    const GifImageDesc& d = frame.ImageDesc;
+    if (d.Width <= 0 || d.Height <= 0 || uint32_t(d.Width) > kMaxImageSide ||
+        uint32_t(d.Height) > kMaxImageSide)
+        return false;
+    const size_t size = size_t(d.Width) * size_t(d.Height);
+    pixelsSoFar += size;
+    if (pixelsSoFar > kMaxGifPixels) return false;
+    frame.RasterBits = static_cast<GifByteType*>(std::malloc(size));
+    if (!frame.RasterBits) return false;
+    if (d.Interlace) {
+        static const int kOffsets[] = {0, 4, 2, 1}, kSteps[] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass)
+            for (int y = kOffsets[pass]; y < d.Height; y += kSteps[pass])
+                if (DGifGetLine(gif, frame.RasterBits + size_t(y) * d.Width, d.Width) != GIF_OK) return false;
+    } else if (DGifGetLine(gif, frame.RasterBits, int(size)) != GIF_OK) {
+        return false;
+    }
+    // Extensions read so far belong to this frame.
+    frame.ExtensionBlocks = gif->ExtensionBlocks;
+    frame.ExtensionBlockCount = gif->ExtensionBlockCount;
+    gif->ExtensionBlocks = nullptr;
+    gif->ExtensionBlockCount = 0;
+    return true;
+}
+
+// Reads every frame as giflib's DGifSlurp would, refusing frames beyond the size limits before
+// their memory is taken.
+bool readAllFrames(GifFileType* gif) {
+    uint64_t pixels = 0;
+    GifRecordType record = UNDEFINED_RECORD_TYPE;
+    do {
+        if (DGifGetRecordType(gif, &record) != GIF_OK) return false;
+        if (record == IMAGE_DESC_RECORD_TYPE && !readFrame(gif, pixels)) return false;
+        if (record == EXTENSION_RECORD_TYPE && !readExtension(gif)) return false;
+    } while (record != TERMINATE_RECORD_TYPE);
+    return gif->ImageCount > 0;
+}
+
 } // namespace
 
 GifDocument::GifDocument(const uint8_t* data, size_t size) {
@@ -41,7 +102,7 @@ GifDocument::GifDocument(const uint8_t* data, size_t size) {
     int error = 0;
     gif_ = DGifOpen(&input, readFromMemory, &error);
     if (!gif_) fail(kBadData, "GIF: no header");
-    if (DGifSlurp(gif_) != GIF_OK || gif_->ImageCount < 1) {
+    if (!readAllFrames(gif_)) {
         DGifCloseFile(gif_, &error);
         gif_ = nullptr;
         fail(kBadData, "GIF: damaged data");

@@ -130,3 +130,23 @@ TEST(ForeignFile, AZipThatIsNoOfdPackageIsNotReadable) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ForeignFile, AGifFrameClaimingAGiantSizeAnswersFileDataError) {
+    const std::string path = testFolder() + "giant.gif";
+    Image image = makeImage(2, 16, 16);
+    ASSERT_EQ(VLImgFmt_SaveImage(image.get(), 0, nullptr, path.c_str()), 0);
+    std::string bytes = readFile(path);
+    // The frame's descriptor: separator, left and top 0, then width and height.
+    const size_t at = bytes.find(std::string("\x2C\0\0\0\0\x10\0\x10\0", 9));
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 5] = bytes[at + 7] = char(0x60);
+    bytes[at + 6] = bytes[at + 8] = char(0xEA); // 60000 x 60000
+    writeFile(path, bytes);
+    VLImage loaded = nullptr;
+    EXPECT_EQ(VLImgFmt_LoadImage(path.c_str(), 0, nullptr, 0, 1, &loaded), 11);
+    EXPECT_EQ(loaded, nullptr);
+}
+
+} // namespace
