@@ -4,6 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
+
 #include <cstdio>
 #include <cstdlib>
 #include <jpeglib.h>
@@ -140,10 +144,50 @@ void BM_LoadJpegLibrary(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_SaveJpegDirect)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3);
-BENCHMARK(BM_SaveJpegLibrary)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3);
-BENCHMARK(BM_LoadJpegDirect)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3);
-BENCHMARK(BM_LoadJpegLibrary)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3);
+BENCHMARK(BM_SaveJpegDirect)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(6);
+BENCHMARK(BM_SaveJpegLibrary)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(6);
+BENCHMARK(BM_LoadJpegDirect)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(6);
+BENCHMARK(BM_LoadJpegLibrary)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(6);
+
+// The two ways timed in turn, so that both meet the same load on a shared machine; the fastest round of
+// each counts.
+double fastestMs(const std::function<void()>& work, std::vector<double>& rounds) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    rounds.push_back(ms);
+    return *std::min_element(rounds.begin(), rounds.end());
+}
+
+void printInterleavedRatios() {
+    const std::string directPath = benchFolder() + "pair-direct.jpg",
+                      libraryPath = benchFolder() + "pair-library.jpg";
+    const VLImgFmtSaveInfo info{100, 0, 0};
+    std::vector<double> saveDirect, saveLibrary, loadDirect, loadLibrary;
+    double sd = 0, sl = 0, ld = 0, ll = 0;
+    for (int round = 0; round < 20; ++round) {
+        sd = fastestMs([&] { encodeDirectly(directPath); }, saveDirect);
+        sl = fastestMs([&] { VLImgFmt_SaveImage(page(), 0, &info, libraryPath.c_str()); }, saveLibrary);
+        ld = fastestMs([&] { decodeDirectly(directPath); }, loadDirect);
+        ll = fastestMs(
+            [&] {
+                VLImage image = nullptr;
+                VLImgFmt_LoadImage(directPath.c_str(), 0, nullptr, 0, 1, &image);
+                VLBase_DestroyImage(image);
+            },
+            loadLibrary);
+    }
+    std::printf("Interleaved, fastest of 20 rounds:\n");
+    std::printf(
+        "A4 300 dpi colour JPEG q100 save: library %.1f ms, libjpeg-turbo directly %.1f ms, ratio %.3f "
+        "(goal <= 1.10)\n",
+        sl, sd, sl / sd);
+    std::printf(
+        "A4 300 dpi colour JPEG q100 load: library %.1f ms, libjpeg-turbo directly %.1f ms, ratio %.3f "
+        "(goal <= 1.10)\n",
+        ll, ld, ll / ld);
+}
 
 // Keeps the fastest repetition of each benchmark for the ratios printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -169,11 +213,16 @@ int main(int argc, char** argv) {
     auto ratio = [&](const char* what, const char* library, const char* direct) {
         const double l = reporter.fastest[library], d = reporter.fastest[direct];
         if (l > 0 && d > 0)
-            std::printf("%s: library %.1f ms, libjpeg-turbo directly %.1f ms, ratio %.3f (goal <= 1.10)\n",
+            std::printf("Google Benchmark, fastest repetition:\n%s: library %.1f ms, libjpeg-turbo directly "
+                        "%.1f ms, ratio %.3f (goal <= 1.10)\n",
                         what, l, d, l / d);
     };
     ratio("A4 300 dpi colour JPEG q100 save", "BM_SaveJpegLibrary", "BM_SaveJpegDirect");
     ratio("A4 300 dpi colour JPEG q100 load", "BM_LoadJpegLibrary", "BM_LoadJpegDirect");
+    printInterleavedRatios();
+    for (const char* name : {"direct.jpg", "library.jpg", "pair-direct.jpg", "pair-library.jpg"})
+        std::remove((benchFolder() + name).c_str());
+    ::rmdir(benchFolder().c_str());
     benchmark::Shutdown();
     return 0;
 }

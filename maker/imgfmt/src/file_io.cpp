@@ -2,6 +2,7 @@
 
 #include "errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
@@ -50,14 +51,19 @@ Bytes readWholeFile(const std::string& path) {
     FILE* file = openForReading(path);
     Bytes bytes;
     struct stat st {};
-    if (::fstat(fileno(file), &st) == 0 && st.st_size > 0) bytes.reserve(size_t(st.st_size));
+    if (::fstat(fileno(file), &st) == 0 && st.st_size > 0) bytes.resize(size_t(st.st_size));
+    size_t used = std::fread(bytes.data(), 1, bytes.size(), file);
+    // A file that grew since fstat (or reports no size) is read on in chunks.
     uint8_t chunk[65536];
     size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+    while (used == bytes.size() && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
         bytes.insert(bytes.end(), chunk, chunk + got);
+        used += got;
+    }
     const bool failed = std::ferror(file);
     std::fclose(file);
     if (failed) fail(kBadData, "cannot read " + path);
+    bytes.resize(used);
     return bytes;
 }
 

@@ -5,12 +5,35 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vl::imgfmt {
 
-using Bytes = std::vector<uint8_t>;
+// Leaves new elements uninitialised, so that a buffer about to be filled from a file is not cleared
+// first.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <class U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+using Bytes = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;
 
 // The whole file; throws 9 when it does not exist, 11 when it cannot be read.
 Bytes readWholeFile(const std::string& path);
