@@ -76,9 +76,24 @@ void reverseCopy(uint8_t* to, const uint8_t* from, uint32_t width) {
     reverseCopyScalar<B>(to, from, width, 0, width);
 }
 
-// Reverses the pixels of one row in place: both ends are exchanged a chunk at a time.
+// Rows up to this many bytes are mirrored into another image through a stack buffer.
+constexpr size_t kRowBufferBytes = 16384;
+
+// Mirrors a row into the same row of another image. The row is reversed into a buffer first and
+// then copied, so that the destination is written forwards from row to row: the row order of a
+// mirror, unlike that of a half turn, would otherwise make every row a separate backward stream.
 template <uint32_t B>
-void reverseInPlace(uint8_t* row, uint32_t width) {
+void mirrorRowInto(uint8_t* to, const uint8_t* from, uint32_t width) {
+    const size_t bytes = size_t(width) * B;
+    if (bytes > kRowBufferBytes) return reverseCopy<B>(to, from, width);
+    uint8_t buffer[kRowBufferBytes];
+    reverseCopy<B>(buffer, from, width);
+    std::memcpy(to, buffer, bytes);
+}
+
+// Reverses the pixels of a long row in place: both ends are exchanged a chunk at a time.
+template <uint32_t B>
+void reverseInPlaceChunked(uint8_t* row, uint32_t width) {
     constexpr uint32_t chunk = kChunkBytes / B;
     uint8_t left[kChunkBytes], right[kChunkBytes];
     uint32_t done = 0; // pixels finished at each end
@@ -101,9 +116,9 @@ void reverseInPlace(uint8_t* row, uint32_t width) {
     reverseCopy<B>(b, left, half);
 }
 
-// Exchanges two rows, each written reversed into the other: the half turn of a pair of rows.
+// Exchanges two long rows, each written reversed into the other, a chunk at a time.
 template <uint32_t B>
-void exchangeReversed(uint8_t* a, uint8_t* b, uint32_t width) {
+void exchangeReversedChunked(uint8_t* a, uint8_t* b, uint32_t width) {
     constexpr uint32_t chunk = kChunkBytes / B;
     uint8_t saved[kChunkBytes];
     for (uint32_t x = 0; x < width; x += chunk) {
@@ -114,6 +129,29 @@ void exchangeReversed(uint8_t* a, uint8_t* b, uint32_t width) {
         reverseCopy<B>(fromA, fromB, count);
         reverseCopy<B>(fromB, saved, count);
     }
+}
+
+// Reverses the pixels of one row in place. A row that fits the buffer is reversed into it and
+// copied back, so that memory is read and written forwards.
+template <uint32_t B>
+void reverseInPlace(uint8_t* row, uint32_t width) {
+    const size_t bytes = size_t(width) * B;
+    if (bytes > kRowBufferBytes) return reverseInPlaceChunked<B>(row, width);
+    uint8_t buffer[kRowBufferBytes];
+    reverseCopy<B>(buffer, row, width);
+    std::memcpy(row, buffer, bytes);
+}
+
+// Exchanges two rows, each written reversed into the other: the half turn of a pair of rows.
+template <uint32_t B>
+void exchangeReversed(uint8_t* a, uint8_t* b, uint32_t width) {
+    const size_t bytes = size_t(width) * B;
+    if (bytes > kRowBufferBytes) return exchangeReversedChunked<B>(a, b, width);
+    uint8_t reversedA[kRowBufferBytes], reversedB[kRowBufferBytes];
+    reverseCopy<B>(reversedA, a, width);
+    reverseCopy<B>(reversedB, b, width);
+    std::memcpy(a, reversedB, bytes);
+    std::memcpy(b, reversedA, bytes);
 }
 
 void exchangeRows(uint8_t* a, uint8_t* b, size_t bytes) {
@@ -132,7 +170,7 @@ void mirror(const RoiView& src, const RoiView& dst) {
         if (src.first == dst.first)
             reverseInPlace<B>(src.row(y), src.width);
         else
-            reverseCopy<B>(dst.row(y), src.row(y), src.width);
+            mirrorRowInto<B>(dst.row(y), src.row(y), src.width);
     }
 }
 

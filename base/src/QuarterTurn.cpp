@@ -75,14 +75,19 @@ void quarterTurnTiled(const RoiView& src, const RoiView& dst, uint32_t firstX, u
 }
 
 #if VL_IMAGE_SIMD
-// Blocks of 4 x 4 pixels turned in SSE registers: four source rows are loaded (3-byte pixels
-// widened to 32-bit lanes), transposed, and stored as four destination runs.
-
+// Blocks of 4 x 4 pixels turned in SSE registers: four source rows are loaded (pixels widened to
+// 32-bit lanes), transposed, and stored as four destination runs.
 // Four pixels of a source row as 32-bit lanes. `Wide` loads 16 bytes at once, which reads past the
 // four pixels of a 3-byte row: the caller allows it only where two more pixels of the ROI follow.
 template <uint32_t B, bool Wide>
 VL_SSSE3 inline __m128i loadFour(const uint8_t* p) {
     if constexpr (B == 4) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if constexpr (B == 1) {
+        uint32_t four;
+        std::memcpy(&four, p, 4);
+        return _mm_shuffle_epi8(_mm_cvtsi32_si128(static_cast<int>(four)),
+                                _mm_setr_epi8(0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1));
+    }
     __m128i bytes;
     if constexpr (Wide) {
         bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -102,6 +107,16 @@ template <uint32_t B, bool Reversed, bool Wide>
 VL_SSSE3 inline void storeFour(uint8_t* p, __m128i lanes) {
     if constexpr (B == 4) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), Reversed ? _mm_shuffle_epi32(lanes, 0x1B) : lanes);
+        return;
+    }
+    if constexpr (B == 1) {
+        const __m128i packed = Reversed
+                                   ? _mm_shuffle_epi8(lanes, _mm_setr_epi8(12, 8, 4, 0, -1, -1, -1, -1, -1,
+                                                                           -1, -1, -1, -1, -1, -1, -1))
+                                   : _mm_shuffle_epi8(lanes, _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1,
+                                                                           -1, -1, -1, -1, -1, -1, -1));
+        const uint32_t four = static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
+        std::memcpy(p, &four, 4);
         return;
     }
     const __m128i packed =
@@ -189,9 +204,7 @@ VL_SSSE3 void quarterTurnBlocks(const RoiView& src, const RoiView& dst) {
 template <uint32_t B, bool RowsReversed, bool ColumnsReversed>
 void quarterTurn(const RoiView& src, const RoiView& dst) {
 #if VL_IMAGE_SIMD
-    if constexpr (B != 1) {
-        if (hasSsse3()) return quarterTurnBlocks<B, RowsReversed, ColumnsReversed>(src, dst);
-    }
+    if (hasSsse3()) return quarterTurnBlocks<B, RowsReversed, ColumnsReversed>(src, dst);
 #endif
     quarterTurnTiled<B, RowsReversed, ColumnsReversed>(src, dst, 0, 0);
 }

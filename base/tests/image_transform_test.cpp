@@ -126,7 +126,7 @@ TEST_P(TransformOracle, InPlaceTransformsMatchTheMapAndKeepTheRest) {
 // Rows wider than the stack buffers that in-place work goes through.
 TEST_P(TransformOracle, InPlaceTransformsHandleRowsWiderThanTheirBuffers) {
     const Layout layout = GetParam();
-    const uint32_t w = 3301, h = 3;
+    const uint32_t w = 16411, h = 3;
     for (const Geometry& g : kGeometries) {
         if (g.quarter) continue;
         SCOPED_TRACE(g.name);

@@ -1,8 +1,10 @@
 // Transforms and grey conversion of an A4 page at 300 dpi (2480 x 3508, BGR). Every iteration
-// runs the operation and then copies the page's bytes with memcpy, so both are measured side by
-// side under the same load; the ratio of the fastest operation to the fastest memcpy is reported.
-// Goals: a quarter turn takes at most 4 times the memcpy, flip, mirror and half turn at most 2 times.
+// runs the operation and copies the page's bytes with memcpy, both from cold caches, so the two are
+// measured side by side under the same load; the ratio of the fastest operation to the fastest memcpy is
+// reported. Goals: a quarter turn takes at most 4 times the memcpy, flip, mirror and half turn at most 2
+// times.
 #include "VLBase.h"
+#include "globalmem.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,11 +16,14 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr uint32_t kPageWidth = 2480;
 constexpr uint32_t kPageHeight = 3508;
+// Runs per operation; the fastest counts, which shields the ratios from other load on the machine.
+constexpr int kIterations = 15;
 
 struct Page {
     Page(uint32_t width, uint32_t height, uint32_t type) {
@@ -66,18 +71,35 @@ double millisecondsOf(const std::function<void()>& work) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Runs `operation` and then a memcpy of the bytes it reads (`source`, a BGR page) in every
-// iteration. The memcpy comes second, so it is the one that finds the source in the caches.
+// Pushes the pages out of the caches, so that every measured run starts from memory as it would
+// on a freshly scanned page.
+void evictCaches() {
+    static std::vector<uint8_t> scratch(size_t(256) << 20, 1);
+    static uint8_t value = 0;
+    ++value;
+    for (size_t i = 0; i < scratch.size(); i += 64)
+        scratch[i] = value;
+    benchmark::ClobberMemory();
+}
+
+// Runs `operation` and a memcpy of the bytes it reads (`source`, a BGR page) in every iteration,
+// each starting with cold caches.
 void measure(benchmark::State& state, const std::string& name, double goal, const Page& source,
              const std::function<int()>& operation) {
     Page& target = copyTarget();
     double fastest = 1e300, fastestMemcpy = 1e300;
     for (auto _ : state) {
+        state.PauseTiming();
+        evictCaches();
+        state.ResumeTiming();
         int result = VL_OK;
         const double operationMs = millisecondsOf([&] {
             result = operation();
             benchmark::ClobberMemory();
         });
+        state.PauseTiming();
+        evictCaches();
+        state.ResumeTiming();
         const double copyMs = millisecondsOf([&] {
             std::memcpy(target.data, source.data, source.bytes);
             benchmark::ClobberMemory();
@@ -121,6 +143,27 @@ void convertFromGrey(benchmark::State& state) {
             [&] { return VLBase_CopyImage(grey.image, bgrPage().image); });
 }
 
+// A scanned colour page as the TWAIN client library receives it: a bottom-up 24-bit packed DIB in a
+// global memory block, wrapped into an image.
+void imageFromDib(benchmark::State& state) {
+    Page& page = bgrPage();
+    const size_t header = 40;
+    void* block = vl::gmem::alloc(header + page.bytes, vl::gmem::ZeroInit);
+    auto* bytes = static_cast<uint8_t*>(vl::gmem::lock(block));
+    const uint32_t fields[] = {
+        40, kPageWidth, kPageHeight, 1u | (24u << 16), 0, uint32_t(page.bytes), 11811, 11811, 0, 0};
+    std::memcpy(bytes, fields, sizeof fields);
+    std::memcpy(bytes + header, page.data, page.bytes);
+    vl::gmem::unlock(block);
+    measure(state, "CreateImageFromDIB", 0, page, [&] {
+        VLImage image = nullptr;
+        const int result = VLBase_CreateImageFromDIB(block, nullptr, 0, 0, &image);
+        VLBase_DestroyImage(image);
+        return result;
+    });
+    vl::gmem::free(block);
+}
+
 void registerAll() {
     const struct {
         const char* name;
@@ -142,6 +185,7 @@ void registerAll() {
         benchmark::RegisterBenchmark(t.name,
                                      [t](benchmark::State& s) { into(s, t.name, t.run, t.swapped, t.goal); })
             ->UseManualTime()
+            ->Iterations(kIterations)
             ->Unit(benchmark::kMillisecond);
     for (const auto& t : transforms) {
         if (t.swapped) continue;
@@ -149,15 +193,22 @@ void registerAll() {
         benchmark::RegisterBenchmark(
             name.c_str(), [t, name](benchmark::State& s) { inPlace(s, name.c_str(), t.run, t.goal); })
             ->UseManualTime()
+            ->Iterations(kIterations)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark(
         "ConvertBgrToGrey",
         [](benchmark::State& s) { convertTo(s, "ConvertBgrToGrey", VLBASE_IMGTYPE_GRAY); })
         ->UseManualTime()
+        ->Iterations(kIterations)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("CreateImageFromDIB", imageFromDib)
+        ->UseManualTime()
+        ->Iterations(kIterations)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ConvertGreyToBgr", convertFromGrey)
         ->UseManualTime()
+        ->Iterations(kIterations)
         ->Unit(benchmark::kMillisecond);
 }
 
