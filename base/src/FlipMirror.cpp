@@ -15,11 +15,12 @@ namespace {
 // Pixels a stack buffer holds when a row is reversed or exchanged in place.
 constexpr uint32_t kChunkBytes = 3072;
 
-// Writes the `width` pixels at `from` to `to` in reverse order. Reads and writes exactly those
-// pixels; `to` and `from` must not overlap.
+// Writes the `width` pixels at `from` to `to` in reverse order, here destination pixels
+// [begin, end) only. The reversals read and write exactly the row's pixels; `to` and `from` must
+// not overlap.
 template <uint32_t B>
-void reverseCopyScalar(uint8_t* to, const uint8_t* from, uint32_t width, uint32_t done) {
-    for (uint32_t x = done; x < width; ++x)
+void reverseCopyScalar(uint8_t* to, const uint8_t* from, uint32_t width, uint32_t begin, uint32_t end) {
+    for (uint32_t x = begin; x < end; ++x)
         std::memcpy(to + size_t(x) * B, from + size_t(width - 1 - x) * B, B);
 }
 
@@ -34,14 +35,28 @@ VL_SSSE3 void reverseCopySsse3(uint8_t* to, const uint8_t* from, uint32_t width)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_shuffle_epi8(v, reverse));
         }
     } else if constexpr (B == 3) {
-        // Five pixels a vector, loaded from one byte before them; the sixteenth byte stored lands
-        // on the next pixel, which the next store (or the scalar tail) writes again.
-        const __m128i reverse = _mm_setr_epi8(13, 14, 15, 10, 11, 12, 7, 8, 9, 4, 5, 6, 1, 2, 3, 0);
-        for (; x + 6 <= width; x += 5) {
-            const uint8_t* in = from + size_t(width - 5 - x) * 3 - 1;
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + size_t(x) * 3), _mm_shuffle_epi8(v, reverse));
+        // Five pixels a vector: the source is read forwards and the destination filled backwards,
+        // each store starting one byte early on a pixel that the next store (or the scalar
+        // tail) writes again.
+        const __m128i reverse = _mm_setr_epi8(15, 12, 13, 14, 9, 10, 11, 6, 7, 8, 3, 4, 5, 0, 1, 2);
+        for (; x + 21 <= width; x += 20) {
+            const uint8_t* in = from + size_t(x) * 3;
+            uint8_t* out = to + size_t(width - 5 - x) * 3 - 1;
+            const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 15));
+            const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 30));
+            const __m128i v3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 45));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(v0, reverse));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out - 15), _mm_shuffle_epi8(v1, reverse));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out - 30), _mm_shuffle_epi8(v2, reverse));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out - 45), _mm_shuffle_epi8(v3, reverse));
         }
+        for (; x + 6 <= width; x += 5) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + size_t(x) * 3));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + size_t(width - 5 - x) * 3 - 1),
+                             _mm_shuffle_epi8(v, reverse));
+        }
+        return reverseCopyScalar<B>(to, from, width, 0, width - x);
     } else {
         for (; x + 4 <= width; x += 4) {
             const __m128i v =
@@ -49,7 +64,7 @@ VL_SSSE3 void reverseCopySsse3(uint8_t* to, const uint8_t* from, uint32_t width)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(to + size_t(x) * 4), _mm_shuffle_epi32(v, 0x1B));
         }
     }
-    reverseCopyScalar<B>(to, from, width, x);
+    reverseCopyScalar<B>(to, from, width, x, width);
 }
 #endif
 
@@ -58,12 +73,27 @@ void reverseCopy(uint8_t* to, const uint8_t* from, uint32_t width) {
 #if VL_IMAGE_SIMD
     if (hasSsse3()) return reverseCopySsse3<B>(to, from, width);
 #endif
-    reverseCopyScalar<B>(to, from, width, 0);
+    reverseCopyScalar<B>(to, from, width, 0, width);
 }
 
-// Reverses the pixels of one row in place: both ends are exchanged a chunk at a time.
+// Rows up to this many bytes are mirrored into another image through a stack buffer.
+constexpr size_t kRowBufferBytes = 16384;
+
+// Mirrors a row into the same row of another image. The row is reversed into a buffer first and
+// then copied, so that the destination is written forwards from row to row: the row order of a
+// mirror, unlike that of a half turn, would otherwise make every row a separate backward stream.
 template <uint32_t B>
-void reverseInPlace(uint8_t* row, uint32_t width) {
+void mirrorRowInto(uint8_t* to, const uint8_t* from, uint32_t width) {
+    const size_t bytes = size_t(width) * B;
+    if (bytes > kRowBufferBytes) return reverseCopy<B>(to, from, width);
+    uint8_t buffer[kRowBufferBytes];
+    reverseCopy<B>(buffer, from, width);
+    std::memcpy(to, buffer, bytes);
+}
+
+// Reverses the pixels of a long row in place: both ends are exchanged a chunk at a time.
+template <uint32_t B>
+void reverseInPlaceChunked(uint8_t* row, uint32_t width) {
     constexpr uint32_t chunk = kChunkBytes / B;
     uint8_t left[kChunkBytes], right[kChunkBytes];
     uint32_t done = 0; // pixels finished at each end
@@ -86,9 +116,9 @@ void reverseInPlace(uint8_t* row, uint32_t width) {
     reverseCopy<B>(b, left, half);
 }
 
-// Exchanges two rows, each written reversed into the other: the half turn of a pair of rows.
+// Exchanges two long rows, each written reversed into the other, a chunk at a time.
 template <uint32_t B>
-void exchangeReversed(uint8_t* a, uint8_t* b, uint32_t width) {
+void exchangeReversedChunked(uint8_t* a, uint8_t* b, uint32_t width) {
     constexpr uint32_t chunk = kChunkBytes / B;
     uint8_t saved[kChunkBytes];
     for (uint32_t x = 0; x < width; x += chunk) {
@@ -99,6 +129,29 @@ void exchangeReversed(uint8_t* a, uint8_t* b, uint32_t width) {
         reverseCopy<B>(fromA, fromB, count);
         reverseCopy<B>(fromB, saved, count);
     }
+}
+
+// Reverses the pixels of one row in place. A row that fits the buffer is reversed into it and
+// copied back, so that memory is read and written forwards.
+template <uint32_t B>
+void reverseInPlace(uint8_t* row, uint32_t width) {
+    const size_t bytes = size_t(width) * B;
+    if (bytes > kRowBufferBytes) return reverseInPlaceChunked<B>(row, width);
+    uint8_t buffer[kRowBufferBytes];
+    reverseCopy<B>(buffer, row, width);
+    std::memcpy(row, buffer, bytes);
+}
+
+// Exchanges two rows, each written reversed into the other: the half turn of a pair of rows.
+template <uint32_t B>
+void exchangeReversed(uint8_t* a, uint8_t* b, uint32_t width) {
+    const size_t bytes = size_t(width) * B;
+    if (bytes > kRowBufferBytes) return exchangeReversedChunked<B>(a, b, width);
+    uint8_t reversedA[kRowBufferBytes], reversedB[kRowBufferBytes];
+    reverseCopy<B>(reversedA, a, width);
+    reverseCopy<B>(reversedB, b, width);
+    std::memcpy(a, reversedB, bytes);
+    std::memcpy(b, reversedA, bytes);
 }
 
 void exchangeRows(uint8_t* a, uint8_t* b, size_t bytes) {
@@ -117,7 +170,7 @@ void mirror(const RoiView& src, const RoiView& dst) {
         if (src.first == dst.first)
             reverseInPlace<B>(src.row(y), src.width);
         else
-            reverseCopy<B>(dst.row(y), src.row(y), src.width);
+            mirrorRowInto<B>(dst.row(y), src.row(y), src.width);
     }
 }
 

@@ -73,8 +73,15 @@ void drawPicture(const DecodedPicture& picture, const VLImageRoi& region, VLImag
     const bool blend = picture.format == PictureFormat::Argb;
     const bool opaque = picture.format != PictureFormat::Argb;
     std::vector<uint8_t> scratch(size_t(width) * 4);
+    // A 24-bit picture drawn into BGR is a copy of its rows: the road of every scanned colour page.
+    const bool copyRows = image.type == VLBASE_IMGTYPE_BGR && picture.pixels->bitCount() == 24;
     for (uint32_t y = 0; y < image.height; ++y) {
         uint8_t* out = image.row(y);
+        if (copyRows) {
+            std::memcpy(out, picture.pixels->row(region.top + y) + size_t(region.left) * 3,
+                        size_t(width) * 3);
+            continue;
+        }
         picture.pixels->readRow(region.top + y, region.left, width, scratch.data());
         const uint8_t* in = scratch.data();
         if (image.type == VLBASE_IMGTYPE_BGRA) {

@@ -4,6 +4,7 @@
 #include "RoiView.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #if VL_IMAGE_SIMD
@@ -74,16 +75,19 @@ void quarterTurnTiled(const RoiView& src, const RoiView& dst, uint32_t firstX, u
 }
 
 #if VL_IMAGE_SIMD
-// Blocks of 4 x 4 pixels turned in SSE registers: four source rows are loaded (3-byte pixels
-// widened to 32-bit lanes), transposed, and stored as four destination runs.
-constexpr uint32_t kBlockTurnRows = 128;
-constexpr uint32_t kBlockTurnColumns = 128;
-
+// Blocks of 4 x 4 pixels turned in SSE registers: four source rows are loaded (pixels widened to
+// 32-bit lanes), transposed, and stored as four destination runs.
 // Four pixels of a source row as 32-bit lanes. `Wide` loads 16 bytes at once, which reads past the
 // four pixels of a 3-byte row: the caller allows it only where two more pixels of the ROI follow.
 template <uint32_t B, bool Wide>
 VL_SSSE3 inline __m128i loadFour(const uint8_t* p) {
     if constexpr (B == 4) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if constexpr (B == 1) {
+        uint32_t four;
+        std::memcpy(&four, p, 4);
+        return _mm_shuffle_epi8(_mm_cvtsi32_si128(static_cast<int>(four)),
+                                _mm_setr_epi8(0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1));
+    }
     __m128i bytes;
     if constexpr (Wide) {
         bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -103,6 +107,16 @@ template <uint32_t B, bool Reversed, bool Wide>
 VL_SSSE3 inline void storeFour(uint8_t* p, __m128i lanes) {
     if constexpr (B == 4) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), Reversed ? _mm_shuffle_epi32(lanes, 0x1B) : lanes);
+        return;
+    }
+    if constexpr (B == 1) {
+        const __m128i packed = Reversed
+                                   ? _mm_shuffle_epi8(lanes, _mm_setr_epi8(12, 8, 4, 0, -1, -1, -1, -1, -1,
+                                                                           -1, -1, -1, -1, -1, -1, -1))
+                                   : _mm_shuffle_epi8(lanes, _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1,
+                                                                           -1, -1, -1, -1, -1, -1, -1));
+        const uint32_t four = static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
+        std::memcpy(p, &four, 4);
         return;
     }
     const __m128i packed =
@@ -134,47 +148,49 @@ VL_SSSE3 inline void turnBlock(const uint8_t* row, ptrdiff_t step, uint8_t* cons
     storeFour<B, ColumnsReversed, WideStore>(out[3] + column, _mm_unpackhi_epi64(t2, t3));
 }
 
-// The blocks of source rows [y0, y0 + count) and four source columns from byte `offset` on,
-// written along the destination rows in increasing addresses so that each wide store's overhang is
-// overwritten by the next store.
-template <uint32_t B, bool ColumnsReversed, bool WideLoad>
-VL_SSSE3 inline void turnBlockColumn(const RoiView& src, uint32_t y0, uint32_t count, size_t offset,
-                                     uint8_t* const* out) {
-    for (uint32_t k = 0; k < count; k += 4) {
-        const uint32_t y = y0 + (ColumnsReversed ? count - 4 - k : k);
-        const uint32_t column = ColumnsReversed ? src.height - 4 - y : y;
-        const uint8_t* row = src.row(y) + offset;
-        if (column + 6 <= src.height)
-            turnBlock<B, ColumnsReversed, WideLoad, true>(row, src.step, out, size_t(column) * B);
-        else
-            turnBlock<B, ColumnsReversed, WideLoad, false>(row, src.step, out, size_t(column) * B);
+// A tile is kStageRows source rows by kStageColumns source columns. Its turned pixels are gathered
+// in a small buffer, one row a destination row, and then written out as long runs.
+constexpr uint32_t kStageRows = 256;
+constexpr uint32_t kStageColumns = 16;
+constexpr size_t kStageStride = size_t(kStageRows) * 4 + 64; // room for the overhang of wide stores
+
+template <uint32_t B, bool RowsReversed, bool ColumnsReversed, bool WideLoad>
+VL_SSSE3 inline void turnTile(const RoiView& src, uint32_t x0, uint32_t columns, uint32_t y0, uint32_t rows,
+                              uint8_t (*stage)[kStageStride]) {
+    for (uint32_t x = x0; x < x0 + columns; x += 4) {
+        uint8_t* const out[4] = {stage[x - x0], stage[x - x0 + 1], stage[x - x0 + 2], stage[x - x0 + 3]};
+        const size_t offset = size_t(x) * B;
+        // Positions in the buffer row rise, so each wide store's overhang is overwritten by the next.
+        for (uint32_t position = 0; position < rows; position += 4) {
+            const uint32_t k = ColumnsReversed ? rows - 4 - position : position;
+            turnBlock<B, ColumnsReversed, WideLoad, true>(src.row(y0 + k) + offset, src.step, out,
+                                                          size_t(position) * B);
+        }
     }
 }
 
 template <uint32_t B, bool RowsReversed, bool ColumnsReversed>
 VL_SSSE3 void quarterTurnBlocks(const RoiView& src, const RoiView& dst) {
     const uint32_t width = src.width & ~3u, height = src.height & ~3u;
-    const uint32_t bands = (height + kBlockTurnRows - 1) / kBlockTurnRows;
-    for (uint32_t band = 0; band < bands; ++band) {
-        // Reversed columns take the bands from the bottom, so destination rows still fill upwards.
-        const uint32_t y0 = (ColumnsReversed ? bands - 1 - band : band) * kBlockTurnRows;
-        const uint32_t rows = std::min(kBlockTurnRows, height - y0);
-        for (uint32_t x0 = 0; x0 < width; x0 += kBlockTurnColumns) {
-            const uint32_t columns = std::min(kBlockTurnColumns, width - x0);
-            for (uint32_t x = x0; x < x0 + columns; x += 4) {
-                uint8_t* out[4];
-                for (uint32_t j = 0; j < 4; ++j)
-                    out[j] = dst.row(RowsReversed ? src.width - 1 - x - j : x + j);
-                const size_t offset = size_t(x) * B;
-                if (x + 6 <= src.width)
-                    turnBlockColumn<B, ColumnsReversed, true>(src, y0, rows, offset, out);
-                else
-                    turnBlockColumn<B, ColumnsReversed, false>(src, y0, rows, offset, out);
+    alignas(64) uint8_t stage[kStageColumns][kStageStride];
+    for (uint32_t y0 = 0; y0 < height; y0 += kStageRows) {
+        const uint32_t rows = std::min(kStageRows, height - y0);
+        const uint32_t firstColumn = ColumnsReversed ? src.height - y0 - rows : y0;
+        for (uint32_t x0 = 0; x0 < width; x0 += kStageColumns) {
+            const uint32_t columns = std::min(kStageColumns, width - x0);
+            // Wide loads read two pixels past the tile, which must still be in the ROI.
+            if (x0 + columns + 2 <= src.width)
+                turnTile<B, RowsReversed, ColumnsReversed, true>(src, x0, columns, y0, rows, stage);
+            else
+                turnTile<B, RowsReversed, ColumnsReversed, false>(src, x0, columns, y0, rows, stage);
+            for (uint32_t j = 0; j < columns; ++j) {
+                uint8_t* row = dst.row(RowsReversed ? src.width - 1 - x0 - j : x0 + j);
+                streamRun(row + size_t(firstColumn) * B, stage[j], size_t(rows) * B);
             }
         }
     }
-    // The columns and rows left over beyond whole blocks, pixel by pixel, after the blocks so that
-    // they overwrite what wide stores reached into.
+    _mm_sfence(); // streaming stores are weakly ordered: make them visible before returning
+    // The columns and rows left over beyond whole blocks, pixel by pixel.
     if (width < src.width) quarterTurnTiled<B, RowsReversed, ColumnsReversed>(src, dst, width, 0);
     if (height < src.height) {
         const RoiView left{src.first, src.step, width, src.height};
@@ -188,9 +204,7 @@ VL_SSSE3 void quarterTurnBlocks(const RoiView& src, const RoiView& dst) {
 template <uint32_t B, bool RowsReversed, bool ColumnsReversed>
 void quarterTurn(const RoiView& src, const RoiView& dst) {
 #if VL_IMAGE_SIMD
-    if constexpr (B != 1) {
-        if (hasSsse3()) return quarterTurnBlocks<B, RowsReversed, ColumnsReversed>(src, dst);
-    }
+    if (hasSsse3()) return quarterTurnBlocks<B, RowsReversed, ColumnsReversed>(src, dst);
 #endif
     quarterTurnTiled<B, RowsReversed, ColumnsReversed>(src, dst, 0, 0);
 }

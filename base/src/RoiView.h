@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #define VL_IMAGE_SIMD 1
 #define VL_SSSE3 __attribute__((target("ssse3")))
+#include <emmintrin.h>
 #else
 #define VL_IMAGE_SIMD 0
 #endif
@@ -31,6 +33,28 @@ inline RoiView viewOf(const VLImageRecord& image) {
 }
 
 #if VL_IMAGE_SIMD
+// Copies `bytes` bytes into a destination row: whole 64-byte lines with streaming stores, which
+// need not read the lines first and leave the caches to the source; the partial lines at both
+// ends with ordinary stores. Callers end their work with _mm_sfence().
+inline void streamRun(uint8_t* to, const uint8_t* from, size_t bytes) {
+    const size_t head = (64 - (reinterpret_cast<uintptr_t>(to) & 63)) & 63;
+    if (head >= bytes) {
+        std::memcpy(to, from, bytes);
+        return;
+    }
+    std::memcpy(to, from, head);
+    size_t done = head;
+    for (; done + 64 <= bytes; done += 64) {
+        __m128i* line = reinterpret_cast<__m128i*>(to + done);
+        const __m128i* in = reinterpret_cast<const __m128i*>(from + done);
+        _mm_stream_si128(line, _mm_loadu_si128(in));
+        _mm_stream_si128(line + 1, _mm_loadu_si128(in + 1));
+        _mm_stream_si128(line + 2, _mm_loadu_si128(in + 2));
+        _mm_stream_si128(line + 3, _mm_loadu_si128(in + 3));
+    }
+    std::memcpy(to + done, from + done, bytes - done);
+}
+
 // Whether the processor runs SSSE3 byte shuffles (checked once).
 inline bool hasSsse3() {
     static const bool supported = __builtin_cpu_supports("ssse3");

@@ -2,6 +2,7 @@
 // and result codes.
 #include "ImageTestSupport.h"
 
+#include <cstring>
 #include <functional>
 
 using namespace vltest;
@@ -125,7 +126,7 @@ TEST_P(TransformOracle, InPlaceTransformsMatchTheMapAndKeepTheRest) {
 // Rows wider than the stack buffers that in-place work goes through.
 TEST_P(TransformOracle, InPlaceTransformsHandleRowsWiderThanTheirBuffers) {
     const Layout layout = GetParam();
-    const uint32_t w = 3301, h = 3;
+    const uint32_t w = 16411, h = 3;
     for (const Geometry& g : kGeometries) {
         if (g.quarter) continue;
         SCOPED_TRACE(g.name);
@@ -213,6 +214,30 @@ TEST_P(TransformIdentity, ReversingTwiceRestoresTheImage) {
 
 INSTANTIATE_TEST_SUITE_P(AllTypesAndOrigins, TransformIdentity, ::testing::ValuesIn(allLayouts()),
                          layoutName);
+
+// A page taller than the bands and wider than the tiles the quarter turns walk, with an odd size
+// so that whole blocks and leftover pixels meet.
+TEST(QuarterTurns, MatchTheMapOnPagesLargerThanTheirTiles) {
+    const uint32_t w = 301, h = 530;
+    for (uint32_t type : {3u, 5u}) {
+        Image src = randomImage(w, h, type, VLBASE_IMGORIGIN_BOTTOM, 14);
+        for (const Geometry& g : kGeometries) {
+            if (!g.quarter) continue;
+            SCOPED_TRACE(g.name);
+            Image dst = makeImage(h, w, type, VLBASE_IMGORIGIN_TOP);
+            ASSERT_EQ(g.run(src.get(), dst.get()), VL_OK);
+            const uint32_t bytes = bytesPerPixel(type);
+            for (uint32_t y = 0; y < h; ++y) {
+                const uint8_t* in = pictureRow(src.get(), y);
+                for (uint32_t x = 0; x < w; ++x) {
+                    const auto [tx, ty] = g.target(x, y, w, h);
+                    ASSERT_EQ(std::memcmp(pictureRow(dst.get(), ty) + tx * bytes, in + x * bytes, bytes), 0)
+                        << "type " << type << " source pixel " << x << "," << y;
+                }
+            }
+        }
+    }
+}
 
 // A 2 x 1 grey ROI holding A (left) and B (right), turned into a 1 x 2 image.
 TEST(QuarterTurns, PutTheRightPixelOnTopAsTheirDirectionSays) {
