@@ -5,7 +5,8 @@ using namespace imgfmt_test;
 
 namespace {
 
-// White page with a black square at (10..19, 10..19).
+// White page with a black square at columns 10..19, rows 4..13: off centre, so that a page turned
+// upside down or mirrored shows.
 Image pageWithBlackSquare() {
     VLImage raw = nullptr;
     EXPECT_EQ(VLBase_CreateImage(40, 30, 1, 1, &raw), 0);
@@ -13,7 +14,7 @@ Image pageWithBlackSquare() {
     VLBase_GetImageData(raw, &data);
     const VLImageInfo info = infoOf(raw);
     std::memset(data, 0xFF, size_t(info.widthStep) * info.height);
-    for (uint32_t y = 10; y < 20; ++y)
+    for (uint32_t y = 4; y < 14; ++y)
         for (uint32_t x = 10; x < 20; ++x)
             data[size_t(y) * info.widthStep + x / 8] &= uint8_t(~(0x80 >> (x % 8)));
     VLBase_SetImageDpi(raw, 72, 72);
@@ -44,9 +45,10 @@ TEST_P(BlackAndWhitePolarity, IsKept) {
     auto at = [&](uint32_t x, uint32_t y) {
         return greyAt(loaded.get(), uint32_t(x * scale), uint32_t(y * scale));
     };
-    EXPECT_LT(at(15, 15), 40) << "inside the square";
-    EXPECT_GT(at(3, 3), 215) << "outside the square";
-    EXPECT_GT(at(30, 25), 215) << "outside the square";
+    EXPECT_LT(at(15, 8), 40) << "inside the square";
+    EXPECT_GT(at(3, 8), 215) << "left of the square";
+    EXPECT_GT(at(28, 8), 215) << "right of the square";
+    EXPECT_GT(at(15, 22), 215) << "below the square";
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, BlackAndWhitePolarity,
@@ -71,9 +73,9 @@ TEST(PortableBitmap, StoresBlackAsASetBit) {
     Image page = pageWithBlackSquare();
     ASSERT_EQ(VLImgFmt_SaveImage(page.get(), 0, nullptr, (folder + "square.pbm").c_str()), 0);
     const std::string bytes = readFile(folder + "square.pbm");
-    const size_t pixels = bytes.size() - 5 * 30;          // 40 pixels take 5 bytes a row
-    EXPECT_EQ(uint8_t(bytes[pixels]), 0x00);              // top row: all white
-    EXPECT_EQ(uint8_t(bytes[pixels + 15 * 5 + 1]), 0x3F); // row 15, pixels 8..15: 10..15 black
+    const size_t pixels = bytes.size() - 5 * 30;         // 40 pixels take 5 bytes a row
+    EXPECT_EQ(uint8_t(bytes[pixels]), 0x00);             // top row: all white
+    EXPECT_EQ(uint8_t(bytes[pixels + 8 * 5 + 1]), 0x3F); // row 8, pixels 8..15: 10..15 black
 }
 
 TEST(BitmapFile, ReadsAWhiteFirstPaletteTheRightWayRound) {
