@@ -7,7 +7,6 @@
 #include <cstdarg>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -15,21 +14,31 @@ namespace vl::imgfmt {
 
 namespace {
 
-// libtiff prints warnings and errors to stderr by default; the library reports through result codes.
-void silenceLibtiff() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        TIFFSetWarningHandler(nullptr);
-        TIFFSetErrorHandler(nullptr);
-    });
+// libtiff prints warnings and errors to stderr by default; this library reports through result codes.
+// The handlers belong to each handle, so other users of libtiff in the process keep theirs.
+int ignoreTiffMessage(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
+
+// The largest single block libtiff may take for one handle, against damaged sizes.
+constexpr tmsize_t kMaxTiffAllocation = tmsize_t(1) << 30;
+
+TIFF* openTiff(const std::string& path, const char* mode) {
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options) fail(kOutOfMemory, "TIFF");
+    TIFFOpenOptionsSetErrorHandlerExtR(options, ignoreTiffMessage, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, ignoreTiffMessage, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxTiffAllocation);
+    TIFF* tiff = TIFFOpenExt(path.c_str(), mode, options);
+    TIFFOpenOptionsFree(options);
+    return tiff;
 }
 
 } // namespace
 
 TiffReader::TiffReader(const std::string& path) {
-    silenceLibtiff();
     if (!fileExists(path) && ::access(path.c_str(), F_OK) != 0) fail(kFileMissing, "no such file: " + path);
-    tiff_ = TIFFOpen(path.c_str(), "r");
+    tiff_ = openTiff(path, "r");
     if (!tiff_) fail(kBadData, "TIFF: cannot open " + path);
     do {
         ++pageCount_;
@@ -164,8 +173,7 @@ PageInfo TiffReader::decode(uint32_t page, PageSink& sink) {
 }
 
 TiffWriter::TiffWriter(const std::string& target) : file_(std::make_unique<AtomicFile>(target)) {
-    silenceLibtiff();
-    tiff_ = TIFFOpen(file_->tempPath().c_str(), "w");
+    tiff_ = openTiff(file_->tempPath(), "w");
     if (!tiff_) fail(kCannotWrite, "TIFF: cannot write beside " + target);
 }
 
