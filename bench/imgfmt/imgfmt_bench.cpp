@@ -1,0 +1,228 @@
+// An A4 colour page at 300 dpi saved as JPEG of quality 100 and loaded again, through the library
+// and through libjpeg-turbo directly. Goal: the library takes at most 1.1 times as long each way.
+#include "VLImgFmt.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+
+#include <cstdio>
+#include <cstdlib>
+#include <jpeglib.h>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kWidth = 2480, kHeight = 3508; // A4 at 300 dpi
+
+std::string benchFolder() {
+    static const std::string folder = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/imgfmt-bench.XXXXXX";
+        if (!::mkdtemp(pattern.data())) std::abort();
+        return pattern + "/";
+    }();
+    return folder;
+}
+
+// A page with smooth areas and fine detail, as a scan has.
+VLImage makePage() {
+    VLImage image = nullptr;
+    if (VLBase_CreateImage(kWidth, kHeight, VLBASE_IMGTYPE_RGB, VLBASE_IMGORIGIN_TOP, &image) != 0)
+        std::abort();
+    uint8_t* data = nullptr;
+    VLImageInfo info{};
+    VLBase_GetImageData(image, &data);
+    VLBase_GetImageInfo(image, &info);
+    uint32_t noise = 1;
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        uint8_t* row = data + size_t(y) * info.widthStep;
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            noise = noise * 1664525 + 1013904223;
+            const bool text = (y / 40) % 3 == 0 && (x / 7 + y / 11) % 5 < 2;
+            const uint8_t jitter = uint8_t(noise >> 28);
+            row[3 * x] = text ? 20 : uint8_t(200 + x * 40 / kWidth + jitter);
+            row[3 * x + 1] = text ? 20 : uint8_t(190 + y * 50 / kHeight + jitter);
+            row[3 * x + 2] = text ? 30 : uint8_t(180 + jitter);
+        }
+    }
+    VLBase_SetImageDpi(image, 300, 300);
+    return image;
+}
+
+VLImage page() {
+    static VLImage image = makePage();
+    return image;
+}
+
+void encodeDirectly(const std::string& path) {
+    uint8_t* data = nullptr;
+    VLImageInfo info{};
+    VLBase_GetImageData(page(), &data);
+    VLBase_GetImageInfo(page(), &info);
+    FILE* out = std::fopen(path.c_str(), "wb");
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, out);
+    cinfo.image_width = kWidth;
+    cinfo.image_height = kHeight;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < kHeight) {
+        JSAMPROW row = data + size_t(cinfo.next_scanline) * info.widthStep;
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::fclose(out);
+}
+
+void decodeDirectly(const std::string& path) {
+    FILE* in = std::fopen(path.c_str(), "rb");
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, in);
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    const size_t stride = (size_t(cinfo.output_width) * 3 + 3) & ~size_t(3);
+    std::vector<uint8_t> pixels(stride * cinfo.output_height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW rows[16];
+        const uint32_t first = cinfo.output_scanline;
+        const uint32_t count = std::min<uint32_t>(16, cinfo.output_height - first);
+        for (uint32_t i = 0; i < count; ++i)
+            rows[i] = pixels.data() + (first + i) * stride;
+        jpeg_read_scanlines(&cinfo, rows, count);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(in);
+    benchmark::DoNotOptimize(pixels.data());
+}
+
+void BM_SaveJpegDirect(benchmark::State& state) {
+    const std::string path = benchFolder() + "direct.jpg";
+    for (auto _ : state)
+        encodeDirectly(path);
+}
+
+void BM_SaveJpegLibrary(benchmark::State& state) {
+    const std::string path = benchFolder() + "library.jpg";
+    const VLImgFmtSaveInfo info{100, 0, 0};
+    for (auto _ : state)
+        if (VLImgFmt_SaveImage(page(), 0, &info, path.c_str()) != 0) state.SkipWithError("save failed");
+}
+
+void BM_LoadJpegDirect(benchmark::State& state) {
+    const std::string path = benchFolder() + "direct.jpg";
+    encodeDirectly(path);
+    for (auto _ : state)
+        decodeDirectly(path);
+}
+
+void BM_LoadJpegLibrary(benchmark::State& state) {
+    const std::string path = benchFolder() + "direct.jpg";
+    encodeDirectly(path);
+    for (auto _ : state) {
+        VLImage image = nullptr;
+        if (VLImgFmt_LoadImage(path.c_str(), 0, nullptr, 0, 1, &image) != 0)
+            state.SkipWithError("load failed");
+        VLBase_DestroyImage(image);
+    }
+}
+
+BENCHMARK(BM_SaveJpegDirect)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(6);
+BENCHMARK(BM_SaveJpegLibrary)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(6);
+BENCHMARK(BM_LoadJpegDirect)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(6);
+BENCHMARK(BM_LoadJpegLibrary)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(6);
+
+// The two ways timed in turn, so that both meet the same load on a shared machine; the fastest round of
+// each counts.
+double fastestMs(const std::function<void()>& work, std::vector<double>& rounds) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    rounds.push_back(ms);
+    return *std::min_element(rounds.begin(), rounds.end());
+}
+
+void printInterleavedRatios() {
+    const std::string directPath = benchFolder() + "pair-direct.jpg",
+                      libraryPath = benchFolder() + "pair-library.jpg";
+    const VLImgFmtSaveInfo info{100, 0, 0};
+    std::vector<double> saveDirect, saveLibrary, loadDirect, loadLibrary;
+    double sd = 0, sl = 0, ld = 0, ll = 0;
+    for (int round = 0; round < 20; ++round) {
+        sd = fastestMs([&] { encodeDirectly(directPath); }, saveDirect);
+        sl = fastestMs([&] { VLImgFmt_SaveImage(page(), 0, &info, libraryPath.c_str()); }, saveLibrary);
+        ld = fastestMs([&] { decodeDirectly(directPath); }, loadDirect);
+        ll = fastestMs(
+            [&] {
+                VLImage image = nullptr;
+                VLImgFmt_LoadImage(directPath.c_str(), 0, nullptr, 0, 1, &image);
+                VLBase_DestroyImage(image);
+            },
+            loadLibrary);
+    }
+    std::printf("Interleaved, fastest of 20 rounds:\n");
+    std::printf(
+        "A4 300 dpi colour JPEG q100 save: library %.1f ms, libjpeg-turbo directly %.1f ms, ratio %.3f "
+        "(goal <= 1.10)\n",
+        sl, sd, sl / sd);
+    std::printf(
+        "A4 300 dpi colour JPEG q100 load: library %.1f ms, libjpeg-turbo directly %.1f ms, ratio %.3f "
+        "(goal <= 1.10)\n",
+        ll, ld, ll / ld);
+}
+
+// Keeps the fastest repetition of each benchmark for the ratios printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            const double ms = run.GetAdjustedRealTime();
+            auto& best = fastest[run.run_name.function_name];
+            if (best == 0 || ms < best) best = ms;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> fastest;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto ratio = [&](const char* what, const char* library, const char* direct) {
+        const double l = reporter.fastest[library], d = reporter.fastest[direct];
+        if (l > 0 && d > 0)
+            std::printf("Google Benchmark, fastest repetition:\n%s: library %.1f ms, libjpeg-turbo directly "
+                        "%.1f ms, ratio %.3f (goal <= 1.10)\n",
+                        what, l, d, l / d);
+    };
+    ratio("A4 300 dpi colour JPEG q100 save", "BM_SaveJpegLibrary", "BM_SaveJpegDirect");
+    ratio("A4 300 dpi colour JPEG q100 load", "BM_LoadJpegLibrary", "BM_LoadJpegDirect");
+    printInterleavedRatios();
+    for (const char* name : {"direct.jpg", "library.jpg", "pair-direct.jpg", "pair-library.jpg"})
+        std::remove((benchFolder() + name).c_str());
+    ::rmdir(benchFolder().c_str());
+    benchmark::Shutdown();
+    return 0;
+}

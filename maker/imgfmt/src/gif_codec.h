@@ -1,0 +1,66 @@
+// GIF through giflib: frames composed on the canvas when reading; palettes of our own choosing
+// (exact when a frame has at most 256 colours, else giflib's median-cut quantiser) when writing.
+#pragma once
+
+#include "codec.h"
+
+#include <memory>
+
+typedef struct GifFileType GifFileType;
+
+namespace vl::imgfmt {
+
+class GifDocument {
+public:
+    // Throws 11 for damaged or truncated data or a file without frames.
+    GifDocument(const uint8_t* data, size_t size);
+    ~GifDocument();
+    GifDocument(const GifDocument&) = delete;
+    GifDocument& operator=(const GifDocument&) = delete;
+
+    uint32_t frameCount() const;
+    // Every frame is a canvas-sized RGB page.
+    PageInfo info() const;
+    // The canvas as it shows after the frame, honouring disposal and transparency of the frames
+    // before it. Throws 3 for a frame beyond the last.
+    PageInfo decodeFrame(uint32_t frame, PageSink& sink);
+
+private:
+    void compose(uint32_t frame);
+    GifFileType* gif_ = nullptr;
+    Bitmap canvas_;         // RGB, the canvas after frame composed_
+    Bitmap beforeComposed_; // the canvas before frame composed_, for "restore previous"
+    int64_t composed_ = -1;
+};
+
+// A frame reduced to a palette of at most 256 colours.
+struct PaletteFrame {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> palette; // red, green, blue per entry
+    std::vector<uint8_t> indexes; // one per pixel, rows top-down
+};
+
+PaletteFrame toPaletteFrame(const ConstView& image);
+
+// Writes frames at the canvas's top-left corner, each shown delayMs and then cleared to the
+// background, the whole looping for ever.
+class GifEncoder {
+public:
+    GifEncoder(ByteSink& out, uint32_t canvasWidth, uint32_t canvasHeight);
+    ~GifEncoder();
+    GifEncoder(const GifEncoder&) = delete;
+    GifEncoder& operator=(const GifEncoder&) = delete;
+    // A frame larger than the canvas is cut to it. transparentIndex < 0: none.
+    void addFrame(const PaletteFrame& frame, uint32_t delayMs, int transparentIndex);
+    // Writes the trailer; throws 4 when the output failed.
+    void finish();
+
+private:
+    void writeHeader();
+    GifFileType* gif_ = nullptr;
+    uint32_t width_, height_;
+    uint32_t frames_ = 0;
+};
+
+} // namespace vl::imgfmt

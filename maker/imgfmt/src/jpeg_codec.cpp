@@ -1,0 +1,204 @@
+#include "jpeg_codec.h"
+
+#include "errors.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdlib>
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace vl::imgfmt {
+
+namespace {
+
+// libjpeg reports errors through error_exit, which must not return: it jumps back to the caller's
+// setjmp, and the caller turns the stored message into an exception outside the setjmp region.
+struct JpegErrorManager {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+    bool truncated;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void onJpegError(j_common_ptr cinfo) {
+    auto* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, manager->message);
+    longjmp(manager->jump, 1);
+}
+
+// Warnings are silent, except running out of data, which makes the page an error.
+void onJpegMessage(j_common_ptr cinfo, int level) {
+    auto* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) manager->truncated = true;
+}
+
+void installErrorManager(jpeg_error_mgr*& slot, JpegErrorManager& manager) {
+    slot = jpeg_std_error(&manager.pub);
+    manager.pub.error_exit = onJpegError;
+    manager.pub.emit_message = onJpegMessage;
+    manager.truncated = false;
+    manager.message[0] = 0;
+}
+
+Resolution densityOf(const jpeg_decompress_struct& cinfo) {
+    if (cinfo.density_unit == 1) return {cinfo.X_density, cinfo.Y_density};
+    if (cinfo.density_unit == 2)
+        return {uint32_t(cinfo.X_density * 2.54 + 0.5), uint32_t(cinfo.Y_density * 2.54 + 0.5)};
+    return {};
+}
+
+struct DecompressGuard {
+    jpeg_decompress_struct* cinfo;
+    ~DecompressGuard() { jpeg_destroy_decompress(cinfo); }
+};
+
+struct CompressGuard {
+    jpeg_compress_struct* cinfo;
+    ~CompressGuard() { jpeg_destroy_compress(cinfo); }
+};
+
+// Adobe CMYK (stored inverted) to RGB.
+void cmykRowToRgb(const uint8_t* cmyk, uint8_t* rgb, uint32_t width) {
+    for (uint32_t x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
+        const unsigned k = cmyk[3];
+        rgb[0] = uint8_t(cmyk[0] * k / 255);
+        rgb[1] = uint8_t(cmyk[1] * k / 255);
+        rgb[2] = uint8_t(cmyk[2] * k / 255);
+    }
+}
+
+// Reads the scanlines of a started decompression into the view.
+void readScanlines(jpeg_decompress_struct& cinfo, const MutableView& view, bool cmyk,
+                   std::vector<uint8_t>& cmykRow) {
+    while (cinfo.output_scanline < cinfo.output_height) {
+        if (cmyk) {
+            JSAMPROW row = cmykRow.data();
+            const uint32_t y = cinfo.output_scanline;
+            jpeg_read_scanlines(&cinfo, &row, 1);
+            cmykRowToRgb(cmykRow.data(), view.row(y), view.width);
+            continue;
+        }
+        JSAMPROW rows[16];
+        const uint32_t first = cinfo.output_scanline;
+        const uint32_t count = std::min<uint32_t>(16, cinfo.output_height - first);
+        for (uint32_t i = 0; i < count; ++i)
+            rows[i] = view.row(first + i);
+        jpeg_read_scanlines(&cinfo, rows, count);
+    }
+}
+
+} // namespace
+
+PageInfo decodeJpeg(const uint8_t* data, size_t size, PageSink* sink) {
+    jpeg_decompress_struct cinfo;
+    JpegErrorManager errors;
+    installErrorManager(cinfo.err, errors);
+    jpeg_create_decompress(&cinfo);
+    DecompressGuard guard{&cinfo};
+    PageInfo info;
+    MutableView view;
+    std::vector<uint8_t> cmykRow;
+    if (setjmp(errors.jump)) fail(kBadData, std::string("JPEG: ") + errors.message);
+
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    const bool grey = cinfo.num_components == 1;
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
+    info.width = cinfo.image_width;
+    info.height = cinfo.image_height;
+    info.type = grey ? PixelType::Gray : PixelType::Rgb;
+    info.resolution = densityOf(cinfo);
+    if (!sink) return info;
+    checkImageSize(info.width, info.height);
+
+    jpeg_start_decompress(&cinfo);
+    view = sink->allocate(info.width, info.height, info.type);
+    if (cmyk) cmykRow.resize(size_t(info.width) * 4);
+    readScanlines(cinfo, view, cmyk, cmykRow);
+    if (errors.truncated) fail(kBadData, "JPEG: data ends early");
+    jpeg_finish_decompress(&cinfo);
+    return info;
+}
+
+namespace {
+
+J_COLOR_SPACE inputSpaceOf(PixelType type) {
+    switch (type) {
+    case PixelType::Rgb:
+        return JCS_RGB;
+    case PixelType::Bgr:
+        return JCS_EXT_BGR;
+    case PixelType::Bgra:
+        return JCS_EXT_BGRX;
+    case PixelType::Rgba:
+        return JCS_EXT_RGBX;
+    default:
+        return JCS_GRAYSCALE;
+    }
+}
+
+// Compresses the view into whatever destination setDestination installs.
+template <class SetDestination>
+void compress(const ConstView& image, Resolution resolution, int quality, SetDestination setDestination) {
+    jpeg_compress_struct cinfo;
+    JpegErrorManager errors;
+    installErrorManager(cinfo.err, errors);
+    jpeg_create_compress(&cinfo);
+    CompressGuard guard{&cinfo};
+    std::vector<uint8_t> greyRow;
+    if (setjmp(errors.jump))
+        fail(errors.pub.msg_code == JERR_FILE_WRITE ? kCannotWrite : kFormatError,
+             std::string("JPEG: ") + errors.message);
+
+    setDestination(cinfo);
+    cinfo.image_width = image.width;
+    cinfo.image_height = image.height;
+    const J_COLOR_SPACE space = inputSpaceOf(image.type);
+    cinfo.in_color_space = space;
+    cinfo.input_components = space == JCS_GRAYSCALE ? 1 : space == JCS_RGB || space == JCS_EXT_BGR ? 3 : 4;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, std::clamp(quality, 1, 100), TRUE);
+    if (resolution.x && resolution.y) {
+        cinfo.density_unit = 1;
+        cinfo.X_density = uint16_t(std::min<uint32_t>(resolution.x, 65535));
+        cinfo.Y_density = uint16_t(std::min<uint32_t>(resolution.y, 65535));
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    const bool binary = image.type == PixelType::Binary;
+    if (binary) greyRow.resize(image.width);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const uint32_t y = cinfo.next_scanline;
+        JSAMPROW row;
+        if (binary) {
+            convertRow(image.row(y), PixelType::Binary, greyRow.data(), PixelType::Gray, image.width);
+            row = greyRow.data();
+        } else {
+            row = const_cast<JSAMPROW>(image.row(y));
+        }
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+}
+
+} // namespace
+
+void encodeJpeg(const ConstView& image, Resolution resolution, int quality, FILE* out) {
+    compress(image, resolution, quality,
+             [out](jpeg_compress_struct& cinfo) { jpeg_stdio_dest(&cinfo, out); });
+}
+
+std::vector<uint8_t> encodeJpegToMemory(const ConstView& image, Resolution resolution, int quality) {
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    struct Free {
+        unsigned char*& buffer;
+        ~Free() { std::free(buffer); }
+    } freeBuffer{buffer};
+    compress(image, resolution, quality,
+             [&](jpeg_compress_struct& cinfo) { jpeg_mem_dest(&cinfo, &buffer, &length); });
+    return std::vector<uint8_t>(buffer, buffer + length);
+}
+
+} // namespace vl::imgfmt

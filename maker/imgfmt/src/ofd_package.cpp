@@ -1,0 +1,346 @@
+#include "ofd_package.h"
+
+#include "bmp_codec.h"
+#include "errors.h"
+#include "file_format.h"
+#include "file_io.h"
+#include "jpeg_codec.h"
+#include "png_codec.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <random>
+#include <pugixml.hpp>
+#include <sstream>
+#include <zip.h>
+
+namespace vl::imgfmt {
+
+namespace {
+
+constexpr const char* kNamespace = "http://www.ofdspec.org/2016";
+// The largest part the reader takes out of a package.
+constexpr zip_uint64_t kMaxEntryBytes = 1ull << 30;
+
+std::string millimetres(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    std::string s = text;
+    s.erase(s.find_last_not_of('0') + 1);
+    if (s.back() == '.') s.pop_back();
+    return s;
+}
+
+std::string xmlText(const pugi::xml_document& doc) {
+    std::ostringstream out;
+    doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+    return out.str();
+}
+
+pugi::xml_node rootElement(pugi::xml_document& doc, const char* name) {
+    doc.append_child(pugi::node_declaration).append_attribute("version") = "1.0";
+    doc.first_child().append_attribute("encoding") = "UTF-8";
+    pugi::xml_node root = doc.append_child((std::string("ofd:") + name).c_str());
+    root.append_attribute("xmlns:ofd") = kNamespace;
+    return root;
+}
+
+pugi::xml_node child(pugi::xml_node parent, const char* name, const std::string& text = {}) {
+    pugi::xml_node node = parent.append_child((std::string("ofd:") + name).c_str());
+    if (!text.empty()) node.text() = text.c_str();
+    return node;
+}
+
+// A document identifier: 32 hexadecimal digits.
+std::string newDocumentId() {
+    std::random_device random;
+    char text[33];
+    std::snprintf(text, sizeof text, "%08x%08x%08x%08x", random(), random(), random(), random());
+    return text;
+}
+
+std::string today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    localtime_r(&now, &parts);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &parts);
+    return text;
+}
+
+// Adds a part to the archive; libzip copies nothing, so the text must outlive zip_close.
+void addEntry(zip_t* archive, const std::string& name, const void* data, size_t size) {
+    zip_source_t* source = zip_source_buffer(archive, data, size, 0);
+    if (!source) fail(kOutOfMemory, "OFD");
+    if (zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+        zip_source_free(source);
+        fail(kFormatError, "OFD: part cannot be added");
+    }
+}
+
+} // namespace
+
+OfdWriter::OfdWriter(const std::string& target) : file_(std::make_unique<AtomicFile>(target)) {}
+
+OfdWriter::~OfdWriter() = default;
+
+void OfdWriter::addPage(const ConstView& image, Resolution resolution, int jpegQuality) {
+    Page page;
+    page.png = image.type == PixelType::Binary;
+    if (page.png) {
+        VectorSink sink;
+        encodePng(image, resolution, sink);
+        page.image = std::move(sink.out);
+    } else {
+        page.image = encodeJpegToMemory(image, resolution, jpegQuality);
+    }
+    page.widthMm = image.width * 25.4 / (resolution.x ? resolution.x : 72);
+    page.heightMm = image.height * 25.4 / (resolution.y ? resolution.y : 72);
+    pages_.push_back(std::move(page));
+}
+
+void OfdWriter::commit() {
+    if (pages_.empty()) fail(kFormatError, "OFD: no page");
+    std::map<std::string, std::string> texts; // part name -> XML text, alive until the archive is closed
+
+    pugi::xml_document ofd;
+    pugi::xml_node body = child(rootElement(ofd, "OFD"), "DocBody");
+    ofd.document_element().append_attribute("Version") = "1.0";
+    ofd.document_element().append_attribute("DocType") = "OFD";
+    pugi::xml_node info = child(body, "DocInfo");
+    child(info, "DocID", newDocumentId());
+    child(info, "CreationDate", today());
+    child(body, "DocRoot", "Doc_0/Document.xml");
+    texts["OFD.xml"] = xmlText(ofd);
+
+    pugi::xml_document document, resources;
+    pugi::xml_node docRoot = rootElement(document, "Document");
+    pugi::xml_node common = child(docRoot, "CommonData");
+    pugi::xml_node maxId = child(common, "MaxUnitID");
+    child(child(common, "PageArea"), "PhysicalBox",
+          "0 0 " + millimetres(pages_[0].widthMm) + " " + millimetres(pages_[0].heightMm));
+    child(common, "DocumentRes", "DocumentRes.xml");
+    pugi::xml_node pageList = child(docRoot, "Pages");
+    pugi::xml_node resRoot = rootElement(resources, "Res");
+    resRoot.append_attribute("BaseLoc") = "Res";
+    pugi::xml_node media = child(resRoot, "MultiMedias");
+
+    unsigned id = 0;
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        const Page& page = pages_[i];
+        const std::string index = std::to_string(i);
+        const std::string imageName = "Image_" + index + (page.png ? ".png" : ".jpg");
+        const unsigned pageId = ++id, resourceId = ++id, layerId = ++id, objectId = ++id;
+        pugi::xml_node pageNode = child(pageList, "Page");
+        pageNode.append_attribute("ID") = pageId;
+        pageNode.append_attribute("BaseLoc") = ("Pages/Page_" + index + "/Content.xml").c_str();
+
+        pugi::xml_node item = child(media, "MultiMedia");
+        item.append_attribute("ID") = resourceId;
+        item.append_attribute("Type") = "Image";
+        item.append_attribute("Format") = page.png ? "PNG" : "JPEG";
+        child(item, "MediaFile", imageName);
+
+        const std::string w = millimetres(page.widthMm), h = millimetres(page.heightMm);
+        pugi::xml_document content;
+        pugi::xml_node contentRoot = rootElement(content, "Page");
+        child(child(contentRoot, "Area"), "PhysicalBox", "0 0 " + w + " " + h);
+        pugi::xml_node layer = child(child(contentRoot, "Content"), "Layer");
+        layer.append_attribute("ID") = layerId;
+        layer.append_attribute("Type") = "Body";
+        pugi::xml_node object = child(layer, "ImageObject");
+        object.append_attribute("ID") = objectId;
+        object.append_attribute("ResourceID") = resourceId;
+        object.append_attribute("Boundary") = ("0 0 " + w + " " + h).c_str();
+        object.append_attribute("CTM") = (w + " 0 0 " + h + " 0 0").c_str();
+        texts["Doc_0/Pages/Page_" + index + "/Content.xml"] = xmlText(content);
+    }
+    maxId.text() = id;
+    texts["Doc_0/Document.xml"] = xmlText(document);
+    texts["Doc_0/DocumentRes.xml"] = xmlText(resources);
+
+    int error = 0;
+    zip_t* archive = zip_open(file_->tempPath().c_str(), ZIP_TRUNCATE, &error);
+    if (!archive) fail(kCannotWrite, "OFD: cannot write " + file_->tempPath());
+    try {
+        for (const auto& [name, text] : texts)
+            addEntry(archive, name, text.data(), text.size());
+        for (size_t i = 0; i < pages_.size(); ++i) {
+            const std::string name =
+                "Doc_0/Res/Image_" + std::to_string(i) + (pages_[i].png ? ".png" : ".jpg");
+            addEntry(archive, name, pages_[i].image.data(), pages_[i].image.size());
+            // Images are compressed already.
+            zip_set_file_compression(archive, zip_name_locate(archive, name.c_str(), 0), ZIP_CM_STORE, 0);
+        }
+    } catch (...) {
+        zip_discard(archive);
+        throw;
+    }
+    if (zip_close(archive) != 0) {
+        zip_discard(archive);
+        fail(kCannotWrite, "OFD: cannot write " + file_->tempPath());
+    }
+    file_->commit();
+}
+
+namespace {
+
+// The element's name without its namespace prefix.
+std::string localName(const pugi::xml_node& node) {
+    const std::string name = node.name();
+    const size_t colon = name.find(':');
+    return colon == std::string::npos ? name : name.substr(colon + 1);
+}
+
+pugi::xml_node findChild(const pugi::xml_node& parent, const char* name) {
+    for (pugi::xml_node node : parent.children())
+        if (localName(node) == name) return node;
+    return {};
+}
+
+pugi::xml_node findDescendant(const pugi::xml_node& parent, const char* name) {
+    for (pugi::xml_node node : parent.children()) {
+        if (localName(node) == name) return node;
+        if (pugi::xml_node found = findDescendant(node, name)) return found;
+    }
+    return {};
+}
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Resolves a location inside the package: absolute ones from the root, others from base;
+// "." and ".." segments are folded.
+std::string resolve(const std::string& base, std::string location) {
+    std::string joined = !location.empty() && location[0] == '/' ? location.substr(1) : base + location;
+    std::vector<std::string> parts;
+    std::stringstream in(joined);
+    std::string part;
+    while (std::getline(in, part, '/')) {
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string result;
+    for (const auto& p : parts)
+        result += (result.empty() ? "" : "/") + p;
+    return result;
+}
+
+bool parseBox(const std::string& text, double& width, double& height) {
+    double x = 0, y = 0;
+    std::istringstream in(text);
+    return static_cast<bool>(in >> x >> y >> width >> height) && width > 0 && height > 0;
+}
+
+} // namespace
+
+OfdDocument::OfdDocument(const std::string& path) {
+    if (!fileExists(path)) fail(kFileMissing, "no such file: " + path);
+    int error = 0;
+    archive_.reset(zip_open(path.c_str(), ZIP_RDONLY, &error));
+    if (!archive_) fail(kBadData, "OFD: not a package: " + path);
+
+    auto parse = [this](const std::string& name, pugi::xml_document& doc) {
+        const std::vector<uint8_t> text = readEntry(name);
+        if (!doc.load_buffer(text.data(), text.size())) fail(kBadData, "OFD: damaged part " + name);
+    };
+    pugi::xml_document ofd, document;
+    parse("OFD.xml", ofd);
+    const std::string docRoot = resolve("", findDescendant(ofd.document_element(), "DocRoot").text().get());
+    parse(docRoot, document);
+    const std::string docFolder = folderOf(docRoot);
+    const pugi::xml_node docElement = document.document_element();
+
+    // Media of the document and public resource files: ID -> location in the package.
+    std::map<std::string, std::string> media;
+    const pugi::xml_node common = findChild(docElement, "CommonData");
+    for (pugi::xml_node node : common.children()) {
+        const std::string name = localName(node);
+        if (name != "DocumentRes" && name != "PublicRes") continue;
+        const std::string resPath = resolve(docFolder, node.text().get());
+        pugi::xml_document res;
+        parse(resPath, res);
+        const std::string base =
+            resolve(folderOf(resPath), res.document_element().attribute("BaseLoc").value());
+        const std::string baseFolder = base.empty() ? folderOf(resPath) : base + "/";
+        for (pugi::xml_node group : res.document_element().children())
+            for (pugi::xml_node item : group.children())
+                if (localName(item) == "MultiMedia")
+                    media[item.attribute("ID").value()] =
+                        resolve(baseFolder, findChild(item, "MediaFile").text().get());
+    }
+    double defaultWidth = 0, defaultHeight = 0;
+    parseBox(findDescendant(findChild(common, "PageArea"), "PhysicalBox").text().get(), defaultWidth,
+             defaultHeight);
+
+    for (pugi::xml_node pageNode : findChild(docElement, "Pages").children()) {
+        if (localName(pageNode) != "Page") continue;
+        const std::string contentPath = resolve(docFolder, pageNode.attribute("BaseLoc").value());
+        pugi::xml_document content;
+        parse(contentPath, content);
+        Page page;
+        page.widthMm = defaultWidth;
+        page.heightMm = defaultHeight;
+        const pugi::xml_node area = findChild(content.document_element(), "Area");
+        parseBox(findChild(area, "PhysicalBox").text().get(), page.widthMm, page.heightMm);
+        const pugi::xml_node object = findDescendant(content.document_element(), "ImageObject");
+        const auto found = media.find(object.attribute("ResourceID").value());
+        if (found != media.end()) page.imagePath = found->second;
+        pages_.push_back(std::move(page));
+    }
+    if (pages_.empty()) fail(kBadData, "OFD: no page");
+}
+
+void OfdDocument::ArchiveCloser::operator()(zip_t* archive) const {
+    zip_discard(archive);
+}
+
+std::vector<uint8_t> OfdDocument::readEntry(const std::string& name) const {
+    const zip_int64_t index = zip_name_locate(archive_.get(), name.c_str(), 0);
+    zip_stat_t stat;
+    if (index < 0 || zip_stat_index(archive_.get(), zip_uint64_t(index), 0, &stat) != 0 ||
+        !(stat.valid & ZIP_STAT_SIZE) || stat.size > kMaxEntryBytes)
+        fail(kBadData, "OFD: missing part " + name);
+    zip_file_t* file = zip_fopen_index(archive_.get(), zip_uint64_t(index), 0);
+    if (!file) fail(kBadData, "OFD: damaged part " + name);
+    std::vector<uint8_t> bytes(size_t(stat.size));
+    const zip_int64_t got = bytes.empty() ? 0 : zip_fread(file, bytes.data(), bytes.size());
+    zip_fclose(file);
+    if (got != zip_int64_t(bytes.size())) fail(kBadData, "OFD: damaged part " + name);
+    return bytes;
+}
+
+PageInfo OfdDocument::decode(uint32_t page, PageSink* sink) {
+    if (page >= pages_.size()) fail(kInvalidArgument, "OFD: no such page");
+    const Page& p = pages_[page];
+    if (p.imagePath.empty()) fail(kFormatError, "OFD: page holds no image");
+    const std::vector<uint8_t> bytes = readEntry(p.imagePath);
+    PageInfo info;
+    switch (formatFromContent(bytes.data(), bytes.size())) {
+    case FileFormat::Jpeg:
+        info = decodeJpeg(bytes.data(), bytes.size(), sink);
+        break;
+    case FileFormat::Png:
+        info = decodePng(bytes.data(), bytes.size(), sink);
+        break;
+    case FileFormat::Bmp:
+        info = decodeBmp(bytes.data(), bytes.size(), sink);
+        break;
+    default:
+        fail(kFormatError, "OFD: image format not supported");
+    }
+    if (p.widthMm > 0 && p.heightMm > 0)
+        info.resolution = {uint32_t(std::lround(info.width * 25.4 / p.widthMm)),
+                           uint32_t(std::lround(info.height * 25.4 / p.heightMm))};
+    return info;
+}
+
+} // namespace vl::imgfmt

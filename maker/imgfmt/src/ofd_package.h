@@ -1,0 +1,65 @@
+// OFD packages (a zip of XML parts describing fixed-layout pages) through libzip and pugixml.
+// The writer puts each page in as one image object filling the page; the reader shows pages made
+// that way, taking the first image object of each page.
+#pragma once
+
+#include "codec.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+typedef struct zip zip_t;
+
+namespace vl::imgfmt {
+
+class AtomicFile;
+
+class OfdWriter {
+public:
+    // Throws 4 when the target's folder cannot take a new file.
+    explicit OfdWriter(const std::string& target);
+    ~OfdWriter();
+    // Black-and-white pages are stored as PNG, grey and colour as JPEG of the given quality; the
+    // physical box is pixels / dpi in millimetres (72 dpi when the resolution is unknown).
+    void addPage(const ConstView& image, Resolution resolution, int jpegQuality);
+    uint32_t pages() const { return uint32_t(pages_.size()); }
+    // Writes the package and replaces the target; throws 4 when that fails.
+    void commit();
+
+private:
+    struct Page {
+        std::vector<uint8_t> image;
+        bool png;
+        double widthMm;
+        double heightMm;
+    };
+    std::unique_ptr<AtomicFile> file_;
+    std::vector<Page> pages_;
+};
+
+class OfdDocument {
+public:
+    // Throws 9 when the file does not exist, 11 when it is no OFD package this reader understands.
+    explicit OfdDocument(const std::string& path);
+    OfdDocument(const OfdDocument&) = delete;
+    OfdDocument& operator=(const OfdDocument&) = delete;
+    uint32_t pageCount() const { return uint32_t(pages_.size()); }
+    // A null sink reads the header only; the resolution follows from the physical box.
+    PageInfo decode(uint32_t page, PageSink* sink);
+
+private:
+    struct Page {
+        std::string imagePath;
+        double widthMm = 0;
+        double heightMm = 0;
+    };
+    struct ArchiveCloser {
+        void operator()(zip_t* archive) const;
+    };
+    std::vector<uint8_t> readEntry(const std::string& name) const;
+    std::unique_ptr<zip_t, ArchiveCloser> archive_;
+    std::vector<Page> pages_;
+};
+
+} // namespace vl::imgfmt

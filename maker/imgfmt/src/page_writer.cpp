@@ -1,0 +1,148 @@
+#include "page_writer.h"
+
+#include "bmp_codec.h"
+#include "errors.h"
+#include "file_io.h"
+#include "gif_codec.h"
+#include "jpeg_codec.h"
+#include "ofd_package.h"
+#include "pdf_writer.h"
+#include "png_codec.h"
+#include "pnm_codec.h"
+#include "tiff_file.h"
+
+#include <algorithm>
+
+namespace vl::imgfmt {
+
+namespace {
+
+// JPEG, PNG, BMP and PNM: the one page is encoded straight into the temporary file.
+class SinglePageWriter : public PageWriter {
+public:
+    SinglePageWriter(const std::string& target, FileFormat format) : file_(target), format_(format) {}
+    void addPage(const ConstView& image, Resolution resolution, const SaveOptions& options) override {
+        if (written_) fail(kFormatError, "this format holds one page only");
+        AtomicFileSink sink(file_);
+        switch (format_) {
+        case FileFormat::Jpeg:
+            encodeJpeg(image, resolution, options.jpegQuality, file_.stream());
+            break;
+        case FileFormat::Png:
+            encodePng(image, resolution, sink);
+            break;
+        case FileFormat::Bmp:
+            encodeBmp(image, resolution, sink);
+            break;
+        default:
+            encodePnm(image, format_, sink);
+            break;
+        }
+        written_ = true;
+    }
+    void commit() override {
+        if (!written_) fail(kFormatError, "no page");
+        file_.commit();
+    }
+
+private:
+    AtomicFile file_;
+    FileFormat format_;
+    bool written_ = false;
+};
+
+class TiffPageWriter : public PageWriter {
+public:
+    explicit TiffPageWriter(const std::string& target) : tiff_(target) {}
+    void addPage(const ConstView& image, Resolution resolution, const SaveOptions& options) override {
+        TiffPageOptions page;
+        page.compression = options.tiffCompression;
+        page.jpegQuality = options.tiffJpegQuality;
+        page.resolution = resolution;
+        tiff_.addPage(image, page);
+    }
+    void commit() override { tiff_.commit(); }
+
+private:
+    TiffWriter tiff_;
+};
+
+class PdfPageWriter : public PageWriter {
+public:
+    explicit PdfPageWriter(const std::string& target) : pdf_(target) {}
+    void addPage(const ConstView& image, Resolution resolution, const SaveOptions& options) override {
+        pdf_.addPage(image, resolution, options.jpegQuality);
+    }
+    void commit() override { pdf_.commit(); }
+
+private:
+    PdfWriter pdf_;
+};
+
+class OfdPageWriter : public PageWriter {
+public:
+    explicit OfdPageWriter(const std::string& target) : ofd_(target) {}
+    void addPage(const ConstView& image, Resolution resolution, const SaveOptions& options) override {
+        ofd_.addPage(image, resolution, options.jpegQuality);
+    }
+    void commit() override { ofd_.commit(); }
+
+private:
+    OfdWriter ofd_;
+};
+
+// Frames are reduced to palettes as they come and written on a canvas of the largest size at the end.
+class GifPageWriter : public PageWriter {
+public:
+    explicit GifPageWriter(const std::string& target) : file_(target) {}
+    void addPage(const ConstView& image, Resolution, const SaveOptions&) override {
+        frames_.push_back(toPaletteFrame(image));
+    }
+    void commit() override {
+        if (frames_.empty()) fail(kFormatError, "GIF: no frame");
+        uint32_t width = 0, height = 0;
+        for (const auto& frame : frames_) {
+            width = std::max(width, frame.width);
+            height = std::max(height, frame.height);
+        }
+        AtomicFileSink sink(file_);
+        GifEncoder encoder(sink, width, height);
+        for (const auto& frame : frames_)
+            encoder.addFrame(frame, kFrameDelayMs, -1);
+        encoder.finish();
+        file_.commit();
+    }
+
+private:
+    static constexpr uint32_t kFrameDelayMs = 2000;
+    AtomicFile file_;
+    std::vector<PaletteFrame> frames_;
+};
+
+} // namespace
+
+std::unique_ptr<PageWriter> openPageWriter(const std::string& target, FileFormat format) {
+    if (format == FileFormat::Unknown) format = formatFromSuffix(target);
+    switch (format) {
+    case FileFormat::Jpeg:
+    case FileFormat::Png:
+    case FileFormat::Bmp:
+    case FileFormat::Ppm:
+    case FileFormat::Pgm:
+    case FileFormat::Pbm:
+        return std::make_unique<SinglePageWriter>(target, format);
+    case FileFormat::Tiff:
+        return std::make_unique<TiffPageWriter>(target);
+    case FileFormat::Pdf:
+        return std::make_unique<PdfPageWriter>(target);
+    case FileFormat::Ofd:
+        return std::make_unique<OfdPageWriter>(target);
+    case FileFormat::Gif:
+        return std::make_unique<GifPageWriter>(target);
+    case FileFormat::Unknown:
+        break;
+    }
+    fail(kFormatError, "no image format for " + target);
+}
+
+} // namespace vl::imgfmt

@@ -1,0 +1,31 @@
+// One writer for every format: pages appended, the file replacing the target on commit.
+#pragma once
+
+#include "file_format.h"
+#include "pixels.h"
+
+#include <memory>
+#include <string>
+
+namespace vl::imgfmt {
+
+// Save parameters with every default filled in.
+struct SaveOptions {
+    int jpegQuality = 90;
+    uint16_t tiffCompression = 0; // 0: by pixel type
+    int tiffJpegQuality = 80;
+};
+
+class PageWriter {
+public:
+    virtual ~PageWriter() = default;
+    virtual void addPage(const ConstView& image, Resolution resolution, const SaveOptions& options) = 0;
+    // Completes the file and renames it over the target; throws 4 when that fails.
+    virtual void commit() = 0;
+};
+
+// A writer of the given format (Unknown: by the target's suffix). Single-page formats take one page.
+// Throws 0x2001 for a target whose format cannot be written, 4 when the folder cannot take the file.
+std::unique_ptr<PageWriter> openPageWriter(const std::string& target, FileFormat format);
+
+} // namespace vl::imgfmt

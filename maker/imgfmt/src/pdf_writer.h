@@ -1,0 +1,35 @@
+// PDF files through libharu: one image per page, the page as large as the image at its resolution.
+#pragma once
+
+#include "codec.h"
+
+#include <memory>
+#include <string>
+
+namespace vl::imgfmt {
+
+class AtomicFile;
+
+class PdfWriter {
+public:
+    // Throws 4 when the target's folder cannot take a new file.
+    explicit PdfWriter(const std::string& target);
+    ~PdfWriter();
+    PdfWriter(const PdfWriter&) = delete;
+    PdfWriter& operator=(const PdfWriter&) = delete;
+    // Black-and-white pages are stored losslessly (CCITT group 4), grey and colour as JPEG of the
+    // given quality. The page measures pixels x 72 / dpi points (72 dpi when the resolution is
+    // unknown).
+    void addPage(const ConstView& image, Resolution resolution, int jpegQuality);
+    uint32_t pages() const { return pages_; }
+    // Writes the file and replaces the target; throws 4 when that fails.
+    void commit();
+
+private:
+    std::unique_ptr<AtomicFile> file_;
+    void* doc_ = nullptr; // the libharu document
+    uint32_t pages_ = 0;
+    unsigned long lastError_ = 0;
+};
+
+} // namespace vl::imgfmt

@@ -1,0 +1,282 @@
+#include "tiff_file.h"
+
+#include "errors.h"
+#include "file_io.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+#include <fcntl.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+namespace vl::imgfmt {
+
+namespace {
+
+// libtiff prints warnings and errors to stderr by default; this library reports through result codes.
+// The handlers belong to each handle, so other users of libtiff in the process keep theirs.
+int ignoreTiffMessage(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
+
+// The largest single block libtiff may take for one handle, against damaged sizes.
+constexpr tmsize_t kMaxTiffAllocation = tmsize_t(1) << 30;
+
+TIFF* openTiff(const std::string& path, const char* mode) {
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options) fail(kOutOfMemory, "TIFF");
+    TIFFOpenOptionsSetErrorHandlerExtR(options, ignoreTiffMessage, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, ignoreTiffMessage, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxTiffAllocation);
+    TIFF* tiff = TIFFOpenExt(path.c_str(), mode, options);
+    TIFFOpenOptionsFree(options);
+    return tiff;
+}
+
+} // namespace
+
+TiffReader::TiffReader(const std::string& path) {
+    if (!fileExists(path) && ::access(path.c_str(), F_OK) != 0) fail(kFileMissing, "no such file: " + path);
+    tiff_ = openTiff(path, "r");
+    if (!tiff_) fail(kBadData, "TIFF: cannot open " + path);
+    do {
+        ++pageCount_;
+    } while (pageCount_ < 100000 && TIFFReadDirectory(tiff_));
+    TIFFSetDirectory(tiff_, 0);
+}
+
+TiffReader::~TiffReader() {
+    if (tiff_) TIFFClose(tiff_);
+}
+
+void TiffReader::select(uint32_t page) {
+    if (page >= pageCount_) fail(kInvalidArgument, "TIFF: no such page");
+    if (TIFFCurrentDirectory(tiff_) != page && !TIFFSetDirectory(tiff_, tdir_t(page)))
+        fail(kBadData, "TIFF: cannot read page");
+}
+
+namespace {
+bool directlyReadable(TIFF* tiff, const TiffPageHeader& h);
+} // namespace
+
+TiffPageHeader TiffReader::header(uint32_t page) {
+    select(page);
+    TiffPageHeader h;
+    uint32_t width = 0, height = 0;
+    TIFFGetField(tiff_, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff_, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tiff_, TIFFTAG_BITSPERSAMPLE, &h.bitsPerSample);
+    TIFFGetFieldDefaulted(tiff_, TIFFTAG_SAMPLESPERPIXEL, &h.samplesPerPixel);
+    TIFFGetFieldDefaulted(tiff_, TIFFTAG_COMPRESSION, &h.compression);
+    if (!TIFFGetField(tiff_, TIFFTAG_PHOTOMETRIC, &h.photometric))
+        h.photometric = h.samplesPerPixel >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    TIFFGetFieldDefaulted(tiff_, TIFFTAG_RESOLUTIONUNIT, &h.resolutionUnit);
+    TIFFGetField(tiff_, TIFFTAG_XRESOLUTION, &h.xResolution);
+    TIFFGetField(tiff_, TIFFTAG_YRESOLUTION, &h.yResolution);
+    h.page.width = width;
+    h.page.height = height;
+    const double perInch = h.resolutionUnit == RESUNIT_CENTIMETER ? 2.54
+                           : h.resolutionUnit == RESUNIT_INCH     ? 1
+                                                                  : 0;
+    auto dpi = [perInch](float value) {
+        const double inches = value * perInch;
+        return inches > 0 && inches < 1e6 ? uint32_t(inches + 0.5) : 0u;
+    };
+    h.page.resolution = {dpi(h.xResolution), dpi(h.yResolution)};
+    const bool grey = h.photometric == PHOTOMETRIC_MINISBLACK || h.photometric == PHOTOMETRIC_MINISWHITE;
+    if (grey && h.samplesPerPixel == 1 && h.bitsPerSample == 1)
+        h.page.type = PixelType::Binary;
+    else if (grey && h.samplesPerPixel == 1)
+        h.page.type = PixelType::Gray;
+    else if (h.samplesPerPixel >= 4 || (grey && h.samplesPerPixel == 2))
+        h.page.type = PixelType::Rgba;
+    else
+        h.page.type = PixelType::Rgb;
+    // Layouts read through libtiff's RGBA reader come out as colour.
+    if (!directlyReadable(tiff_, h) && h.page.type != PixelType::Rgba) h.page.type = PixelType::Rgb;
+    return h;
+}
+
+namespace {
+
+// Strip- or scanline-readable layouts decoded directly; the rest goes through TIFFReadRGBAImage.
+bool directlyReadable(TIFF* tiff, const TiffPageHeader& h) {
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    if (TIFFIsTiled(tiff) || planar != PLANARCONFIG_CONTIG) return false;
+    const bool grey = h.photometric == PHOTOMETRIC_MINISBLACK || h.photometric == PHOTOMETRIC_MINISWHITE;
+    if (grey && h.samplesPerPixel == 1 && (h.bitsPerSample == 1 || h.bitsPerSample == 8)) return true;
+    const bool rgb = h.photometric == PHOTOMETRIC_RGB ||
+                     (h.photometric == PHOTOMETRIC_YCBCR && h.compression == COMPRESSION_JPEG);
+    return rgb && h.bitsPerSample == 8 && (h.samplesPerPixel == 3 || h.samplesPerPixel == 4);
+}
+
+void readStrips(TIFF* tiff, const TiffPageHeader& h, const MutableView& view) {
+    const tmsize_t scanline = TIFFScanlineSize(tiff);
+    const size_t needed = packedRowBytes(view.type, view.width);
+    if (scanline <= 0 || size_t(scanline) < needed) fail(kBadData, "TIFF: bad row size");
+    uint32_t rowsPerStrip = h.page.height;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, h.page.height);
+    std::vector<uint8_t> strip(size_t(scanline) * rowsPerStrip);
+    const bool invert = h.photometric == PHOTOMETRIC_MINISWHITE;
+    for (uint32_t first = 0; first < h.page.height; first += rowsPerStrip) {
+        const uint32_t rows = std::min(rowsPerStrip, h.page.height - first);
+        const tmsize_t want = tmsize_t(scanline) * rows;
+        if (TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, first, 0), strip.data(), want) < want)
+            fail(kBadData, "TIFF: strip cannot be read");
+        for (uint32_t r = 0; r < rows; ++r) {
+            uint8_t* out = view.row(first + r);
+            std::memcpy(out, strip.data() + size_t(r) * size_t(scanline), needed);
+            if (!invert) continue;
+            if (view.type == PixelType::Binary)
+                invertBits(out, view.width);
+            else
+                for (size_t i = 0; i < needed; ++i)
+                    out[i] = uint8_t(255 - out[i]);
+        }
+    }
+}
+
+void readThroughRgba(TIFF* tiff, const TiffPageHeader& h, const MutableView& view) {
+    std::vector<uint32_t> raster(size_t(h.page.width) * h.page.height);
+    if (!TIFFReadRGBAImageOriented(tiff, h.page.width, h.page.height, raster.data(), ORIENTATION_TOPLEFT, 0))
+        fail(kBadData, "TIFF: page cannot be read");
+    for (uint32_t y = 0; y < h.page.height; ++y) {
+        const uint32_t* in = raster.data() + size_t(y) * h.page.width;
+        uint8_t* out = view.row(y);
+        const int bytes = view.type == PixelType::Rgba ? 4 : 3;
+        for (uint32_t x = 0; x < h.page.width; ++x, out += bytes) {
+            out[0] = uint8_t(TIFFGetR(in[x]));
+            out[1] = uint8_t(TIFFGetG(in[x]));
+            out[2] = uint8_t(TIFFGetB(in[x]));
+            if (bytes == 4) out[3] = uint8_t(TIFFGetA(in[x]));
+        }
+    }
+}
+
+} // namespace
+
+PageInfo TiffReader::decode(uint32_t page, PageSink& sink) {
+    TiffPageHeader h = header(page);
+    checkImageSize(h.page.width, h.page.height);
+    const bool direct = directlyReadable(tiff_, h);
+    if (direct && h.photometric == PHOTOMETRIC_YCBCR)
+        TIFFSetField(tiff_, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    const MutableView view = sink.allocate(h.page.width, h.page.height, h.page.type);
+    if (direct)
+        readStrips(tiff_, h, view);
+    else
+        readThroughRgba(tiff_, h, view);
+    return h.page;
+}
+
+TiffWriter::TiffWriter(const std::string& target) : file_(std::make_unique<AtomicFile>(target)) {
+    tiff_ = openTiff(file_->tempPath(), "w");
+    if (!tiff_) fail(kCannotWrite, "TIFF: cannot write beside " + target);
+}
+
+TiffWriter::~TiffWriter() {
+    if (tiff_) TIFFClose(tiff_);
+}
+
+namespace {
+
+uint16_t suitableCompression(uint16_t wanted, PixelType type) {
+    const bool binary = type == PixelType::Binary;
+    switch (wanted) {
+    case COMPRESSION_NONE:
+    case COMPRESSION_LZW:
+        return wanted;
+    case COMPRESSION_CCITTFAX4:
+        return binary ? wanted : COMPRESSION_LZW;
+    case COMPRESSION_JPEG:
+        return binary ? COMPRESSION_CCITTFAX4 : wanted;
+    default:
+        return binary ? COMPRESSION_CCITTFAX4 : COMPRESSION_LZW;
+    }
+}
+
+} // namespace
+
+void TiffWriter::addPage(const ConstView& image, const TiffPageOptions& options) {
+    if (failed_) fail(kCannotWrite, "TIFF: an earlier page failed");
+    const PixelType stored = image.type == PixelType::Bgr    ? PixelType::Rgb
+                             : image.type == PixelType::Bgra ? PixelType::Rgba
+                                                             : image.type;
+    const uint16_t compression = suitableCompression(options.compression, stored);
+    const uint16_t samples = stored == PixelType::Rgb ? 3 : stored == PixelType::Rgba ? 4 : 1;
+    const bool binary = stored == PixelType::Binary;
+    // CCITT pages follow the fax convention (a set bit is black); the others store VLBase's sense.
+    const bool minIsWhite = compression == COMPRESSION_CCITTFAX4;
+    const bool ycbcr = compression == COMPRESSION_JPEG && samples == 3;
+
+    TIFFSetField(tiff_, TIFFTAG_SUBFILETYPE, pages_ ? FILETYPE_PAGE : 0);
+    TIFFSetField(tiff_, TIFFTAG_IMAGEWIDTH, image.width);
+    TIFFSetField(tiff_, TIFFTAG_IMAGELENGTH, image.height);
+    TIFFSetField(tiff_, TIFFTAG_BITSPERSAMPLE, binary ? 1 : 8);
+    TIFFSetField(tiff_, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tiff_, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff_, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(tiff_, TIFFTAG_COMPRESSION, compression);
+    if (samples == 4) {
+        const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(tiff_, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+    uint16_t photometric = samples >= 3 ? PHOTOMETRIC_RGB
+                           : minIsWhite ? PHOTOMETRIC_MINISWHITE
+                                        : PHOTOMETRIC_MINISBLACK;
+    if (ycbcr) photometric = PHOTOMETRIC_YCBCR;
+    TIFFSetField(tiff_, TIFFTAG_PHOTOMETRIC, photometric);
+    if (compression == COMPRESSION_JPEG) {
+        TIFFSetField(tiff_, TIFFTAG_JPEGQUALITY, std::clamp(options.jpegQuality, 1, 100));
+        if (ycbcr) TIFFSetField(tiff_, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    }
+    float xRes = options.xResolution, yRes = options.yResolution;
+    uint16_t unit = options.resolutionUnit;
+    if (!(xRes > 0 && yRes > 0)) {
+        xRes = float(options.resolution.x);
+        yRes = float(options.resolution.y);
+        unit = RESUNIT_INCH;
+    }
+    if (xRes > 0 && yRes > 0) {
+        TIFFSetField(tiff_, TIFFTAG_RESOLUTIONUNIT,
+                     unit == RESUNIT_CENTIMETER ? RESUNIT_CENTIMETER : RESUNIT_INCH);
+        TIFFSetField(tiff_, TIFFTAG_XRESOLUTION, xRes);
+        TIFFSetField(tiff_, TIFFTAG_YRESOLUTION, yRes);
+    }
+    TIFFSetField(tiff_, TIFFTAG_PAGENUMBER, uint16_t(pages_), uint16_t(0));
+    uint32_t rowsPerStrip = TIFFDefaultStripSize(tiff_, 0);
+    if (compression == COMPRESSION_JPEG) rowsPerStrip = std::max<uint32_t>(16, rowsPerStrip / 16 * 16);
+    if (compression == COMPRESSION_CCITTFAX4) rowsPerStrip = image.height;
+    TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+
+    std::vector<uint8_t> row(packedRowBytes(stored, image.width));
+    for (uint32_t y = 0; y < image.height; ++y) {
+        convertRow(image.row(y), image.type, row.data(), stored, image.width);
+        if (minIsWhite) invertBits(row.data(), image.width);
+        if (TIFFWriteScanline(tiff_, row.data(), y, 0) < 0) {
+            failed_ = true;
+            fail(kCannotWrite, "TIFF: cannot write page");
+        }
+    }
+    if (!TIFFWriteDirectory(tiff_)) {
+        failed_ = true;
+        fail(kCannotWrite, "TIFF: cannot write page");
+    }
+    ++pages_;
+}
+
+void TiffWriter::commit() {
+    if (failed_) fail(kCannotWrite, "TIFF: a page failed");
+    if (pages_ == 0) fail(kFormatError, "TIFF: no page");
+    TIFF* tiff = tiff_;
+    tiff_ = nullptr;
+    const bool flushed = TIFFFlush(tiff) == 1;
+    TIFFClose(tiff);
+    if (!flushed) fail(kCannotWrite, "TIFF: cannot write");
+    file_->commit();
+}
+
+} // namespace vl::imgfmt

@@ -1,0 +1,73 @@
+// TIFF files through libtiff: a multi-page reader and a multi-page writer.
+#pragma once
+
+#include "codec.h"
+
+#include <memory>
+#include <string>
+
+typedef struct tiff TIFF;
+
+namespace vl::imgfmt {
+
+class AtomicFile;
+
+struct TiffPageHeader {
+    PageInfo page;
+    uint16_t bitsPerSample = 0;
+    uint16_t samplesPerPixel = 0;
+    uint16_t compression = 0;
+    uint16_t photometric = 0;
+    float xResolution = 0;
+    float yResolution = 0;
+    uint16_t resolutionUnit = 0;
+};
+
+class TiffReader {
+public:
+    // Throws 9 when the file does not exist, 11 when it is no readable TIFF.
+    explicit TiffReader(const std::string& path);
+    ~TiffReader();
+    uint32_t pageCount() const { return pageCount_; }
+    // Throws 3 for a page beyond the last.
+    TiffPageHeader header(uint32_t page);
+    // Decodes the page: 1-bit as black-and-white, 8-bit grey as grey, RGB as RGB, with alpha RGBA;
+    // every other layout through libtiff's RGBA reader. Throws 11 for damaged data.
+    PageInfo decode(uint32_t page, PageSink& sink);
+
+private:
+    void select(uint32_t page);
+    TIFF* tiff_ = nullptr;
+    uint32_t pageCount_ = 0;
+};
+
+struct TiffPageOptions {
+    uint16_t compression = 0; // 0: CCITT group 4 for black-and-white, else LZW
+    int jpegQuality = 80;
+    Resolution resolution; // used when the fields below are 0
+    uint16_t resolutionUnit = 2;
+    float xResolution = 0;
+    float yResolution = 0;
+};
+
+class TiffWriter {
+public:
+    // Opens a temporary file beside the target; throws 4 when it cannot.
+    explicit TiffWriter(const std::string& target);
+    ~TiffWriter();
+    // Appends one page. Compressions that do not suit the pixels are replaced: JPEG on
+    // black-and-white by CCITT group 4, CCITT on grey or colour by LZW. BGR and BGRA are stored as
+    // RGB and RGBA.
+    void addPage(const ConstView& image, const TiffPageOptions& options);
+    uint32_t pages() const { return pages_; }
+    // Completes the file and replaces the target; throws 4 when that fails.
+    void commit();
+
+private:
+    std::unique_ptr<AtomicFile> file_;
+    TIFF* tiff_ = nullptr;
+    uint32_t pages_ = 0;
+    bool failed_ = false;
+};
+
+} // namespace vl::imgfmt

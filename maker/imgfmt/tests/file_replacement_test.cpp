@@ -1,0 +1,129 @@
+// Files are replaced only by complete files: a failed write leaves the old file as it was.
+#include "ImgFmtTestSupport.h"
+
+#include <csignal>
+#include <dirent.h>
+#include <sys/resource.h>
+
+using namespace imgfmt_test;
+
+namespace {
+
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (dirent* entry = ::readdir(dir))
+            if (entry->d_name[0] != '.' || (entry->d_name[1] && entry->d_name[1] != '.'))
+                names.push_back(entry->d_name);
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Files may grow only to limit bytes while it lives; a write past that fails instead of killing the
+// process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small{limit, saved_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+class FailedWrite : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FailedWrite, LeavesTheOldFileAndNoTemporaryFile) {
+    const std::string folder = testFolder();
+    const std::string path = folder + "page" + GetParam();
+    Image small = makeImage(2, 8, 8);
+    ASSERT_EQ(VLImgFmt_SaveImage(small.get(), 0, nullptr, path.c_str()), 0);
+    const std::string before = readFile(path);
+    ASSERT_LT(before.size(), 4096u);
+
+    Image large = makeImage(4, 600, 400);
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_EQ(VLImgFmt_SaveImage(large.get(), 0, nullptr, path.c_str()), 4);
+        // A writer's close answers the failure of the final write.
+        VLImgFmtWriter writer = nullptr;
+        ASSERT_EQ(VLImgFmt_OpenImageWriter(path.c_str(), 0, &writer), 0);
+        const int added = VLImgFmt_SaveImageToWriter(writer, large.get(), nullptr);
+        const int closed = VLImgFmt_CloseImageWriter(writer);
+        EXPECT_TRUE(added != 0 || closed != 0);
+    }
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{std::string("page") + GetParam()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FailedWrite,
+                         ::testing::Values(".jpg", ".png", ".bmp", ".ppm", ".tif", ".gif", ".pdf", ".ofd"),
+                         [](const auto& info) { return std::string(info.param + 1); });
+
+TEST(FailedWrite, AnswersTheDocumentedCodes) {
+    const std::string folder = testFolder();
+    Image image = makeImage(4, 8, 8);
+    EXPECT_EQ(VLImgFmt_SaveImage(image.get(), 0, nullptr, (folder + "no/such/folder/a.png").c_str()), 4);
+    EXPECT_EQ(VLImgFmt_SaveImage(image.get(), 0, nullptr, (folder + "a.xyz").c_str()), 0x2001);
+    EXPECT_EQ(VLImgFmt_SaveImage(image.get(), 0, nullptr, (folder + "noSuffix").c_str()), 0x2001);
+    EXPECT_EQ(VLImgFmt_SaveImage(image.get(), 99, nullptr, (folder + "a.png").c_str()), 3);
+    EXPECT_EQ(VLImgFmt_SaveImage(nullptr, 0, nullptr, (folder + "a.png").c_str()), 3);
+    EXPECT_EQ(VLImgFmt_SaveImage(image.get(), 0, nullptr, nullptr), 3);
+    VLImgFmtWriter writer = nullptr;
+    EXPECT_EQ(VLImgFmt_OpenImageWriter((folder + "no/such/folder/a.pdf").c_str(), 0, &writer), 4);
+    EXPECT_EQ(writer, nullptr);
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{});
+}
+
+TEST(FailedWrite, AWriterClosedWithoutPagesLeavesTheOldFile) {
+    const std::string folder = testFolder();
+    for (const char* name : {"a.tif", "a.pdf", "a.ofd", "a.gif", "a.jpg"}) {
+        SCOPED_TRACE(name);
+        const std::string path = folder + name;
+        writeFile(path, "old content");
+        VLImgFmtWriter writer = nullptr;
+        ASSERT_EQ(VLImgFmt_OpenImageWriter(path.c_str(), 0, &writer), 0);
+        EXPECT_NE(VLImgFmt_CloseImageWriter(writer), 0);
+        EXPECT_EQ(readFile(path), "old content");
+    }
+    EXPECT_EQ(filesIn(folder).size(), 5u);
+}
+
+TEST(SingleImageWriter, RefusesASecondPage) {
+    const std::string path = testFolder() + "a.png";
+    Image image = makeImage(4, 8, 8);
+    VLImgFmtWriter writer = nullptr;
+    ASSERT_EQ(VLImgFmt_OpenImageWriter(path.c_str(), 0, &writer), 0);
+    EXPECT_EQ(VLImgFmt_SaveImageToWriter(writer, image.get(), nullptr), 0);
+    EXPECT_EQ(VLImgFmt_SaveImageToWriter(writer, image.get(), nullptr), 0x2001);
+    EXPECT_EQ(VLImgFmt_CloseImageWriter(writer), 0);
+    Image loaded = load(path, 4);
+    ASSERT_TRUE(loaded);
+    expectSamePixels(image.get(), loaded.get());
+}
+
+TEST(ReplacedFile, KeepsThePermissionsOfTheFileItReplaces) {
+    const std::string path = testFolder() + "a.png";
+    Image image = makeImage(4, 8, 8);
+    ::umask(027);
+    ASSERT_EQ(VLImgFmt_SaveImage(image.get(), 0, nullptr, path.c_str()), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "a new file gets what the umask leaves";
+    ::chmod(path.c_str(), 0604);
+    ASSERT_EQ(VLImgFmt_SaveImage(image.get(), 0, nullptr, path.c_str()), 0);
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0604u);
+}
+
+} // namespace
