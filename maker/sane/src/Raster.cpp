@@ -48,9 +48,26 @@ void setPixel(Raster& raster, int x, int y, uint8_t r, uint8_t g, uint8_t b) {
 }
 
 void fillRect(Raster& raster, int x0, int y0, int x1, int y1, uint8_t r, uint8_t g, uint8_t b) {
-    for (int y = std::max(0, y0); y < std::min(raster.height, y1); ++y)
-        for (int x = std::max(0, x0); x < std::min(raster.width, x1); ++x)
-            setPixel(raster, x, y, r, g, b);
+    x0 = std::max(0, x0);
+    x1 = std::min(raster.width, x1);
+    if (x0 >= x1) return;
+    const uint8_t gray = static_cast<uint8_t>((r * 299 + g * 587 + b * 114) / 1000);
+    for (int y = std::max(0, y0); y < std::min(raster.height, y1); ++y) {
+        uint8_t* row = raster.rows.data() + static_cast<size_t>(y) * raster.rowBytes();
+        if (raster.bits == 8) {
+            std::memset(row + x0, gray, static_cast<size_t>(x1 - x0));
+            continue;
+        }
+        for (int x = x0; x < x1; ++x) {
+            if (raster.bits == 24) {
+                row[x * 3] = r;
+                row[x * 3 + 1] = g;
+                row[x * 3 + 2] = b;
+            } else {
+                setPixel(raster, x, y, r, g, b);
+            }
+        }
+    }
 }
 
 bool validSize(long width, long height) {
@@ -198,7 +215,7 @@ bool loadPnm(const std::string& path, Raster& raster) {
 }
 
 Raster generatePage(int width, int height, int bits, int dpi, int page, int side) {
-    Raster raster = makeRaster(width, height, 24, dpi);
+    Raster raster = makeRaster(width, height, bits, dpi);
     // Lines of "text": dark bars of varying length, different for every page and side.
     const int lineHeight = std::max(2, height / 60);
     const int margin = std::max(2, width / 12);
@@ -220,7 +237,7 @@ Raster generatePage(int width, int height, int bits, int dpi, int page, int side
         const uint8_t level = black ? 0 : 255;
         fillRect(raster, cell * cellWidth, 0, (cell + 1) * cellWidth, MarkBandRows, level, level, level);
     }
-    return convertBits(raster, bits);
+    return raster;
 }
 
 Raster blankPage(int width, int height, int bits, int dpi) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -154,10 +155,10 @@ TEST_F(BackendFace, ClearingTheRollerCountIsSeenByTheDataSourceFace) {
     EXPECT_EQ(io(VLSANE_IO_CTRL_CLEAR_ROLLER_COUNT, nullptr, 0), 0);
     EXPECT_EQ(readInt(VLSANE_IO_CTRL_GET_ROLLER_COUNT), 0);
     // A scan counts its sheets on both counters.
-    EventLog scan;
-    scanner->setEventCallback(recordEvent, &scan);
+    auto scan = std::make_unique<EventLog>();
+    scanner->setEventCallback(recordEvent, scan.get());
     ASSERT_EQ(scanner->startScan(), 0);
-    ASSERT_TRUE(scan.waitFor(EventScanEnded));
+    ASSERT_TRUE(scan->waitFor(EventScanEnded));
     EXPECT_EQ(readInt(VLSANE_IO_CTRL_GET_ROLLER_COUNT), 3);
     EXPECT_EQ(readInt(VLSANE_IO_CTRL_GET_SCAN_COUNT), 5403);
     scanner->release();

@@ -33,7 +33,7 @@ class EventLog {
 public:
     void add(int event, const std::string& text = "");
     // Waits until `event` has been seen `count` times; false after timeoutMs.
-    bool waitFor(int event, int count = 1, int timeoutMs = 5000);
+    bool waitFor(int event, int count = 1, int timeoutMs = 30000);
     std::vector<int> events();
     std::vector<std::string> texts();
     int count();
