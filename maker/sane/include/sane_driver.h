@@ -135,8 +135,9 @@ enum ImageKind : int32_t {
     KindNative = 0, // the bytes of a BMP file (file header, info header, palette, bottom-up rows)
     KindFile = 1,   // a BMP file the driver has written (filePath not empty) or its bytes in memory
     KindMemory = 2, // top-down rows of bytesPerLine bytes; RGB in R, G, B order; 1-bit rows
-                    // packed most significant bit first with 1 = white. Group 4 compression
-                    // (setCompression 5) is not produced: memory images stay uncompressed.
+                    // packed most significant bit first with 1 = white. After setCompression(5)
+                    // a memory image is the page as black-and-white Group 4 (CCITT T.6) data,
+                    // one strip of all rows, 0 = white; its totalSize is that data's size.
 };
 
 // Conversion record of convertImage: 4-byte packing, 80 bytes in 64-bit builds, 56 in 32-bit.
@@ -207,6 +208,7 @@ public:
     virtual ScannedImage* takeImage(int32_t kind) = 0;
     // Describes the image at the head of the queue: params (may be null), size = totalSize of
     // its memory kind (may be null), *dpi = its resolution (may be null). False when empty.
+    // With Group 4 compression set, params describe the black-and-white image that is sent.
     virtual bool imageParams(ImageParams* params, size_t* size, int32_t* dpi) = 0;
     virtual bool isOnline() = 0;
     virtual bool isFeederLoaded() = 0;

@@ -5,7 +5,10 @@
 #include <jpeglib.h>
 #include <tiffio.h>
 
+#include <unistd.h>
+
 #include <csetjmp>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -127,6 +130,28 @@ bool writeTarget(const Raster& raster, const ConvertRecord& record, const std::s
 }
 
 } // namespace
+
+bool encodeGroup4(const Raster& raster, std::vector<uint8_t>& out) {
+    const Raster bilevel = convertBits(raster, 1);
+    const char* folder = std::getenv("TMPDIR");
+    std::string path = std::string(folder && *folder ? folder : "/tmp/") + "/vlsane-g4-XXXXXX";
+    const int descriptor = ::mkstemp(path.data());
+    if (descriptor < 0) return false;
+    ::close(descriptor);
+    bool encoded = writeTiff(bilevel, 5, path);
+    if (encoded) {
+        TIFF* tiff = TIFFOpen(path.c_str(), "r");
+        encoded = tiff != nullptr;
+        if (tiff) {
+            const tmsize_t size = TIFFRawStripSize(tiff, 0);
+            out.resize(size > 0 ? static_cast<size_t>(size) : 0);
+            encoded = size > 0 && TIFFReadRawStrip(tiff, 0, out.data(), size) == size;
+            TIFFClose(tiff);
+        }
+    }
+    ::unlink(path.c_str());
+    return encoded;
+}
 
 int32_t convertImageFile(const ConvertRecord& record) {
     if (!record.sourcePath || !record.targetPath) return StatusInvalid;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Convert.h"
+
 namespace vlsane {
 
 const std::vector<uint8_t>& Page::bmp() {
@@ -10,19 +12,28 @@ const std::vector<uint8_t>& Page::bmp() {
     return bmp_;
 }
 
-ImageParams describePage(const Page& page) {
+const std::vector<uint8_t>& Page::group4() {
+    std::call_once(group4Once_, [this] {
+        if (!encodeGroup4(raster, group4_)) group4_.clear();
+    });
+    return group4_;
+}
+
+ImageParams describePage(const Page& page, bool compressed) {
+    const int bits = compressed ? 1 : page.raster.bits;
     ImageParams params{};
-    params.format = page.raster.bits == 24 ? 1 : 0;
+    params.format = bits == 24 ? 1 : 0;
     params.pageNumber = page.number;
-    params.bytesPerLine = static_cast<int32_t>(page.raster.rowBytes());
+    params.bytesPerLine = static_cast<int32_t>((static_cast<size_t>(page.raster.width) * bits + 7) / 8);
     params.pixelsPerLine = page.raster.width;
     params.lines = page.raster.height;
-    params.bitDepth = page.raster.bits == 24 ? 8 : page.raster.bits;
+    params.bitDepth = bits == 24 ? 8 : bits;
     return params;
 }
 
-Image::Image(std::shared_ptr<Page> page, int32_t kind, std::string filePath)
-    : page_(std::move(page)), kind_(kind), filePath_(std::move(filePath)) {
+Image::Image(std::shared_ptr<Page> page, int32_t kind, std::string filePath, bool compressed)
+    : page_(std::move(page)), kind_(kind), compressed_(compressed && kind == KindMemory),
+      filePath_(std::move(filePath)) {
     if (filePath_.empty()) return;
     const std::vector<uint8_t>& data = page_->bmp();
     FILE* file = std::fopen(filePath_.c_str(), "wb");
@@ -41,7 +52,8 @@ Image::~Image() {
 }
 
 const std::vector<uint8_t>& Image::bytes() {
-    return kind_ == KindMemory ? page_->raster.rows : page_->bmp();
+    if (kind_ != KindMemory) return page_->bmp();
+    return compressed_ ? page_->group4() : page_->raster.rows;
 }
 
 void Image::addRef() {
@@ -57,7 +69,7 @@ int32_t Image::pixelsPerLine() {
 }
 
 int32_t Image::bytesPerLine() {
-    if (kind_ == KindMemory) return static_cast<int32_t>(page_->raster.rowBytes());
+    if (kind_ == KindMemory) return describePage(*page_, compressed_).bytesPerLine;
     return static_cast<int32_t>((static_cast<size_t>(page_->raster.width) * page_->raster.bits + 31) / 32 *
                                 4);
 }
@@ -95,7 +107,7 @@ void Image::keepFile(bool keep) {
 }
 
 void Image::storeParams(ImageParams* params) {
-    if (params) *params = describePage(*page_);
+    if (params) *params = describePage(*page_, compressed_);
 }
 
 void Image::prepareFile() {} // the file is complete once the image exists

@@ -18,17 +18,21 @@ struct Page {
     int number = 0; // 1-based image number in its scan
     int side = 0;   // 0 front, 1 back
 
-    const std::vector<uint8_t>& bmp(); // made on first use
+    const std::vector<uint8_t>& bmp();    // made on first use
+    const std::vector<uint8_t>& group4(); // Group 4 data of the page, made on first use
 
 private:
     std::once_flag bmpOnce_;
     std::vector<uint8_t> bmp_;
+    std::once_flag group4Once_;
+    std::vector<uint8_t> group4_;
 };
 
 class Image final : public ScannedImage {
 public:
-    // For KindFile with a path, the BMP is written to filePath now.
-    Image(std::shared_ptr<Page> page, int32_t kind, std::string filePath);
+    // For KindFile with a path, the BMP is written to filePath now. A compressed memory image
+    // holds the page's Group 4 data.
+    Image(std::shared_ptr<Page> page, int32_t kind, std::string filePath, bool compressed = false);
 
     const std::shared_ptr<Page>& page() const { return page_; }
     bool fileWritten() const { return fileWritten_; }
@@ -52,14 +56,15 @@ private:
 
     std::shared_ptr<Page> page_;
     int32_t kind_;
+    bool compressed_;
     std::string filePath_;
     bool fileWritten_ = false;
     std::atomic<int> references_{1};
     std::atomic<bool> keepFile_{false};
 };
 
-// Describes a page as ImageParams does.
-ImageParams describePage(const Page& page);
+// Describes a page as ImageParams does; compressed: as the black-and-white page it is sent as.
+ImageParams describePage(const Page& page, bool compressed = false);
 
 } // namespace vlsane
 

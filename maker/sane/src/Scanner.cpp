@@ -15,6 +15,8 @@
 namespace vlsane {
 namespace {
 
+constexpr uint16_t CompressionGroup4 = 5;
+
 std::string hex(int32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
@@ -287,6 +289,7 @@ std::string Scanner::newFilePath(const Page& page) {
 ScannedImage* Scanner::takeImage(int32_t kind) {
     std::shared_ptr<Page> page;
     std::string path;
+    bool compressed = false;
     {
         std::lock_guard<std::mutex> lock(model_.mutex);
         if (queue_.empty() || kind < KindNative || kind > KindMemory) {
@@ -295,18 +298,24 @@ ScannedImage* Scanner::takeImage(int32_t kind) {
         }
         page = queue_.front();
         if (kind == KindFile && device_->spec.fileAsPath) path = newFilePath(*page);
+        compressed = compression_ == CompressionGroup4;
         model_.record("takeImage(kind=" + std::to_string(kind) + ") -> page " + std::to_string(page->number));
     }
-    return new Image(page, kind, path);
+    return new Image(page, kind, path, compressed);
 }
 
 bool Scanner::imageParams(ImageParams* params, size_t* size, int32_t* dpi) {
-    std::lock_guard<std::mutex> lock(model_.mutex);
-    if (queue_.empty()) return false;
-    const Page& page = *queue_.front();
-    if (params) *params = describePage(page);
-    if (size) *size = page.raster.rows.size();
-    if (dpi) *dpi = page.raster.dpi;
+    std::shared_ptr<Page> page;
+    bool compressed = false;
+    {
+        std::lock_guard<std::mutex> lock(model_.mutex);
+        if (queue_.empty()) return false;
+        page = queue_.front();
+        compressed = compression_ == CompressionGroup4;
+    }
+    if (params) *params = describePage(*page, compressed);
+    if (size) *size = compressed ? page->group4().size() : page->raster.rows.size();
+    if (dpi) *dpi = page->raster.dpi;
     return true;
 }
 

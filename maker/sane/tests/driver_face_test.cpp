@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <tiffio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -182,6 +183,56 @@ TEST_F(DriverFace, MemoryRowsAreTheBmpRowsTopDown) {
         EXPECT_EQ(firstRow[x * 3], lastStored[x * 3 + 2]);
         EXPECT_EQ(firstRow[x * 3 + 2], lastStored[x * 3]);
     }
+}
+
+// Decodes Group 4 data of one strip through libtiff, into top-down 1-bit rows (1 = white).
+std::vector<uint8_t> decodeGroup4(const std::vector<uint8_t>& data, int width, int height) {
+    const std::string path = std::string(std::getenv("TMPDIR")) + "/strip.tif";
+    TIFF* out = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(out, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, height);
+    TIFFWriteRawStrip(out, 0, const_cast<uint8_t*>(data.data()), static_cast<tmsize_t>(data.size()));
+    TIFFClose(out);
+    TIFF* in = TIFFOpen(path.c_str(), "r");
+    const size_t rowBytes = (width + 7) / 8;
+    std::vector<uint8_t> rows(rowBytes * height);
+    for (int y = 0; in && y < height; ++y)
+        TIFFReadScanline(in, rows.data() + rowBytes * y, y, 0);
+    if (in) TIFFClose(in);
+    return rows;
+}
+
+TEST_F(DriverFace, CompressedMemoryImagesAreGroup4OfTheBlackAndWhitePage) {
+    open(deviceConfig(R"({"count": 1, "widthMm": 50.8, "heightMm": 25.4, "resolution": 100, "bits": 1})"));
+    scanToEnd();
+    ScannedImage* plain = scanner_->takeImage(KindMemory);
+    ASSERT_NE(plain, nullptr);
+    std::vector<uint8_t> rows(plain->totalSize());
+    size_t length = rows.size();
+    ASSERT_EQ(plain->copyTo(rows.data(), &length, 0), 0);
+    plain->release();
+
+    scanner_->setCompression(5, 0);
+    ImageParams params{};
+    size_t size = 0;
+    ASSERT_TRUE(scanner_->imageParams(&params, &size, nullptr));
+    EXPECT_EQ(params.format, 0);
+    EXPECT_EQ(params.bitDepth, 1);
+    EXPECT_EQ(params.bytesPerLine, 25);
+    ScannedImage* compressed = scanner_->takeImage(KindMemory);
+    ASSERT_NE(compressed, nullptr);
+    ASSERT_EQ(compressed->totalSize(), size);
+    EXPECT_LT(size, rows.size());
+    std::vector<uint8_t> data(size);
+    length = size;
+    ASSERT_EQ(compressed->copyTo(data.data(), &length, 0), 0);
+    compressed->release();
+    EXPECT_EQ(decodeGroup4(data, 200, 100), rows);
 }
 
 TEST_F(DriverFace, FileImagesAreDriverFilesThatGoUnlessKept) {
