@@ -217,9 +217,10 @@ bool loadPnm(const std::string& path, Raster& raster) {
 Raster generatePage(int width, int height, int bits, int dpi, int page, int side) {
     Raster raster = makeRaster(width, height, bits, dpi);
     // Lines of "text": dark bars of varying length, different for every page and side.
-    const int lineHeight = std::max(2, height / 60);
+    const int lineHeight = std::max(2, height / 100);
+    const int bandRows = std::max(MarkBandRows, height / 80);
     const int margin = std::max(2, width / 12);
-    for (int line = 0, y = MarkBandRows + 2 * lineHeight; y + lineHeight < height - margin;
+    for (int line = 0, y = bandRows + 2 * lineHeight; y + lineHeight < height - margin;
          ++line, y += 2 * lineHeight) {
         const int length = (width - 2 * margin) * (40 + (line * 37 + page * 11 + side * 23) % 60) / 100;
         fillRect(raster, margin, y, margin + length, y + lineHeight, 30, 30, 30);
@@ -235,7 +236,7 @@ Raster generatePage(int width, int height, int bits, int dpi, int page, int side
     for (int cell = 0; cell < MarkCells; ++cell) {
         const bool black = cell == 0 || cell == MarkCells - 1 || ((code >> (cell - 1)) & 1);
         const uint8_t level = black ? 0 : 255;
-        fillRect(raster, cell * cellWidth, 0, (cell + 1) * cellWidth, MarkBandRows, level, level, level);
+        fillRect(raster, cell * cellWidth, 0, (cell + 1) * cellWidth, bandRows, level, level, level);
     }
     return raster;
 }
