@@ -225,7 +225,8 @@ public:
     // *length is the text's length in bytes. True when done.
     virtual bool writeOptionString(int32_t option, const char* text, int32_t* length) = 0;
     // Reports the option's values through the callback: a list option each item once with the
-    // role bits RoleCurrent/RoleDefault when it equals them; a range option minimum, maximum,
+    // role bits RoleCurrent/RoleDefault when it equals them (a current or default value that is
+    // not an item follows with RoleStep added, so it is not taken for one); a range option minimum, maximum,
     // step, current and default with their one role bit each; any other the current and the
     // default value. 0 when the option exists, else StatusUnsupported (nothing reported).
     virtual int32_t enumerateOptionValues(int32_t option, OptionValueCallback callback, void* context) = 0;

@@ -22,10 +22,13 @@ VLSANE_API int vlsane_test_plug(const char* deviceName);
 VLSANE_API int vlsane_test_unplug(const char* deviceName);
 
 /* The next `count` calls of an operation answer `status` instead of doing their work.
- * Operations are named as in the journal: "open_scanner", "startScan", "setOptionValue",
- * "convertImage", "showSettingsUi", "setCustomData", "sane_vlsane_open",
- * "sane_vlsane_control_option", "sane_vlsane_io_control"; an io-control code can be named
- * alone as "sane_vlsane_io_control/0xC0DE11A". */
+ * Operations are named as in the journal: "open_scanner" (no object), "open_scanner+object"
+ * (the status together with an opened object), "startScan", "setOptionValue", "convertImage",
+ * "getCustomData", "setCustomData", "sane_vlsane_open", "sane_vlsane_control_option",
+ * "sane_vlsane_io_control"; an option or io-control code can be named alone, as in
+ * "setOptionValue/0x8801" or "sane_vlsane_io_control/0xC0DE11A". For operations that answer no
+ * status, any non-zero status makes them fail: "takeImage" (null), "imageParams" (false),
+ * "copyTo" (StatusInvalid, nothing copied), "showSettingsUi" and "writeOptionString" (false). */
 VLSANE_API int vlsane_test_set_status(const char* operation, int status, int count);
 
 /* Fires an event now from the driver's thread: face 0 to the callbacks of the open scanner

@@ -133,12 +133,6 @@ OptionValue valueOr(const cJSON* object, const char* key, int32_t type, const Op
     return item ? parseValue(item, type, what + "." + key) : fallback;
 }
 
-bool sameValue(const OptionValue& a, const OptionValue& b, int32_t type) {
-    if (type == ValueFloat) return a.f == b.f;
-    if (type == ValueString) return a.s == b.s;
-    return a.i == b.i;
-}
-
 void checkOption(const OptionSpec& option, const std::string& what) {
     const bool numeric = option.type == ValueInt32 || option.type == ValueFloat;
     if (option.constraint == ConstraintRange && !numeric) fail(what + ": only numbers take a range");
@@ -148,16 +142,8 @@ void checkOption(const OptionSpec& option, const std::string& what) {
         fail(what + ": a record option is a list");
     if (option.type == ValueRecord && option.id >= 0x8801 && option.id <= 0x8848)
         fail(what + ": record options stay outside 0x8801-0x8848");
-    if (option.constraint == ConstraintList) {
-        if (option.items.empty()) fail(what + ": a list option needs items");
-        bool currentListed = false;
-        bool defaultListed = false;
-        for (const OptionValue& item : option.items) {
-            currentListed = currentListed || sameValue(item, option.current, option.type);
-            defaultListed = defaultListed || sameValue(item, option.defaultValue, option.type);
-        }
-        if (!currentListed || !defaultListed) fail(what + ": current and default must be items");
-    }
+    if (option.constraint == ConstraintList && option.items.empty())
+        fail(what + ": a list option needs items");
     if (option.constraint == ConstraintRange) {
         const bool isFloat = option.type == ValueFloat;
         auto below = [&](const OptionValue& a, const OptionValue& b) {

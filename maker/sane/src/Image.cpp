@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Convert.h"
+#include "Model.h"
 
 namespace vlsane {
 
@@ -90,6 +91,9 @@ const uint8_t* Image::chunkAt(uint32_t offset, uint32_t* length) {
 }
 
 int32_t Image::copyTo(void* dest, size_t* length, uint32_t offset) {
+    if (std::optional<int32_t> configured = Model::instance().takeStatus("copyTo");
+        configured && *configured != 0)
+        return StatusInvalid;
     const std::vector<uint8_t>& data = bytes();
     if (!dest || !length || offset > data.size()) return StatusInvalid;
     const size_t rest = data.size() - offset;

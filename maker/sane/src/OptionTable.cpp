@@ -119,11 +119,19 @@ void copyText(const std::string& text, char* buffer, size_t size) {
 void enumerateValues(const OptionSpec& option, OptionValueCallback callback, void* context) {
     if (!callback) return;
     if (option.constraint == ConstraintList) {
+        bool currentListed = false;
+        bool defaultListed = false;
         for (const OptionValue& item : option.items) {
-            const int32_t roles = (same(option, item, option.current) ? RoleCurrent : 0) |
-                                  (same(option, item, option.defaultValue) ? RoleDefault : 0);
-            report(option, item, roles, callback, context);
+            const bool isCurrent = same(option, item, option.current);
+            const bool isDefault = same(option, item, option.defaultValue);
+            currentListed = currentListed || isCurrent;
+            defaultListed = defaultListed || isDefault;
+            report(option, item, (isCurrent ? RoleCurrent : 0) | (isDefault ? RoleDefault : 0), callback,
+                   context);
         }
+        // A value outside the items carries the step bit as well, so that it is not taken for one.
+        if (!currentListed) report(option, option.current, RoleCurrent | RoleStep, callback, context);
+        if (!defaultListed) report(option, option.defaultValue, RoleDefault | RoleStep, callback, context);
         return;
     }
     if (option.constraint == ConstraintRange) {

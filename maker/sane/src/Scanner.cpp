@@ -290,6 +290,10 @@ ScannedImage* Scanner::takeImage(int32_t kind) {
     std::shared_ptr<Page> page;
     std::string path;
     bool compressed = false;
+    if (std::optional<int32_t> configured = model_.takeStatus("takeImage"); configured && *configured != 0) {
+        note("takeImage(kind=" + std::to_string(kind) + ") -> null (configured)");
+        return nullptr;
+    }
     {
         std::lock_guard<std::mutex> lock(model_.mutex);
         if (queue_.empty() || kind < KindNative || kind > KindMemory) {
@@ -307,6 +311,8 @@ ScannedImage* Scanner::takeImage(int32_t kind) {
 bool Scanner::imageParams(ImageParams* params, size_t* size, int32_t* dpi) {
     std::shared_ptr<Page> page;
     bool compressed = false;
+    if (std::optional<int32_t> configured = model_.takeStatus("imageParams"); configured && *configured != 0)
+        return false;
     {
         std::lock_guard<std::mutex> lock(model_.mutex);
         if (queue_.empty()) return false;
@@ -360,7 +366,8 @@ bool Scanner::queryOptionDescriptor(int32_t option, int32_t* valueType, int32_t*
 bool Scanner::writeOptionString(int32_t option, const char* text, int32_t* length) {
     std::string path;
     if (text) path.assign(text, strnlen(text, length && *length >= 0 ? static_cast<size_t>(*length) : 4096));
-    const bool done = model_.writeLog(*device_, option, path);
+    const std::optional<int32_t> configured = model_.takeStatus("writeOptionString");
+    const bool done = configured ? *configured == 0 : model_.writeLog(*device_, option, path);
     note("writeOptionString(option=" + hex(option) + ", text=\"" + path + "\") -> " +
          (done ? "true" : "false"));
     return done;
@@ -477,6 +484,7 @@ void Scanner::setCompression(uint16_t compression, int32_t) {
 }
 
 int32_t Scanner::getCustomData(void* data, uint32_t* length) {
+    if (std::optional<int32_t> configured = model_.takeStatus("getCustomData")) return *configured;
     std::lock_guard<std::mutex> lock(model_.mutex);
     if (!length) return StatusInvalid;
     const uint32_t needed = static_cast<uint32_t>(device_->customData.size());

@@ -313,6 +313,29 @@ TEST_F(DriverFace, ConfiguredStatusesAnswerTheNextCalls) {
     scanner_ = nullptr;
 }
 
+TEST_F(DriverFace, ConfiguredFailuresOfCallsWithoutStatusMakeThemFail) {
+    open(deviceConfig(R"({"count": 1, "widthMm": 20, "heightMm": 20, "resolution": 50})",
+                      R"("customData": "abc")"));
+    scanToEnd();
+    for (const char* operation : {"takeImage", "imageParams", "copyTo", "writeOptionString", "getCustomData"})
+        ASSERT_EQ(vlsane_test_set_status(operation, StatusIoError, 1), 0);
+    EXPECT_EQ(scanner_->takeImage(KindMemory), nullptr);
+    EXPECT_FALSE(scanner_->imageParams(nullptr, nullptr, nullptr));
+    ScannedImage* image = scanner_->takeImage(KindMemory);
+    ASSERT_NE(image, nullptr);
+    uint8_t row[64];
+    size_t length = sizeof row;
+    EXPECT_EQ(image->copyTo(row, &length, 0), StatusInvalid);
+    EXPECT_EQ(image->copyTo(row, &length, 0), 0) << "only the next call fails";
+    image->release();
+    const std::string path = std::string(std::getenv("TMPDIR")) + "/driver.log";
+    int32_t pathLength = static_cast<int32_t>(path.size());
+    EXPECT_FALSE(scanner_->writeOptionString(OptionDriverLog, path.c_str(), &pathLength));
+    uint32_t dataLength = 0;
+    EXPECT_EQ(scanner_->getCustomData(nullptr, &dataLength), StatusIoError);
+    EXPECT_EQ(scanner_->imageCount(0), 1) << "the page is still queued";
+}
+
 TEST_F(DriverFace, UnpluggingStopsTheScanAndTakesTheDeviceOffline) {
     open(deviceConfig(R"({"count": 50, "widthMm": 20, "heightMm": 20, "resolution": 50})", "",
                       R"({"pagesPerMinute": 600})"));

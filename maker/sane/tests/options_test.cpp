@@ -124,6 +124,22 @@ TEST_F(Options, EnumerationReportsEveryValueWithItsRoles) {
     EXPECT_TRUE(none.values.empty());
 }
 
+TEST_F(Options, ListValuesOutsideTheItemsCarryTheStepBitToo) {
+    useConfigText(R"({"devices": [{"name": "x", "deviceId": "0x6B1E0700", "options": [
+        {"id": "0x8813", "type": "int", "constraint": "list", "list": [5, 10, 20], "current": 10, "default": 7},
+        {"id": "0x8814", "type": "int", "constraint": "list", "list": [1, 9], "current": 5, "default": 1}]}]})");
+    ASSERT_EQ(initialize(0), 0);
+    initialized_ = true;
+    ASSERT_EQ(open_scanner(DeviceIdR700, &scanner_, false), 0);
+    EXPECT_EQ(enumerate(0x8813),
+              (std::vector<Reported>{
+                  {"5", 0, 1}, {"10", RoleCurrent, 1}, {"20", 0, 1}, {"7", RoleDefault | RoleStep, 1}}));
+    EXPECT_EQ(enumerate(0x8814),
+              (std::vector<Reported>{{"1", RoleDefault, 1}, {"9", 0, 1}, {"5", RoleCurrent | RoleStep, 1}}));
+    int32_t unlisted = 7;
+    EXPECT_EQ(scanner_->setOptionValue(0x8813, &unlisted), StatusInvalid) << "writes still take items only";
+}
+
 TEST_F(Options, ARefusedWriteLeavesTheValue) {
     open("full");
     struct Case {
