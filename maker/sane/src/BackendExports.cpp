@@ -212,7 +212,7 @@ int controlOption(Model& model, Device& device, int option, int action, void* va
     if (action != VLSANE_ACTION_GET_VALUE && action != VLSANE_ACTION_SET_VALUE) return VLSANE_STATUS_INVALID;
     if (!value) return VLSANE_STATUS_INVALID;
     if (std::optional<vlsane::OptionSpec> fromDevice = model.deviceOption(device, option)) {
-        if (action == VLSANE_ACTION_SET_VALUE) return model.writeDeviceOption(device, option, value, true);
+        if (action == VLSANE_ACTION_SET_VALUE) return model.writeDeviceOption(device, option, value);
         return vlsane::readForBackend(*fromDevice, value);
     }
     std::lock_guard<std::mutex> lock(model.mutex);

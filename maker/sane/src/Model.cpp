@@ -82,6 +82,7 @@ int32_t Model::ensureRunning() {
         for (const auto& [operation, list] : config->statuses)
             statuses_[operation].assign(list.begin(), list.end());
         driverLog_ = config->driverLog;
+        keptTexts_.clear();
         config_ = std::move(config);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vlsane: configuration not usable: %s\n", error.what());
@@ -311,7 +312,7 @@ std::optional<OptionSpec> Model::deviceOption(Device& device, int32_t id) {
     return option;
 }
 
-int32_t Model::writeDeviceOption(Device& device, int32_t id, void* value, bool backend) {
+int32_t Model::writeDeviceOption(Device& device, int32_t id, void* value) {
     if (!value && id != OptionAdminLogout) return StatusInvalid;
     int32_t number = 0;
     if (value && id != OptionAdminLogin && id != OptionAdminLogout)
@@ -347,7 +348,6 @@ int32_t Model::writeDeviceOption(Device& device, int32_t id, void* value, bool b
         return StatusGood;
     }
     default:
-        (void)backend;
         return describeDeviceOption(device, id, nullptr, nullptr) ? StatusAccessDenied : StatusUnsupported;
     }
 }
@@ -465,6 +465,12 @@ bool Model::waitIdle(int timeoutMs) {
 void Model::fireBackendEvent(int event, void* data) {
     std::lock_guard<std::recursive_mutex> delivery(backendMutex_);
     if (backendCallback_) backendCallback_(0, event, data, 0, backendParam_);
+}
+
+const char* Model::keepText(const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex);
+    keptTexts_.push_back(text);
+    return keptTexts_.back().c_str();
 }
 
 void Model::postDeviceEvent(const std::shared_ptr<Device>& device, int event) {

@@ -71,7 +71,7 @@ public:
     // ---- Options answered from the device rather than the option table ----
     bool describeDeviceOption(Device& device, int32_t id, int32_t* type, int32_t* constraint);
     std::optional<OptionSpec> deviceOption(Device& device, int32_t id); // a snapshot for reading
-    int32_t writeDeviceOption(Device& device, int32_t id, void* value, bool backend);
+    int32_t writeDeviceOption(Device& device, int32_t id, void* value);
     bool writeLog(Device& device, int32_t id, const std::string& path);
 
     // ---- Journal (callable with or without mutex held), configured statuses, driver log ----
@@ -94,6 +94,8 @@ public:
     bool onDriverThread();
     bool waitIdle(int timeoutMs);
     void fireBackendEvent(int event, void* data);
+    // Keeps a text until the model is started again, for event data that must outlive the call.
+    const char* keepText(const std::string& text);
     void postDeviceEvent(const std::shared_ptr<Device>& device, int event);
 
     // ---- Backend device handles ----
@@ -121,6 +123,7 @@ private:
     std::vector<std::unique_ptr<DriverThread>> retiredThreads_;
     std::vector<std::shared_ptr<Scanner>> scanners_;
     std::set<BackendHandle*> handles_;
+    std::deque<std::string> keptTexts_;
     std::map<std::string, std::deque<int32_t>> statuses_;
     std::mutex journalMutex_; // the journal has its own lock: calls are recorded under the model's
     std::vector<std::string> journal_;

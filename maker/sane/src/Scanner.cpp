@@ -395,7 +395,7 @@ int32_t Scanner::setOptionValue(int32_t option, void* value) {
     }
     int32_t type = 0;
     if (model_.describeDeviceOption(*device_, option, &type, nullptr)) {
-        const int32_t status = model_.writeDeviceOption(*device_, option, value, false);
+        const int32_t status = model_.writeDeviceOption(*device_, option, value);
         std::string shown = "record";
         if (type == ValueInt32 && value) shown = std::to_string(*static_cast<const int32_t*>(value));
         note("setOptionValue(option=" + hex(option) + ", value=" + shown + ") -> " + std::to_string(status));

@@ -66,8 +66,8 @@ VLSANE_API int vlsane_test_fire_event(int face, int event, const char* text) {
             model.postDeviceEvent(first, event);
             return 0;
         }
-        const std::string copy = text ? text : "";
-        model.post([&model, copy, event] { model.fireBackendEvent(event, const_cast<char*>(copy.c_str())); });
+        const char* kept = model.keepText(text ? text : "");
+        model.post([&model, kept, event] { model.fireBackendEvent(event, const_cast<char*>(kept)); });
         return 0;
     });
 }
