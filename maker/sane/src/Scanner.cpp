@@ -194,35 +194,16 @@ std::shared_ptr<Page> Scanner::makePage(const ScanPlan& plan, int number, int si
     return page;
 }
 
-void Scanner::scanSheet(uint64_t run, int sheet) {
-    ScanPlan plan;
-    int firstNumber = 0;
-    int32_t endEvent = 0;
-    {
-        std::lock_guard<std::mutex> lock(model_.mutex);
-        if (run != run_ || !scanning_) return;
-        plan = plan_;
-        if (plan.jamAfter > 0 && sheet > plan.jamAfter)
-            lastError_ = StatusPaperJam;
-        else if (plan.doubleFeedAfter > 0 && sheet > plan.doubleFeedAfter)
-            lastError_ = StatusDoubleFeed;
-        if (lastError_ != StatusGood)
-            endEvent = EventScanFault;
-        else if (sheet > plan.sheets)
-            endEvent = EventScanEnded;
-        if (endEvent != 0) {
-            scanning_ = false;
-            ++run_;
-            model_.changed.notify_all();
-            model_.record("event(" + hex(endEvent) + ")");
-        }
-        firstNumber = imagesMade_ + 1;
-        if (endEvent == 0) imagesMade_ += plan.duplex ? 2 : 1;
-    }
-    if (endEvent != 0) {
-        fire(endEvent); // not under the lock: the callback may call back into the scanner
-        return;
-    }
+int32_t Scanner::endEventBefore(int sheet) {
+    if (plan_.jamAfter > 0 && sheet > plan_.jamAfter)
+        lastError_ = StatusPaperJam;
+    else if (plan_.doubleFeedAfter > 0 && sheet > plan_.doubleFeedAfter)
+        lastError_ = StatusDoubleFeed;
+    if (lastError_ != StatusGood) return EventScanFault;
+    return sheet > plan_.sheets ? EventScanEnded : 0;
+}
+
+std::vector<std::shared_ptr<Page>> Scanner::feedSheet(const ScanPlan& plan, int firstNumber) {
     std::vector<std::shared_ptr<Page>> pages;
     for (int side = 0; side < (plan.duplex ? 2 : 1); ++side) {
         const int number = firstNumber + side;
@@ -233,11 +214,37 @@ void Scanner::scanSheet(uint64_t run, int sheet) {
         ++state.scanCount;
         ++state.rollerCount;
     });
+    return pages;
+}
+
+void Scanner::scanSheet(uint64_t run, int sheet) {
+    ScanPlan plan;
+    int firstNumber = 0;
+    int32_t endEvent = 0;
     {
         std::lock_guard<std::mutex> lock(model_.mutex);
-        if (run != run_) return;
-        for (const auto& page : pages)
-            queue_.push_back(page);
+        if (run != run_ || !scanning_) return;
+        plan = plan_;
+        firstNumber = imagesMade_ + 1;
+        endEvent = endEventBefore(sheet);
+        if (endEvent == 0) {
+            imagesMade_ += plan.duplex ? 2 : 1;
+        } else {
+            scanning_ = false;
+            ++run_;
+            model_.changed.notify_all();
+            model_.record("event(" + hex(endEvent) + ")");
+        }
+    }
+    if (endEvent != 0) {
+        fire(endEvent); // not under the lock: the callback may call back into the scanner
+        return;
+    }
+    const std::vector<std::shared_ptr<Page>> pages = feedSheet(plan, firstNumber);
+    {
+        std::lock_guard<std::mutex> lock(model_.mutex);
+        if (run != run_) return; // stopped while the sheet was fed
+        queue_.insert(queue_.end(), pages.begin(), pages.end());
         model_.changed.notify_all();
     }
     for (size_t i = 0; i < pages.size(); ++i)

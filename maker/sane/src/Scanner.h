@@ -107,8 +107,10 @@ public:
 
 private:
     int32_t feature(const char* name);
-    ScanPlan makePlan(); // with the model's mutex held
-    void scanSheet(uint64_t run, int sheet);
+    ScanPlan makePlan();                     // with the model's mutex held
+    void scanSheet(uint64_t run, int sheet); // a task of the driver thread: one sheet of a run
+    int32_t endEventBefore(int sheet);       // with the model's mutex held; 0 while the run goes on
+    std::vector<std::shared_ptr<Page>> feedSheet(const ScanPlan& plan, int firstNumber);
     std::shared_ptr<Page> makePage(const ScanPlan& plan, int number, int side);
     std::string newFilePath(const Page& page);
     void stopLocked(int32_t event); // with the model's mutex held: ends the run, posts the event
