@@ -1,6 +1,8 @@
 // The simulated scanner through the maintenance tool's face: device events, io-control codes,
 // corrections and firmware upgrade, and what the data-source face sees of them.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
@@ -245,6 +247,59 @@ TEST_F(BackendFace, AFirmwareFileChangesTheFirmwareNumberOfBothFaces) {
         EXPECT_EQ(seen, c.firmware);
         scanner->release();
     }
+    uninitialize(0);
+}
+
+TEST_F(BackendFace, AnotherProcessSeesTheUpgradedFirmwareAndTheCounters) {
+    useProfile("full");
+    const std::string firmware = std::string(std::getenv("TMPDIR")) + "/R7393B0900.zip";
+    std::ofstream(firmware) << "firmware image";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) { // the maintenance tool's process
+        vlsane_handle handle = nullptr;
+        bool done =
+            sane_vlsane_init_ex(nullptr, nullptr, nullptr) == 0 && sane_vlsane_open(DeviceName, &handle) == 0;
+        unsigned length = 0;
+        done = done && sane_vlsane_io_control(handle, VLSANE_IO_CTRL_UPGRADE_FIRMWARE,
+                                              const_cast<char*>(firmware.c_str()), nullptr) == 0;
+        done =
+            done && sane_vlsane_io_control(handle, VLSANE_IO_CTRL_CLEAR_ROLLER_COUNT, nullptr, &length) == 0;
+        sane_vlsane_close(handle);
+        sane_vlsane_exit();
+        _exit(done ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(initialize(0), 0);
+    ScannerInterface* scanner = nullptr;
+    ASSERT_EQ(open_scanner(DeviceIdR700, &scanner, false), 0);
+    struct Read {
+        int32_t option;
+        std::string text;
+        int32_t number;
+    };
+    for (Read read : {Read{OptionFirmwareNumber, "", 0}, Read{OptionRollerCount, "", 0}}) {
+        Read* target = &read;
+        scanner->enumerateOptionValues(
+            read.option,
+            [](const void* value, int32_t roles, int32_t, void* context) {
+                auto* r = static_cast<Read*>(context);
+                if (!(roles & RoleCurrent)) return true;
+                if (r->option == OptionFirmwareNumber)
+                    r->text = *static_cast<const std::string*>(value);
+                else
+                    r->number = *static_cast<const int32_t*>(value);
+                return true;
+            },
+            target);
+        if (read.option == OptionFirmwareNumber)
+            EXPECT_EQ(read.text, "R7393B0900");
+        else
+            EXPECT_EQ(read.number, 0);
+    }
+    scanner->release();
     uninitialize(0);
 }
 
