@@ -2,7 +2,7 @@
 
 namespace vlsane {
 
-DriverThread::DriverThread() : thread_([this] { run(); }) {}
+DriverThread::DriverThread() : thread_([this] { run(); }), id_(thread_.get_id()) {}
 
 DriverThread::~DriverThread() {
     stop();

@@ -23,7 +23,7 @@ public:
     // Drops pending tasks and ends the thread; when it returns no task runs (called from the
     // thread itself it only stops the loop after the running task).
     void stop();
-    bool isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
+    bool isCurrent() const { return std::this_thread::get_id() == id_; }
     // True once no task is pending or running; false when timeoutMs passed first.
     bool waitIdle(int timeoutMs);
 
@@ -36,6 +36,7 @@ private:
     bool stopping_ = false;
     bool running_ = false;
     std::thread thread_;
+    std::thread::id id_; // kept apart: joining clears the thread's own id
 };
 
 } // namespace vlsane

@@ -88,13 +88,13 @@ int32_t Model::ensureRunning() {
         std::fprintf(stderr, "vlsane: configuration not usable: %s\n", error.what());
         return StatusIoError;
     }
-    thread_ = std::make_unique<DriverThread>();
+    thread_ = std::make_shared<DriverThread>();
     return StatusGood;
 }
 
 void Model::stopIfUnused(std::unique_lock<std::mutex>& lock) {
     if (driverFaceCount_ > 0 || backendFace_ || !thread_) return;
-    std::unique_ptr<DriverThread> thread = std::move(thread_);
+    std::shared_ptr<DriverThread> thread = std::move(thread_);
     lock.unlock();
     const bool fromDriverThread = thread->isCurrent();
     thread->stop();
@@ -454,10 +454,10 @@ bool Model::onDriverThread() {
 }
 
 bool Model::waitIdle(int timeoutMs) {
-    DriverThread* thread = nullptr;
+    std::shared_ptr<DriverThread> thread;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        thread = thread_.get();
+        thread = thread_;
     }
     return !thread || thread->waitIdle(timeoutMs);
 }

@@ -119,8 +119,8 @@ private:
     std::unique_ptr<Config> config_;
     std::unique_ptr<StateStore> store_;
     std::vector<std::shared_ptr<Device>> devices_;
-    std::unique_ptr<DriverThread> thread_;
-    std::vector<std::unique_ptr<DriverThread>> retiredThreads_;
+    std::shared_ptr<DriverThread> thread_; // shared: waitIdle uses it outside the lock
+    std::vector<std::shared_ptr<DriverThread>> retiredThreads_;
     std::vector<std::shared_ptr<Scanner>> scanners_;
     std::set<BackendHandle*> handles_;
     std::deque<std::string> keptTexts_;
