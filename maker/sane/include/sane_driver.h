@@ -150,7 +150,7 @@ struct ConvertRecord {
     int32_t sourceCount;       // 1
     const char* sourcePath;    // a BMP file
     uint32_t sourcePathLength; // bytes, without the terminating zero
-    int32_t fileFormat;        // TWAIN file format of the target: 0 TIFF, 2 BMP, 4 JFIF, 7 PNG
+    int32_t fileFormat;        // TWAIN file format of the target: 0 TIFF, 2 BMP or 4 JFIF
     intptr_t jpegQuality;      // 1-100 for JFIF
     int32_t compression;       // 0 none, 5 Group 4 (TIFF of black-and-white images)
     intptr_t reserved4;        // 0
@@ -196,12 +196,14 @@ public:
     // Starts feeding: images enter the queue on the driver's thread, one EventPageQueued each,
     // then EventScanEnded (or EventScanFault/EventDeviceLost). 0 when started.
     virtual int32_t startScan() = 0;
-    virtual void stopScan() = 0; // stops feeding; queued images stay; EventScanStopped follows
+    // Stops feeding; queued images stay. EventScanStopped follows when a scan was running.
+    virtual void stopScan() = 0;
     // Replaces the event callback (null clears it). When this returns, the previous callback is
     // not running and will not be called again (unless called from inside that callback).
     virtual void setEventCallback(EventCallback callback, void* context) = 0;
     // Number of images in the queue. wait 0: at once; -1: while a scan is running and the
-    // queue is empty, waits until an image arrives or the scan ends.
+    // queue is empty, waits until an image arrives or the scan ends (except on the driver's
+    // thread, that is inside an event callback, where it answers at once).
     virtual int32_t imageCount(int32_t wait) = 0;
     // The image at the head of the queue in the given ImageKind, with one reference; the image
     // stays queued until removeImage. Null when the queue is empty or the kind is unknown.
@@ -233,7 +235,8 @@ public:
     // Sets the option from one value in its representation. 0 accepted (a range value is
     // moved to the nearest step, written back through `value`); StatusInvalid outside the
     // range or list; StatusAccessDenied for read-only options; StatusUnsupported unknown id.
-    // A refused write leaves the option's value as it was.
+    // A refused write leaves the option's value as it was. Device options (DeviceOption) take
+    // Int32 values, the sign-in and sign-out their 64-byte record.
     virtual int32_t setOptionValue(int32_t option, void* value) = 0;
     // Converts the BMP file sourcePath into targetPath in fileFormat. 0 done; StatusUnsupported
     // for an unknown format; StatusIoError when a file cannot be read or written.
