@@ -1,0 +1,135 @@
+// The data-source face: five exports, thin shims over the model.
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+#include "Model.h"
+#include "Scanner.h"
+#include "sane_driver.h"
+
+namespace {
+
+using vlsane::Model;
+
+std::string hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", value);
+    return text;
+}
+
+// UTF-32 wide text to UTF-8.
+std::string toUtf8(const wchar_t* text) {
+    std::string out;
+    for (; *text; ++text) {
+        const uint32_t c = static_cast<uint32_t>(*text);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x110000) {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += '?';
+        }
+    }
+    return out;
+}
+
+template <class F>
+auto guarded(F&& body, decltype(body()) onFailure) noexcept -> decltype(body()) {
+    try {
+        return body();
+    } catch (...) {
+        return onFailure;
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+VLSANE_API int initialize(int) {
+    return guarded(
+        [] {
+            const int32_t status = Model::instance().startDriverFace();
+            Model::instance().record("initialize() -> " + std::to_string(status));
+            return static_cast<int>(status);
+        },
+        static_cast<int>(vlsane::StatusNoMemory));
+}
+
+VLSANE_API int open_scanner(uint32_t deviceId, vlsane::ScannerInterface** out, bool lastTry) {
+    return guarded(
+        [&]() -> int {
+            Model& model = Model::instance();
+            auto answer = [&](int status) {
+                model.record("open_scanner(device=" + hex(deviceId) +
+                             ", lastTry=" + (lastTry ? "true" : "false") + ") -> " + std::to_string(status) +
+                             (out && *out ? " with object" : ""));
+                return status;
+            };
+            if (!out) return answer(vlsane::StatusInvalid);
+            *out = nullptr;
+            if (!model.running()) return answer(vlsane::StatusNotReady);
+            const std::optional<int32_t> configured = model.takeStatus("open_scanner");
+            const std::optional<int32_t> withObject =
+                configured ? std::nullopt : model.takeStatus("open_scanner+object");
+            if (configured) return answer(*configured);
+            std::shared_ptr<vlsane::Device> device = model.deviceById(deviceId);
+            bool online = false;
+            if (device) {
+                std::lock_guard<std::mutex> lock(model.mutex);
+                online = device->online;
+            }
+            if (!device || !online) return answer(vlsane::StatusNotReady);
+            if (!model.holdDevice(*device)) return answer(vlsane::StatusDeviceBusy);
+            auto scanner = std::make_shared<vlsane::Scanner>(model, device);
+            model.addScanner(scanner);
+            *out = scanner.get();
+            return answer(withObject ? *withObject : vlsane::StatusGood);
+        },
+        static_cast<int>(vlsane::StatusNoMemory));
+}
+
+VLSANE_API int is_scanner_online(uint32_t deviceId) {
+    return guarded(
+        [&] {
+            Model& model = Model::instance();
+            std::shared_ptr<vlsane::Device> device = model.deviceById(deviceId);
+            std::lock_guard<std::mutex> lock(model.mutex);
+            return device && device->online ? 1 : 0;
+        },
+        0);
+}
+
+VLSANE_API void uninitialize(int) {
+    guarded(
+        [] {
+            Model::instance().record("uninitialize()");
+            Model::instance().stopDriverFace();
+            return 0;
+        },
+        0);
+}
+
+VLSANE_API void log_info(const wchar_t* text, int level) {
+    if (!text) return;
+    guarded(
+        [&] {
+            const std::string line = toUtf8(text);
+            Model::instance().appendDriverLog("[" + std::to_string(level) + "] " + line);
+            Model::instance().record("log_info(level=" + std::to_string(level) + ", text=\"" + line + "\")");
+            return 0;
+        },
+        0);
+}
+
+} // extern "C"

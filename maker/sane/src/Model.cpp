@@ -1,0 +1,531 @@
+#include "Model.h"
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include "OptionTable.h"
+#include "Scanner.h"
+
+namespace vlsane {
+namespace {
+
+// The journal keeps the most recent lines; older ones are dropped.
+constexpr size_t MaxJournalLines = 200000;
+// The driver log keeps its most recent bytes.
+constexpr size_t MaxDriverLogBytes = 1 << 20;
+
+bool writeFileAtomically(const std::string& path, const std::string& text) {
+    const std::string temporary = path + ".vlsane-tmp";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool closed = std::fclose(file) == 0;
+    if (written && closed && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    std::remove(temporary.c_str());
+    return false;
+}
+
+bool isStringOption(int32_t id) {
+    return (id >= OptionDriverVersion && id <= OptionCompanyGps) ||
+           (id >= OptionDeviceName && id <= OptionHardwareVersion) || id == OptionMotorVersion;
+}
+
+bool isIntOption(int32_t id) {
+    return id == OptionDeviceId || id == OptionTrigger || id == OptionScanCount || id == OptionSpeedMode ||
+           id == OptionLanguagePresence || id == OptionRollerCount || id == OptionDriverLog ||
+           id == OptionDeviceLog;
+}
+
+} // namespace
+
+DeviceState Device::initialState() const {
+    DeviceState state;
+    state.firmware = spec.firmware;
+    state.rollerCount = spec.rollerCount;
+    state.scanCount = spec.scanCount;
+    state.distortion = spec.distortion;
+    return state;
+}
+
+OptionSpec* Device::option(int32_t id) {
+    for (OptionSpec& option : spec.options)
+        if (option.id == id) return &option;
+    return nullptr;
+}
+
+int32_t Device::featureId(const std::string& feature) const {
+    const auto found = spec.features.find(feature);
+    return found == spec.features.end() ? 0 : found->second;
+}
+
+Model& Model::instance() {
+    static Model* model = new Model(); // never destroyed: late calls from other libraries find it
+    return *model;
+}
+
+int32_t Model::ensureRunning() {
+    if (thread_) return StatusGood;
+    try {
+        auto config = std::make_unique<Config>(loadConfig(defaultConfigPath()));
+        store_ = std::make_unique<StateStore>(config->stateDir);
+        devices_.clear();
+        for (const DeviceSpec& spec : config->devices) {
+            auto device = std::make_shared<Device>();
+            device->spec = spec;
+            device->online = spec.online;
+            device->customData.assign(spec.customData.begin(), spec.customData.end());
+            device->deviceLog = spec.deviceLog;
+            devices_.push_back(device);
+        }
+        statuses_.clear();
+        for (const auto& [operation, list] : config->statuses)
+            statuses_[operation].assign(list.begin(), list.end());
+        driverLog_ = config->driverLog;
+        keptTexts_.clear();
+        config_ = std::move(config);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "vlsane: configuration not usable: %s\n", error.what());
+        return StatusIoError;
+    }
+    thread_ = std::make_shared<DriverThread>();
+    return StatusGood;
+}
+
+void Model::stopIfUnused(std::unique_lock<std::mutex>& lock) {
+    if (driverFaceCount_ > 0 || backendFace_ || !thread_) return;
+    std::shared_ptr<DriverThread> thread = std::move(thread_);
+    lock.unlock();
+    const bool fromDriverThread = thread->isCurrent();
+    thread->stop();
+    lock.lock();
+    if (fromDriverThread) retiredThreads_.push_back(std::move(thread));
+    changed.notify_all();
+}
+
+bool Model::running() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return thread_ != nullptr;
+}
+
+int32_t Model::startDriverFace() {
+    std::lock_guard<std::mutex> lock(mutex);
+    const int32_t status = ensureRunning();
+    if (status == StatusGood) ++driverFaceCount_;
+    return status;
+}
+
+void Model::stopDriverFace() {
+    std::vector<std::shared_ptr<Scanner>> open;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (driverFaceCount_ == 0) return;
+        if (driverFaceCount_ == 1) open = scanners_;
+    }
+    for (const auto& scanner : open)
+        scanner->detach();
+    std::unique_lock<std::mutex> lock(mutex);
+    --driverFaceCount_;
+    stopIfUnused(lock);
+}
+
+int32_t Model::startBackendFace(vlsane_event_callback callback, void* param) {
+    {
+        std::lock_guard<std::recursive_mutex> delivery(backendMutex_);
+        backendCallback_ = callback;
+        backendParam_ = param;
+    }
+    std::vector<std::shared_ptr<Device>> present;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const int32_t status = ensureRunning();
+        if (status != StatusGood) return status;
+        backendFace_ = true;
+        for (const auto& device : devices_)
+            if (device->online) present.push_back(device);
+    }
+    for (const auto& device : present)
+        postDeviceEvent(device, VLSANE_EVENT_DEVICE_ARRIVED);
+    return StatusGood;
+}
+
+void Model::stopBackendFace() {
+    {
+        std::lock_guard<std::recursive_mutex> delivery(backendMutex_);
+        backendCallback_ = nullptr;
+        backendParam_ = nullptr;
+    }
+    std::set<BackendHandle*> open;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!backendFace_) return;
+        open.swap(handles_);
+    }
+    for (BackendHandle* handle : open) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            --handle->device->backendOpenCount;
+        }
+        releaseDevice(*handle->device);
+        delete handle;
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    backendFace_ = false;
+    stopIfUnused(lock);
+}
+
+std::shared_ptr<Device> Model::deviceById(uint32_t deviceId) {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const auto& device : devices_)
+        if (device->spec.deviceId == deviceId) return device;
+    return nullptr;
+}
+
+std::shared_ptr<Device> Model::deviceByName(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const auto& device : devices_)
+        if (device->spec.name == name) return device;
+    return nullptr;
+}
+
+bool Model::holdDevice(Device& device) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (device.holdCount == 0 && store_) {
+        const int descriptor = store_->holdDevice(device.stateKey());
+        if (descriptor == StateStore::DeviceHeldElsewhere) return false;
+        device.holdDescriptor = descriptor;
+    }
+    ++device.holdCount;
+    return true;
+}
+
+void Model::releaseDevice(Device& device) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (device.holdCount == 0) return;
+    if (--device.holdCount > 0) return;
+    StateStore::releaseDevice(device.holdDescriptor);
+    device.holdDescriptor = -1;
+}
+
+DeviceState Model::state(const Device& device) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!store_) return device.initialState();
+    return store_->read(device.stateKey(), device.initialState());
+}
+
+bool Model::updateState(const Device& device, const std::function<void(DeviceState&)>& change) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return store_ && store_->update(device.stateKey(), device.initialState(), change);
+}
+
+int32_t Model::setOnline(const std::string& name, bool online) {
+    std::shared_ptr<Device> device = deviceByName(name);
+    if (!device) return StatusInvalid;
+    std::vector<std::shared_ptr<Scanner>> open;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (device->online == online) return StatusGood;
+        device->online = online;
+        if (!online) open = scanners_;
+        changed.notify_all();
+    }
+    for (const auto& scanner : open)
+        if (scanner->device().get() == device.get()) scanner->deviceLost();
+    postDeviceEvent(device, online ? VLSANE_EVENT_DEVICE_ARRIVED : VLSANE_EVENT_DEVICE_LEFT);
+    return StatusGood;
+}
+
+bool Model::describeDeviceOption(Device& device, int32_t id, int32_t* type, int32_t* constraint) {
+    std::lock_guard<std::mutex> lock(mutex);
+    int32_t foundType = 0;
+    if (id == OptionLanguagePresence) {
+        if (!device.option(OptionLanguage)) return false;
+        foundType = ValueInt32;
+    } else if (id == OptionMotorVersion && !device.supports("motorVersion")) {
+        return false;
+    } else if (isStringOption(id)) {
+        foundType = ValueString;
+    } else if (isIntOption(id)) {
+        foundType = ValueInt32;
+    } else if (id == OptionAdminLogin || id == OptionAdminLogout) {
+        foundType = ValueRecord;
+    } else {
+        return false;
+    }
+    if (type) *type = foundType;
+    if (constraint) *constraint = ConstraintNone;
+    return true;
+}
+
+std::optional<OptionSpec> Model::deviceOption(Device& device, int32_t id) {
+    int32_t type = 0;
+    if (!describeDeviceOption(device, id, &type, nullptr) || type == ValueRecord) return std::nullopt;
+    const DeviceState current = state(device);
+    std::lock_guard<std::mutex> lock(mutex);
+    OptionSpec option;
+    option.id = id;
+    option.type = type;
+    option.writable = false;
+    OptionValue& value = option.current;
+    switch (id) {
+    case OptionDeviceId:
+        value.i = static_cast<int32_t>(device.spec.deviceId);
+        break;
+    case OptionDriverVersion:
+        value.s = config_ ? config_->driverVersion : std::string();
+        break;
+    case OptionScanCount:
+        value.i = current.scanCount;
+        break;
+    case OptionSpeedMode:
+        value.i = device.spec.speedMode;
+        break;
+    case OptionDeviceName:
+        value.s = device.spec.name;
+        break;
+    case OptionFirmwareNumber:
+        value.s = current.firmware;
+        break;
+    case OptionSerialNumber:
+        value.s = device.spec.serial;
+        break;
+    case OptionModel:
+        value.s = device.spec.model;
+        break;
+    case OptionHardwareVersion:
+        value.s = device.spec.hardwareVersion;
+        break;
+    case OptionMotorVersion:
+        value.s = device.spec.motorVersion;
+        break;
+    case OptionRollerCount:
+        value.i = current.rollerCount;
+        break;
+    case OptionLanguagePresence:
+        value.i = 1;
+        break;
+    default:
+        if (device.spec.companyTexts.count(id)) value.s = device.spec.companyTexts.at(id);
+        break;
+    }
+    option.defaultValue = option.current;
+    return option;
+}
+
+int32_t Model::writeDeviceOption(Device& device, int32_t id, void* value) {
+    if (!value && id != OptionAdminLogout) return StatusInvalid;
+    int32_t number = 0;
+    if (value && id != OptionAdminLogin && id != OptionAdminLogout)
+        std::memcpy(&number, value, sizeof(number));
+    switch (id) {
+    case OptionTrigger:
+        return StatusGood;
+    case OptionAdminLogin: {
+        const char* record = static_cast<const char*>(value);
+        const std::string user(record, strnlen(record, 32));
+        const std::string password(record + 32, strnlen(record + 32, 32));
+        std::lock_guard<std::mutex> lock(mutex);
+        return user == device.spec.adminUser && password == device.spec.adminPassword ? StatusGood
+                                                                                      : StatusAccessDenied;
+    }
+    case OptionAdminLogout:
+        return StatusGood;
+    case OptionRollerCount:
+        if (!device.supports("rollerCount")) return StatusUnsupported;
+        if (number != 0) return StatusInvalid;
+        return updateState(device, [](DeviceState& state) { state.rollerCount = 0; }) ? StatusGood
+                                                                                      : StatusIoError;
+    case OptionDriverLog: {
+        if (number != 0) return StatusInvalid;
+        std::lock_guard<std::mutex> lock(mutex);
+        driverLog_.clear();
+        return StatusGood;
+    }
+    case OptionDeviceLog: {
+        if (number != 0) return StatusInvalid;
+        std::lock_guard<std::mutex> lock(mutex);
+        device.deviceLog.clear();
+        return StatusGood;
+    }
+    default:
+        return describeDeviceOption(device, id, nullptr, nullptr) ? StatusAccessDenied : StatusUnsupported;
+    }
+}
+
+bool Model::writeLog(Device& device, int32_t id, const std::string& path) {
+    std::string text;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (id == OptionDriverLog)
+            text = driverLog_;
+        else if (id == OptionDeviceLog)
+            text = device.deviceLog;
+        else
+            return false;
+    }
+    return !path.empty() && writeFileAtomically(path, text);
+}
+
+void Model::record(const std::string& line) {
+    std::lock_guard<std::mutex> lock(journalMutex_);
+    if (journal_.size() >= MaxJournalLines)
+        journal_.erase(journal_.begin(), journal_.begin() + MaxJournalLines / 2);
+    std::string escaped; // one line per call, whatever the texts hold
+    for (char c : line) {
+        if (c == '\r')
+            escaped += "\\r";
+        else if (c == '\n')
+            escaped += "\\n";
+        else
+            escaped += c;
+    }
+    journal_.push_back(escaped);
+}
+
+std::string Model::journal() {
+    std::lock_guard<std::mutex> lock(journalMutex_);
+    std::string text;
+    for (const std::string& line : journal_)
+        text += line + "\n";
+    return text;
+}
+
+void Model::clearJournal() {
+    std::lock_guard<std::mutex> lock(journalMutex_);
+    journal_.clear();
+}
+
+std::optional<int32_t> Model::takeStatus(const std::string& operation, const std::string& detail) {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const std::string& key : {detail.empty() ? std::string() : operation + "/" + detail, operation}) {
+        if (key.empty()) continue;
+        auto found = statuses_.find(key);
+        if (found == statuses_.end() || found->second.empty()) continue;
+        const int32_t status = found->second.front();
+        found->second.pop_front();
+        return status;
+    }
+    return std::nullopt;
+}
+
+void Model::addStatus(const std::string& operation, int32_t status, int count) {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (int i = 0; i < count; ++i)
+        statuses_[operation].push_back(status);
+}
+
+void Model::appendDriverLog(const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex);
+    driverLog_ += line;
+    if (driverLog_.size() > MaxDriverLogBytes) driverLog_.erase(0, driverLog_.size() - MaxDriverLogBytes / 2);
+}
+
+void Model::addScanner(const std::shared_ptr<Scanner>& scanner) {
+    std::lock_guard<std::mutex> lock(mutex);
+    scanners_.push_back(scanner);
+}
+
+void Model::removeScanner(Scanner* scanner) {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto it = scanners_.begin(); it != scanners_.end(); ++it) {
+        if (it->get() != scanner) continue;
+        scanners_.erase(it);
+        return;
+    }
+}
+
+std::vector<std::shared_ptr<Scanner>> Model::scanners() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return scanners_;
+}
+
+void Model::post(std::function<void()> task, int delayMs) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (thread_) thread_->post(std::move(task), delayMs);
+}
+
+void Model::postLocked(std::function<void()> task, int delayMs) {
+    if (thread_) thread_->post(std::move(task), delayMs);
+}
+
+bool Model::onDriverThread() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return thread_ && thread_->isCurrent();
+}
+
+bool Model::waitIdle(int timeoutMs) {
+    std::shared_ptr<DriverThread> thread;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        thread = thread_;
+    }
+    return !thread || thread->waitIdle(timeoutMs);
+}
+
+void Model::fireBackendEvent(int event, void* data) {
+    std::lock_guard<std::recursive_mutex> delivery(backendMutex_);
+    if (backendCallback_) backendCallback_(0, event, data, 0, backendParam_);
+}
+
+const char* Model::keepText(const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex);
+    keptTexts_.push_back(text);
+    return keptTexts_.back().c_str();
+}
+
+void Model::postDeviceEvent(const std::shared_ptr<Device>& device, int event) {
+    post([this, device, event] {
+        std::string name;
+        std::string model;
+        int32_t opened = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            name = device->spec.name;
+            model = device->spec.model;
+            opened = device->backendOpenCount > 0 ? 1 : 0;
+        }
+        vlsane_device_record record{name.c_str(), "VORLA", model.c_str(), "sheetfed scanner", opened};
+        fireBackendEvent(event, &record);
+    });
+}
+
+BackendHandle* Model::openHandle(const std::shared_ptr<Device>& device) {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto* handle = new BackendHandle{device};
+    handles_.insert(handle);
+    ++device->backendOpenCount;
+    return handle;
+}
+
+bool Model::closeHandle(BackendHandle* handle) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (handles_.erase(handle) == 0) return false;
+        --handle->device->backendOpenCount;
+    }
+    releaseDevice(*handle->device);
+    delete handle;
+    return true;
+}
+
+std::shared_ptr<Device> Model::handleDevice(BackendHandle* handle) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return handles_.count(handle) ? handle->device : nullptr;
+}
+
+TimingSpec Model::timing() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return config_ ? config_->timing : TimingSpec{};
+}
+
+std::string Model::driverVersion() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return config_ ? config_->driverVersion : std::string();
+}
+
+std::string Model::stateFolder() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return store_ ? store_->folder() : std::string();
+}
+
+} // namespace vlsane

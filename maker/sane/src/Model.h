@@ -1,0 +1,143 @@
+// The device model behind both faces of the simulated scanner: configuration, devices, their
+// options and counters, the driver's thread, the journal of calls and the configured statuses.
+// One per process; it is never destroyed (only stopped), so late calls find it.
+#ifndef VLSANE_MODEL_H
+#define VLSANE_MODEL_H
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Config.h"
+#include "DriverThread.h"
+#include "StateStore.h"
+#include "sane_backend.h"
+
+namespace vlsane {
+
+class Scanner;
+
+struct Device {
+    DeviceSpec spec; // options hold their current values
+    bool online = true;
+    std::vector<uint8_t> customData;
+    std::string deviceLog;
+    int holdDescriptor = -1;
+    int holdCount = 0;
+    int backendOpenCount = 0;
+    bool testScanDone = false;
+    std::string colorModeText;
+    int32_t scanResolution = 0;
+
+    std::string stateKey() const { return spec.serial.empty() ? spec.name : spec.serial; }
+    DeviceState initialState() const;
+    OptionSpec* option(int32_t id);
+    int32_t featureId(const std::string& feature) const; // 0 when the device lacks it
+    bool supports(const std::string& what) const { return spec.unsupported.count(what) == 0; }
+};
+
+struct BackendHandle {
+    std::shared_ptr<Device> device;
+};
+
+class Model {
+public:
+    static Model& instance();
+
+    // ---- Faces: each start loads the configuration when the model is not running ----
+    int32_t startDriverFace();
+    void stopDriverFace();
+    int32_t startBackendFace(vlsane_event_callback callback, void* param);
+    void stopBackendFace();
+    bool running();
+    bool runningLocked() const { return thread_ != nullptr; } // with mutex held
+
+    // ---- Devices ----
+    std::shared_ptr<Device> deviceById(uint32_t deviceId);
+    std::shared_ptr<Device> deviceByName(const std::string& name);
+    // Holds the device for this process; false when another process holds it.
+    bool holdDevice(Device& device);
+    void releaseDevice(Device& device);
+    DeviceState state(const Device& device);
+    bool updateState(const Device& device, const std::function<void(DeviceState&)>& change);
+    int32_t setOnline(const std::string& name, bool online);
+
+    // ---- Options answered from the device rather than the option table ----
+    bool describeDeviceOption(Device& device, int32_t id, int32_t* type, int32_t* constraint);
+    std::optional<OptionSpec> deviceOption(Device& device, int32_t id); // a snapshot for reading
+    int32_t writeDeviceOption(Device& device, int32_t id, void* value);
+    bool writeLog(Device& device, int32_t id, const std::string& path);
+
+    // ---- Journal (callable with or without mutex held), configured statuses, driver log ----
+    void record(const std::string& line);
+    std::string journal();
+    void clearJournal();
+    // The configured status for the next call of an operation (also "operation/detail").
+    std::optional<int32_t> takeStatus(const std::string& operation, const std::string& detail = "");
+    void addStatus(const std::string& operation, int32_t status, int count);
+    void appendDriverLog(const std::string& line);
+
+    // ---- Scanner objects (data-source face) ----
+    void addScanner(const std::shared_ptr<Scanner>& scanner);
+    void removeScanner(Scanner* scanner);
+    std::vector<std::shared_ptr<Scanner>> scanners();
+
+    // ---- Driver thread and events ----
+    void post(std::function<void()> task, int delayMs = 0);
+    void postLocked(std::function<void()> task, int delayMs = 0); // with mutex held
+    bool onDriverThread();
+    bool waitIdle(int timeoutMs);
+    void fireBackendEvent(int event, void* data);
+    // Keeps a text until the model is started again, for event data that must outlive the call.
+    const char* keepText(const std::string& text);
+    void postDeviceEvent(const std::shared_ptr<Device>& device, int event);
+
+    // ---- Backend device handles ----
+    BackendHandle* openHandle(const std::shared_ptr<Device>& device);
+    bool closeHandle(BackendHandle* handle); // false for a handle that is not open
+    std::shared_ptr<Device> handleDevice(BackendHandle* handle);
+
+    TimingSpec timing();
+    std::string driverVersion();
+    std::string stateFolder();
+
+    // Guards every field of the model and of its devices and scanner objects.
+    std::mutex mutex;
+    std::condition_variable changed;
+
+private:
+    Model() = default;
+    int32_t ensureRunning(); // with mutex held
+    void stopIfUnused(std::unique_lock<std::mutex>& lock);
+
+    std::unique_ptr<Config> config_;
+    std::unique_ptr<StateStore> store_;
+    std::vector<std::shared_ptr<Device>> devices_;
+    std::shared_ptr<DriverThread> thread_; // shared: waitIdle uses it outside the lock
+    std::vector<std::shared_ptr<DriverThread>> retiredThreads_;
+    std::vector<std::shared_ptr<Scanner>> scanners_;
+    std::set<BackendHandle*> handles_;
+    std::deque<std::string> keptTexts_;
+    std::map<std::string, std::deque<int32_t>> statuses_;
+    std::mutex journalMutex_; // the journal has its own lock: calls are recorded under the model's
+    std::vector<std::string> journal_;
+    std::string driverLog_;
+    int driverFaceCount_ = 0;
+    bool backendFace_ = false;
+
+    // The backend callback; delivery holds backendMutex_ so that clearing it waits for a
+    // running callback (recursive: a callback may stop the face itself).
+    std::recursive_mutex backendMutex_;
+    vlsane_event_callback backendCallback_ = nullptr;
+    void* backendParam_ = nullptr;
+};
+
+} // namespace vlsane
+
+#endif

@@ -1,0 +1,276 @@
+#include "Raster.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <limits>
+
+namespace vlsane {
+namespace {
+
+constexpr int MarkCells = 16; // guard, 14 bits of page * 2 + side, guard
+constexpr int MarkBandRows = 12;
+constexpr int MaxSide = 20000; // pixels; larger images are refused as broken input
+
+void put16(std::vector<uint8_t>& out, size_t at, uint32_t value) {
+    out[at] = static_cast<uint8_t>(value);
+    out[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+void put32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
+    put16(out, at, value & 0xFFFF);
+    put16(out, at + 2, value >> 16);
+}
+uint32_t get16(const uint8_t* p) {
+    return p[0] | (p[1] << 8);
+}
+uint32_t get32(const uint8_t* p) {
+    return get16(p) | (get16(p + 2) << 16);
+}
+
+void setPixel(Raster& raster, int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+    uint8_t* row = raster.rows.data() + static_cast<size_t>(y) * raster.rowBytes();
+    if (raster.bits == 24) {
+        row[x * 3] = r;
+        row[x * 3 + 1] = g;
+        row[x * 3 + 2] = b;
+        return;
+    }
+    const uint8_t gray = static_cast<uint8_t>((r * 299 + g * 587 + b * 114) / 1000);
+    if (raster.bits == 8) {
+        row[x] = gray;
+        return;
+    }
+    const uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
+    if (gray >= 128)
+        row[x / 8] |= bit;
+    else
+        row[x / 8] &= static_cast<uint8_t>(~bit);
+}
+
+void fillRect(Raster& raster, int x0, int y0, int x1, int y1, uint8_t r, uint8_t g, uint8_t b) {
+    x0 = std::max(0, x0);
+    x1 = std::min(raster.width, x1);
+    if (x0 >= x1) return;
+    const uint8_t gray = static_cast<uint8_t>((r * 299 + g * 587 + b * 114) / 1000);
+    for (int y = std::max(0, y0); y < std::min(raster.height, y1); ++y) {
+        uint8_t* row = raster.rows.data() + static_cast<size_t>(y) * raster.rowBytes();
+        if (raster.bits == 8) {
+            std::memset(row + x0, gray, static_cast<size_t>(x1 - x0));
+            continue;
+        }
+        for (int x = x0; x < x1; ++x) {
+            if (raster.bits == 24) {
+                row[x * 3] = r;
+                row[x * 3 + 1] = g;
+                row[x * 3 + 2] = b;
+            } else {
+                setPixel(raster, x, y, r, g, b);
+            }
+        }
+    }
+}
+
+bool validSize(long width, long height) {
+    return width > 0 && height > 0 && width <= MaxSide && height <= MaxSide;
+}
+
+} // namespace
+
+uint8_t Raster::grayAt(int x, int y) const {
+    const uint8_t* row = rows.data() + static_cast<size_t>(y) * rowBytes();
+    if (bits == 24)
+        return static_cast<uint8_t>((row[x * 3] * 299 + row[x * 3 + 1] * 587 + row[x * 3 + 2] * 114) / 1000);
+    if (bits == 8) return row[x];
+    return (row[x / 8] & (0x80 >> (x % 8))) ? 255 : 0;
+}
+
+Raster makeRaster(int width, int height, int bits, int dpi) {
+    Raster raster;
+    raster.width = width;
+    raster.height = height;
+    raster.bits = bits;
+    raster.dpi = dpi;
+    raster.rows.assign(raster.rowBytes() * static_cast<size_t>(height), 0xFF);
+    return raster;
+}
+
+Raster convertBits(const Raster& source, int bits) {
+    if (source.bits == bits) return source;
+    Raster target = makeRaster(source.width, source.height, bits, source.dpi);
+    for (int y = 0; y < source.height; ++y) {
+        const uint8_t* row = source.rows.data() + static_cast<size_t>(y) * source.rowBytes();
+        for (int x = 0; x < source.width; ++x) {
+            if (source.bits == 24)
+                setPixel(target, x, y, row[x * 3], row[x * 3 + 1], row[x * 3 + 2]);
+            else {
+                const uint8_t gray = source.grayAt(x, y);
+                setPixel(target, x, y, gray, gray, gray);
+            }
+        }
+    }
+    return target;
+}
+
+std::vector<uint8_t> encodeBmp(const Raster& raster) {
+    const uint32_t paletteEntries = raster.bits == 24 ? 0 : (1u << raster.bits);
+    const uint32_t stride =
+        static_cast<uint32_t>((static_cast<size_t>(raster.width) * raster.bits + 31) / 32 * 4);
+    const uint32_t pixelOffset = 14 + 40 + paletteEntries * 4;
+    const uint32_t imageSize = stride * static_cast<uint32_t>(raster.height);
+    std::vector<uint8_t> out(pixelOffset + imageSize, 0);
+    out[0] = 'B';
+    out[1] = 'M';
+    put32(out, 2, static_cast<uint32_t>(out.size()));
+    put32(out, 10, pixelOffset);
+    put32(out, 14, 40);
+    put32(out, 18, static_cast<uint32_t>(raster.width));
+    put32(out, 22, static_cast<uint32_t>(raster.height));
+    put16(out, 26, 1);
+    put16(out, 28, static_cast<uint32_t>(raster.bits));
+    put32(out, 34, imageSize);
+    const uint32_t pixelsPerMeter = static_cast<uint32_t>(raster.dpi * 10000 / 254);
+    put32(out, 38, pixelsPerMeter);
+    put32(out, 42, pixelsPerMeter);
+    put32(out, 46, paletteEntries);
+    for (uint32_t i = 0; i < paletteEntries; ++i) {
+        const uint8_t level = static_cast<uint8_t>(paletteEntries == 2 ? i * 255 : i);
+        std::memset(&out[54 + i * 4], level, 3);
+    }
+    const size_t rowBytes = raster.rowBytes();
+    for (int y = 0; y < raster.height; ++y) {
+        const uint8_t* source = raster.rows.data() + static_cast<size_t>(y) * rowBytes;
+        uint8_t* target = out.data() + pixelOffset + static_cast<size_t>(raster.height - 1 - y) * stride;
+        if (raster.bits != 24) {
+            std::memcpy(target, source, rowBytes);
+            continue;
+        }
+        for (int x = 0; x < raster.width; ++x) {
+            target[x * 3] = source[x * 3 + 2];
+            target[x * 3 + 1] = source[x * 3 + 1];
+            target[x * 3 + 2] = source[x * 3];
+        }
+    }
+    return out;
+}
+
+bool decodeBmp(const uint8_t* bytes, size_t length, Raster& raster) {
+    if (!bytes || length < 54 || bytes[0] != 'B' || bytes[1] != 'M') return false;
+    const uint32_t pixelOffset = get32(bytes + 10);
+    const uint32_t headerSize = get32(bytes + 14);
+    const int32_t width = static_cast<int32_t>(get32(bytes + 18));
+    const int32_t rawHeight = static_cast<int32_t>(get32(bytes + 22));
+    const uint32_t bits = get16(bytes + 28);
+    const uint32_t compression = get32(bytes + 30);
+    if (headerSize < 40 || compression != 0 || (bits != 1 && bits != 8 && bits != 24)) return false;
+    if (rawHeight == std::numeric_limits<int32_t>::min()) return false;
+    const bool topDown = rawHeight < 0;
+    const int32_t height = topDown ? -rawHeight : rawHeight;
+    if (!validSize(width, height)) return false;
+    const size_t stride = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
+    if (pixelOffset > length || stride * height > length - pixelOffset) return false;
+    uint8_t palette[256][3] = {};
+    const uint32_t entries = bits == 24 ? 0 : (1u << bits);
+    for (uint32_t i = 0; i < entries && 14 + headerSize + i * 4 + 3 <= pixelOffset; ++i)
+        for (int c = 0; c < 3; ++c)
+            palette[i][c] = bytes[14 + headerSize + i * 4 + (2 - c)];
+    raster = makeRaster(width, height, static_cast<int>(bits == 1 ? 1 : (bits == 8 ? 8 : 24)), 200);
+    const uint32_t pixelsPerMeter = get32(bytes + 38);
+    if (pixelsPerMeter > 0) raster.dpi = static_cast<int>((pixelsPerMeter * 254 + 5000) / 10000);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* source =
+            bytes + pixelOffset + stride * static_cast<size_t>(topDown ? y : height - 1 - y);
+        for (int x = 0; x < width; ++x) {
+            if (bits == 24) {
+                setPixel(raster, x, y, source[x * 3 + 2], source[x * 3 + 1], source[x * 3]);
+                continue;
+            }
+            const uint32_t index = bits == 8 ? source[x] : ((source[x / 8] >> (7 - x % 8)) & 1);
+            setPixel(raster, x, y, palette[index][0], palette[index][1], palette[index][2]);
+        }
+    }
+    return true;
+}
+
+bool loadPnm(const std::string& path, Raster& raster) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    long width = 0;
+    long height = 0;
+    long maxValue = 255;
+    if (!(in >> magic >> width >> height)) return false;
+    const bool bilevel = magic == "P4";
+    if (!bilevel && !(in >> maxValue)) return false;
+    if ((magic != "P4" && magic != "P5" && magic != "P6") || maxValue != 255 || !validSize(width, height))
+        return false;
+    in.get(); // the single white space before the samples
+    const int bits = bilevel ? 1 : (magic == "P6" ? 24 : 8);
+    raster = makeRaster(static_cast<int>(width), static_cast<int>(height), bits, 200);
+    if (!in.read(reinterpret_cast<char*>(raster.rows.data()),
+                 static_cast<std::streamsize>(raster.rows.size())))
+        return false;
+    if (bilevel)
+        for (uint8_t& byte : raster.rows)
+            byte = static_cast<uint8_t>(~byte); // PBM: 1 = black
+    return true;
+}
+
+Raster generatePage(int width, int height, int bits, int dpi, int page, int side) {
+    Raster raster = makeRaster(width, height, bits, dpi);
+    // Lines of "text": dark bars of varying length, different for every page and side.
+    const int lineHeight = std::max(2, height / 100);
+    const int bandRows = std::max(MarkBandRows, height / 80);
+    const int margin = std::max(2, width / 12);
+    for (int line = 0, y = bandRows + 2 * lineHeight; y + lineHeight < height - margin;
+         ++line, y += 2 * lineHeight) {
+        const int length = (width - 2 * margin) * (40 + (line * 37 + page * 11 + side * 23) % 60) / 100;
+        fillRect(raster, margin, y, margin + length, y + lineHeight, 30, 30, 30);
+    }
+    // A coloured block whose colour depends on page and side.
+    const uint8_t red = static_cast<uint8_t>(60 + (page * 53) % 190);
+    const uint8_t green = static_cast<uint8_t>(side ? 200 : 60);
+    fillRect(raster, width - margin - width / 6, height - margin - height / 8, width - margin,
+             height - margin, red, green, 160);
+    // The mark: guard cell, 14 bits of page * 2 + side, guard cell; black = 1.
+    const int code = (page * 2 + side) & 0x3FFF;
+    const int cellWidth = std::max(1, width / MarkCells);
+    for (int cell = 0; cell < MarkCells; ++cell) {
+        const bool black = cell == 0 || cell == MarkCells - 1 || ((code >> (cell - 1)) & 1);
+        const uint8_t level = black ? 0 : 255;
+        fillRect(raster, cell * cellWidth, 0, (cell + 1) * cellWidth, bandRows, level, level, level);
+    }
+    return raster;
+}
+
+Raster blankPage(int width, int height, int bits, int dpi) {
+    return makeRaster(width, height, bits, dpi);
+}
+
+bool readPageMark(const Raster& raster, int& page, int& side) {
+    if (raster.width < MarkCells || raster.height < MarkBandRows) return false;
+    const int cellWidth = raster.width / MarkCells;
+    auto black = [&](int cell) {
+        const int x = cell * cellWidth + cellWidth / 2;
+        for (int y : {1, MarkBandRows / 2, MarkBandRows - 2})
+            if (raster.grayAt(x, y) >= 128) return false;
+        return true;
+    };
+    auto white = [&](int cell) {
+        const int x = cell * cellWidth + cellWidth / 2;
+        for (int y : {1, MarkBandRows / 2, MarkBandRows - 2})
+            if (raster.grayAt(x, y) < 128) return false;
+        return true;
+    };
+    if (!black(0) || !black(MarkCells - 1)) return false;
+    int code = 0;
+    for (int cell = 1; cell < MarkCells - 1; ++cell) {
+        if (black(cell))
+            code |= 1 << (cell - 1);
+        else if (!white(cell))
+            return false;
+    }
+    page = code >> 1;
+    side = code & 1;
+    return page > 0;
+}
+
+} // namespace vlsane

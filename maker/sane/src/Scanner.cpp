@@ -1,0 +1,523 @@
+#include "Scanner.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Convert.h"
+#include "OptionTable.h"
+
+namespace vlsane {
+namespace {
+
+constexpr uint16_t CompressionGroup4 = 5;
+
+std::string hex(int32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
+    return text;
+}
+
+std::vector<std::string> sampleFiles(const std::string& folder) {
+    std::vector<std::string> files;
+    if (folder.empty()) return files;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return files;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        const std::string suffix = name.size() > 4 ? name.substr(name.size() - 4) : std::string();
+        if (suffix == ".pbm" || suffix == ".pgm" || suffix == ".ppm") files.push_back(folder + "/" + name);
+    }
+    ::closedir(dir);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Paper sizes of the paper-size option (TWAIN size codes) in millimetres.
+bool paperSize(int32_t code, double& widthMm, double& heightMm) {
+    switch (code) {
+    case 1:
+        widthMm = 210.0;
+        heightMm = 297.0;
+        return true; // A4
+    case 3:
+        widthMm = 215.9;
+        heightMm = 279.4;
+        return true; // US letter
+    case 4:
+        widthMm = 215.9;
+        heightMm = 355.6;
+        return true; // US legal
+    case 5:
+        widthMm = 148.0;
+        heightMm = 210.0;
+        return true; // A5
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+Scanner::Scanner(Model& model, std::shared_ptr<Device> device) : model_(model), device_(std::move(device)) {}
+
+int32_t Scanner::feature(const char* name) {
+    std::lock_guard<std::mutex> lock(model_.mutex);
+    return device_->featureId(name);
+}
+
+void Scanner::detach() {
+    setEventCallback(nullptr, nullptr);
+    std::lock_guard<std::mutex> lock(model_.mutex);
+    scanning_ = false;
+    ++run_;
+    ++uiGeneration_;
+    model_.changed.notify_all();
+}
+
+void Scanner::deviceLost() {
+    std::lock_guard<std::mutex> lock(model_.mutex);
+    if (!scanning_) return;
+    lastError_ = StatusNotReady;
+    stopLocked(EventDeviceLost);
+}
+
+void Scanner::fire(int32_t event) {
+    std::lock_guard<std::recursive_mutex> delivery(callbackMutex_);
+    if (callback_) callback_(event, context_);
+}
+
+void Scanner::stopLocked(int32_t event) {
+    scanning_ = false;
+    ++run_;
+    model_.changed.notify_all();
+    std::shared_ptr<Scanner> self = shared_from_this();
+    model_.postLocked([self, event] { self->fire(event); });
+}
+
+void Scanner::release() {
+    note("release()");
+    if (references_.fetch_sub(1) != 1) return;
+    detach();
+    {
+        std::lock_guard<std::mutex> lock(model_.mutex);
+        queue_.clear();
+        if (!fileFolder_.empty()) ::rmdir(fileFolder_.c_str());
+    }
+    model_.releaseDevice(*device_);
+    model_.removeScanner(this); // the last owner may be a pending task of the driver thread
+}
+
+ScanPlan Scanner::makePlan() {
+    const PageSpec& pages = device_->spec.pages;
+    ScanPlan plan;
+    plan.sheets = pages.count;
+    plan.duplex = pages.duplex;
+    plan.bits = pages.bits;
+    plan.dpi = pages.resolution;
+    double widthMm = pages.widthMm;
+    double heightMm = pages.heightMm;
+    auto option = [this](const char* feature) -> const OptionSpec* {
+        const int32_t id = device_->featureId(feature);
+        return id ? device_->option(id) : nullptr;
+    };
+    if (const OptionSpec* count = option("scanCount"); count && count->current.i > 0)
+        plan.sheets = std::min(plan.sheets, count->current.i);
+    if (const OptionSpec* duplex = option("duplex")) plan.duplex = duplex->current.i != 0;
+    if (const OptionSpec* mode = option("colorMode"))
+        plan.bits = mode->current.i == 0 ? 1 : (mode->current.i == 1 ? 8 : 24);
+    if (const OptionSpec* dpi = option("resolution"); dpi && dpi->current.i >= 10 && dpi->current.i <= 2400)
+        plan.dpi = dpi->current.i;
+    if (const OptionSpec* size = option("paperSize")) paperSize(size->current.i, widthMm, heightMm);
+    if (const OptionSpec* landscape = option("orientation"); landscape && landscape->current.i)
+        std::swap(widthMm, heightMm);
+    if (const OptionSpec* discard = option("discardBlank")) plan.discardBlank = discard->current.i != 0;
+    plan.width = std::max(16, static_cast<int>(std::lround(widthMm / 25.4 * plan.dpi)));
+    plan.height = std::max(16, static_cast<int>(std::lround(heightMm / 25.4 * plan.dpi)));
+    plan.blankImages.insert(pages.blankPages.begin(), pages.blankPages.end());
+    plan.jamAfter = pages.jamAfter;
+    plan.doubleFeedAfter = pages.doubleFeedAfter;
+    plan.sampleFiles = sampleFiles(pages.folder);
+    return plan;
+}
+
+int32_t Scanner::startScan() {
+    const std::optional<int32_t> configured = model_.takeStatus("startScan");
+    const int intervalMs = model_.timing().pagesPerMinute > 0 ? 60000 / model_.timing().pagesPerMinute : 0;
+    std::lock_guard<std::mutex> lock(model_.mutex);
+    int32_t status = StatusGood;
+    if (configured)
+        status = *configured;
+    else if (!device_->online)
+        status = StatusNotReady;
+    else if (!device_->spec.feederLoaded)
+        status = StatusNoDocuments;
+    if (status != StatusGood) {
+        lastError_ = status;
+        model_.record("startScan() -> " + std::to_string(status));
+        return status;
+    }
+    model_.record("startScan() -> 0");
+    if (scanning_) return StatusGood;
+    plan_ = makePlan();
+    plan_.intervalMs = intervalMs;
+    scanning_ = true;
+    lastError_ = StatusGood;
+    imagesMade_ = 0;
+    const uint64_t run = ++run_;
+    std::shared_ptr<Scanner> self = shared_from_this();
+    model_.postLocked([self, run] { self->scanSheet(run, 1); }, intervalMs);
+    return StatusGood;
+}
+
+std::shared_ptr<Page> Scanner::makePage(const ScanPlan& plan, int number, int side) {
+    auto page = std::make_shared<Page>();
+    page->number = number;
+    page->side = side;
+    const int sheet = plan.duplex ? (number + 1) / 2 : number;
+    if (plan.blankImages.count(number)) {
+        page->raster = blankPage(plan.width, plan.height, plan.bits, plan.dpi);
+    } else if (!plan.sampleFiles.empty()) {
+        Raster sample;
+        const std::string& file = plan.sampleFiles[static_cast<size_t>(number - 1) % plan.sampleFiles.size()];
+        if (!loadPnm(file, sample)) sample = blankPage(plan.width, plan.height, 8, plan.dpi);
+        page->raster = convertBits(sample, plan.bits);
+        page->raster.dpi = plan.dpi;
+    } else {
+        page->raster = generatePage(plan.width, plan.height, plan.bits, plan.dpi, sheet, side);
+    }
+    return page;
+}
+
+int32_t Scanner::endEventBefore(int sheet) {
+    if (plan_.jamAfter > 0 && sheet > plan_.jamAfter)
+        lastError_ = StatusPaperJam;
+    else if (plan_.doubleFeedAfter > 0 && sheet > plan_.doubleFeedAfter)
+        lastError_ = StatusDoubleFeed;
+    if (lastError_ != StatusGood) return EventScanFault;
+    return sheet > plan_.sheets ? EventScanEnded : 0;
+}
+
+std::vector<std::shared_ptr<Page>> Scanner::feedSheet(const ScanPlan& plan, int firstNumber) {
+    std::vector<std::shared_ptr<Page>> pages;
+    for (int side = 0; side < (plan.duplex ? 2 : 1); ++side) {
+        const int number = firstNumber + side;
+        if (plan.discardBlank && plan.blankImages.count(number)) continue;
+        pages.push_back(makePage(plan, number, side));
+    }
+    model_.updateState(*device_, [](DeviceState& state) {
+        ++state.scanCount;
+        ++state.rollerCount;
+    });
+    return pages;
+}
+
+void Scanner::scanSheet(uint64_t run, int sheet) {
+    ScanPlan plan;
+    int firstNumber = 0;
+    int32_t endEvent = 0;
+    {
+        std::lock_guard<std::mutex> lock(model_.mutex);
+        if (run != run_ || !scanning_) return;
+        plan = plan_;
+        firstNumber = imagesMade_ + 1;
+        endEvent = endEventBefore(sheet);
+        if (endEvent == 0) {
+            imagesMade_ += plan.duplex ? 2 : 1;
+        } else {
+            scanning_ = false;
+            ++run_;
+            model_.changed.notify_all();
+            model_.record("event(" + hex(endEvent) + ")");
+        }
+    }
+    if (endEvent != 0) {
+        fire(endEvent); // not under the lock: the callback may call back into the scanner
+        return;
+    }
+    const std::vector<std::shared_ptr<Page>> pages = feedSheet(plan, firstNumber);
+    {
+        std::lock_guard<std::mutex> lock(model_.mutex);
+        if (run != run_) return; // stopped while the sheet was fed
+        queue_.insert(queue_.end(), pages.begin(), pages.end());
+        model_.changed.notify_all();
+    }
+    for (size_t i = 0; i < pages.size(); ++i)
+        fire(EventPageQueued);
+    std::shared_ptr<Scanner> self = shared_from_this();
+    model_.post([self, run, sheet] { self->scanSheet(run, sheet + 1); }, plan.intervalMs);
+}
+
+void Scanner::stopScan() {
+    std::lock_guard<std::mutex> lock(model_.mutex);
+    model_.record("stopScan()");
+    if (!scanning_) return;
+    stopLocked(EventScanStopped);
+}
+
+void Scanner::setEventCallback(EventCallback callback, void* context) {
+    {
+        std::lock_guard<std::recursive_mutex> delivery(callbackMutex_);
+        callback_ = callback;
+        context_ = context;
+    }
+    note(std::string("setEventCallback(callback=") + (callback ? "set" : "null") + ")");
+}
+
+int32_t Scanner::imageCount(int32_t wait) {
+    const bool mayWait = wait == -1 && !model_.onDriverThread();
+    std::unique_lock<std::mutex> lock(model_.mutex);
+    if (mayWait) {
+        model_.changed.wait(lock,
+                            [this] { return !queue_.empty() || !scanning_ || !model_.runningLocked(); });
+    }
+    return static_cast<int32_t>(queue_.size());
+}
+
+std::string Scanner::newFilePath(const Page& page) {
+    if (fileFolder_.empty()) {
+        const char* temporary = std::getenv("TMPDIR");
+        std::string pattern = std::string(temporary && *temporary ? temporary : "/tmp/");
+        if (pattern.back() != '/') pattern += '/';
+        pattern += "vlsane-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (!::mkdtemp(buffer.data())) return {};
+        fileFolder_ = buffer.data();
+    }
+    return fileFolder_ + "/page" + std::to_string(page.number) + "-" + std::to_string(++filesMade_) + ".bmp";
+}
+
+ScannedImage* Scanner::takeImage(int32_t kind) {
+    std::shared_ptr<Page> page;
+    std::string path;
+    bool compressed = false;
+    if (std::optional<int32_t> configured = model_.takeStatus("takeImage"); configured && *configured != 0) {
+        note("takeImage(kind=" + std::to_string(kind) + ") -> null (configured)");
+        return nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> lock(model_.mutex);
+        if (queue_.empty() || kind < KindNative || kind > KindMemory) {
+            model_.record("takeImage(kind=" + std::to_string(kind) + ") -> null");
+            return nullptr;
+        }
+        page = queue_.front();
+        if (kind == KindFile && device_->spec.fileAsPath) path = newFilePath(*page);
+        compressed = compression_ == CompressionGroup4;
+        model_.record("takeImage(kind=" + std::to_string(kind) + ") -> page " + std::to_string(page->number));
+    }
+    return new Image(page, kind, path, compressed);
+}
+
+bool Scanner::imageParams(ImageParams* params, size_t* size, int32_t* dpi) {
+    std::shared_ptr<Page> page;
+    bool compressed = false;
+    if (std::optional<int32_t> configured = model_.takeStatus("imageParams"); configured && *configured != 0)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(model_.mutex);
+        if (queue_.empty()) return false;
+        page = queue_.front();
+        compressed = compression_ == CompressionGroup4;
+    }
+    if (params) *params = describePage(*page, compressed);
+    if (size) *size = compressed ? page->group4().size() : page->raster.rows.size();
+    if (dpi) *dpi = page->raster.dpi;
+    return true;
+}
+
+bool Scanner::isOnline() {
+    std::lock_guard<std::mutex> lock(model_.mutex);
+    return device_->online;
+}
+
+bool Scanner::isFeederLoaded() {
+    std::lock_guard<std::mutex> lock(model_.mutex);
+    return device_->online && device_->spec.feederLoaded;
+}
+
+int32_t Scanner::lastError() {
+    std::lock_guard<std::mutex> lock(model_.mutex);
+    if (lastError_ != StatusGood) return lastError_;
+    return !scanning_ && queue_.empty() ? StatusNoDocuments : StatusGood;
+}
+
+void Scanner::removeImage(ScannedImage* image) {
+    auto* ours = dynamic_cast<Image*>(image);
+    std::lock_guard<std::mutex> lock(model_.mutex);
+    if (!ours) return;
+    for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+        if (*it != ours->page()) continue;
+        model_.record("removeImage(page " + std::to_string((*it)->number) + ")");
+        queue_.erase(it);
+        return;
+    }
+}
+
+bool Scanner::queryOptionDescriptor(int32_t option, int32_t* valueType, int32_t* constraint, intptr_t) {
+    if (model_.describeDeviceOption(*device_, option, valueType, constraint)) return true;
+    std::lock_guard<std::mutex> lock(model_.mutex);
+    const OptionSpec* spec = device_->option(option);
+    if (!spec) return false;
+    if (valueType) *valueType = spec->type;
+    if (constraint) *constraint = spec->constraint;
+    return true;
+}
+
+bool Scanner::writeOptionString(int32_t option, const char* text, int32_t* length) {
+    std::string path;
+    if (text) path.assign(text, strnlen(text, length && *length >= 0 ? static_cast<size_t>(*length) : 4096));
+    const std::optional<int32_t> configured = model_.takeStatus("writeOptionString");
+    const bool done = configured ? *configured == 0 : model_.writeLog(*device_, option, path);
+    note("writeOptionString(option=" + hex(option) + ", text=\"" + path + "\") -> " +
+         (done ? "true" : "false"));
+    return done;
+}
+
+int32_t Scanner::enumerateOptionValues(int32_t option, OptionValueCallback callback, void* context) {
+    std::optional<OptionSpec> snapshot = model_.deviceOption(*device_, option);
+    if (!snapshot) {
+        std::lock_guard<std::mutex> lock(model_.mutex);
+        if (const OptionSpec* spec = device_->option(option)) snapshot = *spec;
+    }
+    if (!snapshot) {
+        note("enumerateOptionValues(option=" + hex(option) + ") -> 1");
+        return StatusUnsupported;
+    }
+    enumerateValues(*snapshot, callback, context);
+    note("enumerateOptionValues(option=" + hex(option) + ") -> 0");
+    return StatusGood;
+}
+
+int32_t Scanner::setOptionValue(int32_t option, void* value) {
+    if (std::optional<int32_t> configured = model_.takeStatus("setOptionValue", hex(option))) {
+        note("setOptionValue(option=" + hex(option) + ") -> " + std::to_string(*configured));
+        return *configured;
+    }
+    int32_t type = 0;
+    if (model_.describeDeviceOption(*device_, option, &type, nullptr)) {
+        const int32_t status = model_.writeDeviceOption(*device_, option, value);
+        std::string shown = "record";
+        if (type == ValueInt32 && value) shown = std::to_string(*static_cast<const int32_t*>(value));
+        note("setOptionValue(option=" + hex(option) + ", value=" + shown + ") -> " + std::to_string(status));
+        return status;
+    }
+    std::lock_guard<std::mutex> lock(model_.mutex);
+    OptionSpec* spec = device_->option(option);
+    if (!spec) {
+        model_.record("setOptionValue(option=" + hex(option) + ") -> 1");
+        return StatusUnsupported;
+    }
+    const std::string asked = describeValue(*spec, value);
+    const int32_t status = writeValue(*spec, value);
+    std::string line =
+        "setOptionValue(option=" + hex(option) + ", value=" + asked + ") -> " + std::to_string(status);
+    if (status == StatusGood && describeValue(*spec, value) != asked)
+        line += " as " + describeValue(*spec, value);
+    model_.record(line);
+    return status;
+}
+
+int32_t Scanner::convertImage(ConvertRecord* record) {
+    std::optional<int32_t> configured = model_.takeStatus("convertImage");
+    const int32_t status = configured ? *configured : (record ? convertImageFile(*record) : StatusInvalid);
+    std::string line = "convertImage(";
+    if (record) {
+        line += "format=" + std::to_string(record->fileFormat) +
+                ", quality=" + std::to_string(record->jpegQuality) +
+                ", compression=" + std::to_string(record->compression) + ", source=\"" +
+                std::string(record->sourcePath ? record->sourcePath : "") + "\", target=\"" +
+                std::string(record->targetPath ? record->targetPath : "") + "\"";
+    }
+    note(line + ") -> " + std::to_string(status));
+    return status;
+}
+
+bool Scanner::showSettingsUi(void*, bool mayScan, bool indicators) {
+    const std::optional<int32_t> configured = model_.takeStatus("showSettingsUi");
+    std::lock_guard<std::mutex> lock(model_.mutex);
+    const SettingsUiSpec& ui = device_->spec.settingsUi;
+    const bool shown = (!configured || *configured == StatusGood) && ui.show && device_->online;
+    model_.record(std::string("showSettingsUi(mayScan=") + (mayScan ? "true" : "false") +
+                  ", indicators=" + (indicators ? "true" : "false") + ") -> " + (shown ? "true" : "false"));
+    if (!shown || ui.action == "none") return shown;
+    const uint64_t generation = ++uiGeneration_;
+    const int32_t event = ui.action == "scan" && mayScan ? EventSettingsScan : EventSettingsClosed;
+    std::shared_ptr<Scanner> self = shared_from_this();
+    const int delayMs = ui.delayMs;
+    model_.postLocked(
+        [self, generation, event] {
+            {
+                std::lock_guard<std::mutex> lock(self->model_.mutex);
+                if (generation != self->uiGeneration_) return;
+            }
+            self->fire(event);
+        },
+        delayMs);
+    return true;
+}
+
+void Scanner::prepareScan(void*, bool indicators) {
+    note(std::string("prepareScan(indicators=") + (indicators ? "true" : "false") + ")");
+}
+
+void Scanner::closeUi() {
+    std::lock_guard<std::mutex> lock(model_.mutex);
+    ++uiGeneration_;
+    model_.record("closeUi()");
+}
+
+bool Scanner::hasIndicators() {
+    std::lock_guard<std::mutex> lock(model_.mutex);
+    return device_->spec.indicators;
+}
+
+void Scanner::setXferMech(uint16_t mechanism) {
+    std::lock_guard<std::mutex> lock(model_.mutex);
+    xferMech_ = mechanism;
+    model_.record("setXferMech(mechanism=" + std::to_string(mechanism) + ")");
+}
+
+void Scanner::setCompression(uint16_t compression, int32_t) {
+    std::lock_guard<std::mutex> lock(model_.mutex);
+    compression_ = compression;
+    model_.record("setCompression(compression=" + std::to_string(compression) + ")");
+}
+
+int32_t Scanner::getCustomData(void* data, uint32_t* length) {
+    if (std::optional<int32_t> configured = model_.takeStatus("getCustomData")) return *configured;
+    std::lock_guard<std::mutex> lock(model_.mutex);
+    if (!length) return StatusInvalid;
+    const uint32_t needed = static_cast<uint32_t>(device_->customData.size());
+    int32_t status = StatusGood;
+    if (needed == 0)
+        *length = 0;
+    else if (!data || *length < needed) {
+        *length = needed;
+        status = StatusCustomDataTooSmall;
+    } else {
+        std::memcpy(data, device_->customData.data(), needed);
+        *length = needed;
+    }
+    model_.record("getCustomData(buffer=" + std::string(data ? "set" : "null") + ") -> " +
+                  std::to_string(status) + " length " + std::to_string(*length));
+    return status;
+}
+
+int32_t Scanner::setCustomData(const void* data, uint32_t length) {
+    if (std::optional<int32_t> configured = model_.takeStatus("setCustomData")) return *configured;
+    std::lock_guard<std::mutex> lock(model_.mutex);
+    if (!data && length > 0) return StatusInvalid;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    device_->customData.assign(bytes, bytes + length);
+    model_.record("setCustomData(length=" + std::to_string(length) + ") -> 0");
+    return StatusGood;
+}
+
+} // namespace vlsane

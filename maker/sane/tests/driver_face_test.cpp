@@ -1,0 +1,531 @@
+// The simulated scanner through the data source's face: pages, images, events, statuses.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sane_driver.h"
+#include "test_support.h"
+
+namespace vlsane::test {
+namespace {
+
+std::string deviceConfig(const std::string& pages, const std::string& extra = "",
+                         const std::string& timing = "{}") {
+    return R"({"timing": )" + timing + R"(, "devices": [{"name": "VORLASCAN R700", "deviceId": "0x6B1E0700",
+        "firmware": "R7393B0500", "serial": "R7T1", "pages": )" +
+           pages + (extra.empty() ? "" : ", " + extra) + "}]}";
+}
+
+class DriverFace : public FreshState {
+protected:
+    void open(const std::string& config) {
+        useConfigText(config);
+        ASSERT_EQ(initialize(0), 0);
+        initialized_ = true;
+        ASSERT_EQ(open_scanner(DeviceIdR700, &scanner_, false), 0);
+        ASSERT_NE(scanner_, nullptr);
+        scanner_->setEventCallback(recordEvent, &events_);
+    }
+    void TearDown() override {
+        if (scanner_) {
+            scanner_->setEventCallback(nullptr, nullptr);
+            scanner_->release();
+        }
+        if (initialized_) uninitialize(0);
+    }
+    // Starts a scan and waits for its end (normal or fault).
+    void scanToEnd() {
+        ASSERT_EQ(scanner_->startScan(), 0);
+        ASSERT_EQ(vlsane_test_wait_idle(10000), 0);
+    }
+    std::vector<uint8_t> takeBytes(int32_t kind) {
+        ScannedImage* image = scanner_->takeImage(kind);
+        EXPECT_NE(image, nullptr);
+        if (!image) return {};
+        std::vector<uint8_t> bytes(image->totalSize());
+        uint32_t offset = 0;
+        while (offset < bytes.size()) {
+            uint32_t length = static_cast<uint32_t>(bytes.size()) - offset;
+            const uint8_t* chunk = image->chunkAt(offset, &length);
+            if (!chunk) break;
+            std::memcpy(bytes.data() + offset, chunk, length);
+            offset += length;
+        }
+        EXPECT_EQ(offset, bytes.size());
+        scanner_->removeImage(image);
+        image->release();
+        return bytes;
+    }
+
+    ScannerInterface* scanner_ = nullptr;
+    EventLog events_;
+    bool initialized_ = false;
+};
+
+struct PageCase {
+    const char* name;
+    const char* pages;
+    int bits;
+    int width;
+    int height;
+    std::vector<std::pair<int, int>> marks; // page, side; (0, 0) for an unmarked page
+};
+
+void PrintTo(const PageCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PagesComeOutInOrder : public DriverFace, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(PagesComeOutInOrder, WithTheConfiguredTypeAndSizeAsValidBmps) {
+    const PageCase& c = GetParam();
+    open(deviceConfig(c.pages));
+    scanToEnd();
+    ASSERT_EQ(scanner_->imageCount(0), static_cast<int32_t>(c.marks.size()));
+    for (const auto& [page, side] : c.marks) {
+        ImageParams params{};
+        size_t size = 0;
+        int32_t dpi = 0;
+        ASSERT_TRUE(scanner_->imageParams(&params, &size, &dpi));
+        EXPECT_EQ(params.pixelsPerLine, c.width);
+        EXPECT_EQ(params.lines, c.height);
+        EXPECT_EQ(params.format, c.bits == 24 ? 1 : 0);
+        EXPECT_EQ(params.bitDepth, c.bits == 24 ? 8 : c.bits);
+        EXPECT_EQ(size, static_cast<size_t>(params.bytesPerLine) * params.lines);
+        EXPECT_EQ(dpi, 100);
+        const std::vector<uint8_t> bmp = takeBytes(KindNative);
+        BmpInfo info;
+        ASSERT_TRUE(readBmpInfo(bmp.data(), bmp.size(), info));
+        EXPECT_EQ(info.fileSize, bmp.size());
+        EXPECT_EQ(info.width, c.width);
+        EXPECT_EQ(info.height, c.height);
+        EXPECT_EQ(info.bits, c.bits);
+        const size_t stride = (static_cast<size_t>(c.width) * c.bits + 31) / 32 * 4;
+        EXPECT_EQ(bmp.size(), info.pixelOffset + stride * c.height);
+        int markPage = 0;
+        int markSide = 0;
+        const int read = vlsane_test_read_page_mark(bmp.data(), bmp.size(), &markPage, &markSide);
+        if (page == 0) {
+            EXPECT_NE(read, 0) << "a blank page carries no mark";
+            continue;
+        }
+        ASSERT_EQ(read, 0);
+        EXPECT_EQ(markPage, page);
+        EXPECT_EQ(markSide, side);
+    }
+    EXPECT_EQ(scanner_->imageCount(0), 0);
+    EXPECT_EQ(scanner_->takeImage(KindNative), nullptr);
+    EXPECT_EQ(scanner_->lastError(), StatusNoDocuments);
+    const std::vector<int> seen = events_.events();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), EventScanEnded);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), EventPageQueued), static_cast<long>(c.marks.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, PagesComeOutInOrder,
+    ::testing::Values(
+        PageCase{"colour",
+                 R"({"count": 3, "widthMm": 50.8, "heightMm": 76.2, "resolution": 100, "bits": 24})",
+                 24,
+                 200,
+                 300,
+                 {{1, 0}, {2, 0}, {3, 0}}},
+        PageCase{
+            "greyDuplex",
+            R"({"count": 2, "widthMm": 50.8, "heightMm": 25.4, "resolution": 100, "bits": 8, "duplex": true})",
+            8,
+            200,
+            100,
+            {{1, 0}, {1, 1}, {2, 0}, {2, 1}}},
+        PageCase{
+            "blackWhiteWithBlank",
+            R"({"count": 3, "widthMm": 50.8, "heightMm": 25.4, "resolution": 100, "bits": 1, "blankPages": [2]})",
+            1,
+            200,
+            100,
+            {{1, 0}, {0, 0}, {3, 0}}}),
+    [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DriverFace, MemoryRowsAreTheBmpRowsTopDown) {
+    open(deviceConfig(R"({"count": 1, "widthMm": 25.4, "heightMm": 25.4, "resolution": 50, "bits": 24})"));
+    scanToEnd();
+    ScannedImage* memory = scanner_->takeImage(KindMemory);
+    ASSERT_NE(memory, nullptr);
+    ImageParams params{};
+    memory->storeParams(&params);
+    ASSERT_EQ(params.bytesPerLine, 50 * 3);
+    EXPECT_EQ(memory->bytesPerLine(), params.bytesPerLine);
+    EXPECT_EQ(memory->totalSize(), static_cast<uint32_t>(params.bytesPerLine * params.lines));
+    EXPECT_EQ(memory->dataOffset(), 0u);
+    std::vector<uint8_t> firstRow(params.bytesPerLine);
+    size_t length = firstRow.size();
+    ASSERT_EQ(memory->copyTo(firstRow.data(), &length, 0), 0);
+    EXPECT_EQ(length, firstRow.size());
+    size_t tooFar = 10;
+    EXPECT_NE(memory->copyTo(firstRow.data(), &tooFar, memory->totalSize() + 1), 0);
+    memory->release();
+    const std::vector<uint8_t> bmp = takeBytes(KindNative);
+    BmpInfo info;
+    ASSERT_TRUE(readBmpInfo(bmp.data(), bmp.size(), info));
+    const size_t stride = (50 * 3 + 3) / 4 * 4;
+    const uint8_t* lastStored = bmp.data() + info.pixelOffset + stride * (info.height - 1);
+    for (int x = 0; x < 50; ++x) { // BMP stores B, G, R; memory rows R, G, B
+        EXPECT_EQ(firstRow[x * 3], lastStored[x * 3 + 2]);
+        EXPECT_EQ(firstRow[x * 3 + 2], lastStored[x * 3]);
+    }
+}
+
+// Decodes Group 4 data of one strip through libtiff, into top-down 1-bit rows (1 = white).
+std::vector<uint8_t> decodeGroup4(const std::vector<uint8_t>& data, int width, int height) {
+    const std::string path = std::string(std::getenv("TMPDIR")) + "/strip.tif";
+    TIFF* out = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(out, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, height);
+    TIFFWriteRawStrip(out, 0, const_cast<uint8_t*>(data.data()), static_cast<tmsize_t>(data.size()));
+    TIFFClose(out);
+    TIFF* in = TIFFOpen(path.c_str(), "r");
+    const size_t rowBytes = (width + 7) / 8;
+    std::vector<uint8_t> rows(rowBytes * height);
+    for (int y = 0; in && y < height; ++y)
+        TIFFReadScanline(in, rows.data() + rowBytes * y, y, 0);
+    if (in) TIFFClose(in);
+    return rows;
+}
+
+TEST_F(DriverFace, CompressedMemoryImagesAreGroup4OfTheBlackAndWhitePage) {
+    open(deviceConfig(R"({"count": 1, "widthMm": 50.8, "heightMm": 25.4, "resolution": 100, "bits": 1})"));
+    scanToEnd();
+    ScannedImage* plain = scanner_->takeImage(KindMemory);
+    ASSERT_NE(plain, nullptr);
+    std::vector<uint8_t> rows(plain->totalSize());
+    size_t length = rows.size();
+    ASSERT_EQ(plain->copyTo(rows.data(), &length, 0), 0);
+    plain->release();
+
+    scanner_->setCompression(5, 0);
+    ImageParams params{};
+    size_t size = 0;
+    ASSERT_TRUE(scanner_->imageParams(&params, &size, nullptr));
+    EXPECT_EQ(params.format, 0);
+    EXPECT_EQ(params.bitDepth, 1);
+    EXPECT_EQ(params.bytesPerLine, 25);
+    ScannedImage* compressed = scanner_->takeImage(KindMemory);
+    ASSERT_NE(compressed, nullptr);
+    ASSERT_EQ(compressed->totalSize(), size);
+    EXPECT_LT(size, rows.size());
+    std::vector<uint8_t> data(size);
+    length = size;
+    ASSERT_EQ(compressed->copyTo(data.data(), &length, 0), 0);
+    compressed->release();
+    EXPECT_EQ(decodeGroup4(data, 200, 100), rows);
+}
+
+TEST_F(DriverFace, FileImagesAreDriverFilesThatGoUnlessKept) {
+    open(deviceConfig(R"({"count": 2, "widthMm": 25.4, "heightMm": 25.4, "resolution": 50, "bits": 8})",
+                      R"("fileImages": "file")"));
+    scanToEnd();
+    std::vector<std::string> paths;
+    for (bool keep : {false, true}) {
+        ScannedImage* image = scanner_->takeImage(KindFile);
+        ASSERT_NE(image, nullptr);
+        image->prepareFile();
+        const std::string path = image->filePath();
+        ASSERT_FALSE(path.empty());
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(in.get(), 'B');
+        image->keepFile(keep);
+        scanner_->removeImage(image);
+        image->release();
+        struct stat status {};
+        EXPECT_EQ(::stat(path.c_str(), &status) == 0, keep) << path;
+        ::unlink(path.c_str());
+    }
+    EXPECT_EQ(scanner_->imageCount(0), 0);
+}
+
+TEST_F(DriverFace, FaultsStopTheScanWithTheirEventAndStatus) {
+    struct Case {
+        const char* pages;
+        int32_t status;
+    };
+    for (const Case& c :
+         {Case{R"({"count": 4, "widthMm": 20, "heightMm": 20, "resolution": 50, "jamAfter": 1})",
+               StatusPaperJam},
+          Case{R"({"count": 4, "widthMm": 20, "heightMm": 20, "resolution": 50, "doubleFeedAfter": 2})",
+               StatusDoubleFeed}}) {
+        open(deviceConfig(c.pages));
+        scanToEnd();
+        EXPECT_EQ(scanner_->imageCount(0), c.status == StatusPaperJam ? 1 : 2);
+        EXPECT_EQ(events_.events().back(), EventScanFault);
+        EXPECT_EQ(scanner_->lastError(), c.status);
+        TearDown();
+        scanner_ = nullptr;
+        initialized_ = false;
+        events_.clear();
+    }
+}
+
+TEST_F(DriverFace, StopScanStopsFeedingAndKeepsTheQueue) {
+    open(deviceConfig(R"({"count": 50, "widthMm": 20, "heightMm": 20, "resolution": 50})", "",
+                      R"({"pagesPerMinute": 600})"));
+    ASSERT_EQ(scanner_->startScan(), 0);
+    ASSERT_EQ(scanner_->imageCount(-1), 1) << "waits for the first page";
+    scanner_->stopScan();
+    ASSERT_TRUE(events_.waitFor(EventScanStopped));
+    ASSERT_EQ(vlsane_test_wait_idle(5000), 0);
+    const int32_t queued = scanner_->imageCount(-1);
+    EXPECT_GE(queued, 1);
+    EXPECT_LT(queued, 50);
+    EXPECT_EQ(events_.events().back(), EventScanStopped);
+}
+
+TEST_F(DriverFace, ConfiguredStatusesAnswerTheNextCalls) {
+    useConfigText(deviceConfig(R"({"count": 1})"));
+    ASSERT_EQ(initialize(0), 0);
+    initialized_ = true;
+    ASSERT_EQ(vlsane_test_set_status("open_scanner", StatusNotReady, 3), 0);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        EXPECT_EQ(open_scanner(DeviceIdR700, &scanner_, attempt == 2), StatusNotReady);
+        EXPECT_EQ(scanner_, nullptr);
+    }
+    ASSERT_EQ(open_scanner(DeviceIdR700, &scanner_, false), 0);
+    ASSERT_EQ(vlsane_test_set_status("startScan", StatusDeviceBusy, 1), 0);
+    EXPECT_EQ(scanner_->startScan(), StatusDeviceBusy);
+    EXPECT_EQ(scanner_->lastError(), StatusDeviceBusy);
+    EXPECT_TRUE(journalHas("open_scanner(device=0x6B1E0700, lastTry=true) -> 56832")) << journal();
+    EXPECT_TRUE(journalHas("startScan() -> 275"));
+    EXPECT_EQ(open_scanner(0x6B1E0600u, &scanner_, false) == StatusNotReady, true) << "unknown device";
+    scanner_ = nullptr;
+}
+
+TEST_F(DriverFace, ConfiguredFailuresOfCallsWithoutStatusMakeThemFail) {
+    open(deviceConfig(R"({"count": 1, "widthMm": 20, "heightMm": 20, "resolution": 50})",
+                      R"("customData": "abc")"));
+    scanToEnd();
+    for (const char* operation : {"takeImage", "imageParams", "copyTo", "writeOptionString", "getCustomData"})
+        ASSERT_EQ(vlsane_test_set_status(operation, StatusIoError, 1), 0);
+    EXPECT_EQ(scanner_->takeImage(KindMemory), nullptr);
+    EXPECT_FALSE(scanner_->imageParams(nullptr, nullptr, nullptr));
+    ScannedImage* image = scanner_->takeImage(KindMemory);
+    ASSERT_NE(image, nullptr);
+    uint8_t row[64];
+    size_t length = sizeof row;
+    EXPECT_EQ(image->copyTo(row, &length, 0), StatusInvalid);
+    EXPECT_EQ(image->copyTo(row, &length, 0), 0) << "only the next call fails";
+    image->release();
+    const std::string path = std::string(std::getenv("TMPDIR")) + "/driver.log";
+    int32_t pathLength = static_cast<int32_t>(path.size());
+    EXPECT_FALSE(scanner_->writeOptionString(OptionDriverLog, path.c_str(), &pathLength));
+    uint32_t dataLength = 0;
+    EXPECT_EQ(scanner_->getCustomData(nullptr, &dataLength), StatusIoError);
+    EXPECT_EQ(scanner_->imageCount(0), 1) << "the page is still queued";
+}
+
+TEST_F(DriverFace, UnpluggingStopsTheScanAndTakesTheDeviceOffline) {
+    open(deviceConfig(R"({"count": 50, "widthMm": 20, "heightMm": 20, "resolution": 50})", "",
+                      R"({"pagesPerMinute": 600})"));
+    ASSERT_EQ(scanner_->startScan(), 0);
+    ASSERT_EQ(scanner_->imageCount(-1), 1);
+    ASSERT_EQ(vlsane_test_unplug("VORLASCAN R700"), 0);
+    ASSERT_TRUE(events_.waitFor(EventDeviceLost));
+    EXPECT_FALSE(scanner_->isOnline());
+    EXPECT_EQ(is_scanner_online(DeviceIdR700), 0);
+    EXPECT_EQ(scanner_->lastError(), StatusNotReady);
+    ScannerInterface* second = nullptr;
+    EXPECT_EQ(open_scanner(DeviceIdR700, &second, true), StatusNotReady);
+    ASSERT_EQ(vlsane_test_plug("VORLASCAN R700"), 0);
+    EXPECT_EQ(is_scanner_online(DeviceIdR700), 1);
+}
+
+TEST_F(DriverFace, SettingsInterfaceActsAsConfigured) {
+    struct Case {
+        const char* ui;
+        bool mayScan;
+        bool shown;
+        int event;
+    };
+    const Case cases[] = {{R"({"action": "scan", "delayMs": 5})", true, true, EventSettingsScan},
+                          {R"({"action": "scan", "delayMs": 5})", false, true, EventSettingsClosed},
+                          {R"({"action": "cancel", "delayMs": 5})", true, true, EventSettingsClosed},
+                          {R"({"show": false})", true, false, 0}};
+    for (const Case& c : cases) {
+        open(deviceConfig(R"({"count": 1})", std::string(R"("settingsUi": )") + c.ui));
+        EXPECT_EQ(scanner_->showSettingsUi(nullptr, c.mayScan, true), c.shown) << c.ui;
+        ASSERT_EQ(vlsane_test_wait_idle(5000), 0);
+        const std::vector<int> seen = events_.events();
+        if (c.event)
+            EXPECT_EQ(seen, std::vector<int>{c.event}) << c.ui;
+        else
+            EXPECT_TRUE(seen.empty());
+        TearDown();
+        scanner_ = nullptr;
+        initialized_ = false;
+        events_.clear();
+    }
+}
+
+TEST_F(DriverFace, ClosingTheSettingsInterfaceCancelsItsPendingAction) {
+    open(deviceConfig(R"({"count": 1})", R"("settingsUi": {"action": "scan", "delayMs": 200})"));
+    ASSERT_TRUE(scanner_->showSettingsUi(nullptr, true, true));
+    scanner_->closeUi();
+    ASSERT_EQ(vlsane_test_wait_idle(5000), 0);
+    EXPECT_TRUE(events_.events().empty());
+}
+
+TEST_F(DriverFace, NoCallbackRunsAfterItIsClearedOrTheDriverStops) {
+    open(deviceConfig(R"({"count": 200, "widthMm": 5, "heightMm": 5, "resolution": 50})"));
+    std::atomic<bool> firing{true};
+    std::thread pump([&] {
+        while (firing)
+            vlsane_test_fire_event(0, 0x42, nullptr);
+    });
+    ASSERT_EQ(scanner_->startScan(), 0);
+    ASSERT_TRUE(events_.waitFor(0x42, 5));
+    scanner_->setEventCallback(nullptr, nullptr);
+    const int seen = events_.count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(events_.count(), seen);
+
+    scanner_->setEventCallback(recordEvent, &events_);
+    ASSERT_TRUE(events_.waitFor(0x42, 10));
+    uninitialize(0);
+    initialized_ = false;
+    const int afterStop = events_.count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    firing = false;
+    pump.join();
+    EXPECT_EQ(events_.count(), afterStop);
+}
+
+TEST_F(DriverFace, ConvertImageWritesTheRequestedFormat) {
+    open(deviceConfig(R"({"count": 1, "widthMm": 25.4, "heightMm": 25.4, "resolution": 50, "bits": 1})"));
+    scanToEnd();
+    const std::vector<uint8_t> bmp = takeBytes(KindNative);
+    const std::string folder = std::getenv("TMPDIR");
+    const std::string source = folder + "/page.bmp.src";
+    std::ofstream(source, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), bmp.size());
+    struct Case {
+        int32_t format;
+        int32_t compression;
+        int32_t status;
+        std::string magic;
+    };
+    for (const Case& c : {Case{4, 0, 0, "\xFF\xD8"}, Case{0, 5, 0, "II*"}, Case{0, 0, 0, "II*"},
+                          Case{2, 0, 0, "BM"}, Case{9, 0, StatusUnsupported, ""}}) {
+        const std::string target =
+            folder + "/page" + std::to_string(c.format) + "-" + std::to_string(c.compression);
+        ConvertRecord record{2,
+                             0,
+                             0,
+                             0,
+                             1,
+                             source.c_str(),
+                             static_cast<uint32_t>(source.size()),
+                             c.format,
+                             80,
+                             c.compression,
+                             0,
+                             1,
+                             target.c_str(),
+                             static_cast<uint32_t>(target.size())};
+        EXPECT_EQ(scanner_->convertImage(&record), c.status);
+        if (c.status != 0) continue;
+        std::ifstream in(target, std::ios::binary);
+        std::string head(c.magic.size(), '\0');
+        in.read(head.data(), head.size());
+        EXPECT_EQ(head, c.magic) << c.format;
+    }
+    const std::string missing = folder + "/missing.src";
+    const std::string target = folder + "/never";
+    ConvertRecord broken{2, 0,  0, 0, 1, missing.c_str(), static_cast<uint32_t>(missing.size()),
+                         4, 80, 0, 0, 1, target.c_str(),  static_cast<uint32_t>(target.size())};
+    EXPECT_EQ(scanner_->convertImage(&broken), StatusIoError);
+}
+
+TEST_F(DriverFace, CustomDataIsAskedForInTwoSteps) {
+    open(deviceConfig(R"({"count": 1})", R"("customData": "abc")"));
+    uint32_t length = 0;
+    EXPECT_EQ(scanner_->getCustomData(nullptr, &length), StatusCustomDataTooSmall);
+    EXPECT_EQ(length, 3u);
+    char buffer[3];
+    EXPECT_EQ(scanner_->getCustomData(buffer, &length), 0);
+    EXPECT_EQ(std::string(buffer, 3), "abc");
+    EXPECT_EQ(scanner_->setCustomData("", 0), 0);
+    length = 7;
+    EXPECT_EQ(scanner_->getCustomData(nullptr, &length), 0);
+    EXPECT_EQ(length, 0u);
+}
+
+TEST_F(DriverFace, ADeviceHeldByAnotherProcessIsBusy) {
+    useConfigText(deviceConfig(R"({"count": 1})"));
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) { // holds the device through the backend until told to go
+        vlsane_handle handle = nullptr;
+        char byte = sane_vlsane_init_ex(nullptr, nullptr, nullptr) == 0 &&
+                            sane_vlsane_open("VORLASCAN R700", &handle) == 0
+                        ? 'y'
+                        : 'n';
+        (void)!write(ready[1], &byte, 1);
+        (void)!read(release[0], &byte, 1);
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 'y');
+    ASSERT_EQ(initialize(0), 0);
+    initialized_ = true;
+    EXPECT_EQ(open_scanner(DeviceIdR700, &scanner_, false), StatusDeviceBusy);
+    EXPECT_EQ(scanner_, nullptr);
+    ASSERT_EQ(write(release[1], &byte, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(open_scanner(DeviceIdR700, &scanner_, false), 0);
+    vlsane_handle handle = nullptr;
+    ASSERT_EQ(sane_vlsane_init_ex(nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(sane_vlsane_open("VORLASCAN R700", &handle), 0) << "one process shares its device";
+    sane_vlsane_close(handle);
+    sane_vlsane_exit();
+}
+
+TEST_F(DriverFace, SamplePagesComeFromTheConfiguredFolder) {
+    const std::string pages =
+        std::string(R"({"count": 4, "bits": 8, "folder": ")") + VL_SOURCE_DIR + R"(/data/pages"})";
+    open(deviceConfig(pages));
+    scanToEnd();
+    ASSERT_EQ(scanner_->imageCount(0), 4);
+    std::vector<int32_t> widths;
+    for (int i = 0; i < 4; ++i) {
+        ImageParams params{};
+        ASSERT_TRUE(scanner_->imageParams(&params, nullptr, nullptr));
+        widths.push_back(params.pixelsPerLine);
+        const std::vector<uint8_t> bmp = takeBytes(KindNative);
+        BmpInfo info;
+        ASSERT_TRUE(readBmpInfo(bmp.data(), bmp.size(), info));
+        EXPECT_EQ(info.bits, 8);
+    }
+    EXPECT_EQ(widths, (std::vector<int32_t>{827, 827, 414, 827}))
+        << "the three samples in name order, then again";
+}
+
+} // namespace
+} // namespace vlsane::test
