@@ -150,6 +150,30 @@ TEST(ConvertImage, ThresholdsAndGreysAsDocumented) {
         EXPECT_EQ(convertOne(c.srcType, c.src, c.dstType), c.want) << c.srcType << " -> " << c.dstType;
 }
 
+// Rows long enough for the conversions that work sixteen pixels at a time, with a tail.
+TEST(ConvertImage, GreysAndSpreadsLongRowsExactly) {
+    for (uint32_t colourType : {3u, 4u}) {
+        Image colour = makeImage(53, 4, colourType);
+        fillRandom(colour.get(), 21 + colourType);
+        VLImage raw = nullptr;
+        ASSERT_EQ(VLBase_CloneImage(colour.get(), VLBASE_IMGTYPE_GRAY, 0, &raw), VL_OK);
+        Image grey(raw);
+        for (uint32_t y = 0; y < 4; ++y)
+            for (uint32_t x = 0; x < 53; ++x)
+                ASSERT_EQ(pixelAt(grey.get(), x, y)[0],
+                          colourOf(colourType, pixelAt(colour.get(), x, y)).grey)
+                    << colourType << " at " << x << "," << y;
+        ASSERT_EQ(VLBase_CloneImage(grey.get(), colourType, 0, &raw), VL_OK);
+        Image back(raw);
+        for (uint32_t y = 0; y < 4; ++y)
+            for (uint32_t x = 0; x < 53; ++x) {
+                const uint8_t level = pixelAt(grey.get(), x, y)[0];
+                ASSERT_EQ(pixelAt(back.get(), x, y), (std::vector<uint8_t>{level, level, level}))
+                    << x << "," << y;
+            }
+    }
+}
+
 TEST(CopyImage, IntoBlackAndWhiteAtColumnThreeKeepsTheOtherBitsOfSharedBytes) {
     Image src = makeImage(4, 1, VLBASE_IMGTYPE_GRAY);
     uint8_t* p = pictureRow(src.get(), 0);
