@@ -1,5 +1,5 @@
 // Flip, mirror and half turn. Rows are reversed with byte shuffles where the processor has them;
-// work in place goes through small stack buffers, so nothing is allocated.
+// work in place goes through stack buffers, so nothing is allocated.
 #include "RoiView.h"
 
 #include <algorithm>
@@ -12,7 +12,8 @@
 namespace vl {
 namespace {
 
-// Pixels a stack buffer holds when a row is reversed or exchanged in place.
+// Bytes of the stack buffers through which rows too long for a row buffer are reversed or
+// exchanged in place, a chunk at a time.
 constexpr uint32_t kChunkBytes = 3072;
 
 // Writes the `width` pixels at `from` to `to` in reverse order, here destination pixels
@@ -76,7 +77,7 @@ void reverseCopy(uint8_t* to, const uint8_t* from, uint32_t width) {
     reverseCopyScalar<B>(to, from, width, 0, width);
 }
 
-// Rows up to this many bytes are mirrored into another image through a stack buffer.
+// Rows up to this many bytes are reversed through whole-row stack buffers.
 constexpr size_t kRowBufferBytes = 16384;
 
 // Mirrors a row into the same row of another image. The row is reversed into a buffer first and
