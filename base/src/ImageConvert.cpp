@@ -2,6 +2,7 @@
 
 #include "RoiView.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if VL_IMAGE_SIMD
@@ -30,14 +31,46 @@ struct RowSpan {
 
 using RowConverter = void (*)(RowSpan src, RowSpan dst, uint32_t width);
 
+// Pixels before the first whole byte of a black-and-white row that starts at column `left`.
+uint32_t bitsBeforeWholeByte(uint32_t left, uint32_t width) {
+    return std::min(width, (8 - left % 8) % 8);
+}
+
 void bitsToBits(RowSpan src, RowSpan dst, uint32_t width) {
-    for (uint32_t x = 0; x < width; ++x)
+    uint32_t x = 0;
+    if (src.left % 8 == dst.left % 8) {
+        // Equal bit positions: the whole bytes in between are copied as bytes.
+        const uint32_t head = bitsBeforeWholeByte(src.left, width);
+        for (; x < head; ++x)
+            writeBit(dst.row, dst.left + x, readBit(src.row, src.left + x));
+        const uint32_t bytes = (width - x) / 8;
+        std::memcpy(dst.row + (dst.left + x) / 8, src.row + (src.left + x) / 8, bytes);
+        x += bytes * 8;
+    }
+    for (; x < width; ++x)
         writeBit(dst.row, dst.left + x, readBit(src.row, src.left + x));
 }
 
+// The eight grey levels, 0 or 255, of each byte value of a black-and-white row.
+struct ByteExpansion {
+    uint8_t levels[256][8];
+    constexpr ByteExpansion() : levels() {
+        for (int value = 0; value < 256; ++value)
+            for (int bit = 0; bit < 8; ++bit)
+                levels[value][bit] = ((value >> (7 - bit)) & 1) ? 255 : 0;
+    }
+};
+constexpr ByteExpansion kByteExpansion;
+
 void bitsToGrey(RowSpan src, RowSpan dst, uint32_t width) {
     uint8_t* out = dst.row + dst.left;
-    for (uint32_t x = 0; x < width; ++x)
+    const uint32_t head = bitsBeforeWholeByte(src.left, width);
+    uint32_t x = 0;
+    for (; x < head; ++x)
+        out[x] = readBit(src.row, src.left + x) ? 255 : 0;
+    for (; x + 8 <= width; x += 8)
+        std::memcpy(out + x, kByteExpansion.levels[src.row[(src.left + x) / 8]], 8);
+    for (; x < width; ++x)
         out[x] = readBit(src.row, src.left + x) ? 255 : 0;
 }
 
@@ -52,7 +85,18 @@ void bitsToColour(RowSpan src, RowSpan dst, uint32_t width) {
 
 void greyToBits(RowSpan src, RowSpan dst, uint32_t width) {
     const uint8_t* in = src.row + src.left;
-    for (uint32_t x = 0; x < width; ++x)
+    const uint32_t head = bitsBeforeWholeByte(dst.left, width);
+    uint32_t x = 0;
+    for (; x < head; ++x)
+        writeBit(dst.row, dst.left + x, in[x] >= 128);
+    // Whole destination bytes: a level of 128 or more has its top bit set, which becomes the pixel.
+    for (; x + 8 <= width; x += 8) {
+        const uint8_t* p = in + x;
+        dst.row[(dst.left + x) / 8] = static_cast<uint8_t>(
+            (p[0] & 0x80) | (p[1] & 0x80) >> 1 | (p[2] & 0x80) >> 2 | (p[3] & 0x80) >> 3 |
+            (p[4] & 0x80) >> 4 | (p[5] & 0x80) >> 5 | (p[6] & 0x80) >> 6 | (p[7] & 0x80) >> 7);
+    }
+    for (; x < width; ++x)
         writeBit(dst.row, dst.left + x, in[x] >= 128);
 }
 
