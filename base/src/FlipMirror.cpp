@@ -155,6 +155,13 @@ void exchangeReversed(uint8_t* a, uint8_t* b, uint32_t width) {
     std::memcpy(b, reversedA, bytes);
 }
 
+// Asks for the first lines of a row that will be read soon.
+void prefetchRowStart(const uint8_t* row, size_t rowBytes) {
+    const size_t bytes = std::min<size_t>(rowBytes, 1024);
+    for (size_t at = 0; at < bytes; at += 64)
+        __builtin_prefetch(row + at, 1, 3);
+}
+
 void exchangeRows(uint8_t* a, uint8_t* b, size_t bytes) {
     uint8_t saved[kChunkBytes];
     for (size_t done = 0; done < bytes; done += kChunkBytes) {
@@ -182,8 +189,13 @@ void rotate180(const RoiView& src, const RoiView& dst) {
             reverseCopy<B>(dst.row(src.height - 1 - y), src.row(y), src.width);
         return;
     }
-    for (uint32_t y = 0; y < src.height / 2; ++y)
+    const size_t rowBytes = size_t(src.width) * B;
+    for (uint32_t y = 0; y < src.height / 2; ++y) {
+        // The lower rows are taken upwards, a way the processor does not foresee: ask for the
+        // next one's first lines early.
+        if (y + 1 < src.height / 2) prefetchRowStart(src.row(src.height - 2 - y), rowBytes);
         exchangeReversed<B>(src.row(y), src.row(src.height - 1 - y), src.width);
+    }
     if (src.height % 2) reverseInPlace<B>(src.row(src.height / 2), src.width);
 }
 
