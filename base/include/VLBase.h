@@ -92,7 +92,10 @@ VLBASE_API int VLBase_CreateImageFromData(const uint8_t* data, const VLImageInfo
 /* New image of the size of src's ROI holding its pixels converted to type and origin (0 keeps
  * src's), with src's resolution. */
 VLBASE_API int VLBase_CloneImage(VLImage src, uint32_t type, uint32_t origin, VLImage* out);
-/* Copies src's ROI into dst's ROI with conversion; 3 for the same image, 5 for ROIs of other sizes. */
+/* Copies src's ROI into dst's ROI with conversion; 3 for the same image, 5 for ROIs of other sizes.
+ * Conversions keep the picture upright whatever the two origins. Grey from colour is
+ * (76 R + 150 G + 30 B) >> 8; black-and-white takes grey 128 and above as white. Alpha travels
+ * between the 32-bit types; a 32-bit destination of another type keeps its own alpha. */
 VLBASE_API int VLBase_CopyImage(VLImage src, VLImage dst);
 /* Decodes a packed DIB held in a global memory block (vl::gmem handle), which stays the caller's.
  * type 0 derives the type from the picture; origin 0 means top-down. 1 for a block that cannot be

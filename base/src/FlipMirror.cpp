@@ -1,5 +1,5 @@
 // Flip, mirror and half turn. Rows are reversed with byte shuffles where the processor has them;
-// work in place goes through small stack buffers, so nothing is allocated.
+// work in place goes through stack buffers, so nothing is allocated.
 #include "RoiView.h"
 
 #include <algorithm>
@@ -12,7 +12,8 @@
 namespace vl {
 namespace {
 
-// Pixels a stack buffer holds when a row is reversed or exchanged in place.
+// Bytes of the stack buffers through which rows too long for a row buffer are reversed or
+// exchanged in place, a chunk at a time.
 constexpr uint32_t kChunkBytes = 3072;
 
 // Writes the `width` pixels at `from` to `to` in reverse order, here destination pixels
@@ -76,7 +77,7 @@ void reverseCopy(uint8_t* to, const uint8_t* from, uint32_t width) {
     reverseCopyScalar<B>(to, from, width, 0, width);
 }
 
-// Rows up to this many bytes are mirrored into another image through a stack buffer.
+// Rows up to this many bytes are reversed through whole-row stack buffers.
 constexpr size_t kRowBufferBytes = 16384;
 
 // Mirrors a row into the same row of another image. The row is reversed into a buffer first and
@@ -154,6 +155,13 @@ void exchangeReversed(uint8_t* a, uint8_t* b, uint32_t width) {
     std::memcpy(b, reversedA, bytes);
 }
 
+// Asks for the first lines of a row that will be read soon.
+void prefetchRowStart(const uint8_t* row, size_t rowBytes) {
+    const size_t bytes = std::min<size_t>(rowBytes, 1024);
+    for (size_t at = 0; at < bytes; at += 64)
+        __builtin_prefetch(row + at, 1, 3);
+}
+
 void exchangeRows(uint8_t* a, uint8_t* b, size_t bytes) {
     uint8_t saved[kChunkBytes];
     for (size_t done = 0; done < bytes; done += kChunkBytes) {
@@ -181,8 +189,13 @@ void rotate180(const RoiView& src, const RoiView& dst) {
             reverseCopy<B>(dst.row(src.height - 1 - y), src.row(y), src.width);
         return;
     }
-    for (uint32_t y = 0; y < src.height / 2; ++y)
+    const size_t rowBytes = size_t(src.width) * B;
+    for (uint32_t y = 0; y < src.height / 2; ++y) {
+        // The lower rows are taken upwards, a way the processor does not foresee: ask for the
+        // next one's first lines early.
+        if (y + 1 < src.height / 2) prefetchRowStart(src.row(src.height - 2 - y), rowBytes);
         exchangeReversed<B>(src.row(y), src.row(src.height - 1 - y), src.width);
+    }
     if (src.height % 2) reverseInPlace<B>(src.row(src.height / 2), src.width);
 }
 

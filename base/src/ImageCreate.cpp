@@ -2,8 +2,6 @@
 // grey, BGR and BGRA types, heap memory for RGB and RGBA.
 #include "ImageRecord.h"
 
-#include <algorithm>
-
 namespace vl {
 namespace {
 

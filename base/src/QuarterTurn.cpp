@@ -152,6 +152,8 @@ VL_SSSE3 inline void turnBlock(const uint8_t* row, ptrdiff_t step, uint8_t* cons
 // in a small buffer, one row a destination row, and then written out as long runs.
 constexpr uint32_t kStageRows = 256;
 constexpr uint32_t kStageColumns = 16;
+// Tiles ahead whose source pieces are asked for while a tile is turned.
+constexpr uint32_t kPrefetchTiles = 4;
 constexpr size_t kStageStride = size_t(kStageRows) * 4 + 64; // room for the overhang of wide stores
 
 template <uint32_t B, bool RowsReversed, bool ColumnsReversed, bool WideLoad>
@@ -178,6 +180,13 @@ VL_SSSE3 void quarterTurnBlocks(const RoiView& src, const RoiView& dst) {
         const uint32_t firstColumn = ColumnsReversed ? src.height - y0 - rows : y0;
         for (uint32_t x0 = 0; x0 < width; x0 += kStageColumns) {
             const uint32_t columns = std::min(kStageColumns, width - x0);
+            // The band's rows are read in short pieces, too many streams for the processor to
+            // foresee: ask for the pieces of a tile further on while this one is turned.
+            if (x0 + kPrefetchTiles * kStageColumns < width) {
+                const size_t ahead = size_t(x0 + kPrefetchTiles * kStageColumns) * B;
+                for (uint32_t i = 0; i < rows; ++i)
+                    _mm_prefetch(reinterpret_cast<const char*>(src.row(y0 + i) + ahead), _MM_HINT_T0);
+            }
             // Wide loads read two pixels past the tile, which must still be in the ROI.
             if (x0 + columns + 2 <= src.width)
                 turnTile<B, RowsReversed, ColumnsReversed, true>(src, x0, columns, y0, rows, stage);

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #define VL_IMAGE_SIMD 1
 #define VL_SSSE3 __attribute__((target("ssse3")))
 #include <emmintrin.h>

@@ -16,7 +16,7 @@ struct Bgr {
     uint8_t blue, green, red;
 };
 
-struct DibSpec {
+struct DibFields {
     uint32_t headerSize = 40;
     int32_t width = 1;
     int32_t height = 1; // negative: top-down
@@ -35,29 +35,29 @@ void putU32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
         out[at + i] = uint8_t(value >> (8 * i));
 }
 
-std::vector<uint8_t> buildDib(const DibSpec& spec) {
-    std::vector<uint8_t> out(spec.headerSize, 0);
-    putU32(out, 0, spec.headerSize);
-    putU32(out, 4, uint32_t(spec.width));
-    putU32(out, 8, uint32_t(spec.height));
+std::vector<uint8_t> buildDib(const DibFields& fields) {
+    std::vector<uint8_t> out(fields.headerSize, 0);
+    putU32(out, 0, fields.headerSize);
+    putU32(out, 4, uint32_t(fields.width));
+    putU32(out, 8, uint32_t(fields.height));
     out[12] = 1;
-    out[14] = uint8_t(spec.bitCount);
-    out[15] = uint8_t(spec.bitCount >> 8);
-    putU32(out, 16, spec.compression);
-    putU32(out, 24, uint32_t(spec.xPelsPerMeter));
-    putU32(out, 28, uint32_t(spec.yPelsPerMeter));
-    putU32(out, 32, spec.clrUsed);
-    for (size_t i = 0; i < spec.masks.size(); ++i) {
-        if (spec.headerSize > 40) {
-            putU32(out, 40 + 4 * i, spec.masks[i]);
+    out[14] = uint8_t(fields.bitCount);
+    out[15] = uint8_t(fields.bitCount >> 8);
+    putU32(out, 16, fields.compression);
+    putU32(out, 24, uint32_t(fields.xPelsPerMeter));
+    putU32(out, 28, uint32_t(fields.yPelsPerMeter));
+    putU32(out, 32, fields.clrUsed);
+    for (size_t i = 0; i < fields.masks.size(); ++i) {
+        if (fields.headerSize > 40) {
+            putU32(out, 40 + 4 * i, fields.masks[i]);
         } else {
             out.resize(out.size() + 4);
-            putU32(out, out.size() - 4, spec.masks[i]);
+            putU32(out, out.size() - 4, fields.masks[i]);
         }
     }
-    for (const Bgr& c : spec.palette)
+    for (const Bgr& c : fields.palette)
         out.insert(out.end(), {c.blue, c.green, c.red, 0});
-    out.insert(out.end(), spec.pixels.begin(), spec.pixels.end());
+    out.insert(out.end(), fields.pixels.begin(), fields.pixels.end());
     return out;
 }
 
@@ -115,7 +115,7 @@ std::vector<Bgr> greyRamp(uint32_t entries) {
 
 struct DecodeCase {
     const char* name;
-    DibSpec spec;
+    DibFields fields;
     uint32_t type;                                                     // derived
     std::function<std::vector<uint8_t>(uint32_t x, uint32_t y)> pixel; // expected bytes of the image
 };
@@ -132,7 +132,7 @@ std::vector<DecodeCase> decodeCases() {
     const std::vector<Bgr> colours = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {1, 2, 3}, {200, 100, 0}};
     std::vector<DecodeCase> cases;
     {
-        DibSpec s;
+        DibFields s;
         s.width = w, s.height = h, s.bitCount = 1, s.palette = {{0, 0, 0}, {255, 255, 255}};
         s.pixels = packRows(w, h, 1, [](uint32_t x, uint32_t y) { return (x + y) % 3 == 0; });
         cases.push_back({"OneBitBlackAndWhite", s, 1, [](uint32_t x, uint32_t y) {
@@ -140,7 +140,7 @@ std::vector<DecodeCase> decodeCases() {
                          }});
     }
     {
-        DibSpec s; // biClrUsed 5: the pixels follow five entries, not sixteen
+        DibFields s; // biClrUsed 5: the pixels follow five entries, not sixteen
         s.width = w, s.height = -int32_t(h), s.bitCount = 4, s.clrUsed = 5, s.palette = colours;
         s.pixels = packRows(w, s.height, 4, [](uint32_t x, uint32_t y) { return (x * 2 + y) % 5; });
         cases.push_back({"FourBitsWithFewerColoursTopDown", s, 3, [colours](uint32_t x, uint32_t y) {
@@ -149,7 +149,7 @@ std::vector<DecodeCase> decodeCases() {
                          }});
     }
     {
-        DibSpec s;
+        DibFields s;
         s.width = w, s.height = h, s.bitCount = 8, s.palette = greyRamp(256);
         s.pixels = packRows(w, h, 8, [](uint32_t x, uint32_t y) { return x * 19 + y * 7; });
         cases.push_back({"EightBitGreyPalette", s, 2, [](uint32_t x, uint32_t y) {
@@ -157,7 +157,7 @@ std::vector<DecodeCase> decodeCases() {
                          }});
     }
     {
-        DibSpec s; // index 3 lies beyond the three entries and reads as black
+        DibFields s; // index 3 lies beyond the three entries and reads as black
         s.width = w, s.height = h, s.bitCount = 8, s.clrUsed = 3,
         s.palette = {{0, 0, 0}, {100, 100, 100}, {200, 200, 200}};
         s.pixels = packRows(w, h, 8, [](uint32_t x, uint32_t) { return x % 4; });
@@ -167,7 +167,7 @@ std::vector<DecodeCase> decodeCases() {
                          }});
     }
     {
-        DibSpec s;
+        DibFields s;
         s.width = w, s.height = h, s.bitCount = 16;
         s.pixels = packRows(w, h, 16, [](uint32_t x, uint32_t y) { return (x << 10) | (y << 5) | (31 - x); });
         cases.push_back({"SixteenBitFiveFiveFive", s, 3, [](uint32_t x, uint32_t y) {
@@ -175,7 +175,7 @@ std::vector<DecodeCase> decodeCases() {
                          }});
     }
     {
-        DibSpec s;
+        DibFields s;
         s.width = w, s.height = h, s.bitCount = 16, s.compression = 3, s.masks = {0xF800, 0x07E0, 0x001F};
         s.pixels = packRows(w, h, 16, [](uint32_t x, uint32_t y) { return (x << 11) | ((y * 9) << 5) | 7; });
         cases.push_back({"SixteenBitFiveSixFiveMasks", s, 3, [](uint32_t x, uint32_t y) {
@@ -183,7 +183,7 @@ std::vector<DecodeCase> decodeCases() {
                          }});
     }
     {
-        DibSpec s;
+        DibFields s;
         s.width = w, s.height = h, s.bitCount = 24, s.clrUsed = 2,
         s.palette = colours; // optional table skipped
         s.palette.resize(2);
@@ -193,7 +193,7 @@ std::vector<DecodeCase> decodeCases() {
                          }});
     }
     {
-        DibSpec s;
+        DibFields s;
         s.width = w, s.height = -int32_t(h), s.bitCount = 32;
         s.pixels = packRows(w, s.height, 32,
                             [](uint32_t x, uint32_t y) { return x | (y << 8) | (9u << 16) | (5u << 24); });
@@ -202,7 +202,7 @@ std::vector<DecodeCase> decodeCases() {
                          }});
     }
     {
-        DibSpec s;
+        DibFields s;
         s.headerSize = 124, s.width = w, s.height = h, s.bitCount = 32, s.compression = 3;
         s.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
         s.pixels = packRows(
@@ -212,7 +212,7 @@ std::vector<DecodeCase> decodeCases() {
                          }});
     }
     {
-        DibSpec s; // a V4 header with colour masks in another order and no alpha
+        DibFields s; // a V4 header with colour masks in another order and no alpha
         s.headerSize = 108, s.width = w, s.height = h, s.bitCount = 32, s.compression = 3;
         s.masks = {0x000000FF, 0x0000FF00, 0x00FF0000, 0};
         s.pixels = packRows(w, h, 32, [](uint32_t x, uint32_t y) { return x | (y << 8) | (9u << 16); });
@@ -222,7 +222,7 @@ std::vector<DecodeCase> decodeCases() {
     }
     {
         // 6 x 4, bottom-up: a run, an absolute run, an end of line, a delta and an end of picture.
-        DibSpec s;
+        DibFields s;
         s.width = 6, s.height = 4, s.bitCount = 8, s.compression = 1, s.palette = greyRamp(256);
         s.pixels = {3, 50, 0, 3, 7, 8, 9, 0, // bottom row: 50 50 50 7 8 9 (absolute run padded)
                     0, 0,                    // end of line
@@ -239,7 +239,7 @@ std::vector<DecodeCase> decodeCases() {
     }
     {
         // 5 x 2, bottom-up, 4 bits: a run alternating nibbles, an absolute run of 5 (3 bytes, padded).
-        DibSpec s;
+        DibFields s;
         s.width = 5, s.height = 2, s.bitCount = 4, s.compression = 2, s.palette = colours;
         s.palette.resize(16, Bgr{0, 0, 0});
         s.pixels = {5, 0x12, 0,    0,                // bottom row: 1 2 1 2 1, end of line
@@ -258,13 +258,13 @@ class DibDecoding : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DibDecoding, GivesTheDerivedTypeAndThePicturesPixels) {
     const DecodeCase& c = GetParam();
-    Image image = decode(buildDib(c.spec));
+    Image image = decode(buildDib(c.fields));
     ASSERT_TRUE(image);
     const VLImageInfo info = infoOf(image.get());
     EXPECT_EQ(info.type, c.type);
     EXPECT_EQ(info.origin, uint32_t(VLBASE_IMGORIGIN_TOP));
-    EXPECT_EQ(info.width, uint32_t(c.spec.width));
-    EXPECT_EQ(info.height, uint32_t(std::abs(c.spec.height)));
+    EXPECT_EQ(info.width, uint32_t(c.fields.width));
+    EXPECT_EQ(info.height, uint32_t(std::abs(c.fields.height)));
     for (uint32_t y = 0; y < info.height; ++y)
         for (uint32_t x = 0; x < info.width; ++x)
             ASSERT_EQ(pixelAt(image.get(), x, y), c.pixel(x, y)) << x << "," << y;
@@ -273,8 +273,8 @@ TEST_P(DibDecoding, GivesTheDerivedTypeAndThePicturesPixels) {
 INSTANTIATE_TEST_SUITE_P(EachBranch, DibDecoding, ::testing::ValuesIn(decodeCases()),
                          [](const ::testing::TestParamInfo<DecodeCase>& info) { return info.param.name; });
 
-DibSpec colourPicture(uint32_t width, uint32_t height) {
-    DibSpec s;
+DibFields colourPicture(uint32_t width, uint32_t height) {
+    DibFields s;
     s.width = int32_t(width), s.height = int32_t(height), s.bitCount = 24;
     s.pixels =
         packRows(width, s.height, 24, [](uint32_t x, uint32_t y) { return x | (y << 8) | (200u << 16); });
@@ -290,7 +290,7 @@ TEST(CreateImageFromDIB, ConvertsTheDrawnPictureToTheAskedType) {
     EXPECT_EQ(pixelAt(bits.get(), 3, 2), (std::vector<uint8_t>{0}));
     Image rgba = decode(dib, VLBASE_IMGTYPE_RGBA);
     EXPECT_EQ(pixelAt(rgba.get(), 1, 1), (std::vector<uint8_t>{200, 1, 1, 255}));
-    Image grey = decode(buildDib(DecodeCase(decodeCases()[2]).spec), VLBASE_IMGTYPE_GRAY);
+    Image grey = decode(buildDib(DecodeCase(decodeCases()[2]).fields), VLBASE_IMGTYPE_GRAY);
     EXPECT_EQ(pixelAt(grey.get(), 2, 1), (std::vector<uint8_t>{2 * 19 + 7}));
 }
 
@@ -328,7 +328,7 @@ TEST(CreateImageFromDIB, ReadsTheResolutionRoundedToWholeDotsPerInch) {
         uint32_t dpi;
     } cases[] = {{3780, 96}, {11811, 300}, {5905, 150}, {23622, 600}, {0, 0}, {-100, 0}};
     for (const auto& c : cases) {
-        DibSpec s = colourPicture(2, 2);
+        DibFields s = colourPicture(2, 2);
         s.xPelsPerMeter = c.pelsPerMeter;
         s.yPelsPerMeter = 3780;
         Image image = decode(buildDib(s));
@@ -364,8 +364,8 @@ std::vector<uint8_t> cut(std::vector<uint8_t> dib, size_t bytes) {
     return dib;
 }
 
-DibSpec runLength8(std::vector<uint8_t> data) {
-    DibSpec s;
+DibFields runLength8(std::vector<uint8_t> data) {
+    DibFields s;
     s.width = 4, s.height = 2, s.bitCount = 8, s.compression = 1, s.palette = greyRamp(256),
     s.pixels = std::move(data);
     return s;
@@ -373,10 +373,10 @@ DibSpec runLength8(std::vector<uint8_t> data) {
 
 TEST(CreateImageFromDIB, AnswersFailureForMalformedOrTruncatedBlocks) {
     const std::vector<uint8_t> good = buildDib(colourPicture(5, 3));
-    DibSpec palette8;
+    DibFields palette8;
     palette8.width = 4, palette8.height = 2, palette8.bitCount = 8, palette8.palette = greyRamp(256);
     palette8.pixels = std::vector<uint8_t>(8, 1);
-    DibSpec masks16;
+    DibFields masks16;
     masks16.width = 2, masks16.height = 1, masks16.bitCount = 16, masks16.compression = 3;
     masks16.pixels = std::vector<uint8_t>(4, 0);
     const BadCase cases[] = {
@@ -422,7 +422,7 @@ TEST(CreateImageFromDIB, AnswersFailureForMalformedOrTruncatedBlocks) {
          }},
         {"run-length top-down",
          [] {
-             DibSpec s = runLength8({8, 1, 0, 1});
+             DibFields s = runLength8({8, 1, 0, 1});
              s.height = -2;
              return buildDib(s);
          }},

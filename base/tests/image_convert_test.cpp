@@ -2,6 +2,7 @@
 #include "ImageTestSupport.h"
 
 #include <array>
+#include <string>
 
 using namespace vltest;
 
@@ -148,6 +149,63 @@ TEST(ConvertImage, ThresholdsAndGreysAsDocumented) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(convertOne(c.srcType, c.src, c.dstType), c.want) << c.srcType << " -> " << c.dstType;
+}
+
+// Rows long enough for the conversions that work sixteen pixels at a time, with a tail.
+TEST(ConvertImage, GreysAndSpreadsLongRowsExactly) {
+    for (uint32_t colourType : {3u, 4u}) {
+        Image colour = makeImage(53, 4, colourType);
+        fillRandom(colour.get(), 21 + colourType);
+        VLImage raw = nullptr;
+        ASSERT_EQ(VLBase_CloneImage(colour.get(), VLBASE_IMGTYPE_GRAY, 0, &raw), VL_OK);
+        Image grey(raw);
+        for (uint32_t y = 0; y < 4; ++y)
+            for (uint32_t x = 0; x < 53; ++x)
+                ASSERT_EQ(pixelAt(grey.get(), x, y)[0],
+                          colourOf(colourType, pixelAt(colour.get(), x, y)).grey)
+                    << colourType << " at " << x << "," << y;
+        ASSERT_EQ(VLBase_CloneImage(grey.get(), colourType, 0, &raw), VL_OK);
+        Image back(raw);
+        for (uint32_t y = 0; y < 4; ++y)
+            for (uint32_t x = 0; x < 53; ++x) {
+                const uint8_t level = pixelAt(grey.get(), x, y)[0];
+                ASSERT_EQ(pixelAt(back.get(), x, y), (std::vector<uint8_t>{level, level, level}))
+                    << x << "," << y;
+            }
+    }
+}
+
+// Black-and-white rows of many bytes, with the ROI starting on and off byte boundaries, so that
+// the conversions that work a byte at a time meet the bits on either side.
+TEST(ConvertImage, BlackAndWhiteRowsConvertAtEveryAlignment) {
+    const Pair pairs[] = {{1, 1}, {1, 2}, {2, 1}, {1, 3}, {3, 1}};
+    for (const Pair& pair : pairs)
+        for (uint32_t srcLeft : {0u, 3u, 8u})
+            for (uint32_t dstLeft : {0u, 3u, 5u, 8u}) {
+                SCOPED_TRACE(std::to_string(pair.srcType) + " -> " + std::to_string(pair.dstType) +
+                             " from column " + std::to_string(srcLeft) + " to column " +
+                             std::to_string(dstLeft));
+                const uint32_t w = 45;
+                Image src = makeImage(srcLeft + w + 2, 2, pair.srcType);
+                Image dst = makeImage(dstLeft + w + 7, 2, pair.dstType, VLBASE_IMGORIGIN_BOTTOM);
+                fillRandom(src.get(), 31 + srcLeft);
+                fillRandom(dst.get(), 37 + dstLeft);
+                const VLImageRoi srcRoi{srcLeft, 0, srcLeft + w, 2}, dstRoi{dstLeft, 0, dstLeft + w, 2};
+                ASSERT_EQ(VLBase_SetImageROI(src.get(), &srcRoi), VL_OK);
+                ASSERT_EQ(VLBase_SetImageROI(dst.get(), &dstRoi), VL_OK);
+                const std::vector<uint8_t> before = memoryOf(dst.get());
+                std::vector<std::vector<uint8_t>> expected;
+                for (uint32_t y = 0; y < 2; ++y)
+                    for (uint32_t x = 0; x < w; ++x)
+                        expected.push_back(expectedPixel(
+                            pair.srcType, colourOf(pair.srcType, pixelAt(src.get(), srcLeft + x, y)),
+                            pair.dstType, pixelAt(dst.get(), dstLeft + x, y)));
+                ASSERT_EQ(VLBase_CopyImage(src.get(), dst.get()), VL_OK);
+                for (uint32_t y = 0; y < 2; ++y)
+                    for (uint32_t x = 0; x < w; ++x)
+                        ASSERT_EQ(pixelAt(dst.get(), dstLeft + x, y), expected[y * w + x]) << x << "," << y;
+                expectOnlyRoiChanged(dst.get(), before);
+            }
 }
 
 TEST(CopyImage, IntoBlackAndWhiteAtColumnThreeKeepsTheOtherBitsOfSharedBytes) {
