@@ -83,16 +83,4 @@ constexpr bool isValidRoi(const VLImageRoi& roi, uint32_t width, uint32_t height
 // Makes a new image the way VLBase_CreateImage does: a result code, and `out` only on success.
 int createImage(uint32_t width, uint32_t height, uint32_t type, uint32_t origin, ImagePtr& out);
 
-// Runs `work` and maps what it may throw to a result code: memory shortage 2, anything else 1.
-template <class Work>
-int guarded(Work&& work) noexcept {
-    try {
-        return work();
-    } catch (const std::bad_alloc&) {
-        return VL_OUT_OF_MEMORY;
-    } catch (...) {
-        return VL_FAILURE;
-    }
-}
-
 } // namespace vl

@@ -1,13 +1,13 @@
 // C exports of byte buffers.
 #include "VLBase.h"
 
-#include "shim_guard.h"
+#include "vl_export_guard.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
-using vl::base::shimGuarded;
+using vl::guardedExport;
 
 struct VLBufferRecord {
     void* data;
@@ -38,17 +38,17 @@ extern "C" {
 
 VLBASE_API int VLBase_CreateBuffer(uint32_t size, VLBuffer* out) {
     if (size == 0 || !out) return VL_INVALID_ARG;
-    return shimGuarded([&] { return createOwned(nullptr, size, out); });
+    return guardedExport([&] { return createOwned(nullptr, size, out); });
 }
 
 VLBASE_API int VLBase_CreateBufferFromData(const void* data, uint32_t size, VLBuffer* out) {
     if (!data || size == 0 || !out) return VL_INVALID_ARG;
-    return shimGuarded([&] { return createOwned(data, size, out); });
+    return guardedExport([&] { return createOwned(data, size, out); });
 }
 
 VLBASE_API int VLBase_CreateBufferWithData(void* data, uint32_t size, VLBuffer* out) {
     if (!data || size == 0 || !out) return VL_INVALID_ARG;
-    return shimGuarded([&] {
+    return guardedExport([&] {
         *out = new VLBufferRecord{data, size, 0};
         return VL_OK;
     });
@@ -56,7 +56,7 @@ VLBASE_API int VLBase_CreateBufferWithData(void* data, uint32_t size, VLBuffer* 
 
 VLBASE_API int VLBase_CloneBuffer(VLBuffer src, VLBuffer* out) {
     if (!src || !out) return VL_INVALID_ARG;
-    return shimGuarded([&] { return createOwned(src->data, src->size, out); });
+    return guardedExport([&] { return createOwned(src->data, src->size, out); });
 }
 
 VLBASE_API int VLBase_DestroyBuffer(VLBuffer buffer) {

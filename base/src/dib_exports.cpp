@@ -1,5 +1,6 @@
 // C exports that make images from packed DIBs in global memory blocks and from bitmap sections.
 #include "ImageFromDib.h"
+#include "vl_export_guard.h"
 
 #include "globalmem.h"
 
@@ -30,7 +31,7 @@ extern "C" {
 VLBASE_API int VLBase_CreateImageFromDIB(void* dib, const VLImageRoi* roi, uint32_t type, uint32_t origin,
                                          VLImage* out) {
     if (!dib || !out) return VL_INVALID_ARG;
-    return vl::guarded([&] {
+    return vl::guardedExport([&] {
         const uint64_t size = vl::gmem::size(dib);
         BlockLock lock(dib);
         if (!lock.bytes()) return int(VL_FAILURE);
@@ -47,7 +48,7 @@ VLBASE_API int VLBase_CreateImageFromDIB(void* dib, const VLImageRoi* roi, uint3
 VLBASE_API int VLBase_CreateImageFromHBITMAP(VLBitmap bitmap, const VLImageRoi* roi, uint32_t type,
                                              uint32_t origin, VLImage* out) {
     if (!bitmap || !out) return VL_INVALID_ARG;
-    return vl::guarded([&] {
+    return vl::guardedExport([&] {
         vl::ImagePtr image;
         const int result = vl::createImageFromBitmap(*bitmap, roi, type, origin, image);
         if (result == VL_OK) *out = image.release();

@@ -16,7 +16,7 @@ constexpr uintptr_t kLowestNameAddress = 65536;
 
 } // namespace
 
-using vl::base::guardedExport;
+using vl::guardedExport;
 
 extern "C" VLBASE_API int VLBase_CreateDll(const char* path, VLDll* dll) {
     if (!path || !dll) return VL_INVALID_ARG;

@@ -1,5 +1,6 @@
 // C exports of the image record: creation, conversion, properties and destruction.
 #include "ImageRecord.h"
+#include "vl_export_guard.h"
 #include "ImageConvert.h"
 
 using vl::ImagePtr;
@@ -34,7 +35,7 @@ extern "C" {
 VLBASE_API int VLBase_CreateImage(uint32_t width, uint32_t height, uint32_t type, uint32_t origin,
                                   VLImage* out) {
     if (!out) return VL_INVALID_ARG;
-    return vl::guarded([&] {
+    return vl::guardedExport([&] {
         ImagePtr image;
         const int result = vl::createImage(width, height, type, origin, image);
         if (result == VL_OK) *out = image.release();
@@ -44,7 +45,7 @@ VLBASE_API int VLBase_CreateImage(uint32_t width, uint32_t height, uint32_t type
 
 VLBASE_API int VLBase_CreateImageWithData(uint8_t* data, const VLImageInfo* info, VLImage* out) {
     if (!data || !info || !out) return VL_INVALID_ARG;
-    return vl::guarded([&] {
+    return vl::guardedExport([&] {
         ImagePtr image;
         const int result = makeView(data, *info, image);
         if (result == VL_OK) *out = image.release();
@@ -55,7 +56,7 @@ VLBASE_API int VLBase_CreateImageWithData(uint8_t* data, const VLImageInfo* info
 VLBASE_API int VLBase_CreateImageFromData(const uint8_t* data, const VLImageInfo* info, const VLImageRoi* roi,
                                           uint32_t type, uint32_t origin, VLImage* out) {
     if (!data || !info) return VL_INVALID_ARG;
-    return vl::guarded([&] {
+    return vl::guardedExport([&] {
         // The view is only read from; it never writes through the pointer.
         ImagePtr view;
         int result = makeView(const_cast<uint8_t*>(data), *info, view);
@@ -75,7 +76,7 @@ VLBASE_API int VLBase_CreateImageFromData(const uint8_t* data, const VLImageInfo
 
 VLBASE_API int VLBase_CloneImage(VLImage src, uint32_t type, uint32_t origin, VLImage* out) {
     if (!src || !out) return VL_INVALID_ARG;
-    return vl::guarded([&] {
+    return vl::guardedExport([&] {
         ImagePtr image;
         const int result = vl::createImage(src->roiWidth(), src->roiHeight(), type ? type : src->type,
                                            origin ? origin : src->origin, image);

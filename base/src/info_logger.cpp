@@ -171,15 +171,15 @@ extern "C" VLBASE_API int VLBase_WriteInfo(unsigned int level, const char* forma
     vl::base::ensureCrashStackForThisThread();
     va_list args;
     va_start(args, format);
-    int result = vl::base::guardedExport([&]() -> int { return infoLogger().write(level, format, args); });
+    int result = vl::guardedExport([&]() -> int { return infoLogger().write(level, format, args); });
     va_end(args);
     return result;
 }
 
 extern "C" VLBASE_API int VLBase_DisableInfo(void) {
-    return vl::base::guardedExport([] { return infoLogger().disable(); });
+    return vl::guardedExport([] { return infoLogger().disable(); });
 }
 
 extern "C" VLBASE_API int VLBase_EnableInfo(void) {
-    return vl::base::guardedExport([] { return infoLogger().enable(); });
+    return vl::guardedExport([] { return infoLogger().enable(); });
 }

@@ -3,11 +3,11 @@
 
 #include "named_pipe_client.h"
 #include "named_pipe_server.h"
-#include "shim_guard.h"
+#include "vl_export_guard.h"
 
 #include <memory>
 
-using vl::base::shimGuarded;
+using vl::guardedExport;
 
 struct VLNamedPipeServerRecord {
     std::unique_ptr<vl::base::NamedPipeServer> server;
@@ -21,7 +21,7 @@ extern "C" {
 
 VLBASE_API int VLBase_OpenNamedPipeServer(const char* name, VLNamedPipeServer* out) {
     if (!name || !out) return VL_INVALID_ARG;
-    return shimGuarded([&] {
+    return guardedExport([&] {
         auto server = vl::base::NamedPipeServer::open(name);
         if (!server) return VL_FAILURE;
         *out = new VLNamedPipeServerRecord{std::move(server)};
@@ -32,13 +32,13 @@ VLBASE_API int VLBase_OpenNamedPipeServer(const char* name, VLNamedPipeServer* o
 VLBASE_API int VLBase_NamedPipeServerRead(VLNamedPipeServer server, void* buffer, uint32_t size,
                                           uint32_t* read) {
     if (!server || !buffer || size == 0) return VL_INVALID_ARG;
-    return shimGuarded([&] { return server->server->read(buffer, size, read); });
+    return guardedExport([&] { return server->server->read(buffer, size, read); });
 }
 
 VLBASE_API int VLBase_NamedPipeServerWrite(VLNamedPipeServer server, const void* buffer, uint32_t size,
                                            uint32_t* written) {
     if (!server || !buffer || size == 0) return VL_INVALID_ARG;
-    return shimGuarded([&] { return server->server->write(buffer, size, written); });
+    return guardedExport([&] { return server->server->write(buffer, size, written); });
 }
 
 VLBASE_API int VLBase_NamedPipeServerStop(VLNamedPipeServer server) {
@@ -55,7 +55,7 @@ VLBASE_API int VLBase_CloseNamedPipeServer(VLNamedPipeServer server) {
 
 VLBASE_API int VLBase_OpenNamedPipeClient(const char* name, VLNamedPipeClient* out) {
     if (!name || !out) return VL_INVALID_ARG;
-    return shimGuarded([&] {
+    return guardedExport([&] {
         auto client = vl::base::NamedPipeClient::open(name);
         if (!client) return VL_FAILURE;
         *out = new VLNamedPipeClientRecord{std::move(client)};
@@ -66,13 +66,13 @@ VLBASE_API int VLBase_OpenNamedPipeClient(const char* name, VLNamedPipeClient* o
 VLBASE_API int VLBase_NamedPipeClientRead(VLNamedPipeClient client, void* buffer, uint32_t size,
                                           uint32_t* read) {
     if (!client) return VL_INVALID_ARG;
-    return shimGuarded([&] { return client->client->read(buffer, size, read); });
+    return guardedExport([&] { return client->client->read(buffer, size, read); });
 }
 
 VLBASE_API int VLBase_NamedPipeClientWrite(VLNamedPipeClient client, const void* buffer, uint32_t size,
                                            uint32_t* written) {
     if (!client) return VL_INVALID_ARG;
-    return shimGuarded([&] { return client->client->write(buffer, size, written); });
+    return guardedExport([&] { return client->client->write(buffer, size, written); });
 }
 
 VLBASE_API int VLBase_NamedPipeClientStop(VLNamedPipeClient client) {

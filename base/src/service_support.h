@@ -2,6 +2,7 @@
 #pragma once
 
 #include "VLBase.h"
+#include "vl_export_guard.h"
 
 #include <cstring>
 #include <new>
@@ -10,18 +11,7 @@
 
 namespace vl::base {
 
-// Runs the body of an export and maps what escapes it to a result code, so no exception crosses the
-// C boundary.
-template <class Body>
-int guardedExport(Body&& body) noexcept {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return VL_OUT_OF_MEMORY;
-    } catch (...) {
-        return VL_FAILURE;
-    }
-}
+using vl::guardedExport;
 
 // Copies a text with its terminator into a caller's buffer only when all of it fits; else the buffer
 // is left untouched and the answer is VL_FAILURE.

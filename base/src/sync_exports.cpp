@@ -4,13 +4,13 @@
 #include "event.h"
 #include "msg_pump.h"
 #include "recursive_lock.h"
-#include "shim_guard.h"
+#include "vl_export_guard.h"
 #include "thread.h"
 
 #include <memory>
 #include <system_error>
 
-using vl::base::shimGuarded;
+using vl::guardedExport;
 
 struct VLThreadRecord {
     VLThreadFunc func;
@@ -41,7 +41,7 @@ extern "C" {
 
 VLBASE_API int VLBase_OpenThread(VLThreadFunc func, void* param, VLThread* out) {
     if (!func || !out) return VL_INVALID_ARG;
-    return shimGuarded([&] {
+    return guardedExport([&] {
         auto record = std::make_unique<VLThreadRecord>(VLThreadRecord{func, param, nullptr});
         VLThreadRecord* handle = record.get();
         try {
@@ -69,7 +69,7 @@ VLBASE_API int VLBase_CloseThread(VLThread thread) {
 
 VLBASE_API int VLBase_CreateLock(VLLock* out) {
     if (!out) return VL_INVALID_ARG;
-    return shimGuarded([&] {
+    return guardedExport([&] {
         *out = new VLLockRecord{};
         return VL_OK;
     });
@@ -94,7 +94,7 @@ VLBASE_API int VLBase_LeaveLock(VLLock lock) {
 
 VLBASE_API int VLBase_CreateEvent(int manualReset, int initialState, VLEvent* out) {
     if (!out) return VL_INVALID_ARG;
-    return shimGuarded([&] {
+    return guardedExport([&] {
         try {
             *out = new VLEventRecord(manualReset != 0, initialState != 0);
         } catch (const std::system_error&) {
@@ -124,17 +124,17 @@ VLBASE_API int VLBase_ResetEvent(VLEvent event) {
 
 VLBASE_API int VLBase_WaitEvent(VLEvent event) {
     if (!event) return VL_INVALID_ARG;
-    return shimGuarded([&] { return event->event.wait() ? VL_OK : VL_FAILURE; });
+    return guardedExport([&] { return event->event.wait() ? VL_OK : VL_FAILURE; });
 }
 
 VLBASE_API int VLBase_WaitEventTimeout(VLEvent event, uint32_t milliseconds) {
     if (!event) return VL_INVALID_ARG;
-    return shimGuarded([&] { return event->event.wait(milliseconds) ? VL_OK : VL_TIMEOUT; });
+    return guardedExport([&] { return event->event.wait(milliseconds) ? VL_OK : VL_TIMEOUT; });
 }
 
 VLBASE_API int VLBase_CreateMsgPump(VLMsgPump* out) {
     if (!out) return VL_INVALID_ARG;
-    return shimGuarded([&] {
+    return guardedExport([&] {
         *out = new VLMsgPumpRecord{};
         return VL_OK;
     });
@@ -148,18 +148,18 @@ VLBASE_API int VLBase_DestroyMsgPump(VLMsgPump pump) {
 
 VLBASE_API int VLBase_PostPumpMessage(VLMsgPump pump, const VLMsg* msg) {
     if (!pump || !msg || msg->id == 0) return VL_INVALID_ARG;
-    return shimGuarded(
+    return guardedExport(
         [&] { return pump->pump.post(*msg) == vl::base::MsgPump::PostResult::Queued ? VL_OK : VL_FAILURE; });
 }
 
 VLBASE_API int VLBase_ExitMsgPump(VLMsgPump pump) {
     if (!pump) return VL_INVALID_ARG;
-    return shimGuarded([&] { return pump->pump.exit() ? VL_OK : VL_FAILURE; });
+    return guardedExport([&] { return pump->pump.exit() ? VL_OK : VL_FAILURE; });
 }
 
 VLBASE_API int VLBase_RunMsgPump(VLMsgPump pump, VLMsgPumpFunc func, void* param) {
     if (!pump || !func) return VL_INVALID_ARG;
-    return shimGuarded([&] {
+    return guardedExport([&] {
         pump->pump.run([&](const VLMsg& msg) { func(pump, &msg, param); });
         return VL_OK;
     });

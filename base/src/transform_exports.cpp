@@ -1,10 +1,11 @@
 // C exports of the image transforms.
 #include "ImageTransforms.h"
+#include "vl_export_guard.h"
 
 namespace {
 
 int run(VLImage src, VLImage dst, vl::Transform transform) {
-    return vl::guarded([&] { return vl::transformImage(src, dst, transform); });
+    return vl::guardedExport([&] { return vl::transformImage(src, dst, transform); });
 }
 
 } // namespace

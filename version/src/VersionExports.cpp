@@ -9,6 +9,7 @@
 #include "VersionCompare.h"
 #include "VersionList.h"
 #include "VersionMgr.h"
+#include "vl_export_guard.h"
 
 #include <climits>
 #include <cstring>
@@ -17,18 +18,7 @@
 namespace {
 
 using namespace vlversion;
-
-// Runs an export's body: out of memory answers 2, any other exception 1.
-template <class Body>
-int guarded(Body body) {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return VL_OUT_OF_MEMORY;
-    } catch (...) {
-        return VL_FAILURE;
-    }
-}
+using vl::guardedExport;
 
 template <class... Texts>
 bool anyNull(const Texts*... texts) {
@@ -48,7 +38,7 @@ int handOutList(const std::vector<VersionInfo>& entries, int result, VersionEntr
 int postSimpleAppRecord(VersionMgr mgr, AppRecordType type, const char* appName, const char* oemName,
                         const char* desc) {
     if (!mgr || anyNull(appName, oemName, desc)) return VL_INVALID_ARG;
-    return guarded([&]() -> int {
+    return guardedExport([&]() -> int {
         AppRecord record;
         record.type = type;
         record.appName = appName;
@@ -60,7 +50,7 @@ int postSimpleAppRecord(VersionMgr mgr, AppRecordType type, const char* appName,
 
 int postUserEvent(VersionMgr mgr, uint32_t id, const char* appName, const char* oemName) {
     if (!mgr || anyNull(appName, oemName)) return VL_INVALID_ARG;
-    return guarded([&]() -> int { return queueUserEvent(mgr, id, appName, oemName); });
+    return guardedExport([&]() -> int { return queueUserEvent(mgr, id, appName, oemName); });
 }
 
 // sn is tested by the queue: a null or empty one makes the gated posts answer 1.
@@ -68,7 +58,7 @@ int postDeviceEvent(VersionMgr mgr, uint32_t id, const char* devName, const char
                     const char* fw, int value) {
     if (!mgr || anyNull(devName, devType, fw)) return VL_INVALID_ARG;
     if (id == VLVERSION_MSG_DEVICE_LOCK && !sn) return VL_INVALID_ARG;
-    return guarded([&]() -> int { return queueDeviceEvent(mgr, id, devName, sn, devType, fw, value); });
+    return guardedExport([&]() -> int { return queueDeviceEvent(mgr, id, devName, sn, devType, fw, value); });
 }
 
 } // namespace
@@ -77,7 +67,7 @@ extern "C" {
 
 VLVERSION_API int VLVersion_CreateMgr(VersionMgr* out) {
     if (!out) return VL_INVALID_ARG;
-    return guarded([&]() -> int {
+    return guardedExport([&]() -> int {
         VersionMgr mgr = createManager();
         if (!mgr) return VL_FAILURE;
         *out = mgr;
@@ -100,7 +90,7 @@ VLVERSION_API int VLVersion_GetServerConfig(VersionMgr mgr, VersionServerConfig*
 VLVERSION_API int VLVersion_GetVersionList(VersionMgr mgr, const char* appName, const char* oemName,
                                            VersionEntry** list, int* count) {
     if (!mgr || !list || !count || anyNull(appName, oemName)) return VL_INVALID_ARG;
-    return guarded([&]() -> int {
+    return guardedExport([&]() -> int {
         std::vector<VersionInfo> entries;
         int result = requestAppVersionList(appName, oemName, entries);
         return handOutList(entries, result, list, count);
@@ -110,7 +100,7 @@ VLVERSION_API int VLVersion_GetVersionList(VersionMgr mgr, const char* appName, 
 VLVERSION_API int VLVersion_GetDriverVersionList(VersionMgr mgr, const char* devType, VersionEntry** list,
                                                  int* count) {
     if (!mgr || !list || !count || !devType) return VL_INVALID_ARG;
-    return guarded([&]() -> int {
+    return guardedExport([&]() -> int {
         std::vector<VersionInfo> entries;
         int result = requestDriverVersionList(devType, entries);
         return handOutList(entries, result, list, count);
@@ -126,7 +116,7 @@ VLVERSION_API int VLVersion_ReleaseVersionList(VersionEntry* list, int count) {
 VLVERSION_API int VLVersion_GetCurrVersion(const char* appName, const char* oemName, char* buf,
                                            unsigned bufLen) {
     if (!buf || bufLen == 0 || anyNull(appName, oemName)) return VL_INVALID_ARG;
-    return guarded([&]() -> int {
+    return guardedExport([&]() -> int {
         std::string version = readOemAppVersion(appName, oemName);
         if (bufLen < version.size() + 1) return VL_FAILURE;
         std::memcpy(buf, version.c_str(), version.size() + 1);
@@ -136,7 +126,7 @@ VLVERSION_API int VLVersion_GetCurrVersion(const char* appName, const char* oemN
 
 VLVERSION_API int VLVersion_CompareVersion(const char* version1, const char* version2, int* result) {
     if (!result || anyNull(version1, version2)) return VL_INVALID_ARG;
-    return guarded([&]() -> int {
+    return guardedExport([&]() -> int {
         *result = compareVersionStrings(version1, version2);
         return VL_OK;
     });
@@ -145,13 +135,13 @@ VLVERSION_API int VLVersion_CompareVersion(const char* version1, const char* ver
 VLVERSION_API int VLVersion_BlackListCheck(VersionMgr mgr, const char* sn, int* inList) {
     if (!mgr || !sn || !inList) return VL_INVALID_ARG;
     *inList = 0;
-    return guarded([&]() -> int { return checkBlackList(sn, *inList); });
+    return guardedExport([&]() -> int { return checkBlackList(sn, *inList); });
 }
 
 VLVERSION_API int VLVersion_HttpDownload(VersionMgr mgr, const char* url, const char* localPath,
                                          VLHttpDownloadFunc func, void* param) {
     if (!mgr || anyNull(url, localPath)) return VL_INVALID_ARG;
-    return guarded([&]() -> int { return downloadToFile(url, localPath, func, param); });
+    return guardedExport([&]() -> int { return downloadToFile(url, localPath, func, param); });
 }
 
 VLVERSION_API int VLVersion_PostInstallInfo(VersionMgr mgr, const char* appName, const char* oemName,
@@ -169,7 +159,7 @@ VLVERSION_API int VLVersion_PostCrashInfo(VersionMgr mgr, const char* appName, c
                                           const char* crashAddress) {
     if (!mgr || anyNull(appName, oemName, desc, crashFilePath, crashAddress)) return VL_INVALID_ARG;
     if (!switchesOf(mgr).crashReport) return VL_FAILURE;
-    return guarded([&]() -> int {
+    return guardedExport([&]() -> int {
         AppRecord record;
         if (uploadCrashFile(crashFilePath, record.crashData) != VL_OK) return VL_FAILURE;
         record.type = AppRecordType::Crash;
@@ -184,7 +174,7 @@ VLVERSION_API int VLVersion_PostCrashInfo(VersionMgr mgr, const char* appName, c
 VLVERSION_API int VLVersion_PostUserFeedback(VersionMgr mgr, const char* appName, const char* oemName,
                                              const char* desc, const char* content, const char* contact) {
     if (!mgr || anyNull(appName, oemName, desc, content, contact)) return VL_INVALID_ARG;
-    return guarded([&]() -> int {
+    return guardedExport([&]() -> int {
         AppRecord record;
         record.type = AppRecordType::Feedback;
         record.appName = appName;
@@ -255,7 +245,7 @@ VLVERSION_API int VLVersion_PostDeviceLockInfo(VersionMgr mgr, const char* devNa
 VLVERSION_API int VLVersion_GetAppStatus(const char* appName, const char* oemName, int* running) {
     if (anyNull(appName, oemName) || !running) return VL_INVALID_ARG;
     *running = 0;
-    return guarded([&]() -> int {
+    return guardedExport([&]() -> int {
         *running = isProgramRunning(readAppPath(appName, oemName)) ? 1 : 0;
         return VL_OK;
     });
@@ -263,7 +253,7 @@ VLVERSION_API int VLVersion_GetAppStatus(const char* appName, const char* oemNam
 
 VLVERSION_API int VLVersion_RunApp(const char* appName, const char* oemName) {
     if (anyNull(appName, oemName)) return VL_INVALID_ARG;
-    return guarded([&]() -> int {
+    return guardedExport([&]() -> int {
         std::string path = readAppPath(appName, oemName);
         if (!path.empty()) startDetached(path);
         return VL_OK;
