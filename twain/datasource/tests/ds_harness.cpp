@@ -160,7 +160,10 @@ TwainApp::TwainApp() {
 }
 
 TwainApp::~TwainApp() {
-    if (m_open) closeSource();
+    if (m_open) {
+        disable();
+        closeSource();
+    }
     if (m_dsmOpen) m_dsmEntry(&m_identity, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &m_windowHandle);
     if (m_manager) ::dlclose(m_manager);
 }
@@ -294,6 +297,7 @@ void DataSourceTest::SetUp() {
 
 void DataSourceTest::TearDown() {
     if (app.isOpen()) {
+        EXPECT_EQ(app.disable(), TWRC_SUCCESS);
         EXPECT_EQ(app.closeSource(), TWRC_SUCCESS);
     }
     EXPECT_EQ(MemoryTracker::liveBlocks(), 0u) << "DSM memory left over";
