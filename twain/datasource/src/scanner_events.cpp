@@ -77,7 +77,7 @@ void vorlan_ds::handleScannerEvent(int event) {
         scanStatus = ScanIdle;
         return;
     }
-    case vlsane::EventSettingsClosed:
+    case vlsane::EventSettingsClosed: {
         if (scanner) scanner->closeUi();
         const std::int32_t mode = notifyCloseMode.load();
         if (mode == static_cast<int>(NotifyCloseMode::Immediate)) {
@@ -92,6 +92,7 @@ void vorlan_ds::handleScannerEvent(int event) {
             startDeferredClose();
         }
         return;
+    }
     default:
         return;
     }
