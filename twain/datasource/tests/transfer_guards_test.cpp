@@ -115,6 +115,57 @@ TEST_F(TransferGuardsTest, MemoryStripsIntoAHandleStayInsideTheBlock) {
     EXPECT_EQ(image.references, 1) << "the reset dropped the kept image";
 }
 
+// An unfinished memory transfer holds a reference to its image until something ends it.
+class KeptImageTest : public TransferGuardsTest {
+protected:
+    void startStrips() {
+        std::vector<std::uint8_t> buffer(100);
+        TW_IMAGEMEMXFER mem{};
+        mem.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+        mem.Memory.Length = static_cast<TW_UINT32>(buffer.size());
+        mem.Memory.TheMem = buffer.data();
+        ASSERT_EQ(call(Twpp::DataGroup::Image, Twpp::Dat::ImageMemXfer, Twpp::Msg::Get, &mem),
+                  Twpp::Result::success());
+        ASSERT_EQ(image.references, 2) << "kept for the next strip";
+    }
+};
+
+TEST_F(KeptImageTest, DisableReleasesIt) {
+    startStrips();
+    TW_USERINTERFACE ui{};
+    EXPECT_EQ(call(Twpp::DataGroup::Control, Twpp::Dat::UserInterface, Twpp::Msg::DisableDs, &ui),
+              Twpp::Result::success());
+    EXPECT_EQ(image.references, 1);
+}
+
+TEST_F(KeptImageTest, CloseReleasesIt) {
+    startStrips();
+    source.setState(Twpp::DsState::Open);
+    Twpp::Identity identity{};
+    EXPECT_EQ(call(Twpp::DataGroup::Control, Twpp::Dat::Identity, Twpp::Msg::CloseDs, &identity),
+              Twpp::Result::success());
+    EXPECT_EQ(image.references, 1);
+    EXPECT_EQ(source.scanner, nullptr);
+}
+
+TEST_F(KeptImageTest, DestructionReleasesIt) {
+    startStrips();
+    {
+        TestableSource other;
+        other.scanner = &scanner;
+        other.setState(Twpp::DsState::XferReady);
+        std::vector<std::uint8_t> buffer(100);
+        TW_IMAGEMEMXFER mem{};
+        mem.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+        mem.Memory.Length = 100;
+        mem.Memory.TheMem = buffer.data();
+        ASSERT_EQ(other.call(origin, Twpp::DataGroup::Image, Twpp::Dat::ImageMemXfer, Twpp::Msg::Get, &mem),
+                  Twpp::Result::success());
+        EXPECT_EQ(image.references, 3);
+    }
+    EXPECT_EQ(image.references, 2) << "the destroyed instance returned its reference";
+}
+
 TEST_F(TransferGuardsTest, LayoutWithoutResolutionFails) {
     scanner.dpi = 0;
     source.setState(Twpp::DsState::Open);
