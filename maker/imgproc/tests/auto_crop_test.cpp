@@ -1,0 +1,141 @@
+// Automatic crop: a page turned on the scanner's dark frame comes back upright and cut to the paper.
+#include "ImgProcTestSupport.h"
+
+#include <cmath>
+
+using namespace imgproc_test;
+
+namespace {
+
+constexpr uint32_t kPageWidth = 600, kPageHeight = 800;
+constexpr uint32_t kFrameWidth = 800, kFrameHeight = 1000;
+constexpr VLImgProcAutoCropParam kDefaults{1, 0, 40.0, 8, 5, 0, 1};
+
+// A paper page with bars for lines of text, on a dark frame, turned by `degrees`.
+Image turnedPage(float degrees, l_uint32 paper = 0xEBEBEB00, uint32_t type = 3) {
+    PixPtr frame(pixCreate(kFrameWidth, kFrameHeight, 32));
+    pixSetAllArbitrary(frame.get(), 0x0C0C0C00);
+    BOX* page = boxCreate(100, 100, kPageWidth, kPageHeight);
+    pixSetInRectArbitrary(frame.get(), page, paper);
+    boxDestroy(&page);
+    for (int line = 0; line < 18; ++line) {
+        BOX* bar = boxCreate(160, 160 + line * 38, 480 - (line % 3) * 60, 12);
+        pixSetInRectArbitrary(frame.get(), bar, 0x20202000);
+        boxDestroy(&bar);
+    }
+    PixPtr turned(
+        pixRotate(frame.get(), degrees * float(M_PI / 180), L_ROTATE_AREA_MAP, L_BRING_IN_BLACK, 0, 0));
+    Image image = solidImage(type, kFrameWidth, kFrameHeight, 0);
+    for (uint32_t y = 0; y < kFrameHeight; ++y) {
+        const l_uint32* line = pixGetData(turned.get()) + size_t(y) * pixGetWpl(turned.get());
+        for (uint32_t x = 0; x < kFrameWidth; ++x) {
+            l_int32 r, g, b;
+            extractRGBValues(line[x], &r, &g, &b);
+            if (type == 1) {
+                fillRect(image.get(), x, y, 1, 1, uint8_t((r + g + b) / 3 >= 128 ? 255 : 0));
+                continue;
+            }
+            uint8_t* p = rowOf(image.get(), y) + x * bytesPerPixel(type);
+            p[0] = uint8_t(b), p[1] = uint8_t(g), p[2] = uint8_t(r);
+        }
+    }
+    VLBase_SetImageDpi(image.get(), 150, 150);
+    return image;
+}
+
+Image cropped(VLImage source, uint32_t crop, uint32_t deskew, uint32_t fill,
+              const VLImgProcAutoCropParam& param, int* result = nullptr) {
+    const VLImageInfo info = infoOf(source);
+    VLImage out = nullptr;
+    const int r = VLImgProc_ImageAutoCrop(source, crop, deskew, fill, &param, info.width, info.height,
+                                          info.type, 1, &out);
+    if (result) *result = r;
+    return Image(out);
+}
+
+// Skew of the dark lines of an image, in degrees, as Leptonica measures it.
+float measuredSkew(VLImage image) {
+    const VLImageInfo info = infoOf(image);
+    PixPtr ink(pixCreate(int(info.width), int(info.height), 1));
+    for (uint32_t y = 0; y < info.height; ++y)
+        for (uint32_t x = 0; x < info.width; ++x)
+            if (greyAt(image, x, y) < 128) pixSetPixel(ink.get(), int(x), int(y), 1);
+    l_float32 angle = 0, confidence = 0;
+    pixFindSkewSweepAndSearch(ink.get(), &angle, &confidence, 2, 1, 10.0f, 0.5f, 0.01f);
+    return angle;
+}
+
+class TurnedPage : public ::testing::TestWithParam<float> {};
+
+TEST_P(TurnedPage, ComesBackUprightAndCutToThePaper) {
+    Image source = turnedPage(GetParam());
+    Image result = cropped(source.get(), 1, 1, 1, kDefaults);
+    ASSERT_TRUE(result);
+    const VLImageInfo info = infoOf(result.get());
+    EXPECT_EQ(info.type, 3u);
+    // The paper less the 5-pixel indent on each side, within 12 pixels.
+    EXPECT_NEAR(double(info.width), kPageWidth - 10.0, 12.0);
+    EXPECT_NEAR(double(info.height), kPageHeight - 10.0, 12.0);
+    EXPECT_NEAR(measuredSkew(result.get()), 0.0, 0.3);
+    uint32_t xDpi = 0, yDpi = 0;
+    VLBase_GetImageDpi(result.get(), &xDpi, &yDpi);
+    EXPECT_EQ(xDpi, 150u);
+    // No dark frame is left in the corners.
+    for (uint32_t y : {0u, info.height - 1})
+        for (uint32_t x : {0u, info.width - 1})
+            EXPECT_GT(greyAt(result.get(), x, y), 200) << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, TurnedPage, ::testing::Values(-4.0f, -2.0f, 3.0f, 5.0f));
+
+TEST(AutoCrop, FillsTheFrameLeftByACropWithoutDeskewWithWhiteOrThePaperColour) {
+    const l_uint32 paper = 0xF0E1BE00; // yellowish: red 240, green 225, blue 190
+    Image source = turnedPage(4.0f, paper);
+    Image white = cropped(source.get(), 1, 0, 1, kDefaults);
+    VLImgProcAutoCropParam autoColor = kDefaults;
+    autoColor.autoColor = 1;
+    Image tinted = cropped(source.get(), 1, 0, 1, autoColor);
+    ASSERT_TRUE(white && tinted);
+    const uint8_t* corner = rowOf(white.get(), 0);
+    EXPECT_EQ(corner[0], 255);
+    EXPECT_EQ(corner[2], 255);
+    const uint8_t* tintedCorner = rowOf(tinted.get(), 0);
+    EXPECT_NEAR(tintedCorner[0], 190, 6); // blue
+    EXPECT_NEAR(tintedCorner[1], 225, 6);
+    EXPECT_NEAR(tintedCorner[2], 240, 6); // red
+
+    // Without filling, the corners keep the frame.
+    Image unfilled = cropped(source.get(), 1, 0, 0, kDefaults);
+    ASSERT_TRUE(unfilled);
+    EXPECT_LT(greyAt(unfilled.get(), 0, 0), 40);
+}
+
+TEST(AutoCrop, GivesAPageWithNothingToCropBackWhole) {
+    Image page = solidImage(2, 300, 200, 230);
+    fillRect(page.get(), 40, 50, 200, 10, 20);
+    Image result = cropped(page.get(), 1, 1, 1, kDefaults);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(infoOf(result.get()).width, 300u);
+    EXPECT_EQ(infoOf(result.get()).height, 200u);
+    EXPECT_EQ(greyAt(result.get(), 100, 55), 20);
+    EXPECT_EQ(greyAt(result.get(), 5, 5), 230);
+}
+
+TEST(AutoCrop, KeepsBlackAndWhitePagesBlackAndWhite) {
+    Image source = turnedPage(2.0f, 0xFFFFFF00, 1);
+    Image result = cropped(source.get(), 1, 1, 1, kDefaults);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(infoOf(result.get()).type, 1u);
+    EXPECT_NEAR(double(infoOf(result.get()).width), kPageWidth - 10.0, 12.0);
+}
+
+TEST(AutoCrop, RefusesASizeOrTypeThatIsNotTheImages) {
+    Image page = solidImage(3, 64, 48, 200);
+    VLImage out = nullptr;
+    EXPECT_EQ(VLImgProc_ImageAutoCrop(page.get(), 1, 0, 0, &kDefaults, 65, 48, 3, 1, &out), 3);
+    EXPECT_EQ(VLImgProc_ImageAutoCrop(page.get(), 1, 0, 0, &kDefaults, 64, 48, 2, 1, &out), 3);
+    EXPECT_EQ(VLImgProc_ImageAutoCrop(page.get(), 1, 0, 0, nullptr, 64, 48, 3, 1, &out), 3);
+    EXPECT_EQ(out, nullptr);
+}
+
+} // namespace
