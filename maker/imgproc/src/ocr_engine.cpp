@@ -6,7 +6,9 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <sstream>
 
 namespace vl::imgproc {
 
@@ -32,8 +34,16 @@ OcrEngine::OcrEngine() : api_(std::make_unique<tesseract::TessBaseAPI>()) {
     // The engine's own messages would otherwise go to the console of a program that prints nothing.
     api_->SetVariable("debug_file", "/dev/null");
     // A null data path lets the engine honour TESSDATA_PREFIX, else the folder it was installed with.
-    if (api_->Init(nullptr, ocrLanguages().c_str(), tesseract::OEM_DEFAULT) != 0)
-        fail(kOcrInitFailed, "text recognition cannot start with " + ocrLanguages());
+    const std::string languages = ocrLanguages();
+    if (api_->Init(nullptr, languages.c_str(), tesseract::OEM_DEFAULT) != 0)
+        fail(kOcrInitFailed, "text recognition cannot start with " + languages);
+    // The engine carries on without a language it cannot load; a document without it would be wrong.
+    std::vector<std::string> loaded;
+    api_->GetLoadedLanguagesAsVector(&loaded);
+    std::stringstream wanted(languages);
+    for (std::string language; std::getline(wanted, language, '+');)
+        if (!language.empty() && std::find(loaded.begin(), loaded.end(), language) == loaded.end())
+            fail(kOcrInitFailed, "language " + language + " cannot be loaded");
 }
 
 OcrEngine::~OcrEngine() {

@@ -109,18 +109,15 @@ inline void fillRect(VLImage image, uint32_t left, uint32_t top, uint32_t width,
     }
 }
 
-// A grey Leptonica picture with the lines of text in the built-in font (scaled by `scale`), black on
-// white, with the given resolution.
-inline PixPtr textPix(uint32_t width, uint32_t height, const std::string& text, int scale = 2,
-                      int dpi = 300) {
-    L_BMF* font = bmfCreate(nullptr, 20);
-    PixPtr small(pixCreate(int(width) / scale, int(height) / scale, 8));
-    pixSetAll(small.get());
+// A grey Leptonica picture with the text in the built-in font (about 10 points at 300 dpi), black on
+// white, wrapped at the picture's width, starting `top` pixels down, with the given resolution.
+inline PixPtr textPix(uint32_t width, uint32_t height, const std::string& text, int dpi = 300, int top = 40) {
+    L_BMF* font = bmfCreate(nullptr, 10);
+    PixPtr page(pixCreate(int(width), int(height), 8));
+    pixSetAll(page.get());
     l_int32 overflow = 0;
-    pixSetTextblock(small.get(), font, text.c_str(), 0x00000000, 20, 40, int(width) / scale - 40, 1,
-                    &overflow);
+    pixSetTextblock(page.get(), font, text.c_str(), 0x00000000, 20, top, int(width) - 40, 1, &overflow);
     bmfDestroy(&font);
-    PixPtr page(pixScale(small.get(), float(scale), float(scale)));
     pixSetResolution(page.get(), dpi, dpi);
     return page;
 }

@@ -23,7 +23,7 @@ Image withSpecks(Image page) {
 }
 
 Image withTextLine() {
-    PixPtr text = textPix(kWidth, kHeight, "Minutes of the meeting, page 4", 2, 200);
+    PixPtr text = textPix(kWidth, kHeight, "Minutes of the meeting, page 4", 200, int(kHeight / 2));
     return imageOfPix(text.get());
 }
 
