@@ -72,7 +72,7 @@ VLIMGPROC_API int VLImgProc_ImageBinarization(VLImage src, VLImage dst, int smoo
                                               int tileSize, int minPaperPixels);
 
 /* *blank = 1 when the page holds no content: inside a margin of 4 % per side, the ink left after
-   removing specks smaller than 1/50 inch covers less than 0.02 % of the page. params must be null. */
+   removing specks smaller than 1/50 inch covers less than 0.01 % of the page. params must be null. */
 VLIMGPROC_API int VLImgProc_ImageBlankCheck(VLImage image, const void* params, int* blank);
 
 /* A recognition manager with the languages loaded; 0x3002 when the recognition engine or its
