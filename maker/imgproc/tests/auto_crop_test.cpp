@@ -110,6 +110,47 @@ TEST(AutoCrop, FillsTheFrameLeftByACropWithoutDeskewWithWhiteOrThePaperColour) {
     EXPECT_LT(greyAt(unfilled.get(), 0, 0), 40);
 }
 
+// Paper with a notch bitten out of its right edge, on a dark frame.
+Image notchedPage() {
+    Image image = solidImage(2, 400, 300, 12);
+    fillRect(image.get(), 50, 50, 300, 200, 235);
+    fillRect(image.get(), 300, 130, 50, 40, 12); // the notch
+    fillRect(image.get(), 80, 90, 150, 6, 30);   // a line of text
+    return image;
+}
+
+struct OutlineCase {
+    const char* name;
+    uint32_t convex;
+    int notchLevel; // what the notch becomes
+};
+
+void PrintTo(const OutlineCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FillOutline : public ::testing::TestWithParam<OutlineCase> {};
+
+TEST_P(FillOutline, DecidesWhetherNotchesInThePaperAreFilled) {
+    Image source = notchedPage();
+    VLImgProcAutoCropParam param = kDefaults;
+    param.convex = GetParam().convex;
+    Image result = cropped(source.get(), 0, 0, 1, param);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(infoOf(result.get()).width, 400u);
+    EXPECT_EQ(greyAt(result.get(), 10, 10), 255); // frame outside the paper
+    EXPECT_EQ(greyAt(result.get(), 330, 150), GetParam().notchLevel);
+    EXPECT_EQ(greyAt(result.get(), 100, 92), 30);   // text on the paper stays
+    EXPECT_EQ(greyAt(result.get(), 100, 150), 235); // and so does the paper
+}
+
+INSTANTIATE_TEST_SUITE_P(Outlines, FillOutline,
+                         ::testing::Values(OutlineCase{"ConvexKeepsTheNotch", 1, 12},
+                                           OutlineCase{"ConcaveFillsTheNotch", 0, 255}),
+                         [](const ::testing::TestParamInfo<OutlineCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST(AutoCrop, GivesAPageWithNothingToCropBackWhole) {
     Image page = solidImage(2, 300, 200, 230);
     fillRect(page.get(), 40, 50, 200, 10, 20);
