@@ -80,23 +80,39 @@ protected:
     }
 };
 
-class RecognisedDocument : public Recognition, public ::testing::WithParamInterface<const char*> {};
+struct DocumentCase {
+    const char* name;
+    const char* suffix;
+    uint32_t type; // pixel type of the page
+};
+
+void PrintTo(const DocumentCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RecognisedDocument : public Recognition, public ::testing::WithParamInterface<DocumentCase> {};
 
 TEST_P(RecognisedDocument, HoldsTheWordsOfThePage) {
     Manager ocr = manager();
     ASSERT_TRUE(ocr);
-    Image page = textPage(1000, 300, kPageText);
-    const std::string path = testFolder() + "page" + GetParam();
+    Image grey = textPage(1000, 300, kPageText);
+    VLImage converted = nullptr;
+    ASSERT_EQ(VLBase_CloneImage(grey.get(), GetParam().type, 0, &converted), 0);
+    Image page(converted);
+    const std::string path = testFolder() + "page" + GetParam().suffix;
     ASSERT_EQ(VLImgProc_ImageOCRToFile(ocr.get(), page.get(), 0, path.c_str()), 0);
     const std::string text = documentText(path);
     for (const char* word : kWords)
         EXPECT_NE(text.find(word), std::string::npos) << word << " in " << text.substr(0, 2000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, RecognisedDocument, ::testing::Values(".pdf", ".ofd", ".rtf", ".PDF"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param + 1) + (info.index == 3 ? "Upper" : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, RecognisedDocument,
+    ::testing::Values(DocumentCase{"PdfOfGrey", ".pdf", 2}, DocumentCase{"OfdOfGrey", ".ofd", 2},
+                      DocumentCase{"RtfOfGrey", ".rtf", 2}, DocumentCase{"PdfOfBlackAndWhite", ".pdf", 1},
+                      DocumentCase{"OfdOfBlackAndWhite", ".ofd", 1}, DocumentCase{"PdfOfColour", ".pdf", 3},
+                      DocumentCase{"UpperCaseSuffix", ".PDF", 6}),
+    [](const ::testing::TestParamInfo<DocumentCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Recognition, APageListMakesOneDocumentWithItsPagesInOrder) {
     Manager ocr = manager();
