@@ -73,10 +73,11 @@ Document findDocument(Pix* grey, int threshold, int noise) {
     return document;
 }
 
-// Skew of the lines in a 1-bit picture, in degrees; 0 when there is none worth correcting.
+// Skew of the lines in a 1-bit picture, in degrees; 0 when there is none worth correcting. Searched at
+// half resolution, which keeps the confidence of short lines of small print.
 float skewOf(Pix* lines) {
     l_float32 angle = 0, confidence = 0;
-    if (pixFindSkewSweepAndSearch(lines, &angle, &confidence, 4, 2, kSkewSweepDegrees, 1.0f, 0.01f) != 0)
+    if (pixFindSkewSweepAndSearch(lines, &angle, &confidence, 2, 1, kSkewSweepDegrees, 1.0f, 0.01f) != 0)
         return 0;
     if (confidence < kLeastConfidence || std::fabs(angle) < kSmallestCorrection) return 0;
     return angle;

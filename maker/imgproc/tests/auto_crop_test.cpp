@@ -12,9 +12,10 @@ constexpr uint32_t kFrameWidth = 800, kFrameHeight = 1000;
 constexpr VLImgProcAutoCropParam kDefaults{1, 0, 40.0, 8, 5, 0, 1};
 
 // A paper page with bars for lines of text, on a dark frame, turned by `degrees`.
-Image turnedPage(float degrees, l_uint32 paper = 0xEBEBEB00, uint32_t type = 3) {
+Image turnedPage(float degrees, l_uint32 paper = 0xEBEBEB00, uint32_t type = 3,
+                 l_uint32 frameColour = 0x0C0C0C00) {
     PixPtr frame(pixCreate(kFrameWidth, kFrameHeight, 32));
-    pixSetAllArbitrary(frame.get(), 0x0C0C0C00);
+    pixSetAllArbitrary(frame.get(), frameColour);
     BOX* page = boxCreate(100, 100, kPageWidth, kPageHeight);
     pixSetInRectArbitrary(frame.get(), page, paper);
     boxDestroy(&page);
@@ -23,8 +24,9 @@ Image turnedPage(float degrees, l_uint32 paper = 0xEBEBEB00, uint32_t type = 3) 
         pixSetInRectArbitrary(frame.get(), bar, 0x20202000);
         boxDestroy(&bar);
     }
-    PixPtr turned(
-        pixRotate(frame.get(), degrees * float(M_PI / 180), L_ROTATE_AREA_MAP, L_BRING_IN_BLACK, 0, 0));
+    // Beyond a frameless page the scanner sees more paper.
+    const l_int32 incoming = frameColour == paper ? L_BRING_IN_WHITE : L_BRING_IN_BLACK;
+    PixPtr turned(pixRotate(frame.get(), degrees * float(M_PI / 180), L_ROTATE_AREA_MAP, incoming, 0, 0));
     Image image = solidImage(type, kFrameWidth, kFrameHeight, 0);
     for (uint32_t y = 0; y < kFrameHeight; ++y) {
         const l_uint32* line = pixGetData(turned.get()) + size_t(y) * pixGetWpl(turned.get());
@@ -150,6 +152,19 @@ INSTANTIATE_TEST_SUITE_P(Outlines, FillOutline,
                          [](const ::testing::TestParamInfo<OutlineCase>& info) {
                              return std::string(info.param.name);
                          });
+
+TEST(AutoCrop, DeskewsAPageWithoutFrameByItsLines) {
+    const l_uint32 paper = 0xFFFFFF00;
+    Image source = turnedPage(-3.0f, paper, 3, paper);
+    ASSERT_GT(std::fabs(measuredSkew(source.get())), 2.5f);
+    Image result = cropped(source.get(), 1, 1, 1, kDefaults);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(infoOf(result.get()).width, kFrameWidth);
+    EXPECT_EQ(infoOf(result.get()).height, kFrameHeight);
+    EXPECT_NEAR(measuredSkew(result.get()), 0.0, 0.3);
+    EXPECT_GT(greyAt(result.get(), 0, 0), 240); // new corners are paper
+    EXPECT_GT(greyAt(result.get(), kFrameWidth - 1, kFrameHeight - 1), 240);
+}
 
 TEST(AutoCrop, GivesAPageWithNothingToCropBackWhole) {
     Image page = solidImage(2, 300, 200, 230);
