@@ -51,7 +51,10 @@ Document findDocument(Pix* grey, int threshold, int noise) {
         PixPtr part(pixaGetPix(parts, i, L_CLONE));
         l_int32 count = 0;
         pixCountPixels(part.get(), &count, nullptr);
-        if (count > largestCount) largestCount = count, largest = i;
+        if (count > largestCount) {
+            largestCount = count;
+            largest = i;
+        }
     }
     const double area = double(pixGetWidth(grey)) * pixGetHeight(grey);
     if (largest >= 0 && largestCount >= area * kLeastDocumentShare) {
@@ -214,8 +217,9 @@ ImagePtr autoCrop(VLImage source, const AutoCropOptions& options) {
     if (options.crop && document.framed()) {
         l_int32 x = 0, y = 0, w = 0, h = 0;
         boxGetGeometry(document.box.get(), &x, &y, &w, &h);
-        if (w > 2 * indent && h > 2 * indent) x += indent, y += indent, w -= 2 * indent, h -= 2 * indent;
-        BoxPtr box(boxCreate(x, y, w, h));
+        // The indent is skipped where it would leave nothing.
+        const int cut = w > 2 * indent && h > 2 * indent ? indent : 0;
+        BoxPtr box(boxCreate(x + cut, y + cut, w - 2 * cut, h - 2 * cut));
         picture = checked(pixClipRectangle(picture.get(), box.get(), nullptr), "crop");
     }
     return imageFromPix(picture.get(), rows.info.type, xDpi, yDpi);
