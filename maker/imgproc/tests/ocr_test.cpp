@@ -132,6 +132,20 @@ TEST_F(Recognition, APageListMakesOneDocumentWithItsPagesInOrder) {
     EXPECT_EQ(VLImgProc_ImageListOCRToFile(ocr.get(), 0, path.c_str(), nullptr, nullptr), 0x3003);
 }
 
+TEST_F(Recognition, APageWithoutTextStillMakesADocumentInEveryFormat) {
+    Manager ocr = manager();
+    ASSERT_TRUE(ocr);
+    Image page = solidImage(2, 400, 300, 250, 300);
+    const std::string folder = testFolder();
+    for (const char* suffix : {".pdf", ".ofd", ".rtf"}) {
+        const std::string path = folder + "blank" + suffix;
+        EXPECT_EQ(VLImgProc_ImageOCRToFile(ocr.get(), page.get(), 0, path.c_str()), 0) << suffix;
+        EXPECT_FALSE(readFile(path).empty()) << suffix;
+    }
+    EXPECT_EQ(pdfPageTexts(folder + "blank.pdf").size(), 1u);
+    EXPECT_NE(ofdContent(folder + "blank.ofd").find("imageobject"), std::string::npos);
+}
+
 TEST_F(Recognition, FailuresLeaveTheTargetAsItWas) {
     Manager ocr = manager();
     ASSERT_TRUE(ocr);
