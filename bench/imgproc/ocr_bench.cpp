@@ -3,6 +3,7 @@
 // `tesseract` command on the same page and languages. Goal: the library takes at most 1.1 times as
 // long as the command. The languages are the library's (VLIMGPROC_OCR_LANGUAGES, else chi_sim+eng).
 #include "VLImgProc.h"
+#include "fastest_run_reporter.h"
 
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
@@ -166,29 +167,14 @@ void printInterleavedRatio() {
         library, command, library / command);
 }
 
-// Keeps the fastest repetition of each benchmark for the ratio printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            const double ms = run.GetAdjustedRealTime();
-            auto& best = fastest[run.run_name.function_name];
-            if (best == 0 || ms < best) best = ms;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> fastest;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    vlbench::FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double library = reporter.fastest["BM_RecogniseA4ToPdfLibrary"],
-                 command = reporter.fastest["BM_RecogniseA4ToPdfCommand"];
+    const double library = reporter.fastest("BM_RecogniseA4ToPdfLibrary"),
+                 command = reporter.fastest("BM_RecogniseA4ToPdfCommand");
     if (library > 0 && command > 0)
         std::printf(
             "Google Benchmark, fastest repetition, languages %s:\nA4 300 dpi text page to searchable PDF: "
