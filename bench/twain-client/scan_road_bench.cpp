@@ -3,11 +3,13 @@
 // (home, registry, scanner configuration) that it removes at the end.
 #include "VLQueueWindow.h"
 #include "VLTwainUser.h"
+#include "globalmem.h"
 #include "registry.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -127,6 +129,40 @@ void BM_ScanRoad(benchmark::State& state) {
     state.counters["goal_memcpys"] = 4;
 }
 BENCHMARK(BM_ScanRoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The client's own share of the road: one page's packed DIB (as the data source hands it over)
+// turned into a VLImage and destroyed again.
+void BM_ClientPageDecode(benchmark::State& state) {
+    const std::uint32_t width = static_cast<std::uint32_t>(std::lround(kWidthMm / 25.4 * kDpi));
+    const std::uint32_t height = static_cast<std::uint32_t>(std::lround(kHeightMm / 25.4 * kDpi));
+    const std::uint32_t stride = (width * 3 + 3) & ~3u;
+    const std::size_t pageBytes = static_cast<std::size_t>(stride) * height;
+    vl::gmem::Handle dib = vl::gmem::alloc(40 + pageBytes, vl::gmem::ZeroInit);
+    auto* bytes = static_cast<unsigned char*>(vl::gmem::lock(dib));
+    const std::uint32_t header[10] = {
+        40, width, height, 1u | (24u << 16), 0, static_cast<std::uint32_t>(pageBytes), 11811, 11811, 0, 0};
+    std::memcpy(bytes, header, sizeof(header));
+    std::memset(bytes + 40, 0x80, pageBytes);
+    vl::gmem::unlock(dib);
+    double seconds = 0;
+    long pages = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        VLImage image = nullptr;
+        if (VLBase_CreateImageFromDIB(dib, nullptr, 0, 0, &image) != VL_OK) {
+            state.SkipWithError("the DIB cannot be decoded");
+            break;
+        }
+        VLBase_DestroyImage(image);
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        seconds += spent.count();
+        ++pages;
+    }
+    vl::gmem::free(dib);
+    if (pages == 0) return;
+    state.counters["memcpys_per_page"] = seconds / static_cast<double>(pages) / memcpySeconds(pageBytes);
+}
+BENCHMARK(BM_ClientPageDecode)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
