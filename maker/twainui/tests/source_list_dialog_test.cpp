@@ -1,4 +1,6 @@
 #include "SourceListDialog.h"
+
+#include <ostream>
 #include "VLTwainUI.h"
 
 #include <QApplication>
@@ -45,6 +47,10 @@ struct PreselectCase {
     QString selected;
     int row;
 };
+
+void PrintTo(const PreselectCase& c, std::ostream* os) {
+    *os << "\"" << c.selected.toStdString() << "\"";
+}
 
 class PreselectedRow : public testing::TestWithParam<PreselectCase> {};
 

@@ -1,6 +1,8 @@
 // The maker's custom capabilities: device information, name, sign-in, roller counter and logs.
 #include "ClientFixture.h"
 
+#include <ostream>
+
 #include <cstddef>
 #include <cstring>
 #include <fstream>
@@ -100,6 +102,10 @@ struct TextFieldCase {
     bool copied;
 };
 
+void PrintTo(const TextFieldCase& c, std::ostream* os) {
+    *os << c.length << " characters";
+}
+
 class SerialNumber : public Capabilities, public testing::WithParamInterface<TextFieldCase> {};
 
 TEST_P(SerialNumber, IsCopiedOnlyWhenItFitsWithItsTerminator) {
@@ -121,6 +127,10 @@ struct DeviceNameCase {
     unsigned bufLen;
     int result;
 };
+
+void PrintTo(const DeviceNameCase& c, std::ostream* os) {
+    *os << c.nameLength << " characters into " << c.bufLen << " bytes";
+}
 
 class DeviceName : public Capabilities, public testing::WithParamInterface<DeviceNameCase> {};
 
@@ -181,6 +191,10 @@ struct LoginLengthCase {
     int result;
 };
 
+void PrintTo(const LoginLengthCase& c, std::ostream* os) {
+    *os << "user " << c.userLength << ", password " << c.passwordLength;
+}
+
 class LoginLength : public Capabilities, public testing::WithParamInterface<LoginLengthCase> {};
 
 TEST_P(LoginLength, AcceptsUpTo33Characters) {
@@ -225,6 +239,10 @@ struct LogCase {
     int (*clear)(VLTwainDS);
     const char* content;
 };
+
+void PrintTo(const LogCase& c, std::ostream* os) {
+    *os << "capability 0x" << std::hex << c.cap;
+}
 
 class Logs : public Capabilities, public testing::WithParamInterface<LogCase> {};
 

@@ -2,6 +2,8 @@
 // and the remembered source.
 #include "ClientFixture.h"
 
+#include <ostream>
+
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -13,6 +15,10 @@ struct FilterCase {
     TW_UINT16 majorVersion;
     bool accepted;
 };
+
+void PrintTo(const FilterCase& c, std::ostream* os) {
+    *os << "\"" << c.productName << "\" version " << c.majorVersion;
+}
 
 class SourceFilter : public ClientTest, public testing::WithParamInterface<FilterCase> {};
 
@@ -70,6 +76,10 @@ struct NameBufferCase {
     int extraBytes; // buffer length minus the name's length
     int result;
 };
+
+void PrintTo(const NameBufferCase& c, std::ostream* os) {
+    *os << "\"" << c.productName << "\" with " << c.extraBytes << " spare bytes";
+}
 
 class NameBuffer : public ClientTest, public testing::WithParamInterface<NameBufferCase> {};
 
@@ -253,6 +263,10 @@ struct DefaultCase {
     const char* remembered; // null: nothing remembered
     const char* opened;
 };
+
+void PrintTo(const DefaultCase& c, std::ostream* os) {
+    *os << "remembered \"" << (c.remembered ? c.remembered : "(none)") << "\"";
+}
 
 class DefaultSource : public ClientTest, public testing::WithParamInterface<DefaultCase> {};
 

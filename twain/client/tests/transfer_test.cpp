@@ -1,6 +1,8 @@
 // Enabling, the transfer thread and its callbacks, disabling and closing.
 #include "ClientFixture.h"
 
+#include <ostream>
+
 #include <atomic>
 
 namespace {
@@ -146,6 +148,10 @@ struct CountTypeCase {
     std::int32_t restored; // as the disable sets it back
 };
 
+void PrintTo(const CountTypeCase& c, std::ostream* os) {
+    *os << "item type " << c.itemType << ", stored " << c.stored;
+}
+
 class SingleScanCount : public Transfer, public testing::WithParamInterface<CountTypeCase> {};
 
 TEST_P(SingleScanCount, IsReadSignExtendedAndPutBack) {
@@ -207,6 +213,10 @@ struct SettingsCase {
     TW_UINT16 condition;
     int result;
 };
+
+void PrintTo(const SettingsCase& c, std::ostream* os) {
+    *os << "condition " << c.condition;
+}
 
 class SettingsOnly : public Transfer, public testing::WithParamInterface<SettingsCase> {};
 
