@@ -79,7 +79,25 @@ void CallbackRecorder::onImage(VLTwainDS, VLImage image, void* param) {
     VLBase_GetImageDpi(image, &entry.xDpi, &yDpi);
     std::uint8_t* pixels = nullptr;
     if (VLBase_GetImageData(image, &pixels) == VL_OK && pixels) entry.pageNumber = pixels[0];
-    static_cast<CallbackRecorder*>(param)->add(entry);
+    auto* recorder = static_cast<CallbackRecorder*>(param);
+    if (recorder->keepImages) {
+        VLImage copy = nullptr;
+        if (VLBase_CloneImage(image, 0, 0, &copy) == VL_OK) {
+            std::lock_guard<std::mutex> lock(recorder->mutex_);
+            recorder->kept_.push_back(copy);
+        }
+    }
+    recorder->add(entry);
+}
+
+CallbackRecorder::~CallbackRecorder() {
+    for (VLImage image : kept_)
+        VLBase_DestroyImage(image);
+}
+
+std::vector<VLImage> CallbackRecorder::keptImages() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return kept_;
 }
 
 void CallbackRecorder::add(const Entry& entry) {

@@ -61,6 +61,11 @@ public:
         std::thread::id thread;
     };
 
+    CallbackRecorder() = default;
+    CallbackRecorder(const CallbackRecorder&) = delete;
+    CallbackRecorder& operator=(const CallbackRecorder&) = delete;
+    ~CallbackRecorder();
+
     static void onEvent(VLTwainDS ds, unsigned int event, void* param);
     static void onImage(VLTwainDS ds, VLImage image, void* param);
 
@@ -69,12 +74,16 @@ public:
     std::vector<Entry> entries() const;
     // Called on the transfer thread after an event has been recorded.
     std::function<void(VLTwainDS, unsigned int)> afterEvent;
+    // Keeps a copy of every page (the lent image goes when the callback returns).
+    bool keepImages = false;
+    std::vector<VLImage> keptImages() const;
 
 private:
     void add(const Entry& entry);
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Entry> entries_;
+    std::vector<VLImage> kept_;
 };
 
 // How often each window's former procedure saw a message.

@@ -14,21 +14,64 @@ namespace {
 const fs::path kDataSource = fs::path(VL_PROGRAM_DIR) / "twain" / "vorlantwain700.ds";
 const fs::path kSamplePages = fs::path(VL_SOURCE_DIR) / "data" / "pages";
 
-struct PageSize {
+// A sample page as grey levels, top row first: PBM (1 is black) or PGM with a maximum of 255.
+struct GreyPage {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    std::vector<std::uint8_t> levels;
 };
 
-// Width and height from the header of a binary PBM/PGM/PPM file.
-PageSize pnmSize(const fs::path& file) {
+GreyPage readSamplePage(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::string magic;
-    PageSize size;
+    GreyPage page;
     in >> magic;
-    while (in >> std::ws && in.peek() == '#')
-        in.ignore(1 << 20, '\n');
-    in >> size.width >> size.height;
-    return size;
+    auto skipComments = [&] {
+        while (in >> std::ws && in.peek() == '#')
+            in.ignore(1 << 20, '\n');
+    };
+    skipComments();
+    in >> page.width;
+    skipComments();
+    in >> page.height;
+    unsigned maximum = 1;
+    if (magic == "P5") {
+        skipComments();
+        in >> maximum;
+    }
+    in.get();
+    page.levels.resize(static_cast<std::size_t>(page.width) * page.height);
+    if (magic == "P5") {
+        in.read(reinterpret_cast<char*>(page.levels.data()),
+                static_cast<std::streamsize>(page.levels.size()));
+        return page;
+    }
+    const std::size_t rowBytes = (page.width + 7) / 8;
+    std::vector<unsigned char> row(rowBytes);
+    for (std::uint32_t y = 0; y < page.height; ++y) {
+        in.read(reinterpret_cast<char*>(row.data()), static_cast<std::streamsize>(rowBytes));
+        for (std::uint32_t x = 0; x < page.width; ++x)
+            page.levels[y * page.width + x] = (row[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
+    }
+    return page;
+}
+
+// Pixels of the image that differ from the grey page, in picture order (B = G = R = grey).
+std::size_t differingPixels(VLImage image, const GreyPage& page) {
+    VLImageInfo info{};
+    std::uint8_t* pixels = nullptr;
+    if (VLBase_GetImageInfo(image, &info) != VL_OK || VLBase_GetImageData(image, &pixels) != VL_OK)
+        return page.levels.size();
+    std::size_t differing = 0;
+    for (std::uint32_t y = 0; y < page.height; ++y) {
+        const std::uint32_t memoryRow = info.origin == VLBASE_IMGORIGIN_TOP ? y : page.height - 1 - y;
+        const std::uint8_t* row = pixels + static_cast<std::size_t>(memoryRow) * info.widthStep;
+        for (std::uint32_t x = 0; x < page.width; ++x) {
+            const std::uint8_t grey = page.levels[y * page.width + x];
+            if (row[3 * x] != grey || row[3 * x + 1] != grey || row[3 * x + 2] != grey) ++differing;
+        }
+    }
+    return differing;
 }
 
 std::vector<fs::path> samplePages() {
@@ -73,6 +116,7 @@ TEST_F(EndToEnd, ThreeSamplePagesArriveAsColourImagesOfTheirSize) {
     EXPECT_STREQ(name, "VORLASCAN R700 TWAIN");
 
     CallbackRecorder recorder;
+    recorder.keepImages = true;
     recorder.afterEvent = [](VLTwainDS source, unsigned event) {
         if (event == VLTWAIN_DSEVENT_FINISH) VLTwain_DisableDS(source);
     };
@@ -87,12 +131,15 @@ TEST_F(EndToEnd, ThreeSamplePagesArriveAsColourImagesOfTheirSize) {
     for (const auto& entry : recorder.entries())
         if (entry.kind == CallbackRecorder::Entry::Image) images.push_back(entry);
     ASSERT_EQ(images.size(), 3u);
+    const std::vector<VLImage> kept = recorder.keptImages();
+    ASSERT_EQ(kept.size(), 3u);
     for (std::size_t page = 0; page < images.size(); ++page) {
-        const PageSize size = pnmSize(samples[page]);
-        EXPECT_EQ(images[page].info.width, size.width) << samples[page];
-        EXPECT_EQ(images[page].info.height, size.height) << samples[page];
+        const GreyPage sample = readSamplePage(samples[page]);
+        EXPECT_EQ(images[page].info.width, sample.width) << samples[page];
+        EXPECT_EQ(images[page].info.height, sample.height) << samples[page];
         EXPECT_EQ(images[page].info.type, static_cast<std::uint32_t>(VLBASE_IMGTYPE_BGR));
         EXPECT_EQ(images[page].xDpi, 300u);
+        EXPECT_EQ(differingPixels(kept[page], sample), 0u) << "the page arrives upright and unchanged";
     }
 }
 
