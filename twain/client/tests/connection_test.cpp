@@ -322,6 +322,13 @@ TEST_F(Connection, TheManagersSelectionOpensTheSourceItChose) {
     EXPECT_STREQ(name, "Other Camera");
 }
 
+TEST_F(Connection, TheManagersSelectionWithoutAnySourceOpensNothing) {
+    connect();
+    VLTwainDS ds = nullptr;
+    EXPECT_EQ(VLTwain_OpenSelectedDS(dsm_, &ds), VLTWAIN_ERR_CANCELUI);
+    EXPECT_EQ(ds, nullptr);
+}
+
 TEST_F(Connection, TheSourceListDialogCannotRunWithoutAnApplication) {
     addSource("VORLASCAN R700 TWAIN");
     connect();

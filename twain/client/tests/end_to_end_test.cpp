@@ -127,6 +127,9 @@ TEST_F(EndToEnd, ThreeSamplePagesArriveAsColourImagesOfTheirSize) {
         const auto entries = recorder.entries();
         return !entries.empty() && entries.back().kind == CallbackRecorder::Entry::Finish;
     }));
+    // The close waits for the transfer thread, which may still be inside the last callback.
+    EXPECT_EQ(VLTwain_CloseDS(ds), 0);
+    opened_.clear();
     std::vector<CallbackRecorder::Entry> images;
     for (const auto& entry : recorder.entries())
         if (entry.kind == CallbackRecorder::Entry::Image) images.push_back(entry);
