@@ -271,7 +271,7 @@ TEST_F(Transfer, ACloseRightAfterTheEnableEndsTheThreadWithoutACallback) {
     EXPECT_FALSE(sentToAClosedSource(source));
 }
 
-TEST_F(Transfer, ACloseFromTheImageCallbackIsRefused) {
+TEST_F(Transfer, ACloseFromACallbackIsRefused) {
     addSource("VORLASCAN R700 TWAIN");
     VLTwainDS ds = openFirst();
     std::atomic<int> closeResult{-1};
