@@ -74,6 +74,7 @@ int openSource(VLTwainDSM dsm, TW_IDENTITY* identity, VLTwainDS* out) {
     if (dsm->call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, identity) != TWRC_SUCCESS)
         return VLTWAIN_ERR_FAIL;
     ds->identity = *identity;
+    const std::string productName = fieldText(ds->identity.ProductName);
     dsm->open.reserve(dsm->open.size() + 1);
     // Everything the thread reads is in place before it starts.
     if (VLBase_CreateEvent(0, 0, &ds->transferReady) != VL_OK ||
@@ -83,7 +84,8 @@ int openSource(VLTwainDSM dsm, TW_IDENTITY* identity, VLTwainDS* out) {
         return VL_FAILURE;
     }
     ds->opened = 1;
-    writeRememberedSource(fieldText(ds->identity.ProductName));
+    // Nothing below may throw: the thread runs on the record from here on.
+    writeRememberedSource(productName);
     dsm->open.push_back(ds.get());
     *out = ds.release();
     return VL_OK;

@@ -32,12 +32,16 @@ std::string readRememberedSource() {
     return value.data();
 }
 
-void writeRememberedSource(const std::string& productName) {
-    const std::string folder = configFolder();
-    if (folder.empty()) return;
-    VLBase_CreateDir(folder.c_str());
-    const std::string file = folder + "config.ini";
-    VLBase_SetProfileString(file.c_str(), kSection, kKey, productName.c_str());
+void writeRememberedSource(const std::string& productName) noexcept {
+    try {
+        const std::string folder = configFolder();
+        if (folder.empty()) return;
+        VLBase_CreateDir(folder.c_str());
+        const std::string file = folder + "config.ini";
+        VLBase_SetProfileString(file.c_str(), kSection, kKey, productName.c_str());
+    } catch (...) {
+        // Not remembering the source costs the next start its preselection only.
+    }
 }
 
 } // namespace vl::twain
