@@ -3,6 +3,7 @@
 #include "ClientFixture.h"
 
 #include "registry.h"
+#include "sane_testing.h"
 
 #include <filesystem>
 #include <fstream>
@@ -144,6 +145,16 @@ TEST_F(EndToEnd, ThreeSamplePagesArriveAsColourImagesOfTheirSize) {
         EXPECT_EQ(images[page].xDpi, 300u);
         EXPECT_EQ(differingPixels(kept[page], sample), 0u) << "the page arrives upright and unchanged";
     }
+}
+
+TEST_F(EndToEnd, TheSettingsOfADeviceGoneOffLineAnswerDeviceOffline) {
+    connect();
+    VLTwainDS ds = nullptr;
+    ASSERT_EQ(VLTwain_OpenDefaultDS(dsm_, &ds), 0);
+    opened_.push_back(ds);
+    ASSERT_EQ(vlsane_test_unplug("VORLASCAN R700"), 0);
+    EXPECT_EQ(VLTwain_EnableDSUIOnly(ds, window_.get(), nullptr, nullptr), VLTWAIN_ERR_DEVICEOFFLINE);
+    vlsane_test_plug("VORLASCAN R700");
 }
 
 } // namespace
