@@ -236,7 +236,8 @@ TW_UINT16 pendingTransfers(TW_UINT16 msg, TW_PENDINGXFERS* pending) {
         if (msg != MSG_ENDXFER || s.pending <= 0) return fail(TWCC_SEQERROR);
         --s.pending;
     }
-    pending->Count = static_cast<TW_UINT16>(s.pending);
+    pending->Count =
+        s.setup.unknownCount && s.pending > 0 ? TW_UINT16(0xFFFF) : static_cast<TW_UINT16>(s.pending);
     return succeed();
 }
 

@@ -22,7 +22,8 @@ struct FakeSourceSetup {
     std::int32_t pageHeight = 8;
     int bitsPerPixel = 24; // 24, or 8 with `paletteEntries` grey entries
     int paletteEntries = 256;
-    int brokenPage = 0; // number of a page whose DIB cannot be decoded, 0 for none
+    bool unknownCount = false; // MSG_ENDXFER reports 0xFFFF while pages remain
+    int brokenPage = 0;        // number of a page whose DIB cannot be decoded, 0 for none
     char loginUser[sizeof(TW_STR32)] = "admin";
     char loginPassword[sizeof(TW_STR32)] = "secret";
 };

@@ -82,6 +82,16 @@ TEST_F(Transfer, ABatchOfThreePagesArrivesInOrderBetweenTheTwoEvents) {
     EXPECT_FALSE(sentToAClosedSource(source));
 }
 
+TEST_F(Transfer, AnUnknownNumberOfPendingPagesKeepsTheBatchGoing) {
+    FakeSourceSetup setup;
+    setup.unknownCount = true;
+    addSource(setup);
+    VLTwainDS ds = openFirst();
+    ASSERT_EQ(enable(ds), 0);
+    ASSERT_TRUE(finishBatch(5));
+    EXPECT_EQ(pageNumbers(), (std::vector<int>{1, 2, 3}));
+}
+
 TEST_F(Transfer, TheDibPixelsStartWhereItsPaletteEnds) {
     FakeSourceSetup setup;
     setup.bitsPerPixel = 8;
