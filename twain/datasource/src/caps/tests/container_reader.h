@@ -48,14 +48,14 @@ inline std::uint32_t fix(Twpp::Fix32 value) {
     return fix(value.whole(), value.frac());
 }
 
-inline Decoded decode(Twpp::Capability& cap) {
+// The container bytes of a capability answer (p may be null: no container).
+inline Decoded decodeBytes(Twpp::ConType conType, std::uint16_t cap, const std::uint8_t* p,
+                           std::size_t size) {
     Decoded d;
-    d.conType = cap.conType();
-    d.cap = cap.id();
-    if (!cap.container()) return d;
-    Twpp::LockedData locked(cap.container());
-    const std::uint8_t* p = locked.bytes();
-    d.bytes.assign(p, p + locked.size());
+    d.conType = conType;
+    d.cap = cap;
+    if (!p || size < 2) return d;
+    d.bytes.assign(p, p + size);
     std::memcpy(&d.itemType, p, 2);
     const bool isString = d.itemType >= 9 && d.itemType <= 12;
     const std::uint32_t itemSize = isString ? 0 : Twpp::typeSize(Twpp::Type(d.itemType));
@@ -120,6 +120,12 @@ inline Decoded decode(Twpp::Capability& cap) {
         break;
     }
     return d;
+}
+
+inline Decoded decode(Twpp::Capability& cap) {
+    if (!cap.container()) return decodeBytes(cap.conType(), cap.id(), nullptr, 0);
+    Twpp::LockedData locked(cap.container());
+    return decodeBytes(cap.conType(), cap.id(), locked.bytes(), locked.size());
 }
 
 // Application capabilities for Set: a OneValue of one item.
