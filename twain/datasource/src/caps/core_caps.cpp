@@ -471,7 +471,9 @@ Result onDuplexEnabledCap(CapabilityHost& host, Msg msg, Capability& data) {
 Result onImageFileFormatCap(CapabilityHost& host, Msg msg, Capability& data) {
     logCapabilityOperation(host, 0x110C, msg);
     const std::int32_t option = optionOf(host, &vlsane::ScannerInterface::imageFileFormatOptionId);
-    const std::vector<OptionRecord> records = collectOption<OptionRecord>(scannerOf(host), option);
+    std::int32_t constraint = vlsane::ConstraintNone;
+    const std::vector<OptionRecord> records =
+        collectOption<OptionRecord>(scannerOf(host), option, &constraint);
     std::uint16_t& format = host.fields().fileFormat;
     const auto codeOf = [](const OptionRecord& record) { return low16(record.code); };
     switch (msg) {
@@ -495,9 +497,14 @@ Result onImageFileFormatCap(CapabilityHost& host, Msg msg, Capability& data) {
         return answerKeepingAppContainer(data, Twpp::createOneValue(Twpp::CapType::IImageFileFormat, format));
     }
     default: {
+        // A driver without a list of formats offers those the file transfer writes.
         std::vector<Twpp::UInt16> items;
-        for (const OptionRecord& record : listItems(records))
-            items.push_back(codeOf(record));
+        if (constraint == vlsane::ConstraintList) {
+            for (const OptionRecord& record : listItems(records))
+                items.push_back(codeOf(record));
+        } else {
+            items = {kFormatTiff, kFormatBmp, kFormatJfif};
+        }
         return answerList<Twpp::UInt16>(
             msg, data,
             {0x110C, items, format, kFormatBmp, lastIndexOf(items, format), lastIndexOf(items, kFormatBmp)});

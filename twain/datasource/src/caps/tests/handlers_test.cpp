@@ -612,3 +612,21 @@ TEST_F(Handlers, ContainersAReaderDoesNotTakeRaiseWithoutAWrite) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace caps_test;
+
+TEST(ImageFileFormatWithoutDriverList, OffersTheWrittenFormatsSoTheCurrentOneIsListed) {
+    ScriptedScanner scanner;
+    auto host = std::make_shared<TestHost>(&scanner);
+    caps::registerStandardCaps(host, host->registry);
+    Twpp::Capability data(0x110C, Twpp::ConType::DontCare);
+    ASSERT_EQ(host->callRegistered(0x110C, Twpp::Msg::Get, data), Twpp::Result::success());
+    const Decoded get = decode(data);
+    EXPECT_EQ(get.items, (std::vector<std::uint32_t>{0, 2, 4}));
+    EXPECT_EQ(get.currentIndex, 1u);
+    EXPECT_EQ(get.defaultIndex, 1u);
+}
+
+} // namespace
