@@ -71,6 +71,9 @@ struct LoginCase {
     std::string user;     // expected 32 bytes of the record's user field
     std::string password; // expected 32 bytes
 };
+void PrintTo(const LoginCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LoginRecords : public FixedCustomCaps, public ::testing::WithParamInterface<LoginCase> {};
 

@@ -31,6 +31,9 @@ struct SetCase {
     Twpp::Result result;
     std::optional<std::uint32_t> currentAfter;
 };
+void PrintTo(const SetCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const Twpp::Result kBadValue = Twpp::Result::failure(ConditionCode::BadValue);
 const Twpp::Result kSeqError = Twpp::Result::failure(ConditionCode::SeqError);
@@ -154,6 +157,9 @@ struct RefusalCase {
     MakeContainer container;
     Twpp::Result result;
 };
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DriverRefusals : public CapsFixture, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -400,6 +406,9 @@ struct PhysicalCase {
     std::int32_t dpi;
     std::uint32_t inches;
 };
+void PrintTo(const PhysicalCase& c, std::ostream* os) {
+    *os << c.pixels << " pixels at " << c.dpi << " dpi" << (c.hasParams ? "" : " without parameters");
+}
 
 class PhysicalSize : public CapsFixture, public ::testing::WithParamInterface<PhysicalCase> {};
 
@@ -567,6 +576,9 @@ struct ConstantCase {
     std::uint32_t value;
     bool negotiable;
 };
+void PrintTo(const ConstantCase& c, std::ostream* os) {
+    *os << "0x" << std::hex << c.cap;
+}
 
 class ConstantCaps : public CapsFixture, public ::testing::WithParamInterface<ConstantCase> {};
 

@@ -13,6 +13,9 @@ struct KindCase {
     std::int32_t constraint;
     std::optional<OptionCapabilityKind> kind;
 };
+void PrintTo(const KindCase& c, std::ostream* os) {
+    *os << "type " << c.valueType << ", constraint " << c.constraint;
+}
 
 class OptionKinds : public ::testing::TestWithParam<KindCase> {};
 

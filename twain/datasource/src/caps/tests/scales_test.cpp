@@ -15,6 +15,9 @@ struct FloatToIntCase {
     std::int32_t asInt32;
     std::uint32_t asUInt32;
 };
+void PrintTo(const FloatToIntCase& c, std::ostream* os) {
+    *os << c.value;
+}
 
 class SaturatingConversions : public ::testing::TestWithParam<FloatToIntCase> {};
 
@@ -39,6 +42,9 @@ struct BrightnessCase {
     std::int32_t min, max, driver;
     float twain;
 };
+void PrintTo(const BrightnessCase& c, std::ostream* os) {
+    *os << c.driver << " in " << c.min << ".." << c.max;
+}
 
 class BrightnessScale : public ::testing::TestWithParam<BrightnessCase> {};
 
