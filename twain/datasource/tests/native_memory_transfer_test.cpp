@@ -84,6 +84,42 @@ TEST_F(TransferTest, NativeTransfersWalkThePagesAndTheStates) {
     EXPECT_TRUE(journalHas("- Enabled]DSEntry(Control, PendingXfers, EndXfer) = {Success, Success}\\r\\n"));
 }
 
+struct NativeFaultCase {
+    const char* name;
+    const char* operation; // driver call made to misbehave once
+    int status;
+};
+
+std::ostream& operator<<(std::ostream& out, const NativeFaultCase& c) {
+    return out << c.name;
+}
+
+class NativeFaultTest : public TransferTest, public ::testing::WithParamInterface<NativeFaultCase> {};
+
+TEST_P(NativeFaultTest, FreesTheBlockAndKeepsThePageQueued) {
+    openWith(ScannerSetup{});
+    enableAndWait();
+    ASSERT_EQ(vlsane_test_set_status(GetParam().operation, GetParam().status, 1), 0);
+    TW_HANDLE handle = reinterpret_cast<TW_HANDLE>(0x1);
+    EXPECT_EQ(app.call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_FAILURE);
+    EXPECT_EQ(app.condition(), TWCC_BUMMER);
+    EXPECT_EQ(handle, nullptr);
+    EXPECT_EQ(MemoryTracker::liveBlocks(), 0u);
+    EXPECT_EQ(app.pendingCount(), 2);
+    // Still in state 6: the same page transfers once the driver behaves.
+    std::vector<std::uint8_t> dib;
+    EXPECT_EQ(app.nativeTransfer(dib), TWRC_XFERDONE);
+    EXPECT_EQ(app.endXfer(), TWRC_SUCCESS);
+}
+
+INSTANTIATE_TEST_SUITE_P(Driver, NativeFaultTest,
+                         ::testing::Values(NativeFaultCase{"MissingChunk", "chunkAt", 9},
+                                           NativeFaultCase{"ShortRead", "totalSize", 4000000},
+                                           NativeFaultCase{"SizeBelowFileHeader", "totalSize", 13}),
+                         [](const ::testing::TestParamInfo<NativeFaultCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(TransferTest, ImageInfoDescribesTheNextPage) {
     openWith(wideColourPages());
     enableAndWait();
