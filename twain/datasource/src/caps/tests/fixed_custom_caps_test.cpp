@@ -147,4 +147,18 @@ TEST_F(FixedCustomCaps, LogsHandTheApplicationsPathToTheDriver) {
     EXPECT_THROW(call(0x9903, Msg::GetCurrent, none), Twpp::DataException);
 }
 
+TEST_F(FixedCustomCaps, ALogPathWithoutTerminatorIsReadWithinItsStr255) {
+    TW_HANDLE handle = Twpp::memAllocate(258);
+    {
+        Twpp::LockedData locked(handle);
+        const std::uint16_t itemType = 12;
+        std::memcpy(locked.bytes(), &itemType, 2);
+        std::memset(locked.bytes() + 2, 'p', 256);
+    }
+    Twpp::Capability path(0x9903, ConType::OneValue, handle);
+    EXPECT_EQ(call(0x9903, Msg::GetCurrent, path), kSuccess);
+    ASSERT_EQ(scanner.textWrites.size(), 1u);
+    EXPECT_EQ(scanner.textWrites[0], std::string(255, 'p'));
+}
+
 } // namespace
