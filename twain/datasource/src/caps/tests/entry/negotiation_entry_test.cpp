@@ -77,6 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
                   400},
         RoundTrip{"AliasWritesItsTarget", 0x8112, TWTY_INT32, 250, "option=0x8801, value=250", TWRC_SUCCESS,
                   std::nullopt},
+        RoundTrip{"DeskewBoolNormalised", 0x1151, TWTY_BOOL, 5, "option=0x880C, value=1) -> 0", TWRC_SUCCESS,
+                  1},
+        RoundTrip{"BorderDetectionBoolNormalised", 0x1150, TWTY_BOOL, 0x100, "option=0x880B, value=1) -> 0",
+                  TWRC_SUCCESS, 1},
         RoundTrip{"JpegQualityIsTheSourcesOwn", 0x1153, TWTY_UINT16, 55, "", TWRC_SUCCESS, 55},
         RoundTrip{"ImageFileFormatIsTheSourcesOwn", 0x110C, TWTY_UINT16, 4, "", TWRC_SUCCESS, 4}),
     [](const auto& info) { return std::string(info.param.name); });
