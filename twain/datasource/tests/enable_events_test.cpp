@@ -138,6 +138,9 @@ TEST_F(CloseNotifyTest, AutomaticModeAsksFromTheDeferredThread) {
     openInMode(0);
     EXPECT_TRUE(journalHas("notify close in auto mode."));
     EXPECT_EQ(app.waitForNotification(std::chrono::seconds(10)), MSG_CLOSEDSREQ);
+    // The thread logs after it has sent; closing waits for it.
+    EXPECT_EQ(app.disable(), TWRC_SUCCESS);
+    EXPECT_EQ(app.closeSource(), TWRC_SUCCESS);
     EXPECT_TRUE(journalHas("Trigger notifyCloseCancel in custom thread!"));
 }
 
