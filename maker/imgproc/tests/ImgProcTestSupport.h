@@ -2,6 +2,7 @@
 // font, and pages turned on a dark scanner frame.
 #pragma once
 
+#include "ImgFmtTestSupport.h"
 #include "VLImgProc.h"
 
 #include <leptonica/allheaders.h>
@@ -18,29 +19,14 @@
 
 namespace imgproc_test {
 
-struct ImageDeleter {
-    void operator()(VLImageRecord* image) const { VLBase_DestroyImage(image); }
-};
-using Image = std::unique_ptr<VLImageRecord, ImageDeleter>;
+// Image owners and private test folders as the image file tests have them.
+using imgfmt_test::Image;
+using imgfmt_test::testFolder;
 
 struct PixDeleter {
     void operator()(PIX* pix) const { pixDestroy(&pix); }
 };
 using PixPtr = std::unique_ptr<PIX, PixDeleter>;
-
-// A folder of the test's own under its private TMPDIR.
-inline std::string testFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp/");
-    if (folder.back() != '/') folder += '/';
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name)
-        if (c == '/') c = '_';
-    folder += name + "/";
-    ::mkdir(folder.c_str(), 0700);
-    return folder;
-}
 
 inline VLImageInfo infoOf(VLImage image) {
     VLImageInfo info{};
