@@ -11,7 +11,6 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <chrono>
 #include <thread>
 #include <vector>
