@@ -26,6 +26,7 @@ struct ScannerSetup {
     std::string adminPassword = "vorla";
     int jamAfter = 0; // pages before a paper jam stops the batch; 0 never
     bool feederLoaded = true;
+    bool duplex = false;
 };
 
 std::string configText(const ScannerSetup& setup) {
@@ -46,12 +47,14 @@ std::string configText(const ScannerSetup& setup) {
          << (setup.feederLoaded ? "true" : "false") << R"(,
         "settingsUi": {"show": true, "action": ")"
          << setup.settingsUiAction << R"(", "delayMs": 20},
-        "features": {"resolution": "0x8801", "colorMode": "0x8802", "scanCount": "0x8804"},
+        "features": {"resolution": "0x8801", "colorMode": "0x8802", "duplex": "0x8803", "scanCount": "0x8804"},
         "options": [
             {"id": "0x8801", "name": "resolution", "type": "int", "constraint": "range",
              "min": 100, "max": 600, "step": 50, "current": 100, "default": 100},
             {"id": "0x8802", "name": "colorMode", "type": "int", "constraint": "list",
              "list": [0, 1, 2], "current": 2, "default": 2},
+            {"id": "0x8803", "name": "duplex", "type": "bool", "current": )"
+         << (setup.duplex ? "true" : "false") << R"(, "default": false},
             {"id": "0x8804", "name": "scanCount", "type": "int", "current": -1, "default": -1}],
         "pages": {"count": )"
          << setup.pages << R"(, "widthMm": 60, "heightMm": 80, "resolution": 100, "bits": 24,
@@ -174,6 +177,22 @@ protected:
 
     fs::path tempFile(const char* name) const { return fs::path(std::getenv("TMPDIR")) / name; }
 };
+
+TEST_F(RealSource, TheOpenedSourceIsRememberedUnderItsProductName) {
+    VLTwainDS ds = open();
+    ASSERT_NE(ds, nullptr);
+    char stored[64] = {};
+    VLBase_GetProfileString(configFile().c_str(), "twain", "source", "", stored, sizeof(stored));
+    EXPECT_STREQ(stored, "VORLASCAN R700 TWAIN");
+    close(ds);
+    // The remembered name opens the same source again.
+    VLTwainDS again = nullptr;
+    ASSERT_EQ(VLTwain_OpenDefaultDS(dsm_, &again), 0);
+    opened_.push_back(again);
+    char name[64] = {};
+    EXPECT_EQ(VLTwain_GetDSName(again, name, sizeof(name)), 0);
+    EXPECT_STREQ(name, "VORLASCAN R700 TWAIN");
+}
 
 // ---- Device information ----
 
@@ -482,6 +501,41 @@ TEST_F(RealSource, APaperJamEndsTheBatchAfterThePagesBeforeIt) {
     VLTwainDeviceCustomInfo info{};
     ASSERT_EQ(VLTwain_GetDSDeviceCustomInfo(ds, &info), 0);
     EXPECT_EQ(info.rollerCount, 1202);
+}
+
+TEST_F(RealSource, ARefusedSingleScanLeavesTheTransferCountAsItWas) {
+    VLTwainDS ds = open(ScannerSetup{4, 0, "accept", "vorla"});
+    ASSERT_NE(ds, nullptr);
+    ASSERT_EQ(vlsane_test_set_status("startScan", 9, 1), 0);
+    CallbackRecorder recorder;
+    EXPECT_EQ(VLTwain_EnableDSWithSingleScan(ds, window_.get(), &CallbackRecorder::onEvent, &recorder,
+                                             &CallbackRecorder::onImage, &recorder),
+              VLTWAIN_ERR_FAIL);
+    EXPECT_EQ(scanBatch(ds), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_TRUE(recorder.entries().empty());
+}
+
+TEST_F(RealSource, ASingleDuplexScanTakesOneSheetAndLeavesNothingForTheNextScan) {
+    ScannerSetup setup;
+    setup.pages = 3;
+    setup.duplex = true;
+    VLTwainDS ds = open(setup);
+    ASSERT_NE(ds, nullptr);
+    CallbackRecorder recorder;
+    recorder.keepImages = true;
+    recorder.afterEvent = [](VLTwainDS source, unsigned event) {
+        if (event == VLTWAIN_DSEVENT_FINISH) VLTwain_DisableDS(source);
+    };
+    ASSERT_EQ(VLTwain_EnableDSWithSingleScan(ds, window_.get(), &CallbackRecorder::onEvent, &recorder,
+                                             &CallbackRecorder::onImage, &recorder),
+              0);
+    ASSERT_TRUE(pumpUntil([&] { return finished(recorder); }));
+    waitUntilIdle();
+    std::vector<int> single;
+    for (VLImage image : recorder.keptImages())
+        single.push_back(pageNumberOf(image));
+    EXPECT_EQ(single, (std::vector<int>{1, 1})) << "front and back of one sheet";
+    EXPECT_EQ(scanBatch(ds), (std::vector<int>{1, 1, 2, 2, 3, 3}));
 }
 
 TEST_F(RealSource, ClosingInTheMiddleOfABatchStopsItCleanly) {
