@@ -538,6 +538,24 @@ TEST_F(RealSource, ASingleDuplexScanTakesOneSheetAndLeavesNothingForTheNextScan)
     EXPECT_EQ(scanBatch(ds), (std::vector<int>{1, 1, 2, 2, 3, 3}));
 }
 
+TEST_F(RealSource, ADeviceUnpluggedDuringABatchEndsItWithTheFinishEvent) {
+    VLTwainDS ds = open(ScannerSetup{20, 120, "accept", "vorla"});
+    ASSERT_NE(ds, nullptr);
+    CallbackRecorder recorder;
+    recorder.afterEvent = [](VLTwainDS source, unsigned event) {
+        if (event == VLTWAIN_DSEVENT_FINISH) VLTwain_DisableDS(source);
+    };
+    ASSERT_EQ(VLTwain_EnableDS(ds, 0, window_.get(), &CallbackRecorder::onEvent, &recorder,
+                               &CallbackRecorder::onImage, &recorder),
+              0);
+    ASSERT_TRUE(pumpUntil([&] { return imageCount(recorder) >= 1; }));
+    ASSERT_EQ(vlsane_test_unplug(kDevice), 0);
+    EXPECT_TRUE(pumpUntil([&] { return finished(recorder); }));
+    EXPECT_LT(imageCount(recorder), 20u);
+    close(ds);
+    vlsane_test_plug(kDevice);
+}
+
 TEST_F(RealSource, ClosingInTheMiddleOfABatchStopsItCleanly) {
     // Two pages a second: the batch is still running when the first page has arrived.
     VLTwainDS ds = open(ScannerSetup{20, 120, "accept", "vorla"});
