@@ -1,5 +1,10 @@
 #include "WindowTestSupport.h"
 
+#include "MainWindow.h"
+#include "sane_testing.h"
+
+#include <QLabel>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -28,7 +33,8 @@ void useScannerProfile(const QTemporaryDir& folder, const std::string& devicesJs
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
-    const std::string text = "{\"timing\": {\"correctionStepMs\": 5, \"firmwareWriteMs\": 5},\n\"devices\": " +
+    const std::string stateDir = folder.filePath(QStringLiteral("scanner-state")).toUtf8().toStdString();
+    const std::string text = "{\"stateDir\": \"" + stateDir + "\",\n\"timing\": {\"correctionStepMs\": 5, \"firmwareWriteMs\": 5},\n\"devices\": " +
                              devicesJson + "}\n";
     file.write(text.c_str());
     file.close();
@@ -42,4 +48,38 @@ std::string DeviceProfile::json() const {
            ", \"scanCount\": " + std::to_string(scanCount) + ", \"unsupported\": " + unsupported +
            ", \"distortion\": 1.5, \"distortionResult\": " + distortionResult +
            ", \"correctionTexts\": " + correctionTexts + "}";
+}
+
+void MaintenanceWindowTest::TearDown() { window.reset(); }
+
+bool MaintenanceWindowTest::start(const std::vector<DeviceProfile>& devices) {
+    std::string json = "[";
+    for (size_t i = 0; i < devices.size(); ++i)
+        json += (i ? ", " : "") + devices[i].json();
+    json += "]";
+    useScannerProfile(folder, json);
+    vlsane_test_clear_journal();
+    window = std::make_unique<MainWindow>();
+    if (devices.empty())
+        return true;
+    return waitUntil([this] { return isEnabled("btnClearRollCount"); });
+}
+
+QWidget* MaintenanceWindowTest::windowWidget() const { return window.get(); }
+
+QString MaintenanceWindowTest::labelText(const char* name) const { return child<QLabel>(name)->text(); }
+
+bool MaintenanceWindowTest::isEnabled(const char* name) const {
+    QWidget* widget = child<QWidget>(name);
+    return widget && widget->isEnabled();
+}
+
+int MaintenanceWindowTest::openCalls() const {
+    std::string journal(vlsane_test_journal(nullptr, 0) + 1, '\0');
+    vlsane_test_journal(&journal[0], journal.size());
+    int count = 0;
+    for (size_t at = journal.find("sane_vlsane_open("); at != std::string::npos;
+         at = journal.find("sane_vlsane_open(", at + 1))
+        ++count;
+    return count;
 }

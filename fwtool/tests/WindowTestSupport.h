@@ -7,7 +7,10 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,4 +69,32 @@ struct DeviceProfile {
     std::string correctionTexts = "[\"Preparing\", \"Scanning the calibration sheet\"]";
 
     std::string json() const;
+};
+
+class MainWindow;
+class QLabel;
+
+// The maintenance window on the simulated scanner with the given devices; the prompts are
+// recorded.
+class MaintenanceWindowTest : public testing::Test {
+protected:
+    void TearDown() override;
+
+    // Starts the window; answers once the first device is open (when one is configured).
+    bool start(const std::vector<DeviceProfile>& devices);
+
+    template <class T>
+    T* child(const char* name) const {
+        return windowWidget()->findChild<T*>(QString::fromLatin1(name));
+    }
+    QString labelText(const char* name) const;
+    bool isEnabled(const char* name) const;
+    // How often the driver was asked to open a device.
+    int openCalls() const;
+
+    QWidget* windowWidget() const;
+
+    FakePrompts prompts;
+    QTemporaryDir folder;
+    std::unique_ptr<MainWindow> window;
 };
