@@ -74,12 +74,11 @@ bool MaintenanceWindowTest::isEnabled(const char* name) const {
     return widget && widget->isEnabled();
 }
 
-int MaintenanceWindowTest::openCalls() const {
+int MaintenanceWindowTest::journalCount(const std::string& text) {
     std::string journal(vlsane_test_journal(nullptr, 0) + 1, '\0');
     vlsane_test_journal(&journal[0], journal.size());
     int count = 0;
-    for (size_t at = journal.find("sane_vlsane_open("); at != std::string::npos;
-         at = journal.find("sane_vlsane_open(", at + 1))
+    for (size_t at = journal.find(text); at != std::string::npos; at = journal.find(text, at + 1))
         ++count;
     return count;
 }

@@ -89,8 +89,10 @@ protected:
     }
     QString labelText(const char* name) const;
     bool isEnabled(const char* name) const;
+    // How often the driver's journal holds the text (a call with its arguments).
+    static int journalCount(const std::string& text);
     // How often the driver was asked to open a device.
-    int openCalls() const;
+    int openCalls() const { return journalCount("sane_vlsane_open("); }
 
     QWidget* windowWidget() const;
 
