@@ -21,24 +21,23 @@ const std::map<QString, std::vector<int>>& speedTables() {
     return tables;
 }
 
-bool withinLimits(double value) { return value >= 0.0 && value <= kDistortionLimit; }
+bool withinLimits(double value) {
+    return value >= 0.0 && value <= kDistortionLimit;
+}
 
 } // namespace
 
 int speedForMode(const QString& firmwareNumber, int mode) {
-    if (mode >= kSpeedIsPagesPerMinute)
-        return mode;
+    if (mode >= kSpeedIsPagesPerMinute) return mode;
     const QString model = firmwareNumber.left(2) + QLatin1String("00");
     auto table = speedTables().find(model);
-    if (table == speedTables().end() || mode < 1 || mode > static_cast<int>(table->second.size()))
-        return 0;
+    if (table == speedTables().end() || mode < 1 || mode > static_cast<int>(table->second.size())) return 0;
     return table->second[static_cast<size_t>(mode - 1)];
 }
 
 bool correctionControlsAllowed(uint32_t deviceId) {
     const uint32_t product = deviceId >> 16;
-    if (product == 0)
-        return true;
+    if (product == 0) return true;
     char text[16];
     std::snprintf(text, sizeof text, "%x", product);
     const QString hex = QString::fromLatin1(text);
@@ -46,14 +45,14 @@ bool correctionControlsAllowed(uint32_t deviceId) {
 }
 
 bool distortionResultAccepted(int status, double first, double second, double third) {
-    if (status != 0)
-        return false;
-    if (!withinLimits(first) || !withinLimits(second))
-        return false;
+    if (status != 0) return false;
+    if (!withinLimits(first) || !withinLimits(second)) return false;
     return third >= 0.0; // false for NaN as well
 }
 
-QString distortionText(double value) { return QString::number(value, 'f', 4); }
+QString distortionText(double value) {
+    return QString::number(value, 'f', 4);
+}
 
 float distortionFromText(const QString& text) {
     bool ok = false;

@@ -15,22 +15,28 @@ Dialog_updateProgress::Dialog_updateProgress(VersionMgr versionMgr, const QStrin
     ui->progressBar->setValue(0);
     connect(this, &Dialog_updateProgress::updateProgress, this, &Dialog_updateProgress::on_updateProgress,
             Qt::QueuedConnection);
-    connect(this, &Dialog_updateProgress::finish, this, &Dialog_updateProgress::on_finish, Qt::QueuedConnection);
+    connect(this, &Dialog_updateProgress::finish, this, &Dialog_updateProgress::on_finish,
+            Qt::QueuedConnection);
     if (VLBase_OpenThread(&Dialog_updateProgress::DownloadThread, this, &thread_) != VL_OK)
         thread_ = nullptr; // the bar stays at 0 until the user stops the dialog
 }
 
 Dialog_updateProgress::~Dialog_updateProgress() {
     stop_ = true;
-    if (thread_)
-        VLBase_CloseThread(thread_);
+    if (thread_) VLBase_CloseThread(thread_);
 }
 
-void Dialog_updateProgress::on_updateProgress(int percent) { ui->progressBar->setValue(percent); }
+void Dialog_updateProgress::on_updateProgress(int percent) {
+    ui->progressBar->setValue(percent);
+}
 
-void Dialog_updateProgress::on_finish() { accept(); }
+void Dialog_updateProgress::on_finish() {
+    accept();
+}
 
-void Dialog_updateProgress::on_pushButton_clicked() { close(); }
+void Dialog_updateProgress::on_pushButton_clicked() {
+    close();
+}
 
 // Escape stops the download like the stop button, so that the caller never waits on a transfer
 // the user has left.
@@ -59,10 +65,8 @@ void Dialog_updateProgress::DownloadThread(VLThread, void* param) {
 
 int Dialog_updateProgress::DownloadProgressFunc(int64_t total, int64_t now, void* param) {
     auto* dialog = static_cast<Dialog_updateProgress*>(param);
-    if (dialog->stop_)
-        return 1;
+    if (dialog->stop_) return 1;
     int percent = downloadPercent(total, now);
-    if (percent >= 0)
-        emit dialog->updateProgress(percent);
+    if (percent >= 0) emit dialog->updateProgress(percent);
     return 0;
 }

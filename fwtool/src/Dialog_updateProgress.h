@@ -19,7 +19,8 @@ class Dialog_updateProgress;
 class Dialog_updateProgress : public QDialog {
     Q_OBJECT
 public:
-    Dialog_updateProgress(VersionMgr versionMgr, const QString& url, const QString& path, QWidget* parent = nullptr);
+    Dialog_updateProgress(VersionMgr versionMgr, const QString& url, const QString& path,
+                          QWidget* parent = nullptr);
     // Waits for the download thread, which ends soon after a stop.
     ~Dialog_updateProgress() override;
 

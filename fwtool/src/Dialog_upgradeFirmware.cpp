@@ -15,7 +15,8 @@ Dialog_upgradeFirmware::Dialog_upgradeFirmware(vlsane_handle device, const std::
     movie_->setScaledSize(ui->label_gif->size());
     ui->label_gif->setMovie(movie_);
     movie_->start();
-    connect(this, &Dialog_upgradeFirmware::finish, this, &Dialog_upgradeFirmware::on_finish, Qt::QueuedConnection);
+    connect(this, &Dialog_upgradeFirmware::finish, this, &Dialog_upgradeFirmware::on_finish,
+            Qt::QueuedConnection);
     writing_ = true;
     if (VLBase_OpenThread(&Dialog_upgradeFirmware::UpgradeFirmwareThread, this, &thread_) != VL_OK) {
         // Without a worker nothing is written: end at once with the failure result.
@@ -26,8 +27,7 @@ Dialog_upgradeFirmware::Dialog_upgradeFirmware(vlsane_handle device, const std::
 }
 
 Dialog_upgradeFirmware::~Dialog_upgradeFirmware() {
-    if (thread_)
-        VLBase_CloseThread(thread_);
+    if (thread_) VLBase_CloseThread(thread_);
 }
 
 void Dialog_upgradeFirmware::on_finish() {
@@ -36,8 +36,7 @@ void Dialog_upgradeFirmware::on_finish() {
 }
 
 void Dialog_upgradeFirmware::reject() {
-    if (writing_)
-        return;
+    if (writing_) return;
     QDialog::reject();
 }
 
@@ -45,7 +44,6 @@ void Dialog_upgradeFirmware::UpgradeFirmwareThread(VLThread, void* param) {
     auto* dialog = static_cast<Dialog_upgradeFirmware*>(param);
     int status = sane_vlsane_io_control(dialog->device_, VLSANE_IO_CTRL_UPGRADE_FIRMWARE,
                                         const_cast<char*>(dialog->path_.c_str()), nullptr);
-    if (status == VLSANE_STATUS_GOOD)
-        dialog->result_ = 0;
+    if (status == VLSANE_STATUS_GOOD) dialog->result_ = 0;
     emit dialog->finish();
 }

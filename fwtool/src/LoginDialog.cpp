@@ -25,4 +25,6 @@ void LoginDialog::on_btnLogin_clicked() {
 
 void LoginDialog::on_btnHelp_clicked() {}
 
-void LoginDialog::on_btnExit_clicked() { reject(); }
+void LoginDialog::on_btnExit_clicked() {
+    reject();
+}

@@ -21,9 +21,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
     ui->tabWidget->removeTab(kUnofferedPage);
 
     ui->editFilePath->setEnabled(false);
-    for (QWidget* widget : {static_cast<QWidget*>(ui->btnGetVersionList), static_cast<QWidget*>(ui->btnDownloadUpgrade),
-                            static_cast<QWidget*>(ui->btnOpenFilePath), static_cast<QWidget*>(ui->btnUpgrade),
-                            static_cast<QWidget*>(ui->btnClearRollCount)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(ui->btnGetVersionList), static_cast<QWidget*>(ui->btnDownloadUpgrade),
+          static_cast<QWidget*>(ui->btnOpenFilePath), static_cast<QWidget*>(ui->btnUpgrade),
+          static_cast<QWidget*>(ui->btnClearRollCount)})
         widget->setEnabled(false);
     setCorrectionControlsEnabled(false);
 
@@ -31,7 +32,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
               tr("Please confirm that the device has correctly placed the calibration paper!"), false);
     appendLog(ui->textBrowser_flatcorrect, tr("Prompt of Dorvant device"), false);
     appendLog(ui->textBrowser_disCorrect,
-              tr("Please confirm that the device has placed a special scanning test paper for distortion correction!"),
+              tr("Please confirm that the device has placed a special scanning test paper for distortion "
+                 "correction!"),
               false);
 
     connect(this, &MainWindow::sane_dev_arrive, this, &MainWindow::on_sane_dev_arrive, Qt::QueuedConnection);
@@ -66,12 +68,10 @@ int MainWindow::saneEventCallback(intptr_t, int event, void* data, intptr_t, voi
         emit window->sane_dev_remove(decodeDeviceRecord(data).name);
         break;
     case VLSANE_EVENT_STATUS_TEXT:
-        if (data)
-            emit window->correctInfo(QString::fromUtf8(static_cast<const char*>(data)));
+        if (data) emit window->correctInfo(QString::fromUtf8(static_cast<const char*>(data)));
         break;
     case VLSANE_EVENT_SCAN_FINISHED:
-        if (data)
-            emit window->scan_finish(data);
+        if (data) emit window->scan_finish(data);
         break;
     default:
         break;
@@ -102,14 +102,18 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void MainWindow::on_btnExit_clicked() { close(); }
+void MainWindow::on_btnExit_clicked() {
+    close();
+}
 
 void MainWindow::setCorrectionControlsEnabled(bool enabled) {
     for (QWidget* widget :
          {static_cast<QWidget*>(ui->comboBox_colorMode), static_cast<QWidget*>(ui->comboBox_dpi),
-          static_cast<QWidget*>(ui->pushButton_getDistortion), static_cast<QWidget*>(ui->pushButton_setDistortion),
+          static_cast<QWidget*>(ui->pushButton_getDistortion),
+          static_cast<QWidget*>(ui->pushButton_setDistortion),
           static_cast<QWidget*>(ui->lineEdit_getDistortion), static_cast<QWidget*>(ui->pushButton_correct),
-          static_cast<QWidget*>(ui->checkBox_colorCorrect), static_cast<QWidget*>(ui->pushButton_countDistortion),
+          static_cast<QWidget*>(ui->checkBox_colorCorrect),
+          static_cast<QWidget*>(ui->pushButton_countDistortion),
           static_cast<QWidget*>(ui->lineEdit_countDistortion)})
         widget->setEnabled(enabled);
 }
@@ -128,8 +132,7 @@ void MainWindow::on_sane_dev_arrive(const QString& name, bool opened) {
 
 void MainWindow::on_sane_dev_remove(const QString& name) {
     int index = ui->comboDevList->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index >= 0)
-        ui->comboDevList->removeItem(index);
+    if (index >= 0) ui->comboDevList->removeItem(index);
 }
 
 // Closing the device also ends a correction or count whose end event can no longer come, so the
@@ -151,7 +154,9 @@ void MainWindow::on_comboDevList_currentIndexChanged(int index) {
     ui->comboVersionList->clear();
     ui->editFilePath->clear();
 
+    //: %1 is the roller's scan count
     ui->label_rollerCout->setText(tr("roll count: %1").arg(QStringLiteral("0")));
+    //: %1 is the lifetime count of scanned sheets
     ui->label_scanCount->setText(tr("scan count: %1").arg(QStringLiteral("0")));
     ui->label_deviceError->clear();
     ui->labelDevInfo->clear();
@@ -159,9 +164,10 @@ void MainWindow::on_comboDevList_currentIndexChanged(int index) {
 
     closeDevice();
 
-    for (QWidget* widget : {static_cast<QWidget*>(ui->btnGetVersionList), static_cast<QWidget*>(ui->btnDownloadUpgrade),
-                            static_cast<QWidget*>(ui->btnOpenFilePath), static_cast<QWidget*>(ui->btnUpgrade),
-                            static_cast<QWidget*>(ui->btnClearRollCount)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(ui->btnGetVersionList), static_cast<QWidget*>(ui->btnDownloadUpgrade),
+          static_cast<QWidget*>(ui->btnOpenFilePath), static_cast<QWidget*>(ui->btnUpgrade),
+          static_cast<QWidget*>(ui->btnClearRollCount)})
         widget->setEnabled(false);
     setCorrectionControlsEnabled(false);
 
@@ -173,8 +179,9 @@ void MainWindow::on_comboDevList_currentIndexChanged(int index) {
     vlsane_handle handle = nullptr;
     int status = sane_vlsane_open(name.constData(), &handle);
     if (status != VLSANE_STATUS_GOOD) {
-        ui->label_deviceError->setText(status == VLSANE_STATUS_OPENED_BY_OTHER ? tr("Device is opened by other process")
-                                                                             : tr("open device error"));
+        ui->label_deviceError->setText(status == VLSANE_STATUS_OPENED_BY_OTHER
+                                           ? tr("Device is opened by other process")
+                                           : tr("open device error"));
         return;
     }
     deviceHandle = handle;
@@ -197,10 +204,16 @@ void MainWindow::readDeviceInformation() {
     serialNumber = readDeviceText(VLSANE_IO_CTRL_GET_SERIAL_NUMBER);
 
     const QString devType = firmwareToDevType(firmwareNumber);
-    ui->labelDevInfo->setText(tr("upgrade: %1").arg(devType.isEmpty() ? tr("do not support") : tr("support")));
+    //: %1 is "support" or "do not support"
+    ui->labelDevInfo->setText(
+        tr("upgrade: %1").arg(devType.isEmpty() ? tr("do not support") : tr("support")));
+    //: %1 is the firmware number
     ui->label_fwNum->setText(firmwareNumber.isEmpty() ? tr("do not support")
                                                       : tr("FirmWare number: %1").arg(firmwareNumber));
-    ui->label_sn->setText(serialNumber.isEmpty() ? tr("do not support") : tr("Serial number: %1").arg(serialNumber));
+    //: %1 is the serial number
+    ui->label_sn->setText(serialNumber.isEmpty() ? tr("do not support")
+                                                 : tr("Serial number: %1").arg(serialNumber));
+    //: %1 is the speed, such as 110PPM
     ui->label_speedMode->setText(tr("speed mode: %1").arg(speedModeText()));
 
     struct Counter {
@@ -208,8 +221,11 @@ void MainWindow::readDeviceInformation() {
         QLabel* label;
         QString format;
     };
-    for (const Counter& counter : {Counter{VLSANE_IO_CTRL_GET_ROLLER_COUNT, ui->label_rollerCout, tr("roll count: %1")},
-                                   Counter{VLSANE_IO_CTRL_GET_SCAN_COUNT, ui->label_scanCount, tr("scan count: %1")}}) {
+    //: %1 is the roller's scan count
+    for (const Counter& counter :
+         {Counter{VLSANE_IO_CTRL_GET_ROLLER_COUNT, ui->label_rollerCout, tr("roll count: %1")},
+          //: %1 is the lifetime count of scanned sheets
+          Counter{VLSANE_IO_CTRL_GET_SCAN_COUNT, ui->label_scanCount, tr("scan count: %1")}}) {
         int32_t value = 0;
         unsigned length = sizeof value;
         int status = sane_vlsane_io_control(deviceHandle, counter.code, &value, &length);
@@ -219,10 +235,13 @@ void MainWindow::readDeviceInformation() {
 
     std::vector<char> motor(kOptionTextSize, '\0');
     int info = 0;
-    sane_vlsane_control_option(deviceHandle, kMotorVersionOption, VLSANE_ACTION_GET_VALUE, motor.data(), &info);
+    sane_vlsane_control_option(deviceHandle, kMotorVersionOption, VLSANE_ACTION_GET_VALUE, motor.data(),
+                               &info);
     motor.back() = '\0';
-    ui->label_motorVersion->setText(motor[0] == '\0' ? tr("do not support")
-                                                     : tr("Motor Version: %1").arg(QString::fromUtf8(motor.data())));
+    //: %1 is the motor firmware version
+    ui->label_motorVersion->setText(motor[0] == '\0'
+                                        ? tr("do not support")
+                                        : tr("Motor Version: %1").arg(QString::fromUtf8(motor.data())));
 
     if (!devType.isEmpty()) {
         ui->btnGetVersionList->setEnabled(true);
@@ -241,8 +260,7 @@ QString MainWindow::speedModeText() {
     unsigned length = sizeof mode;
     sane_vlsane_io_control(deviceHandle, VLSANE_IO_CTRL_GET_SPEED_MODE, &mode, &length);
     int speed = speedForMode(firmwareNumber, mode);
-    if (speed == 0)
-        return tr("do not support");
+    if (speed == 0) return tr("do not support");
     return QString::number(speed) + QLatin1String("PPM");
 }
 
@@ -251,6 +269,7 @@ void MainWindow::on_btnClearRollCount_clicked() {
     int status = sane_vlsane_io_control(deviceHandle, VLSANE_IO_CTRL_CLEAR_ROLLER_COUNT, nullptr, &length);
     QString message;
     if (status == VLSANE_STATUS_GOOD) {
+        //: %1 is the roller's scan count
         ui->label_rollerCout->setText(tr("roll count: %1").arg(QStringLiteral("0")));
         message = tr("Roller scanned count has been set to 0.");
     } else if (status == VLSANE_STATUS_UNSUPPORTED) {

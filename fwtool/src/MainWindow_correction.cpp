@@ -15,18 +15,20 @@ const char kTestPaperResource[] = ":images/image_rsc/distortion/testPaper.jpg";
 } // namespace
 
 void MainWindow::applyScanSettings() {
-    const char* colorText =
-        ui->comboBox_colorMode->currentIndex() == 0 ? VLSANE_TEXT_COLOR_MODE_COLOR : VLSANE_TEXT_COLOR_MODE_GRAY;
+    const char* colorText = ui->comboBox_colorMode->currentIndex() == 0 ? VLSANE_TEXT_COLOR_MODE_COLOR
+                                                                        : VLSANE_TEXT_COLOR_MODE_GRAY;
     unsigned length = static_cast<unsigned>(std::strlen(colorText));
-    sane_vlsane_io_control(deviceHandle, VLSANE_IO_CTRL_SET_COLOR_MODE, const_cast<char*>(colorText), &length);
+    sane_vlsane_io_control(deviceHandle, VLSANE_IO_CTRL_SET_COLOR_MODE, const_cast<char*>(colorText),
+                           &length);
     int32_t dpi = ui->comboBox_dpi->currentText().toInt();
     length = sizeof dpi;
     sane_vlsane_io_control(deviceHandle, VLSANE_IO_CTRL_SET_RESOLUTION, &dpi, &length);
 }
 
 void MainWindow::on_pushButton_correct_clicked() {
-    if (!userPrompts().askYesNo(this, QMessageBox::Information, tr("Prompt"),
-                                tr("Please confirm that the device has correctly placed the calibration paper!")))
+    if (!userPrompts().askYesNo(
+            this, QMessageBox::Information, tr("Prompt"),
+            tr("Please confirm that the device has correctly placed the calibration paper!")))
         return;
     ui->textBrowser_flatcorrect->clear();
     correcting = true;
@@ -35,7 +37,8 @@ void MainWindow::on_pushButton_correct_clicked() {
 
     int32_t colorCorrection = ui->checkBox_colorCorrect->isChecked() ? 1 : 0;
     unsigned length = sizeof colorCorrection;
-    int status = sane_vlsane_io_control(deviceHandle, VLSANE_IO_CTRL_START_FLAT_CORRECTION, &colorCorrection, &length);
+    int status =
+        sane_vlsane_io_control(deviceHandle, VLSANE_IO_CTRL_START_FLAT_CORRECTION, &colorCorrection, &length);
     if (status == VLSANE_STATUS_GOOD) {
         ui->label_correct->setText(tr("correcting..."));
         return;
@@ -49,12 +52,16 @@ void MainWindow::on_pushButton_correct_clicked() {
     userPrompts().inform(this, QMessageBox::Information, tr("Prompt"), tr("Correct failed"));
 }
 
-void MainWindow::on_correctInfo(const QString& text) { appendLog(ui->textBrowser_flatcorrect, text, true); }
+void MainWindow::on_correctInfo(const QString& text) {
+    appendLog(ui->textBrowser_flatcorrect, text, true);
+}
 
 void MainWindow::on_pushButton_countDistortion_clicked() {
     counting = true;
+    //: %1 is the colour mode, %2 the resolution
     appendLog(ui->textBrowser_disCorrect,
-              tr("Color mode: %1, Dpi: %2").arg(ui->comboBox_colorMode->currentText(), ui->comboBox_dpi->currentText()),
+              tr("Color mode: %1, Dpi: %2")
+                  .arg(ui->comboBox_colorMode->currentText(), ui->comboBox_dpi->currentText()),
               true);
     ui->lineEdit_countDistortion->clear();
     applyScanSettings();
@@ -71,9 +78,9 @@ void MainWindow::on_scan_finish(void* data) {
     if (std::strcmp(text, VLSANE_TEXT_TEST_SCAN_DONE) == 0) {
         unsigned char record[kDistortionRecordSize] = {};
         unsigned length = 4;
-        int status = deviceHandle
-                         ? sane_vlsane_io_control(deviceHandle, VLSANE_IO_CTRL_GET_DISTORTION_RESULT, record, &length)
-                         : VLSANE_STATUS_IO_ERROR;
+        int status = deviceHandle ? sane_vlsane_io_control(deviceHandle, VLSANE_IO_CTRL_GET_DISTORTION_RESULT,
+                                                           record, &length)
+                                  : VLSANE_STATUS_IO_ERROR;
         double values[3];
         std::memcpy(values, record, sizeof values);
         if (!distortionResultAccepted(status, values[0], values[1], values[2])) {
@@ -83,6 +90,7 @@ void MainWindow::on_scan_finish(void* data) {
             return;
         }
         const QString value = distortionText(values[2]);
+        //: %1 is the measured distortion
         appendLog(ui->textBrowser_disCorrect, tr("Count distortion succeed: %1").arg(value), true);
         ui->lineEdit_countDistortion->setText(value);
     } else if (std::strcmp(text, VLSANE_TEXT_FLAT_CORRECTION_DONE) == 0) {
@@ -90,8 +98,7 @@ void MainWindow::on_scan_finish(void* data) {
     } else {
         const QString message = QString::fromUtf8(text);
         userPrompts().inform(this, QMessageBox::Information, tr("Prompt"), message);
-        if (correcting)
-            ui->label_correct->setText(message);
+        if (correcting) ui->label_correct->setText(message);
     }
     correcting = false;
     counting = false;
@@ -107,6 +114,7 @@ void MainWindow::on_pushButton_getDistortion_clicked() {
     int status = sane_vlsane_io_control(deviceHandle, VLSANE_IO_CTRL_GET_DISTORTION, &distortion, &length);
     if (status == VLSANE_STATUS_GOOD) {
         const QString value = distortionText(distortion);
+        //: %1 is the distortion value
         appendLog(ui->textBrowser_disCorrect, tr("Get distortion succeed: %1").arg(value), true);
         ui->lineEdit_getDistortion->setText(value);
         return;
@@ -121,8 +129,7 @@ void MainWindow::on_pushButton_getDistortion_clicked() {
 }
 
 void MainWindow::on_pushButton_setDistortion_clicked() {
-    if (ui->lineEdit_getDistortion->text().isEmpty())
-        return;
+    if (ui->lineEdit_getDistortion->text().isEmpty()) return;
     applyScanSettings();
     float distortion = distortionFromText(ui->lineEdit_getDistortion->text());
     unsigned length = sizeof distortion;
@@ -141,9 +148,8 @@ void MainWindow::on_pushButton_setDistortion_clicked() {
 }
 
 void MainWindow::on_pushButton_exportTestPaper_clicked() {
-    const QString path =
-        userPrompts().saveFileName(this, tr("Export special test paper"), QStringLiteral("."), tr("jpg(*.jpg)"));
-    if (path.isEmpty())
-        return;
+    const QString path = userPrompts().saveFileName(this, tr("Export special test paper"),
+                                                    QStringLiteral("."), tr("jpg(*.jpg)"));
+    if (path.isEmpty()) return;
     QFile::copy(QString::fromLatin1(kTestPaperResource), path);
 }

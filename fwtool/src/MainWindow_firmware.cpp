@@ -19,20 +19,20 @@ namespace {
 constexpr size_t kPathBufferSize = 4096;
 
 // The local code page is UTF-8 on this platform.
-std::string utf8ToLocal(const std::string& utf8) { return utf8; }
+std::string utf8ToLocal(const std::string& utf8) {
+    return utf8;
+}
 
 // A private folder for one download: the firmware file written to the scanner must not be one
 // that another user of the temporary folder placed or linked there.
 std::string makePrivateDownloadFolder() {
     char tmp[kPathBufferSize] = {};
-    if (VLBase_GetTmpPath(tmp, sizeof tmp) != VL_OK)
-        return {};
+    if (VLBase_GetTmpPath(tmp, sizeof tmp) != VL_OK) return {};
     VLBase_CreateDir(tmp);
     std::string pattern = std::string(tmp) + "VLFWUpgradeApp-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    if (!mkdtemp(name.data()))
-        return {};
+    if (!mkdtemp(name.data())) return {};
     return std::string(name.data());
 }
 
@@ -61,8 +61,7 @@ void MainWindow::on_btnGetVersionList_clicked() {
     for (int i = 0; list && i < count; ++i)
         serverEntries.push_back({list[i].version ? list[i].version : "", list[i].url ? list[i].url : "",
                                  list[i].md5 ? list[i].md5 : ""});
-    if (list)
-        VLVersion_ReleaseVersionList(list, count);
+    if (list) VLVersion_ReleaseVersionList(list, count);
 
     firmwareEntries = newerFirmwareEntries(firmwareNumber, serverEntries);
     for (const FirmwareEntry& entry : firmwareEntries)
@@ -71,12 +70,13 @@ void MainWindow::on_btnGetVersionList_clicked() {
         userPrompts().inform(this, QMessageBox::Information, tr("tips"), tr("no version available"));
 }
 
-void MainWindow::on_comboVersionList_currentIndexChanged(int index) { ui->btnDownloadUpgrade->setEnabled(index != -1); }
+void MainWindow::on_comboVersionList_currentIndexChanged(int index) {
+    ui->btnDownloadUpgrade->setEnabled(index != -1);
+}
 
 void MainWindow::on_btnDownloadUpgrade_clicked() {
     const int index = ui->comboVersionList->currentIndex();
-    if (index < 0 || static_cast<size_t>(index) >= firmwareEntries.size())
-        return;
+    if (index < 0 || static_cast<size_t>(index) >= firmwareEntries.size()) return;
     const FirmwareEntry entry = firmwareEntries[static_cast<size_t>(index)];
     if (!(firmwareNumber < QString::fromUtf8(entry.version.c_str()))) {
         userPrompts().inform(this, QMessageBox::Information, tr("tips"),
@@ -98,11 +98,11 @@ void MainWindow::on_btnDownloadUpgrade_clicked() {
         if (download.exec() == QDialog::Accepted) {
             write = QFileInfo::exists(qpath) && fileMd5Hex(qpath) == expectedMd5;
             if (!write)
-                userPrompts().inform(this, QMessageBox::Information, tr("tips"), tr("download firmware fail"));
+                userPrompts().inform(this, QMessageBox::Information, tr("tips"),
+                                     tr("download firmware fail"));
         }
     }
-    if (write)
-        writeFirmware(utf8ToLocal(path));
+    if (write) writeFirmware(utf8ToLocal(path));
     VLBase_DeleteFile(path.c_str());
     VLBase_DeleteDir(folder.c_str());
 }
@@ -110,18 +110,20 @@ void MainWindow::on_btnDownloadUpgrade_clicked() {
 void MainWindow::writeFirmware(const std::string& localPath) {
     Dialog_upgradeFirmware dialog(deviceHandle, localPath, this);
     dialog.exec();
-    ui->labelDevInfo->setText(dialog.getResult() == 0 ? tr("device: %1 upgrade firmware success").arg(deviceName)
-                                                      : tr("device: %1 upgrade firmware failed, io error").arg(deviceName));
+    //: %1 is the device name
+    ui->labelDevInfo->setText(dialog.getResult() == 0
+                                  ? tr("device: %1 upgrade firmware success").arg(deviceName)
+                                  : tr("device: %1 upgrade firmware failed, io error").arg(deviceName));
 }
 
 void MainWindow::on_btnOpenFilePath_clicked() {
     const QString path =
         userPrompts().openFileName(this, tr("Open File"), QStringLiteral("."), tr("ZIP Files(*.zip *.zip)"));
-    if (path.isEmpty())
-        return;
+    if (path.isEmpty()) return;
     switch (checkLocalFirmwareFile(firmwareNumber, fileStem(path))) {
     case LocalFirmwareCheck::Mismatch:
-        if (userPrompts().askYesNo(this, QMessageBox::Question, tr("tips"), tr("firmware file mismatch, continue?")))
+        if (userPrompts().askYesNo(this, QMessageBox::Question, tr("tips"),
+                                   tr("firmware file mismatch, continue?")))
             ui->editFilePath->setText(path);
         return;
     case LocalFirmwareCheck::NotNewer:
@@ -134,11 +136,12 @@ void MainWindow::on_btnOpenFilePath_clicked() {
     }
 }
 
-void MainWindow::on_editFilePath_textChanged(const QString& text) { ui->btnUpgrade->setEnabled(!text.isEmpty()); }
+void MainWindow::on_editFilePath_textChanged(const QString& text) {
+    ui->btnUpgrade->setEnabled(!text.isEmpty());
+}
 
 void MainWindow::on_btnUpgrade_clicked() {
     const std::string path = utf8ToLocal(ui->editFilePath->text().toUtf8().toStdString());
-    if (path.empty())
-        return;
+    if (path.empty()) return;
     writeFirmware(path);
 }

@@ -10,11 +10,9 @@ namespace {
 
 std::string applicationDataFolder() {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome && *dataHome)
-        return dataHome;
+    if (dataHome && *dataHome) return dataHome;
     const char* home = std::getenv("HOME");
-    if (home && *home)
-        return std::string(home) + "/.local/share";
+    if (home && *home) return std::string(home) + "/.local/share";
     return {};
 }
 
@@ -25,8 +23,7 @@ std::string readProfileText(const std::string& file, const char* section, const 
         std::vector<char> buffer(size, '\0');
         VLBase_GetProfileString(file.c_str(), section, key, "", buffer.data(), static_cast<unsigned>(size));
         std::string text(buffer.data());
-        if (text.size() + 1 < size)
-            return text;
+        if (text.size() + 1 < size) return text;
     }
     return {};
 }
@@ -35,16 +32,13 @@ std::string readProfileText(const std::string& file, const char* section, const 
 
 std::string toolConfigFilePath() {
     std::string folder = applicationDataFolder();
-    if (folder.empty())
-        return "config.ini";
-    if (folder.back() != '/')
-        folder += '/';
+    if (folder.empty()) return "config.ini";
+    if (folder.back() != '/') folder += '/';
     return folder + "VorlaScan/Cfg/config.ini";
 }
 
 QString readExpectedPassword(const std::string& configFile) {
     std::string stored = readProfileText(configFile, "login", "password");
-    if (stored.empty())
-        return kDefaultAdminPassword;
+    if (stored.empty()) return kDefaultAdminPassword;
     return unscramblePassword(QString::fromUtf8(stored.c_str(), static_cast<int>(stored.size())));
 }

@@ -2,6 +2,10 @@
 
 #include <QtGlobal>
 
-static void initResourcesOutsideNamespace() { Q_INIT_RESOURCE(fwtool); }
+static void initResourcesOutsideNamespace() {
+    Q_INIT_RESOURCE(fwtool);
+}
 
-void initToolResources() { initResourcesOutsideNamespace(); }
+void initToolResources() {
+    initResourcesOutsideNamespace();
+}

@@ -10,7 +10,8 @@ public:
         QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
         box.exec();
     }
-    bool askYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) override {
+    bool askYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                  const QString& text) override {
         QMessageBox box(icon, title, text, QMessageBox::Yes | QMessageBox::No, parent);
         return box.exec() == QMessageBox::Yes;
     }
@@ -29,6 +30,10 @@ UserPrompts* installedPrompts = nullptr;
 
 } // namespace
 
-UserPrompts& userPrompts() { return installedPrompts ? *installedPrompts : defaultPrompts; }
+UserPrompts& userPrompts() {
+    return installedPrompts ? *installedPrompts : defaultPrompts;
+}
 
-void setUserPrompts(UserPrompts* prompts) { installedPrompts = prompts; }
+void setUserPrompts(UserPrompts* prompts) {
+    installedPrompts = prompts;
+}

@@ -11,9 +11,11 @@ class UserPrompts {
 public:
     virtual ~UserPrompts() = default;
     // A modal box with an OK button.
-    virtual void inform(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) = 0;
+    virtual void inform(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                        const QString& text) = 0;
     // A modal box with Yes and No; true only for Yes.
-    virtual bool askYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) = 0;
+    virtual bool askYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                          const QString& text) = 0;
     // Empty when the user cancels.
     virtual QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
                                  const QString& filter) = 0;

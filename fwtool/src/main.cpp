@@ -19,14 +19,12 @@ int main(int argc, char** argv) {
     if (toolTranslator.load(QStringLiteral(":translation/FWUpgrade_zh_CN.qm")))
         app.installTranslator(&toolTranslator);
     QTranslator qtTranslator;
-    if (qtTranslator.load(QStringLiteral(":translation/qt_zh_CN.qm")))
-        app.installTranslator(&qtTranslator);
+    if (qtTranslator.load(QStringLiteral(":translation/qt_zh_CN.qm"))) app.installTranslator(&qtTranslator);
 
     const QString password = readExpectedPassword(toolConfigFilePath());
     {
         LoginDialog login(kServiceAccountName, password);
-        if (login.exec() != QDialog::Accepted)
-            return 0;
+        if (login.exec() != QDialog::Accepted) return 0;
     }
 
     MainWindow window;

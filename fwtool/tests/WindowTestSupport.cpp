@@ -21,36 +21,39 @@ QStringList FakePrompts::shownTexts() const {
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
+        if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
 }
 
-void useScannerProfile(const QTemporaryDir& folder, const std::string& devicesJson) {
+void useScannerProfile(const QTemporaryDir& folder, const std::string& devicesJson, int firmwareWriteMs) {
     const QString path = folder.filePath(QStringLiteral("scanner.json"));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
     const std::string stateDir = folder.filePath(QStringLiteral("scanner-state")).toUtf8().toStdString();
-    const std::string text = "{\"stateDir\": \"" + stateDir + "\",\n\"timing\": {\"correctionStepMs\": 5, \"firmwareWriteMs\": 5},\n\"devices\": " +
-                             devicesJson + "}\n";
+    const std::string text =
+        "{\"stateDir\": \"" + stateDir +
+        "\",\n\"timing\": {\"correctionStepMs\": 5, \"firmwareWriteMs\": " + std::to_string(firmwareWriteMs) +
+        "},\n\"devices\": " + devicesJson + "}\n";
     file.write(text.c_str());
     file.close();
     setenv("VLSANE_CONFIG", path.toUtf8().constData(), 1);
 }
 
 std::string DeviceProfile::json() const {
-    return "{\"name\": \"" + name + "\", \"model\": \"R500\", \"firmware\": \"" + firmware + "\", \"serial\": \"" +
-           serial + "\", \"motorVersion\": \"" + motorVersion + "\", \"deviceIdRecord\": \"" + deviceIdRecord +
-           "\", \"speedMode\": " + std::to_string(speedMode) + ", \"rollerCount\": " + std::to_string(rollerCount) +
+    return "{\"name\": \"" + name + "\", \"model\": \"R500\", \"firmware\": \"" + firmware +
+           "\", \"serial\": \"" + serial + "\", \"motorVersion\": \"" + motorVersion +
+           "\", \"deviceIdRecord\": \"" + deviceIdRecord + "\", \"speedMode\": " + std::to_string(speedMode) +
+           ", \"rollerCount\": " + std::to_string(rollerCount) +
            ", \"scanCount\": " + std::to_string(scanCount) + ", \"unsupported\": " + unsupported +
            ", \"distortion\": 1.5, \"distortionResult\": " + distortionResult +
            ", \"correctionTexts\": " + correctionTexts + "}";
 }
 
-void MaintenanceWindowTest::TearDown() { window.reset(); }
+void MaintenanceWindowTest::TearDown() {
+    window.reset();
+}
 
 bool MaintenanceWindowTest::start(const std::vector<DeviceProfile>& devices) {
     std::string json = "[";
@@ -60,14 +63,17 @@ bool MaintenanceWindowTest::start(const std::vector<DeviceProfile>& devices) {
     useScannerProfile(folder, json);
     vlsane_test_clear_journal();
     window = std::make_unique<MainWindow>();
-    if (devices.empty())
-        return true;
+    if (devices.empty()) return true;
     return waitUntil([this] { return isEnabled("btnClearRollCount"); });
 }
 
-QWidget* MaintenanceWindowTest::windowWidget() const { return window.get(); }
+QWidget* MaintenanceWindowTest::windowWidget() const {
+    return window.get();
+}
 
-QString MaintenanceWindowTest::labelText(const char* name) const { return child<QLabel>(name)->text(); }
+QString MaintenanceWindowTest::labelText(const char* name) const {
+    return child<QLabel>(name)->text();
+}
 
 bool MaintenanceWindowTest::isEnabled(const char* name) const {
     QWidget* widget = child<QWidget>(name);

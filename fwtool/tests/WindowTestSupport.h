@@ -34,8 +34,12 @@ public:
         questions.push_back({icon, title, text});
         return answerYes;
     }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return openAnswer; }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return saveAnswer; }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return openAnswer;
+    }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return saveAnswer;
+    }
 
     QStringList shownTexts() const;
 
@@ -52,7 +56,7 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
 
 // Writes a scanner configuration with the given "devices" array (JSON text) into the folder and
 // points $VLSANE_CONFIG at it.
-void useScannerProfile(const QTemporaryDir& folder, const std::string& devicesJson);
+void useScannerProfile(const QTemporaryDir& folder, const std::string& devicesJson, int firmwareWriteMs = 5);
 
 // One device of a profile, with every field the tool reads.
 struct DeviceProfile {

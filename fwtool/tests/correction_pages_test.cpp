@@ -33,7 +33,8 @@ TEST_F(CorrectionPages, FlatFieldCorrectionFollowsTheDriverToItsEnd) {
     EXPECT_FALSE(isEnabled("pushButton_correct"));
     EXPECT_FALSE(isEnabled("checkBox_colorCorrect"));
 
-    ASSERT_TRUE(waitUntil([this] { return labelText("label_correct") == QStringLiteral("Have already corrected"); }));
+    ASSERT_TRUE(
+        waitUntil([this] { return labelText("label_correct") == QStringLiteral("Have already corrected"); }));
     EXPECT_EQ(flatLog(), QStringLiteral("Preparing\nScanning the calibration sheet\n"));
     EXPECT_TRUE(isEnabled("pushButton_correct"));
     EXPECT_TRUE(isEnabled("checkBox_colorCorrect"));
@@ -66,7 +67,9 @@ struct StartFailureCase {
     const char* label;
 };
 
-void PrintTo(const StartFailureCase& c, std::ostream* os) { *os << c.status; }
+void PrintTo(const StartFailureCase& c, std::ostream* os) {
+    *os << c.status;
+}
 
 class FlatFieldStartFailure : public CorrectionPages, public testing::WithParamInterface<StartFailureCase> {};
 
@@ -90,14 +93,16 @@ TEST_F(CorrectionPages, TheWindowRefusesToCloseWhileACorrectionRuns) {
     EXPECT_FALSE(window->close());
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].icon, QMessageBox::Warning);
-    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("Device is Running! please wait for the process to end."));
+    EXPECT_EQ(prompts.shown[0].text,
+              QStringLiteral("Device is Running! please wait for the process to end."));
     ASSERT_TRUE(waitUntil([this] { return isEnabled("pushButton_correct"); }));
     EXPECT_TRUE(window->close());
 }
 
 TEST_F(CorrectionPages, AnotherEndTextIsShownAndNamesTheCorrectionsOutcome) {
     ASSERT_TRUE(start({DeviceProfile{}}));
-    ASSERT_EQ(vlsane_test_set_status("sane_vlsane_io_control/0xC0DE13D", 0, 1), 0); // started, no end of its own
+    ASSERT_EQ(vlsane_test_set_status("sane_vlsane_io_control/0xC0DE13D", 0, 1),
+              0); // started, no end of its own
     click("pushButton_correct");
     ASSERT_EQ(vlsane_test_fire_event(1, VLSANE_EVENT_SCAN_FINISHED, "Paper jam"), 0);
     ASSERT_TRUE(waitUntil([this] { return !prompts.shown.empty(); }));
@@ -114,7 +119,8 @@ TEST_F(CorrectionPages, LosingTheDeviceEndsAnOperationWhoseEndCannotCome) {
     click("pushButton_countDistortion");
     EXPECT_FALSE(window->close());
     ASSERT_EQ(vlsane_test_unplug("VORLASCAN R500"), 0);
-    ASSERT_TRUE(waitUntil([this] { return child<QComboBox>("comboDevList")->findText("VORLASCAN R500") < 0; }));
+    ASSERT_TRUE(
+        waitUntil([this] { return child<QComboBox>("comboDevList")->findText("VORLASCAN R500") < 0; }));
     EXPECT_TRUE(window->close());
 }
 
@@ -126,7 +132,8 @@ TEST_F(CorrectionPages, CountingDistortionShowsTheMeasuredValue) {
     click("pushButton_countDistortion");
     EXPECT_TRUE(child<QLineEdit>("lineEdit_countDistortion")->text().isEmpty());
     EXPECT_FALSE(window->close());
-    ASSERT_TRUE(waitUntil([this] { return !child<QLineEdit>("lineEdit_countDistortion")->text().isEmpty(); }));
+    ASSERT_TRUE(
+        waitUntil([this] { return !child<QLineEdit>("lineEdit_countDistortion")->text().isEmpty(); }));
     EXPECT_EQ(child<QLineEdit>("lineEdit_countDistortion")->text(), QStringLiteral("0.2500"));
     EXPECT_TRUE(distortionLog().contains(QStringLiteral("Color mode: Gray, Dpi: 600\n")));
     EXPECT_TRUE(distortionLog().contains(QStringLiteral("Count distortion succeed: 0.2500\n")));
@@ -169,7 +176,9 @@ struct GetCase {
     const char* box;
 };
 
-void PrintTo(const GetCase& c, std::ostream* os) { *os << c.status; }
+void PrintTo(const GetCase& c, std::ostream* os) {
+    *os << c.status;
+}
 
 class GettingDistortion : public CorrectionPages, public testing::WithParamInterface<GetCase> {};
 
@@ -181,7 +190,8 @@ TEST_P(GettingDistortion, ShowsTheValueOrWhyNot) {
     child<QLineEdit>("lineEdit_getDistortion")->setText(QStringLiteral("old"));
     click("pushButton_getDistortion");
     EXPECT_EQ(child<QLineEdit>("lineEdit_getDistortion")->text(), QString::fromUtf8(GetParam().edit));
-    EXPECT_TRUE(distortionLog().contains(QString::fromUtf8(GetParam().logLine))) << distortionLog().toStdString();
+    EXPECT_TRUE(distortionLog().contains(QString::fromUtf8(GetParam().logLine)))
+        << distortionLog().toStdString();
     EXPECT_EQ(prompts.shownTexts().join(QString()), QString::fromUtf8(GetParam().box));
 }
 
@@ -196,7 +206,9 @@ struct SetCase {
     const char* box;
 };
 
-void PrintTo(const SetCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const SetCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
 
 class SettingDistortion : public CorrectionPages, public testing::WithParamInterface<SetCase> {};
 
@@ -204,7 +216,8 @@ TEST_P(SettingDistortion, WritesTheEditsValue) {
     ASSERT_TRUE(start({DeviceProfile{}}));
     child<QLineEdit>("lineEdit_getDistortion")->setText(QString::fromUtf8(GetParam().text));
     click("pushButton_setDistortion");
-    EXPECT_TRUE(distortionLog().endsWith(QString::fromUtf8(GetParam().logLine))) << distortionLog().toStdString();
+    EXPECT_TRUE(distortionLog().endsWith(QString::fromUtf8(GetParam().logLine)))
+        << distortionLog().toStdString();
     EXPECT_EQ(prompts.shownTexts().join(QString()), QString::fromUtf8(GetParam().box));
 }
 

@@ -15,9 +15,9 @@
 namespace {
 
 const char* const kCorrectionControls[] = {
-    "comboBox_colorMode",       "comboBox_dpi",           "pushButton_getDistortion",
-    "pushButton_setDistortion", "lineEdit_getDistortion", "pushButton_correct",
-    "checkBox_colorCorrect",    "pushButton_countDistortion", "lineEdit_countDistortion"};
+    "comboBox_colorMode",      "comboBox_dpi",       "pushButton_getDistortion", "pushButton_setDistortion",
+    "lineEdit_getDistortion",  "pushButton_correct", "checkBox_colorCorrect",    "pushButton_countDistortion",
+    "lineEdit_countDistortion"};
 
 using DevicePage = MaintenanceWindowTest;
 
@@ -48,7 +48,8 @@ TEST_F(DevicePage, OffersFourPagesAndGreetsTheLogViews) {
     EXPECT_EQ(tabs->currentIndex(), 0);
     EXPECT_TRUE(child<QTextBrowser>("textBrowser_flatcorrect")
                     ->toPlainText()
-                    .startsWith(QStringLiteral("Please confirm that the device has correctly placed the calibration paper!\n\n")));
+                    .startsWith(QStringLiteral(
+                        "Please confirm that the device has correctly placed the calibration paper!\n\n")));
     EXPECT_FALSE(isEnabled("btnClearRollCount"));
     for (const char* name : kCorrectionControls)
         EXPECT_FALSE(isEnabled(name)) << name;
@@ -82,9 +83,12 @@ struct DeviceIdCase {
     bool enabled;
 };
 
-void PrintTo(const DeviceIdCase& c, std::ostream* os) { *os << c.deviceId; }
+void PrintTo(const DeviceIdCase& c, std::ostream* os) {
+    *os << c.deviceId;
+}
 
-class CorrectionControlsByDevice : public MaintenanceWindowTest, public testing::WithParamInterface<DeviceIdCase> {};
+class CorrectionControlsByDevice : public MaintenanceWindowTest,
+                                   public testing::WithParamInterface<DeviceIdCase> {};
 
 TEST_P(CorrectionControlsByDevice, AreEnabledUnlessTheProductHasNoCorrection) {
     DeviceProfile device;
@@ -146,7 +150,9 @@ struct OpenFailureCase {
     const char* shown;
 };
 
-void PrintTo(const OpenFailureCase& c, std::ostream* os) { *os << c.status; }
+void PrintTo(const OpenFailureCase& c, std::ostream* os) {
+    *os << c.status;
+}
 
 class OpenFailure : public MaintenanceWindowTest, public testing::WithParamInterface<OpenFailureCase> {};
 
@@ -154,7 +160,8 @@ TEST_P(OpenFailure, IsShownBesideTheList) {
     ASSERT_TRUE(start({DeviceProfile{}}));
     ASSERT_EQ(vlsane_test_set_status("sane_vlsane_open", GetParam().status, 1), 0);
     emit window->sane_dev_arrive(QStringLiteral("VORLASCAN R500"), true); // reopens it
-    ASSERT_TRUE(waitUntil([this] { return labelText("label_deviceError") == QString::fromUtf8(GetParam().shown); }));
+    ASSERT_TRUE(
+        waitUntil([this] { return labelText("label_deviceError") == QString::fromUtf8(GetParam().shown); }));
     EXPECT_FALSE(isEnabled("btnClearRollCount"));
 }
 
@@ -168,7 +175,9 @@ struct ClearCase {
     const char* rollCount;
 };
 
-void PrintTo(const ClearCase& c, std::ostream* os) { *os << c.status; }
+void PrintTo(const ClearCase& c, std::ostream* os) {
+    *os << c.status;
+}
 
 class ClearRollCount : public MaintenanceWindowTest, public testing::WithParamInterface<ClearCase> {};
 
@@ -184,10 +193,11 @@ TEST_P(ClearRollCount, ReportsTheDriversAnswer) {
     EXPECT_EQ(labelText("label_rollerCout"), QString::fromUtf8(GetParam().rollCount));
 }
 
-INSTANTIATE_TEST_SUITE_P(Statuses, ClearRollCount,
-                         testing::Values(ClearCase{0, "Roller scanned count has been set to 0.", "roll count: 0"},
-                                         ClearCase{1, "Do not supported", "roll count: 1200"},
-                                         ClearCase{9, "Roller scanned count reset failed.", "roll count: 1200"}));
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, ClearRollCount,
+    testing::Values(ClearCase{0, "Roller scanned count has been set to 0.", "roll count: 0"},
+                    ClearCase{1, "Do not supported", "roll count: 1200"},
+                    ClearCase{9, "Roller scanned count reset failed.", "roll count: 1200"}));
 
 TEST_F(DevicePage, TheResetRollCountPersistsInTheDevice) {
     ASSERT_TRUE(start({DeviceProfile{}}));

@@ -17,12 +17,15 @@ struct SpeedCase {
     int pagesPerMinute;
 };
 
-void PrintTo(const SpeedCase& c, std::ostream* os) { *os << c.firmware << " mode " << c.mode; }
+void PrintTo(const SpeedCase& c, std::ostream* os) {
+    *os << c.firmware << " mode " << c.mode;
+}
 
 class SpeedMode : public testing::TestWithParam<SpeedCase> {};
 
 TEST_P(SpeedMode, GivesPagesPerMinute) {
-    EXPECT_EQ(speedForMode(QString::fromUtf8(GetParam().firmware), GetParam().mode), GetParam().pagesPerMinute);
+    EXPECT_EQ(speedForMode(QString::fromUtf8(GetParam().firmware), GetParam().mode),
+              GetParam().pagesPerMinute);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, SpeedMode,
@@ -40,7 +43,9 @@ struct DeviceIdCase {
     bool allowed;
 };
 
-void PrintTo(const DeviceIdCase& c, std::ostream* os) { *os << std::hex << "0x" << c.deviceId; }
+void PrintTo(const DeviceIdCase& c, std::ostream* os) {
+    *os << std::hex << "0x" << c.deviceId;
+}
 
 class CorrectionControls : public testing::TestWithParam<DeviceIdCase> {};
 
@@ -72,17 +77,13 @@ TEST_P(DistortionResult, IsAcceptedWithinItsLimits) {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-INSTANTIATE_TEST_SUITE_P(Records, DistortionResult,
-                         testing::Values(DistortionCase{0, 10.0, 20.0, 0.25, true},
-                                         DistortionCase{0, 0.0, 9999.0, 0.0, true},
-                                         DistortionCase{0, 10000.0, 20.0, 0.25, false},
-                                         DistortionCase{0, -1.0, 20.0, 0.25, false},
-                                         DistortionCase{0, 10.0, 9999.5, 0.25, false},
-                                         DistortionCase{0, 10.0, 20.0, -0.5, false},
-                                         DistortionCase{1, 10.0, 20.0, 0.25, false},
-                                         DistortionCase{9, 10.0, 20.0, 0.25, false},
-                                         DistortionCase{0, kNaN, 20.0, 0.25, false},
-                                         DistortionCase{0, 10.0, 20.0, kNaN, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Records, DistortionResult,
+    testing::Values(DistortionCase{0, 10.0, 20.0, 0.25, true}, DistortionCase{0, 0.0, 9999.0, 0.0, true},
+                    DistortionCase{0, 10000.0, 20.0, 0.25, false}, DistortionCase{0, -1.0, 20.0, 0.25, false},
+                    DistortionCase{0, 10.0, 9999.5, 0.25, false}, DistortionCase{0, 10.0, 20.0, -0.5, false},
+                    DistortionCase{1, 10.0, 20.0, 0.25, false}, DistortionCase{9, 10.0, 20.0, 0.25, false},
+                    DistortionCase{0, kNaN, 20.0, 0.25, false}, DistortionCase{0, 10.0, 20.0, kNaN, false}));
 
 TEST(DistortionText, HasFourDecimals) {
     EXPECT_EQ(distortionText(0.25), QStringLiteral("0.2500"));

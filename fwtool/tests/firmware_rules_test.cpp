@@ -15,28 +15,36 @@ struct DevTypeCase {
     const char* devType;
 };
 
-void PrintTo(const DevTypeCase& c, std::ostream* os) { *os << '"' << c.firmware << '"'; }
+void PrintTo(const DevTypeCase& c, std::ostream* os) {
+    *os << '"' << c.firmware << '"';
+}
 
 class DeviceType : public testing::TestWithParam<DevTypeCase> {};
 
 TEST_P(DeviceType, FollowsTheFirmwareNumber) {
-    EXPECT_EQ(firmwareToDevType(QString::fromUtf8(GetParam().firmware)), QString::fromUtf8(GetParam().devType));
+    EXPECT_EQ(firmwareToDevType(QString::fromUtf8(GetParam().firmware)),
+              QString::fromUtf8(GetParam().devType));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Numbers, DeviceType,
-    testing::Values(DevTypeCase{"R5393A1225", "R5393/A1220-A1230"}, DevTypeCase{"R5393A1220", "R5393/A1220-A1230"},
-                    DevTypeCase{"R6393A1230", "R6393/A1220-A1230"}, DevTypeCase{"R6393B0330", "R6393/B0326-B0334"},
-                    DevTypeCase{"R5393B0400", ""}, DevTypeCase{"R5393A1231", ""},
-                    DevTypeCase{"R5393B0429", "R5393/B0429-"}, DevTypeCase{"R5393B0500", "R5393/B0429-"},
-                    DevTypeCase{"R8393B0001", "R8393/"}, DevTypeCase{"R7393B0500", ""},
-                    DevTypeCase{"R5403B0500", ""}, DevTypeCase{"R8703B0500", ""},
-                    DevTypeCase{"R5394B0500", ""}, DevTypeCase{"r5393B0500", ""},
-                    DevTypeCase{"R5393B050", ""}, DevTypeCase{"R5393B05000", ""}, DevTypeCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(Numbers, DeviceType,
+                         testing::Values(DevTypeCase{"R5393A1225", "R5393/A1220-A1230"},
+                                         DevTypeCase{"R5393A1220", "R5393/A1220-A1230"},
+                                         DevTypeCase{"R6393A1230", "R6393/A1220-A1230"},
+                                         DevTypeCase{"R6393B0330", "R6393/B0326-B0334"},
+                                         DevTypeCase{"R5393B0400", ""}, DevTypeCase{"R5393A1231", ""},
+                                         DevTypeCase{"R5393B0429", "R5393/B0429-"},
+                                         DevTypeCase{"R5393B0500", "R5393/B0429-"},
+                                         DevTypeCase{"R8393B0001", "R8393/"}, DevTypeCase{"R7393B0500", ""},
+                                         DevTypeCase{"R5403B0500", ""}, DevTypeCase{"R8703B0500", ""},
+                                         DevTypeCase{"R5394B0500", ""}, DevTypeCase{"r5393B0500", ""},
+                                         DevTypeCase{"R5393B050", ""}, DevTypeCase{"R5393B05000", ""},
+                                         DevTypeCase{"", ""}));
 
 TEST(NewerFirmwareEntries, KeepsOnlyNewerVersionsGreatestFirst) {
-    std::vector<FirmwareEntry> server = {{"R5393B0600", "u6", "m6"}, {"R5393B0400", "u4", "m4"},
-                                         {"R5393B1000", "u10", "m10"}, {"R5393B0500", "u5", "m5"}};
+    std::vector<FirmwareEntry> server = {{"R5393B0600", "u6", "m6"},
+                                         {"R5393B0400", "u4", "m4"},
+                                         {"R5393B1000", "u10", "m10"},
+                                         {"R5393B0500", "u5", "m5"}};
     auto kept = newerFirmwareEntries(QStringLiteral("R5393B0500"), server);
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(kept[0].version, "R5393B1000");
@@ -61,23 +69,27 @@ struct LocalFileCase {
     LocalFirmwareCheck check;
 };
 
-void PrintTo(const LocalFileCase& c, std::ostream* os) { *os << c.firmware << " / " << c.stem; }
+void PrintTo(const LocalFileCase& c, std::ostream* os) {
+    *os << c.firmware << " / " << c.stem;
+}
 
 class LocalFirmwareFile : public testing::TestWithParam<LocalFileCase> {};
 
 TEST_P(LocalFirmwareFile, IsJudgedByItsName) {
-    EXPECT_EQ(checkLocalFirmwareFile(QString::fromUtf8(GetParam().firmware), QString::fromUtf8(GetParam().stem)),
-              GetParam().check);
+    EXPECT_EQ(
+        checkLocalFirmwareFile(QString::fromUtf8(GetParam().firmware), QString::fromUtf8(GetParam().stem)),
+        GetParam().check);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, LocalFirmwareFile,
-                         testing::Values(LocalFileCase{"R5393B0500", "R5393B0430", LocalFirmwareCheck::NotNewer},
-                                         // B0400 lies outside every upgradable range: its type is empty
-                                         LocalFileCase{"R5393B0500", "R5393B0400", LocalFirmwareCheck::Mismatch},
-                                         LocalFileCase{"R5393B0500", "R5393B0500", LocalFirmwareCheck::NotNewer},
-                                         LocalFileCase{"R5393B0500", "R5393B0600", LocalFirmwareCheck::Accept},
-                                         LocalFileCase{"R5393B0500", "R6393A1225", LocalFirmwareCheck::Mismatch},
-                                         LocalFileCase{"R5393B0500", "firmware", LocalFirmwareCheck::Mismatch}));
+INSTANTIATE_TEST_SUITE_P(
+    Files, LocalFirmwareFile,
+    testing::Values(LocalFileCase{"R5393B0500", "R5393B0430", LocalFirmwareCheck::NotNewer},
+                    // B0400 lies outside every upgradable range: its type is empty
+                    LocalFileCase{"R5393B0500", "R5393B0400", LocalFirmwareCheck::Mismatch},
+                    LocalFileCase{"R5393B0500", "R5393B0500", LocalFirmwareCheck::NotNewer},
+                    LocalFileCase{"R5393B0500", "R5393B0600", LocalFirmwareCheck::Accept},
+                    LocalFileCase{"R5393B0500", "R6393A1225", LocalFirmwareCheck::Mismatch},
+                    LocalFileCase{"R5393B0500", "firmware", LocalFirmwareCheck::Mismatch}));
 
 TEST(FileMd5, IsLowerCaseHexOfTheContentAndOfNothingForAMissingFile) {
     QTemporaryDir folder;
@@ -100,7 +112,8 @@ TEST(DownloadPercent, IsTruncatedAndUnknownWhileTheTotalIsZero) {
 TEST(FirmwareDownloadPath, CarriesTheUrlsSuffix) {
     EXPECT_EQ(firmwareDownloadPath("/tmp/d", "http://h/fw/R5393B0600.zip"),
               "/tmp/d/{644759d6-7e4e-47c7-b42e-5105bb2de4a3}.zip");
-    EXPECT_EQ(firmwareDownloadPath("/tmp/d/", "http://h/fw/download"), "/tmp/d/{644759d6-7e4e-47c7-b42e-5105bb2de4a3}.");
+    EXPECT_EQ(firmwareDownloadPath("/tmp/d/", "http://h/fw/download"),
+              "/tmp/d/{644759d6-7e4e-47c7-b42e-5105bb2de4a3}.");
 }
 
 } // namespace

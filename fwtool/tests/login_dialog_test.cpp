@@ -14,7 +14,9 @@ namespace {
 class LoginDialogTest : public testing::Test {
 protected:
     QLineEdit* edit(const char* name) { return dialog.findChild<QLineEdit*>(QString::fromLatin1(name)); }
-    QPushButton* button(const char* name) { return dialog.findChild<QPushButton*>(QString::fromLatin1(name)); }
+    QPushButton* button(const char* name) {
+        return dialog.findChild<QPushButton*>(QString::fromLatin1(name));
+    }
 
     FakePrompts prompts;
     LoginDialog dialog{QStringLiteral("rovex"), QStringLiteral("abc+def")};
@@ -35,7 +37,9 @@ struct AttemptCase {
     bool accepted;
 };
 
-void PrintTo(const AttemptCase& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
+void PrintTo(const AttemptCase& c, std::ostream* os) {
+    *os << '"' << c.typed << '"';
+}
 
 class LoginAttempt : public LoginDialogTest, public testing::WithParamInterface<AttemptCase> {};
 

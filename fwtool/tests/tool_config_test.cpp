@@ -48,13 +48,16 @@ struct PasswordCase {
     const char* expected;
 };
 
-void PrintTo(const PasswordCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PasswordCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ExpectedPassword : public ToolConfigFile, public testing::WithParamInterface<PasswordCase> {};
 
 TEST_P(ExpectedPassword, ComesFromTheStoredFormOrTheDefault) {
-    std::string path = GetParam().content.isEmpty() ? folder.filePath(QStringLiteral("absent.ini")).toStdString()
-                                                    : writeConfig(GetParam().content);
+    std::string path = GetParam().content.isEmpty()
+                           ? folder.filePath(QStringLiteral("absent.ini")).toStdString()
+                           : writeConfig(GetParam().content);
     EXPECT_EQ(readExpectedPassword(path), QString::fromUtf8(GetParam().expected));
 }
 

@@ -17,8 +17,7 @@ QString scramblePassword(const QString& password) {
 }
 
 QString unscramblePassword(const QString& stored) {
-    if (stored.isEmpty())
-        return kDefaultAdminPassword;
+    if (stored.isEmpty()) return kDefaultAdminPassword;
     const int rows = stored.size() / kColumns;
     QString password;
     password.reserve(stored.size());

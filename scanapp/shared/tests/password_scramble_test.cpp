@@ -11,7 +11,9 @@ struct StoredPair {
     const char* stored;
 };
 
-void PrintTo(const StoredPair& pair, std::ostream* os) { *os << '"' << pair.plain << "\" <-> \"" << pair.stored << '"'; }
+void PrintTo(const StoredPair& pair, std::ostream* os) {
+    *os << '"' << pair.plain << "\" <-> \"" << pair.stored << '"';
+}
 
 class StoredForm : public testing::TestWithParam<StoredPair> {};
 
@@ -28,15 +30,16 @@ INSTANTIATE_TEST_SUITE_P(Pairs, StoredForm,
                                          // a multiple of four gains a whole row of '+'
                                          StoredPair{"abcdefgh", "ae+bf+cg+dh+"},
                                          StoredPair{"kelpimora", "kiaem+lo+pr+"},
-                                         StoredPair{"Pa55!", "P!a+5+5+"},
-                                         StoredPair{"a", "a+++"}));
+                                         StoredPair{"Pa55!", "P!a+5+5+"}, StoredPair{"a", "a+++"}));
 
 struct ReadCase {
     const char* stored;
     const char* plain;
 };
 
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << '"' << c.stored << '"'; }
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << '"' << c.stored << '"';
+}
 
 class ReadingStoredText : public testing::TestWithParam<ReadCase> {};
 
@@ -46,11 +49,11 @@ TEST_P(ReadingStoredText, GivesThePassword) {
 
 INSTANTIATE_TEST_SUITE_P(
     EdgeCases, ReadingStoredText,
-    testing::Values(ReadCase{"", "kelpimora"},           // nothing stored: the default
-                    ReadCase{"++++", ""},                // only padding: the empty password, not the default
-                    ReadCase{"aebfcgd+xy", "abcdefg"},   // the last (length mod 4) characters are not read
-                    ReadCase{"abc", ""},                 // shorter than one row
-                    ReadCase{"a+b+c+d+", "abcd"}));      // every '+' goes, wherever it stands
+    testing::Values(ReadCase{"", "kelpimora"},         // nothing stored: the default
+                    ReadCase{"++++", ""},              // only padding: the empty password, not the default
+                    ReadCase{"aebfcgd+xy", "abcdefg"}, // the last (length mod 4) characters are not read
+                    ReadCase{"abc", ""},               // shorter than one row
+                    ReadCase{"a+b+c+d+", "abcd"}));    // every '+' goes, wherever it stands
 
 TEST(StoredForm, EightCharactersStoreAsTwelveWithPaddingAtFixedPlaces) {
     QString stored = scramblePassword(QStringLiteral("Passw0rd"));
