@@ -1,0 +1,50 @@
+// The frameless waiting dialog of a firmware write: the blocking driver call runs on a worker
+// thread; the dialog accepts when it has ended.
+#pragma once
+
+#include "VLBase.h"
+#include "sane_backend.h"
+
+#include <QDialog>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace Ui {
+class Dialog_upgradeFirmware;
+}
+
+class QMovie;
+
+class Dialog_upgradeFirmware : public QDialog {
+    Q_OBJECT
+public:
+    // path: the firmware file in the local code page.
+    Dialog_upgradeFirmware(vlsane_handle device, const std::string& path, QWidget* parent = nullptr);
+    // Waits for the write to end.
+    ~Dialog_upgradeFirmware() override;
+
+    // 0 when the firmware was written, 1 otherwise (also while the write still runs).
+    int getResult() const { return result_; }
+
+signals:
+    void finish();
+
+public slots:
+    void on_finish();
+    // Escape is ignored while the write runs: leaving early would report a failure while the
+    // scanner is still being written.
+    void reject() override;
+
+private:
+    static void UpgradeFirmwareThread(VLThread thread, void* dialog);
+
+    std::unique_ptr<Ui::Dialog_upgradeFirmware> ui;
+    vlsane_handle device_;
+    std::string path_;
+    std::atomic<int> result_{1};
+    std::atomic<bool> writing_{false};
+    VLThread thread_ = nullptr;
+    QMovie* movie_ = nullptr;
+};

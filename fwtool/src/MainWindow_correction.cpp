@@ -1,0 +1,155 @@
+// The flat-field and distortion correction pages of the maintenance window.
+#include "MainWindow.h"
+
+#include "DeviceReadings.h"
+#include "UserPrompts.h"
+#include "ui_MainWindow.h"
+
+#include <QFile>
+
+#include <cstring>
+
+namespace {
+constexpr size_t kDistortionRecordSize = 60;
+const char kTestPaperResource[] = ":images/image_rsc/distortion/testPaper.jpg";
+} // namespace
+
+void MainWindow::applyScanSettings() {
+    const char* colorText = ui->comboBox_colorMode->currentIndex() == 0 ? VLSANE_TEXT_COLOR_MODE_COLOR
+                                                                        : VLSANE_TEXT_COLOR_MODE_GRAY;
+    unsigned length = static_cast<unsigned>(std::strlen(colorText));
+    sane_vlsane_io_control(deviceHandle, VLSANE_IO_CTRL_SET_COLOR_MODE, const_cast<char*>(colorText),
+                           &length);
+    int32_t dpi = ui->comboBox_dpi->currentText().toInt();
+    length = sizeof dpi;
+    sane_vlsane_io_control(deviceHandle, VLSANE_IO_CTRL_SET_RESOLUTION, &dpi, &length);
+}
+
+void MainWindow::on_pushButton_correct_clicked() {
+    if (!userPrompts().askYesNo(
+            this, QMessageBox::Information, tr("Prompt"),
+            tr("Please confirm that the device has correctly placed the calibration paper!")))
+        return;
+    ui->textBrowser_flatcorrect->clear();
+    correcting = true;
+    ui->pushButton_correct->setEnabled(false);
+    ui->checkBox_colorCorrect->setEnabled(false);
+
+    int32_t colorCorrection = ui->checkBox_colorCorrect->isChecked() ? 1 : 0;
+    unsigned length = sizeof colorCorrection;
+    int status =
+        sane_vlsane_io_control(deviceHandle, VLSANE_IO_CTRL_START_FLAT_CORRECTION, &colorCorrection, &length);
+    if (status == VLSANE_STATUS_GOOD) {
+        ui->label_correct->setText(tr("correcting..."));
+        return;
+    }
+    correcting = false;
+    if (status == VLSANE_STATUS_UNSUPPORTED) {
+        userPrompts().inform(this, QMessageBox::Information, tr("Prompt"), tr("do not support"));
+        ui->label_correct->setText(tr("do not support"));
+        return;
+    }
+    userPrompts().inform(this, QMessageBox::Information, tr("Prompt"), tr("Correct failed"));
+}
+
+void MainWindow::on_correctInfo(const QString& text) {
+    appendLog(ui->textBrowser_flatcorrect, text, true);
+}
+
+void MainWindow::on_pushButton_countDistortion_clicked() {
+    counting = true;
+    //: %1 is the colour mode, %2 the resolution
+    appendLog(ui->textBrowser_disCorrect,
+              tr("Color mode: %1, Dpi: %2")
+                  .arg(ui->comboBox_colorMode->currentText(), ui->comboBox_dpi->currentText()),
+              true);
+    ui->lineEdit_countDistortion->clear();
+    applyScanSettings();
+    float distortion = 1.0f;
+    unsigned length = sizeof distortion;
+    sane_vlsane_io_control(deviceHandle, VLSANE_IO_CTRL_SET_DISTORTION, &distortion, &length);
+    int32_t start = 1;
+    length = sizeof start;
+    sane_vlsane_io_control(deviceHandle, VLSANE_IO_CTRL_START_TEST_SCAN, &start, &length);
+}
+
+void MainWindow::on_scan_finish(void* data) {
+    const char* text = static_cast<const char*>(data);
+    if (std::strcmp(text, VLSANE_TEXT_TEST_SCAN_DONE) == 0) {
+        unsigned char record[kDistortionRecordSize] = {};
+        unsigned length = 4;
+        int status = deviceHandle ? sane_vlsane_io_control(deviceHandle, VLSANE_IO_CTRL_GET_DISTORTION_RESULT,
+                                                           record, &length)
+                                  : VLSANE_STATUS_IO_ERROR;
+        double values[3];
+        std::memcpy(values, record, sizeof values);
+        if (!distortionResultAccepted(status, values[0], values[1], values[2])) {
+            appendLog(ui->textBrowser_disCorrect, tr("Count distortion failed"), false);
+            userPrompts().inform(this, QMessageBox::Information, tr("Prompt"), tr("Count distortion failed"));
+            counting = false;
+            return;
+        }
+        const QString value = distortionText(values[2]);
+        //: %1 is the measured distortion
+        appendLog(ui->textBrowser_disCorrect, tr("Count distortion succeed: %1").arg(value), true);
+        ui->lineEdit_countDistortion->setText(value);
+    } else if (std::strcmp(text, VLSANE_TEXT_FLAT_CORRECTION_DONE) == 0) {
+        ui->label_correct->setText(tr("Have already corrected"));
+    } else {
+        const QString message = QString::fromUtf8(text);
+        userPrompts().inform(this, QMessageBox::Information, tr("Prompt"), message);
+        if (correcting) ui->label_correct->setText(message);
+    }
+    correcting = false;
+    counting = false;
+    ui->pushButton_correct->setEnabled(true);
+    ui->checkBox_colorCorrect->setEnabled(true);
+}
+
+void MainWindow::on_pushButton_getDistortion_clicked() {
+    ui->lineEdit_getDistortion->clear();
+    applyScanSettings();
+    float distortion = 1.0f;
+    unsigned length = sizeof distortion;
+    int status = sane_vlsane_io_control(deviceHandle, VLSANE_IO_CTRL_GET_DISTORTION, &distortion, &length);
+    if (status == VLSANE_STATUS_GOOD) {
+        const QString value = distortionText(distortion);
+        //: %1 is the distortion value
+        appendLog(ui->textBrowser_disCorrect, tr("Get distortion succeed: %1").arg(value), true);
+        ui->lineEdit_getDistortion->setText(value);
+        return;
+    }
+    if (status == VLSANE_STATUS_UNSUPPORTED) {
+        appendLog(ui->textBrowser_disCorrect, tr("do not support"), false);
+        userPrompts().inform(this, QMessageBox::Information, tr("Prompt"), tr("do not support"));
+        return;
+    }
+    appendLog(ui->textBrowser_disCorrect, tr("Get distortion failed"), false);
+    userPrompts().inform(this, QMessageBox::Information, tr("Prompt"), tr("Get failed"));
+}
+
+void MainWindow::on_pushButton_setDistortion_clicked() {
+    if (ui->lineEdit_getDistortion->text().isEmpty()) return;
+    applyScanSettings();
+    float distortion = distortionFromText(ui->lineEdit_getDistortion->text());
+    unsigned length = sizeof distortion;
+    int status = sane_vlsane_io_control(deviceHandle, VLSANE_IO_CTRL_SET_DISTORTION, &distortion, &length);
+    if (status == VLSANE_STATUS_GOOD) {
+        appendLog(ui->textBrowser_disCorrect, tr("Set succeed"), true);
+        return;
+    }
+    if (status == VLSANE_STATUS_UNSUPPORTED) {
+        appendLog(ui->textBrowser_disCorrect, tr("do not support"), false);
+        userPrompts().inform(this, QMessageBox::Information, tr("Prompt"), tr("do not support"));
+        return;
+    }
+    appendLog(ui->textBrowser_disCorrect, tr("Set failed"), true);
+    userPrompts().inform(this, QMessageBox::Information, tr("Prompt"), tr("Set failed"));
+}
+
+void MainWindow::on_pushButton_exportTestPaper_clicked() {
+    const QString path = userPrompts().saveFileName(this, tr("Export special test paper"),
+                                                    QStringLiteral("."), tr("jpg(*.jpg)"));
+    if (path.isEmpty()) return;
+    QFile::copy(QString::fromLatin1(kTestPaperResource), path);
+}

@@ -1,0 +1,147 @@
+// The firmware page of the maintenance window: online list, download and write, local file.
+#include "MainWindow.h"
+
+#include "Dialog_updateProgress.h"
+#include "Dialog_upgradeFirmware.h"
+#include "FirmwareRules.h"
+#include "UserPrompts.h"
+#include "VLBase.h"
+#include "ui_MainWindow.h"
+
+#include <QFileInfo>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t kPathBufferSize = 4096;
+
+// The local code page is UTF-8 on this platform.
+std::string utf8ToLocal(const std::string& utf8) {
+    return utf8;
+}
+
+// A private folder for one download: the firmware file written to the scanner must not be one
+// that another user of the temporary folder placed or linked there.
+std::string makePrivateDownloadFolder() {
+    char tmp[kPathBufferSize] = {};
+    if (VLBase_GetTmpPath(tmp, sizeof tmp) != VL_OK) return {};
+    VLBase_CreateDir(tmp);
+    std::string pattern = std::string(tmp) + "VLFWUpgradeApp-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (!mkdtemp(name.data())) return {};
+    return std::string(name.data());
+}
+
+QString fileStem(const QString& path) {
+    const std::string bytes = path.toUtf8().toStdString();
+    std::vector<char> name(bytes.size() + 1, '\0');
+    if (VLBase_GetFileName(bytes.c_str(), name.data(), static_cast<unsigned>(name.size())) != VL_OK)
+        std::copy(bytes.begin(), bytes.end(), name.begin());
+    std::vector<char> prefix(name.size(), '\0');
+    if (VLBase_GetFilePrefix(name.data(), prefix.data(), static_cast<unsigned>(prefix.size())) != VL_OK)
+        return QString::fromUtf8(name.data());
+    return QString::fromUtf8(prefix.data());
+}
+
+} // namespace
+
+void MainWindow::on_btnGetVersionList_clicked() {
+    firmwareEntries.clear();
+    ui->comboVersionList->clear();
+
+    const QByteArray devType = firmwareToDevType(firmwareNumber).toUtf8();
+    VersionEntry* list = nullptr;
+    int count = 0;
+    VLVersion_GetDriverVersionList(versionMgr, devType.constData(), &list, &count);
+    std::vector<FirmwareEntry> serverEntries;
+    for (int i = 0; list && i < count; ++i)
+        serverEntries.push_back({list[i].version ? list[i].version : "", list[i].url ? list[i].url : "",
+                                 list[i].md5 ? list[i].md5 : ""});
+    if (list) VLVersion_ReleaseVersionList(list, count);
+
+    firmwareEntries = newerFirmwareEntries(firmwareNumber, serverEntries);
+    for (const FirmwareEntry& entry : firmwareEntries)
+        ui->comboVersionList->addItem(QString::fromUtf8(entry.version.c_str()));
+    if (firmwareEntries.empty())
+        userPrompts().inform(this, QMessageBox::Information, tr("tips"), tr("no version available"));
+}
+
+void MainWindow::on_comboVersionList_currentIndexChanged(int index) {
+    ui->btnDownloadUpgrade->setEnabled(index != -1);
+}
+
+void MainWindow::on_btnDownloadUpgrade_clicked() {
+    const int index = ui->comboVersionList->currentIndex();
+    if (index < 0 || static_cast<size_t>(index) >= firmwareEntries.size()) return;
+    const FirmwareEntry entry = firmwareEntries[static_cast<size_t>(index)];
+    if (!(firmwareNumber < QString::fromUtf8(entry.version.c_str()))) {
+        userPrompts().inform(this, QMessageBox::Information, tr("tips"),
+                             tr("the selected firmware is not newer than the current version"));
+        return;
+    }
+    const std::string folder = makePrivateDownloadFolder();
+    if (folder.empty()) {
+        userPrompts().inform(this, QMessageBox::Information, tr("tips"), tr("download firmware fail"));
+        return;
+    }
+    const std::string path = firmwareDownloadPath(folder, entry.url);
+    const QString qpath = QString::fromUtf8(path.c_str());
+    const QString expectedMd5 = QString::fromUtf8(entry.md5.c_str());
+
+    bool write = QFileInfo::exists(qpath) && fileMd5Hex(qpath) == expectedMd5;
+    if (!write) {
+        Dialog_updateProgress download(versionMgr, QString::fromUtf8(entry.url.c_str()), qpath, this);
+        if (download.exec() == QDialog::Accepted) {
+            write = QFileInfo::exists(qpath) && fileMd5Hex(qpath) == expectedMd5;
+            if (!write)
+                userPrompts().inform(this, QMessageBox::Information, tr("tips"),
+                                     tr("download firmware fail"));
+        }
+    }
+    if (write) writeFirmware(utf8ToLocal(path));
+    VLBase_DeleteFile(path.c_str());
+    VLBase_DeleteDir(folder.c_str());
+}
+
+void MainWindow::writeFirmware(const std::string& localPath) {
+    Dialog_upgradeFirmware dialog(deviceHandle, localPath, this);
+    dialog.exec();
+    //: %1 is the device name
+    ui->labelDevInfo->setText(dialog.getResult() == 0
+                                  ? tr("device: %1 upgrade firmware success").arg(deviceName)
+                                  : tr("device: %1 upgrade firmware failed, io error").arg(deviceName));
+}
+
+void MainWindow::on_btnOpenFilePath_clicked() {
+    const QString path =
+        userPrompts().openFileName(this, tr("Open File"), QStringLiteral("."), tr("ZIP Files(*.zip *.zip)"));
+    if (path.isEmpty()) return;
+    switch (checkLocalFirmwareFile(firmwareNumber, fileStem(path))) {
+    case LocalFirmwareCheck::Mismatch:
+        if (userPrompts().askYesNo(this, QMessageBox::Question, tr("tips"),
+                                   tr("firmware file mismatch, continue?")))
+            ui->editFilePath->setText(path);
+        return;
+    case LocalFirmwareCheck::NotNewer:
+        userPrompts().inform(this, QMessageBox::Information, tr("tips"),
+                             tr("the selected firmware is not newer than the current version"));
+        return;
+    case LocalFirmwareCheck::Accept:
+        ui->editFilePath->setText(path);
+        return;
+    }
+}
+
+void MainWindow::on_editFilePath_textChanged(const QString& text) {
+    ui->btnUpgrade->setEnabled(!text.isEmpty());
+}
+
+void MainWindow::on_btnUpgrade_clicked() {
+    const std::string path = utf8ToLocal(ui->editFilePath->text().toUtf8().toStdString());
+    if (path.empty()) return;
+    writeFirmware(path);
+}

@@ -1,0 +1,36 @@
+// VLFWUpgradeApp: the scanner maintenance tool. Signs the service user in, then shows the
+// maintenance window centred on the primary screen.
+#include "LoginDialog.h"
+#include "MainWindow.h"
+#include "ToolResources.h"
+#include "ToolConfig.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTextCodec>
+#include <QTranslator>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    initToolResources();
+
+    QTranslator toolTranslator;
+    if (toolTranslator.load(QStringLiteral(":translation/FWUpgrade_zh_CN.qm")))
+        app.installTranslator(&toolTranslator);
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QStringLiteral(":translation/qt_zh_CN.qm"))) app.installTranslator(&qtTranslator);
+
+    const QString password = readExpectedPassword(toolConfigFilePath());
+    {
+        LoginDialog login(kServiceAccountName, password);
+        if (login.exec() != QDialog::Accepted) return 0;
+    }
+
+    MainWindow window;
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    window.move((screen.width() - window.width()) / 2, (screen.height() - window.height()) / 2);
+    window.show();
+    app.exec();
+    return 0;
+}

@@ -1,0 +1,106 @@
+// Helpers of the window tests: recorded answers in place of message boxes and file choosers,
+// bounded waits on the event loop, scanner profiles of the simulated driver.
+#pragma once
+
+#include "UserPrompts.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+class FakePrompts : public UserPrompts {
+public:
+    struct Shown {
+        QMessageBox::Icon icon;
+        QString title;
+        QString text;
+    };
+
+    FakePrompts() { setUserPrompts(this); }
+    ~FakePrompts() override { setUserPrompts(nullptr); }
+
+    void inform(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) override {
+        shown.push_back({icon, title, text});
+    }
+    bool askYesNo(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) override {
+        questions.push_back({icon, title, text});
+        return answerYes;
+    }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return openAnswer;
+    }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return saveAnswer;
+    }
+
+    QStringList shownTexts() const;
+
+    std::vector<Shown> shown;
+    std::vector<Shown> questions;
+    bool answerYes = true;
+    QString openAnswer;
+    QString saveAnswer;
+};
+
+// Runs the event loop until the condition holds or a few seconds have passed; answers the
+// condition.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
+
+// Writes a scanner configuration with the given "devices" array (JSON text) into the folder and
+// points $VLSANE_CONFIG at it.
+void useScannerProfile(const QTemporaryDir& folder, const std::string& devicesJson, int firmwareWriteMs = 5);
+
+// One device of a profile, with every field the tool reads.
+struct DeviceProfile {
+    std::string name = "VORLASCAN R500";
+    std::string firmware = "R5393B0500";
+    std::string serial = "R5A0000001";
+    std::string motorVersion = "M1.02";
+    std::string deviceIdRecord = "0x05000001";
+    int speedMode = 2;
+    int rollerCount = 1200;
+    int scanCount = 5400;
+    std::string unsupported = "[]";
+    std::string distortionResult = "[10, 20, 0.25]";
+    std::string correctionTexts = "[\"Preparing\", \"Scanning the calibration sheet\"]";
+
+    std::string json() const;
+};
+
+class MainWindow;
+class QLabel;
+
+// The maintenance window on the simulated scanner with the given devices; the prompts are
+// recorded.
+class MaintenanceWindowTest : public testing::Test {
+protected:
+    void TearDown() override;
+
+    // Starts the window; answers once the first device is open (when one is configured).
+    bool start(const std::vector<DeviceProfile>& devices);
+
+    template <class T>
+    T* child(const char* name) const {
+        return windowWidget()->findChild<T*>(QString::fromLatin1(name));
+    }
+    QString labelText(const char* name) const;
+    bool isEnabled(const char* name) const;
+    // How often the driver's journal holds the text (a call with its arguments).
+    static int journalCount(const std::string& text);
+    // How often the driver was asked to open a device.
+    int openCalls() const { return journalCount("sane_vlsane_open("); }
+
+    QWidget* windowWidget() const;
+
+    FakePrompts prompts;
+    QTemporaryDir folder;
+    std::unique_ptr<MainWindow> window;
+};

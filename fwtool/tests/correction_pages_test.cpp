@@ -1,0 +1,265 @@
+#include "MainWindow.h"
+#include "WindowTestSupport.h"
+
+#include "sane_testing.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextBrowser>
+
+#include <ostream>
+
+namespace {
+
+const char kStartFlatCorrection[] = "sane_vlsane_io_control(code=0xC0DE13D";
+
+class CorrectionPages : public MaintenanceWindowTest {
+protected:
+    QString flatLog() const { return child<QTextBrowser>("textBrowser_flatcorrect")->toPlainText(); }
+    QString distortionLog() const { return child<QTextBrowser>("textBrowser_disCorrect")->toPlainText(); }
+    void click(const char* button) { child<QPushButton>(button)->click(); }
+};
+
+TEST_F(CorrectionPages, FlatFieldCorrectionFollowsTheDriverToItsEnd) {
+    ASSERT_TRUE(start({DeviceProfile{}}));
+    click("pushButton_correct");
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(prompts.questions[0].title, QStringLiteral("Prompt"));
+    EXPECT_EQ(labelText("label_correct"), QStringLiteral("correcting..."));
+    EXPECT_FALSE(isEnabled("pushButton_correct"));
+    EXPECT_FALSE(isEnabled("checkBox_colorCorrect"));
+
+    ASSERT_TRUE(
+        waitUntil([this] { return labelText("label_correct") == QStringLiteral("Have already corrected"); }));
+    EXPECT_EQ(flatLog(), QStringLiteral("Preparing\nScanning the calibration sheet\n"));
+    EXPECT_TRUE(isEnabled("pushButton_correct"));
+    EXPECT_TRUE(isEnabled("checkBox_colorCorrect"));
+    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(window->close()) << "nothing runs any more";
+}
+
+TEST_F(CorrectionPages, AnsweringNoChangesNothing) {
+    ASSERT_TRUE(start({DeviceProfile{}}));
+    const QString before = flatLog();
+    prompts.answerYes = false;
+    click("pushButton_correct");
+    EXPECT_EQ(flatLog(), before);
+    EXPECT_EQ(labelText("label_correct"), QStringLiteral("Have not corrected"));
+    EXPECT_TRUE(isEnabled("pushButton_correct"));
+    EXPECT_EQ(journalCount(kStartFlatCorrection), 0);
+}
+
+TEST_F(CorrectionPages, ColourCorrectionIsAskedForWhenTicked) {
+    ASSERT_TRUE(start({DeviceProfile{}}));
+    child<QCheckBox>("checkBox_colorCorrect")->setChecked(true);
+    click("pushButton_correct");
+    EXPECT_EQ(journalCount(kStartFlatCorrection), 1);
+    ASSERT_TRUE(waitUntil([this] { return isEnabled("pushButton_correct"); }));
+}
+
+struct StartFailureCase {
+    int status;
+    const char* box;
+    const char* label;
+};
+
+void PrintTo(const StartFailureCase& c, std::ostream* os) {
+    *os << c.status;
+}
+
+class FlatFieldStartFailure : public CorrectionPages, public testing::WithParamInterface<StartFailureCase> {};
+
+TEST_P(FlatFieldStartFailure, IsReportedAndLeavesTheWindowFreeToClose) {
+    ASSERT_TRUE(start({DeviceProfile{}}));
+    ASSERT_EQ(vlsane_test_set_status("sane_vlsane_io_control/0xC0DE13D", GetParam().status, 1), 0);
+    click("pushButton_correct");
+    EXPECT_EQ(prompts.shownTexts(), QStringList{QString::fromUtf8(GetParam().box)});
+    EXPECT_EQ(labelText("label_correct"), QString::fromUtf8(GetParam().label));
+    EXPECT_FALSE(isEnabled("pushButton_correct")) << "stays disabled until an operation ends";
+    EXPECT_TRUE(window->close());
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, FlatFieldStartFailure,
+                         testing::Values(StartFailureCase{1, "do not support", "do not support"},
+                                         StartFailureCase{9, "Correct failed", "Have not corrected"}));
+
+TEST_F(CorrectionPages, TheWindowRefusesToCloseWhileACorrectionRuns) {
+    ASSERT_TRUE(start({DeviceProfile{}}));
+    click("pushButton_correct");
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(prompts.shown[0].text,
+              QStringLiteral("Device is Running! please wait for the process to end."));
+    ASSERT_TRUE(waitUntil([this] { return isEnabled("pushButton_correct"); }));
+    EXPECT_TRUE(window->close());
+}
+
+TEST_F(CorrectionPages, AnotherEndTextIsShownAndNamesTheCorrectionsOutcome) {
+    ASSERT_TRUE(start({DeviceProfile{}}));
+    ASSERT_EQ(vlsane_test_set_status("sane_vlsane_io_control/0xC0DE13D", 0, 1),
+              0); // started, no end of its own
+    click("pushButton_correct");
+    ASSERT_EQ(vlsane_test_fire_event(1, VLSANE_EVENT_SCAN_FINISHED, "Paper jam"), 0);
+    ASSERT_TRUE(waitUntil([this] { return !prompts.shown.empty(); }));
+    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("Paper jam"));
+    EXPECT_EQ(labelText("label_correct"), QStringLiteral("Paper jam"));
+    EXPECT_TRUE(isEnabled("pushButton_correct"));
+}
+
+TEST_F(CorrectionPages, LosingTheDeviceEndsAnOperationWhoseEndCannotCome) {
+    DeviceProfile second;
+    second.name = "VORLASCAN R600";
+    ASSERT_TRUE(start({DeviceProfile{}, second}));
+    ASSERT_EQ(vlsane_test_set_status("sane_vlsane_io_control/0xC0DE138", 9, 1), 0); // the scan never starts
+    click("pushButton_countDistortion");
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(vlsane_test_unplug("VORLASCAN R500"), 0);
+    ASSERT_TRUE(
+        waitUntil([this] { return child<QComboBox>("comboDevList")->findText("VORLASCAN R500") < 0; }));
+    EXPECT_TRUE(window->close());
+}
+
+TEST_F(CorrectionPages, CountingDistortionShowsTheMeasuredValue) {
+    ASSERT_TRUE(start({DeviceProfile{}}));
+    child<QComboBox>("comboBox_colorMode")->setCurrentIndex(1);
+    child<QComboBox>("comboBox_dpi")->setCurrentIndex(2);
+    child<QLineEdit>("lineEdit_countDistortion")->setText(QStringLiteral("old"));
+    click("pushButton_countDistortion");
+    EXPECT_TRUE(child<QLineEdit>("lineEdit_countDistortion")->text().isEmpty());
+    EXPECT_FALSE(window->close());
+    ASSERT_TRUE(
+        waitUntil([this] { return !child<QLineEdit>("lineEdit_countDistortion")->text().isEmpty(); }));
+    EXPECT_EQ(child<QLineEdit>("lineEdit_countDistortion")->text(), QStringLiteral("0.2500"));
+    EXPECT_TRUE(distortionLog().contains(QStringLiteral("Color mode: Gray, Dpi: 600\n")));
+    EXPECT_TRUE(distortionLog().contains(QStringLiteral("Count distortion succeed: 0.2500\n")));
+    EXPECT_EQ(journalCount("sane_vlsane_io_control(code=0xC0DE13E"), 1) << "colour mode sent";
+    EXPECT_TRUE(window->close());
+}
+
+class RefusedDistortionResult : public CorrectionPages, public testing::WithParamInterface<const char*> {};
+
+TEST_P(RefusedDistortionResult, IsReportedAndEndsTheCount) {
+    DeviceProfile device;
+    device.distortionResult = GetParam();
+    ASSERT_TRUE(start({device}));
+    click("pushButton_countDistortion");
+    ASSERT_TRUE(waitUntil([this] { return !prompts.shown.empty(); }));
+    EXPECT_EQ(prompts.shownTexts(), QStringList{QStringLiteral("Count distortion failed")});
+    EXPECT_TRUE(distortionLog().contains(QStringLiteral("Count distortion failed\n\n")));
+    EXPECT_TRUE(child<QLineEdit>("lineEdit_countDistortion")->text().isEmpty());
+    EXPECT_TRUE(window->close());
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, RefusedDistortionResult,
+                         testing::Values("[10000, 20, 0.25]", "[-1, 20, 0.25]", "[10, 20, -0.5]"));
+
+TEST_F(CorrectionPages, ARefusedResultKeepsTheCorrectButtonsState) {
+    DeviceProfile device;
+    device.distortionResult = "[10000, 20, 0.25]";
+    ASSERT_TRUE(start({device}));
+    ASSERT_EQ(vlsane_test_set_status("sane_vlsane_io_control/0xC0DE13D", 9, 1), 0);
+    click("pushButton_correct"); // fails: the button stays disabled
+    click("pushButton_countDistortion");
+    ASSERT_TRUE(waitUntil([this] { return prompts.shown.size() == 2; }));
+    EXPECT_FALSE(isEnabled("pushButton_correct"));
+}
+
+struct GetCase {
+    int status; // -1: the driver's own answer
+    const char* edit;
+    const char* logLine;
+    const char* box;
+};
+
+void PrintTo(const GetCase& c, std::ostream* os) {
+    *os << c.status;
+}
+
+class GettingDistortion : public CorrectionPages, public testing::WithParamInterface<GetCase> {};
+
+TEST_P(GettingDistortion, ShowsTheValueOrWhyNot) {
+    ASSERT_TRUE(start({DeviceProfile{}}));
+    if (GetParam().status >= 0) {
+        ASSERT_EQ(vlsane_test_set_status("sane_vlsane_io_control/0xC0DE13B", GetParam().status, 1), 0);
+    }
+    child<QLineEdit>("lineEdit_getDistortion")->setText(QStringLiteral("old"));
+    click("pushButton_getDistortion");
+    EXPECT_EQ(child<QLineEdit>("lineEdit_getDistortion")->text(), QString::fromUtf8(GetParam().edit));
+    EXPECT_TRUE(distortionLog().contains(QString::fromUtf8(GetParam().logLine)))
+        << distortionLog().toStdString();
+    EXPECT_EQ(prompts.shownTexts().join(QString()), QString::fromUtf8(GetParam().box));
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, GettingDistortion,
+                         testing::Values(GetCase{-1, "1.5000", "Get distortion succeed: 1.5000\n", ""},
+                                         GetCase{1, "", "do not support\n\n", "do not support"},
+                                         GetCase{9, "", "Get distortion failed\n\n", "Get failed"}));
+
+struct SetCase {
+    const char* text;
+    const char* logLine;
+    const char* box;
+};
+
+void PrintTo(const SetCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
+
+class SettingDistortion : public CorrectionPages, public testing::WithParamInterface<SetCase> {};
+
+TEST_P(SettingDistortion, WritesTheEditsValue) {
+    ASSERT_TRUE(start({DeviceProfile{}}));
+    child<QLineEdit>("lineEdit_getDistortion")->setText(QString::fromUtf8(GetParam().text));
+    click("pushButton_setDistortion");
+    EXPECT_TRUE(distortionLog().endsWith(QString::fromUtf8(GetParam().logLine)))
+        << distortionLog().toStdString();
+    EXPECT_EQ(prompts.shownTexts().join(QString()), QString::fromUtf8(GetParam().box));
+}
+
+// The simulated scanner refuses values outside (0, 10): a text that is no number sends 0.
+INSTANTIATE_TEST_SUITE_P(Values, SettingDistortion,
+                         testing::Values(SetCase{"2.5", "Set succeed\n", ""},
+                                         SetCase{"abc", "Set failed\n", "Set failed"}));
+
+TEST_F(CorrectionPages, ASetValueIsReadBack) {
+    ASSERT_TRUE(start({DeviceProfile{}}));
+    child<QLineEdit>("lineEdit_getDistortion")->setText(QStringLiteral("2.25"));
+    click("pushButton_setDistortion");
+    click("pushButton_getDistortion");
+    EXPECT_EQ(child<QLineEdit>("lineEdit_getDistortion")->text(), QStringLiteral("2.2500"));
+}
+
+TEST_F(CorrectionPages, SettingWithAnEmptyEditDoesNothing) {
+    ASSERT_TRUE(start({DeviceProfile{}}));
+    click("pushButton_setDistortion");
+    EXPECT_EQ(journalCount("sane_vlsane_io_control(code=0xC0DE13A"), 0);
+}
+
+TEST_F(CorrectionPages, TheTestSheetIsExportedAsItsPictureWithoutOverwriting) {
+    ASSERT_TRUE(start({}));
+    prompts.saveAnswer = folder.filePath(QStringLiteral("sheet.jpg"));
+    click("pushButton_exportTestPaper");
+    QFile exported(prompts.saveAnswer);
+    QFile embedded(QStringLiteral(":images/image_rsc/distortion/testPaper.jpg"));
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(embedded.open(QIODevice::ReadOnly));
+    EXPECT_EQ(exported.readAll(), embedded.readAll());
+
+    const QString existing = folder.filePath(QStringLiteral("existing.jpg"));
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("mine");
+    file.close();
+    prompts.saveAnswer = existing;
+    click("pushButton_exportTestPaper");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("mine"));
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+} // namespace

@@ -1,0 +1,15 @@
+// The stored form of the administrator password ([login] password of config.ini).
+#pragma once
+
+#include <QString>
+
+// The password used when nothing is stored.
+inline const QString kDefaultAdminPassword = QStringLiteral("kelpimora");
+
+// Pads the password with '+' to the next multiple of four (one to four characters) and reads
+// the four-column grid it fills column by column.
+QString scramblePassword(const QString& password);
+
+// Reads a stored text back row by row, drops the last (length mod 4) characters and every '+'.
+// An empty stored text is the default password; one of only '+' is the empty password.
+QString unscramblePassword(const QString& stored);
