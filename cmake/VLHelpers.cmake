@@ -1,5 +1,15 @@
 # Shared build settings of the suite's own targets.
 
+# The 32-bit build runs its test programs under the toolchain's emulator and names its tests
+# "32bit.<suite>.<case>" so that they stand apart from the 64-bit ones in one ctest run.
+if(CMAKE_CROSSCOMPILING AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(VL_TEST_EMULATOR ${CMAKE_CROSSCOMPILING_EMULATOR})
+    set(VL_TEST_NAME_PREFIX "32bit.")
+else()
+    set(VL_TEST_EMULATOR "")
+    set(VL_TEST_NAME_PREFIX "")
+endif()
+
 set(VL_TEST_ENV ${CMAKE_SOURCE_DIR}/cmake/test-env.sh)
 set(VL_TEST_OUTPUT_DIR ${CMAKE_BINARY_DIR}/tests)
 
@@ -30,11 +40,12 @@ function(vl_add_gtest)
     set_target_properties(${T_NAME} PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY ${VL_TEST_OUTPUT_DIR}
         BUILD_RPATH "${VL_PROGRAM_DIR}"
-        CROSSCOMPILING_EMULATOR "${VL_TEST_ENV};${T_EMULATOR};--")
+        CROSSCOMPILING_EMULATOR "${VL_TEST_ENV};${VL_TEST_EMULATOR};${T_EMULATOR};--")
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
     gtest_discover_tests(${T_NAME}
+        TEST_PREFIX "${VL_TEST_NAME_PREFIX}"
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
