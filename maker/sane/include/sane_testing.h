@@ -28,7 +28,9 @@ VLSANE_API int vlsane_test_unplug(const char* deviceName);
  * "sane_vlsane_io_control"; an option or io-control code can be named alone, as in
  * "setOptionValue/0x8801" or "sane_vlsane_io_control/0xC0DE11A". For operations that answer no
  * status, any non-zero status makes them fail: "takeImage" (null), "imageParams" (false),
- * "copyTo" (StatusInvalid, nothing copied), "showSettingsUi" and "writeOptionString" (false). */
+ * "copyTo" (StatusInvalid, nothing copied), "chunkAt" (null), "showSettingsUi" and "writeOptionString"
+ * (false). "totalSize" answers `status` itself as the image's size (a size that does not match the
+ * image's bytes). */
 VLSANE_API int vlsane_test_set_status(const char* operation, int status, int count);
 
 /* Fires an event now from the driver's thread: face 0 to the callbacks of the open scanner

@@ -76,10 +76,17 @@ int32_t Image::bytesPerLine() {
 }
 
 uint32_t Image::totalSize() {
+    if (std::optional<int32_t> configured = Model::instance().takeStatus("totalSize"))
+        return static_cast<uint32_t>(*configured);
     return static_cast<uint32_t>(bytes().size());
 }
 
 const uint8_t* Image::chunkAt(uint32_t offset, uint32_t* length) {
+    if (std::optional<int32_t> configured = Model::instance().takeStatus("chunkAt");
+        configured && *configured != 0) {
+        if (length) *length = 0;
+        return nullptr;
+    }
     const std::vector<uint8_t>& data = bytes();
     if (offset >= data.size()) {
         if (length) *length = 0;

@@ -1,0 +1,116 @@
+// DG_CONTROL / DAT_CAPABILITY: the table of handlers and query-support flags of an open instance,
+// the operations that look a capability up in it, MSG_QUERYSUPPORT and MSG_RESETALL.
+#include "vorlan_ds.h"
+
+#include "driver_log.h"
+
+#include "twpp/containers.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+constexpr std::int32_t kResetFlag = TWQC_RESET;
+
+// Capabilities whose Reset wipes data kept in the scanner (roller counter, driver log, device log):
+// a reset of all capabilities does not ask for that, so MSG_RESETALL leaves them alone.
+constexpr std::uint16_t kNotResetByResetAll[] = {0x9902, 0x9903, 0x9904};
+
+bool resetByResetAll(Twpp::CapType id) {
+    const auto raw = static_cast<std::uint16_t>(id);
+    return std::find(std::begin(kNotResetByResetAll), std::end(kNotResetByResetAll), raw) ==
+           std::end(kNotResetByResetAll);
+}
+
+const wchar_t* operationName(Twpp::Msg msg) {
+    switch (msg) {
+    case Twpp::Msg::Get:
+        return L"Get";
+    case Twpp::Msg::GetCurrent:
+        return L"GetCurrent";
+    case Twpp::Msg::GetDefault:
+        return L"GetDefault";
+    case Twpp::Msg::Set:
+        return L"Set";
+    case Twpp::Msg::Reset:
+        return L"Reset";
+    default:
+        return L"Unknown Oper";
+    }
+}
+
+} // namespace
+
+void vorlan_ds::registerCapability(Twpp::CapType id, std::int32_t flags, CapHandler handler) {
+    capFlags[id] = flags;
+    capHandlers[id] = std::move(handler);
+}
+
+void vorlan_ds::aliasCapability(Twpp::CapType aliasId, Twpp::CapType targetId) {
+    const auto flags = capFlags.find(targetId);
+    const auto handler = capHandlers.find(targetId);
+    if (flags == capFlags.end() || handler == capHandlers.end()) return; // the target must be registered
+    const std::int32_t targetFlags = flags->second;
+    CapHandler copy = handler->second;
+    capFlags[aliasId] = targetFlags;
+    capHandlers[aliasId] = std::move(copy);
+}
+
+void vorlan_ds::logCapabilityOperation(Twpp::CapType id, Twpp::Msg msg) const {
+    const int level = (msg == Twpp::Msg::Set || msg == Twpp::Msg::Reset) ? vlds::kLogInfo : vlds::kLogDebug;
+    vlds::logFormat(level, L"%ls %04x\r\n", operationName(msg), static_cast<unsigned>(id));
+}
+
+Twpp::Result vorlan_ds::capabilityDispatch(Twpp::Msg msg, Twpp::Capability& data) {
+    const auto handler = capHandlers.find(data.type());
+    if (handler == capHandlers.end()) return Twpp::Result::failure(Twpp::ConditionCode::CapUnsupported);
+    return handler->second(msg, data);
+}
+
+// DG_CONTROL / DAT_CAPABILITY / MSG_GET
+Twpp::Result vorlan_ds::capabilityGet(const Twpp::Identity&, Twpp::Capability& data) {
+    return capabilityDispatch(Twpp::Msg::Get, data);
+}
+
+// DG_CONTROL / DAT_CAPABILITY / MSG_GETCURRENT
+Twpp::Result vorlan_ds::capabilityGetCurrent(const Twpp::Identity&, Twpp::Capability& data) {
+    return capabilityDispatch(Twpp::Msg::GetCurrent, data);
+}
+
+// DG_CONTROL / DAT_CAPABILITY / MSG_GETDEFAULT
+Twpp::Result vorlan_ds::capabilityGetDefault(const Twpp::Identity&, Twpp::Capability& data) {
+    return capabilityDispatch(Twpp::Msg::GetDefault, data);
+}
+
+// DG_CONTROL / DAT_CAPABILITY / MSG_QUERYSUPPORT: answered from the flags; 0 for an unknown id.
+Twpp::Result vorlan_ds::capabilityQuerySupport(const Twpp::Identity&, Twpp::Capability& data) {
+    const auto flags = capFlags.find(data.type());
+    const std::int32_t value = flags == capFlags.end() ? 0 : flags->second;
+    Twpp::Capability answer = Twpp::createOneValue<Twpp::Int32>(data.type(), value);
+    Twpp::Capability::moveAssign(data, answer);
+    return Twpp::Result::success();
+}
+
+// DG_CONTROL / DAT_CAPABILITY / MSG_RESET
+Twpp::Result vorlan_ds::capabilityReset(const Twpp::Identity&, Twpp::Capability& data) {
+    return capabilityDispatch(Twpp::Msg::Reset, data);
+}
+
+// DG_CONTROL / DAT_CAPABILITY / MSG_RESETALL: every capability that announces Reset is reset once;
+// the handlers' results are not used and the application's record is left alone.
+Twpp::Result vorlan_ds::capabilityResetAll(const Twpp::Identity&, Twpp::Capability&) {
+    for (const auto& [id, flags] : capFlags) {
+        if (!(flags & kResetFlag) || !resetByResetAll(id)) continue;
+        const auto handler = capHandlers.find(id);
+        if (handler == capHandlers.end()) continue;
+        Twpp::Capability scratch(id, Twpp::ConType::DontCare);
+        handler->second(Twpp::Msg::Reset, scratch); // its container is freed with scratch
+    }
+    return Twpp::Result::success();
+}
+
+// DG_CONTROL / DAT_CAPABILITY / MSG_SET
+Twpp::Result vorlan_ds::capabilitySet(const Twpp::Identity&, Twpp::Capability& data) {
+    return capabilityDispatch(Twpp::Msg::Set, data);
+}

@@ -1,0 +1,41 @@
+// DG_CONTROL / DAT_CUSTOMDSDATA: the application's custom source data, passed to and from the
+// driver unchanged.
+#include "vorlan_ds.h"
+
+#include "driver_log.h"
+
+#include "twpp/memory.h"
+
+#include <algorithm>
+#include <cstring>
+
+// DG_CONTROL / DAT_CUSTOMDSDATA / MSG_GET
+Twpp::Result vorlan_ds::customDataGet(const Twpp::Identity&, TW_CUSTOMDSDATA& data) {
+    if (!scanner) return Twpp::Result::failure(Twpp::ConditionCode::SeqError);
+    std::uint32_t length = 0;
+    if (scanner->getCustomData(nullptr, &length) != vlsane::StatusCustomDataTooSmall)
+        return Twpp::Result::success();
+    Twpp::MemHandle block(Twpp::memAllocate(length));
+    {
+        Twpp::LockedData locked(block.get());
+        std::uint32_t filled = length;
+        scanner->getCustomData(locked.data(), &filled);
+    }
+    data.InfoLength = length;
+    data.hData = block.release();
+    return Twpp::Result::success();
+}
+
+// DG_CONTROL / DAT_CUSTOMDSDATA / MSG_SET
+Twpp::Result vorlan_ds::customDataSet(const Twpp::Identity&, TW_CUSTOMDSDATA& data) {
+    if (!scanner) return Twpp::Result::failure(Twpp::ConditionCode::SeqError);
+    Twpp::LockedData locked(data.hData);
+    // The driver never reads past the application's block.
+    if (!locked.data() && data.InfoLength != 0) return Twpp::Result::failure(Twpp::ConditionCode::BadValue);
+    const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(data.InfoLength, locked.size()));
+    scanner->setCustomData(locked.data(), length);
+    const auto* bytes = static_cast<const char*>(locked.data());
+    const std::size_t textLength = bytes ? strnlen(bytes, length) : 0;
+    vlds::logFormat(vlds::kLogInfo, L"vorlan_ds::customDataSet = %d\r\n", static_cast<int>(textLength));
+    return Twpp::Result::success();
+}

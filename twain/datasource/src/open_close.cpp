@@ -1,0 +1,119 @@
+// DG_CONTROL / DAT_IDENTITY / MSG_OPENDS and MSG_CLOSEDS: loading the driver, opening the scanner
+// with its not-ready retries, the debug switches, and closing.
+#include "vorlan_ds.h"
+
+#include "build_variant.h"
+#include "debug_config.h"
+#include "driver_binding.h"
+#include "driver_log.h"
+#include "driver_status.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Retries of open_scanner while the driver answers "not ready", 5 ms apart.
+constexpr int kMaxNotReadyRetries = 100;
+constexpr auto kNotReadyPause = std::chrono::milliseconds(5);
+// The host program for which the double-feed check defaults to mode 2.
+constexpr const char* kDoubleCheckHost = "devudazo.exe";
+
+std::string hostProgramName() {
+    std::vector<char> buffer(4096);
+    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) return std::string();
+    const std::string path(buffer.data(), static_cast<std::size_t>(length));
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool equalsIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// The host program's name compared with and without the ".exe" its Windows build carried.
+bool isDoubleCheckHost(const std::string& name) {
+    const std::string host = kDoubleCheckHost;
+    return equalsIgnoringCase(name, host) || equalsIgnoringCase(name, host.substr(0, host.size() - 4));
+}
+
+} // namespace
+
+// DG_CONTROL / DAT_IDENTITY / MSG_OPENDS
+Twpp::Result vorlan_ds::identityOpenDs(const Twpp::Identity&, Twpp::Identity&) {
+    using namespace vlds;
+    if (!driverExportsPresent()) loadScannerDriver();
+    if (!driverExportsPresent()) return Twpp::Result::failure(Twpp::ConditionCode::Bummer);
+
+    releaseScanner();
+    vlsane_open_scanner_fn openScanner = openScannerEntry();
+    vlsane::ScannerInterface* opened = nullptr;
+    int status = openScanner(kDeviceId, &opened, false);
+    scanner = opened;
+    int retries = 0;
+    while (status == vlsane::StatusNotReady && retries < kMaxNotReadyRetries) {
+        if (retries == 0) logFormat(kLogInfo, L"Driver is not ready, we wait ... \r\n");
+        std::this_thread::sleep_for(kNotReadyPause);
+        ++retries;
+        opened = nullptr;
+        status = openScanner(kDeviceId, &opened, retries == kMaxNotReadyRetries);
+        releaseScanner();
+        scanner = opened;
+    }
+    if (retries > 1) {
+        const int reported = status == vlsane::StatusNotReady ? kMaxNotReadyRetries + 1 : retries;
+        logFormat(kLogWait, L"OpenDS: wait and try %d times.\r\n", reported);
+    }
+    if (!scanner) {
+        logFormat(kLogError, L"OpenDS(%04x) error: %d\r\n", static_cast<unsigned>(kDeviceId & 0xFFFF),
+                  status);
+        unloadDriverIfUnused();
+        return Twpp::Result::failure(driverStatusToCondition(status));
+    }
+
+    scanner->setEventCallback(&vorlan_ds::onScannerEvent, this);
+    noteInstanceOpened();
+    m_countsAsOpen = true;
+
+    if (readTwainAppSetting("flow") == 1) flowRecord = std::make_unique<vlsane::ImageParams>();
+    logAllTriple = readTwainAppSetting("log-all-triple") == 1;
+    notifyCloseMode = readTwainAppSetting("notify-close");
+    doubleCheckMode = readTwainAppSetting("double-check");
+    if (doubleCheckMode == 0) doubleCheckMode = isDoubleCheckHost(hostProgramName()) ? 2 : 1;
+    logFormat(kLogInfo, L"Double check mode = %d\r\n", doubleCheckMode);
+
+    compression = 0;
+    registerStandardCaps();
+
+    fileXfer.format = TWFF_BMP;
+    scanStatus = ScanIdle;
+    return Twpp::Result::success();
+}
+
+// DG_CONTROL / DAT_IDENTITY / MSG_CLOSEDS
+Twpp::Result vorlan_ds::identityCloseDs(const Twpp::Identity&, Twpp::Identity&) {
+    joinCloseThread();
+    if (scanner) {
+        scanner->setEventCallback(nullptr, nullptr);
+        scanner->closeUi();
+    }
+    // An event that arrived before the callback was cleared may have started one more thread.
+    joinCloseThread();
+    releaseKeptImage();
+    releaseScanner();
+    if (m_countsAsOpen) {
+        m_countsAsOpen = false;
+        vlds::noteInstanceClosed();
+    }
+    scanStatus = ScanNone;
+    return Twpp::Result::success();
+}

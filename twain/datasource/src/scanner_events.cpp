@@ -1,0 +1,125 @@
+// Events the driver sends on its own thread: scan end and stop, a scan started from the settings
+// interface, and the closing of that interface with its three close-notification modes.
+#include "vorlan_ds.h"
+
+#include "driver_log.h"
+#include "trace_names.h"
+
+#include <chrono>
+
+namespace {
+
+constexpr auto kDeferredCloseDelay = std::chrono::milliseconds(1000);
+
+// Event-0 callbacks since the last logged event, counted per process.
+std::atomic<unsigned> g_pageEvents{0};
+
+std::wstring currentStateName(const vorlan_ds& ds) {
+    return vlds::stateName(static_cast<std::uint16_t>(ds.state()));
+}
+
+} // namespace
+
+int vorlan_ds::onScannerEvent(int event, void* context) {
+    try {
+        if (context) static_cast<vorlan_ds*>(context)->handleScannerEvent(event);
+    } catch (...) {
+        // Nothing may leave into the driver's thread.
+    }
+    return 0;
+}
+
+void vorlan_ds::handleScannerEvent(int event) {
+    using namespace vlds;
+    if (event == vlsane::EventPageQueued) {
+        g_pageEvents.fetch_add(1);
+        return;
+    }
+    const unsigned pages = g_pageEvents.exchange(0);
+    const unsigned long thread = currentThreadId();
+    if (pages == 0)
+        logFormat(kLogDebug, L"[%lx]handle_scanner_event(0x%x)\r\n", thread, static_cast<unsigned>(event));
+    else
+        logFormat(kLogDebug, L"[%lx]handle_scanner_event(0x0 +%d)\r\nds::eventProcess(0x%x)\r\n", thread,
+                  static_cast<int>(pages), static_cast<unsigned>(event));
+
+    switch (event) {
+    case vlsane::EventScanEnded:
+        scanStatus = ScanEnded;
+        return;
+    case vlsane::EventScanFault:
+    case vlsane::EventScanStopped:
+    case vlsane::EventDeviceLost:
+        scanStatus = ScanStopped;
+        return;
+    case vlsane::EventSettingsScan: {
+        if (!scanner) return;
+        scanner->prepareScan(nullptr, indicators);
+        scanStatus = ScanScanning;
+        const int error = scanner->startScan();
+        if (error == 0) {
+            notifyApplication(Twpp::Msg::XferReady);
+            return;
+        }
+        logFormat(kLogInfo, L"[%lx - %ls]Fatal: start scanning from setting UI failed with error %d\r\n",
+                  thread, currentStateName(*this).c_str(), error);
+        scanStatus = ScanStopped;
+        if (uiOnly) {
+            const Twpp::ReturnCode rc = notifyApplication(Twpp::Msg::CloseDsReq);
+            if (rc != Twpp::ReturnCode::Success) {
+                logFormat(kLogInfo,
+                          L"[%lx - %ls]Warning: notifyCloseCancel failed with error %d after start scanning "
+                          L"failed\r\n",
+                          thread, currentStateName(*this).c_str(), static_cast<int>(rc));
+                return;
+            }
+        }
+        scanStatus = ScanIdle;
+        return;
+    }
+    case vlsane::EventSettingsClosed:
+        if (scanner) scanner->closeUi();
+        if (notifyCloseMode == static_cast<int>(NotifyCloseMode::Immediate)) {
+            logDriverMessage(L"close setting ui and notify close immediately.\r\n");
+            notifyApplication(Twpp::Msg::CloseDsReq);
+        } else if (notifyCloseMode == static_cast<int>(NotifyCloseMode::Passive)) {
+            logDriverMessage(L"close setting ui and notify close passively (wait eventProcess to do).\r\n");
+            closePending = true;
+        } else {
+            logDriverMessage(L"close setting ui and notify close in auto mode.\r\n");
+            closePending = true;
+            startDeferredClose();
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+// Waits for a deferred thread still running, then starts the next one.
+void vorlan_ds::startDeferredClose() {
+    joinCloseThread();
+    std::lock_guard<std::mutex> lock(closeMutex);
+    closeThread = std::make_unique<std::thread>([this] { deferredCloseThread(); });
+}
+
+// Takes the thread out under the lock and joins it outside, since the thread itself takes the lock.
+void vorlan_ds::joinCloseThread() {
+    std::unique_ptr<std::thread> thread;
+    {
+        std::lock_guard<std::mutex> lock(closeMutex);
+        thread = std::move(closeThread);
+    }
+    if (thread && thread->joinable() && thread->get_id() != std::this_thread::get_id()) thread->join();
+    if (thread && thread->joinable()) thread->detach();
+}
+
+void vorlan_ds::deferredCloseThread() {
+    std::this_thread::sleep_for(kDeferredCloseDelay);
+    if (takeClosePending()) {
+        notifyApplication(Twpp::Msg::CloseDsReq);
+        vlds::logDriverMessage(L"Trigger notifyCloseCancel in custom thread!\r\n");
+    } else {
+        vlds::logDriverMessage(L"Good! Trigger notifyCloseCancel in eventProcess ^_^\r\n");
+    }
+}

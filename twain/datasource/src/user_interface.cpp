@@ -1,0 +1,64 @@
+// DG_CONTROL / DAT_USERINTERFACE, DAT_EVENT and DAT_DEVICEEVENT: enabling with or without the
+// driver's settings interface, disabling, and the event processing that delivers close requests.
+#include "vorlan_ds.h"
+
+#include "driver_status.h"
+
+// DG_CONTROL / DAT_USERINTERFACE / MSG_ENABLEDS
+Twpp::Result vorlan_ds::userInterfaceEnable(const Twpp::Identity&, TW_USERINTERFACE& ui) {
+    if (!scanner) return Twpp::Result::failure(Twpp::ConditionCode::SeqError);
+    closePending = false;
+    uiOnly = false;
+    scanner->setXferMech(xferMech);
+    if (ui.ShowUI != 0) return showDriverUi(ui, false);
+    scanner->prepareScan(ui.hParent, indicators);
+    scanStatus = ScanScanning;
+    const int error = scanner->startScan();
+    if (error != 0) {
+        scanStatus = ScanIdle;
+        return Twpp::Result::failure(vlds::driverStatusToCondition(error));
+    }
+    return Twpp::Result::success();
+}
+
+// DG_CONTROL / DAT_USERINTERFACE / MSG_ENABLEDSUIONLY
+Twpp::Result vorlan_ds::userInterfaceEnableUiOnly(const Twpp::Identity&, TW_USERINTERFACE& ui) {
+    if (!scanner) return Twpp::Result::failure(Twpp::ConditionCode::SeqError);
+    return showDriverUi(ui, true);
+}
+
+// Scanning from the interface is allowed exactly when it was not asked for by MSG_ENABLEDSUIONLY.
+Twpp::Result vorlan_ds::showDriverUi(const TW_USERINTERFACE& ui, bool uiOnlyRequest) {
+    if (!scanner->isOnline()) return Twpp::Result::failure(Twpp::ConditionCode::CheckDeviceOnline);
+    uiOnly = uiOnlyRequest;
+    if (!scanner->showSettingsUi(ui.hParent, !uiOnlyRequest, indicators))
+        return Twpp::Result::failure(Twpp::ConditionCode::SeqError);
+    return Twpp::Result::success();
+}
+
+// DG_CONTROL / DAT_USERINTERFACE / MSG_DISABLEDS
+Twpp::Result vorlan_ds::userInterfaceDisable(const Twpp::Identity&, TW_USERINTERFACE&) {
+    if (scanner) {
+        scanner->stopScan();
+        scanner->closeUi();
+    }
+    releaseKeptImage();
+    return Twpp::Result::success();
+}
+
+// DG_CONTROL / DAT_DEVICEEVENT / MSG_GET: the source never queues device events.
+Twpp::Result vorlan_ds::deviceEventGet(const Twpp::Identity&, TW_DEVICEEVENT&) {
+    return Twpp::Result::failure(Twpp::ConditionCode::SeqError);
+}
+
+// DG_CONTROL / DAT_EVENT / MSG_PROCESSEVENT: sends a pending close request; claims no event.
+Twpp::Result vorlan_ds::eventProcess(const Twpp::Identity&, TW_EVENT& event) {
+    if (takeClosePending()) notifyApplication(Twpp::Msg::CloseDsReq);
+    event.TWMessage = MSG_NULL;
+    return Twpp::Result(Twpp::ConditionCode::Success, Twpp::ReturnCode::NotDsEvent);
+}
+
+bool vorlan_ds::takeClosePending() {
+    std::lock_guard<std::mutex> lock(closeMutex);
+    return closePending.exchange(false);
+}

@@ -1,0 +1,44 @@
+#include "vorlan_ds.h"
+
+#include "build_variant.h"
+#include "driver_binding.h"
+#include "driver_status.h"
+
+vorlan_ds::vorlan_ds() {
+    capHandlers.max_load_factor(1.0f);
+    capHandlers.rehash(8);
+    capFlags.max_load_factor(1.0f);
+    capFlags.rehash(8);
+}
+
+vorlan_ds::~vorlan_ds() {
+    flowRecord.reset();
+    joinCloseThread();
+    releaseKeptImage();
+    releaseScanner();
+    if (m_countsAsOpen) vlds::noteInstanceClosed();
+}
+
+const Twpp::Identity& vorlan_ds::defaultIdentity() {
+    return vlds::sourceIdentity();
+}
+
+void vorlan_ds::releaseKeptImage() {
+    vlsane::ScannedImage* image = keptImage;
+    keptImage = nullptr;
+    keptOffset = 0;
+    if (image) image->release();
+}
+
+// Unregisters the event callback first: once setEventCallback returns, no event runs any more.
+void vorlan_ds::releaseScanner() {
+    vlsane::ScannerInterface* held = scanner;
+    if (!held) return;
+    held->setEventCallback(nullptr, nullptr);
+    scanner = nullptr;
+    held->release();
+}
+
+Twpp::Result vorlan_ds::noImageResult() const {
+    return Twpp::Result::failure(vlds::driverStatusToCondition(scanner ? scanner->lastError() : 0));
+}

@@ -1,0 +1,177 @@
+// The data source class: one instance per application that opens the source, created by the
+// framework at MSG_OPENDS and destroyed after a successful MSG_CLOSEDS or a failed MSG_OPENDS. It owns
+// the driver's scanner object, keeps the instance's settings and transfer state, and answers the
+// operations the framework dispatches to it.
+//
+// Threads: every DS_Entry call runs on the application's thread; the driver's event thread runs
+// handleScannerEvent; in the automatic close-notification mode one deferred thread at a time sends
+// the close request. Fields those threads write are atomics, or guarded by closeMutex.
+//
+// Where things live: opening and closing in open_close.cpp, the capability table in
+// capability_table.cpp (handlers: capability_registration.cpp and caps/), enabling in
+// user_interface.cpp, driver events in scanner_events.cpp, image information and layout in
+// image_info.cpp, native and memory transfers in native_memory_transfer.cpp, file transfer in
+// file_transfer.cpp, custom data in custom_data.cpp, the call trace in call_trace.cpp.
+#pragma once
+
+#include "sane_driver.h"
+#include "twpp/routing.h"
+#include "twpp/source.h"
+#include "twpp/types.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+// Handler of every message of one capability: Get, GetCurrent, GetDefault, Set or Reset.
+using CapHandler = std::function<Twpp::Result(Twpp::Msg msg, Twpp::Capability& data)>;
+
+// The file-transfer setup of the instance (TW_SETUPFILEXFER as the source keeps it).
+struct FileXferSetup {
+    Twpp::Str255 fileName;    // ANSI code page
+    std::uint16_t format = 0; // TWAIN file format (2 BMP)
+    std::int16_t vRefNum = 0;
+};
+
+// Close-notification modes of the debug switch notify-close.
+enum class NotifyCloseMode { Automatic = 0, Immediate = 1, Passive = 2 };
+
+// Scan status of an instance.
+enum ScanStatus : std::int32_t {
+    ScanNone = 0,
+    ScanIdle = 1,
+    ScanScanning = 2,
+    ScanEnded = 3,
+    ScanStopped = 4, // the scan stopped with an error
+};
+
+class vorlan_ds : public Twpp::SourceFromThis<vorlan_ds, 0> {
+public:
+    vorlan_ds();
+    ~vorlan_ds() override;
+
+    // The identity answered without an instance (the build's identity, Id 0).
+    static const Twpp::Identity& defaultIdentity();
+
+    // ---- Capability table ----
+    // Stores flags and handler under the id, replacing an entry already there in both maps.
+    void registerCapability(Twpp::CapType id, std::int32_t flags, CapHandler handler);
+    void registerCapability(std::uint16_t id, std::int32_t flags, CapHandler handler) {
+        registerCapability(static_cast<Twpp::CapType>(id), flags, std::move(handler));
+    }
+    // The alias answers exactly as its (registered) target: same flags, a copy of the same handler.
+    void aliasCapability(Twpp::CapType aliasId, Twpp::CapType targetId);
+    void aliasCapability(std::uint16_t aliasId, std::uint16_t targetId) {
+        aliasCapability(static_cast<Twpp::CapType>(aliasId), static_cast<Twpp::CapType>(targetId));
+    }
+    // The log line of a handler: "<operation> <id>" at level 1 for Set and Reset, else 0.
+    void logCapabilityOperation(Twpp::CapType id, Twpp::Msg msg) const;
+    Twpp::Result capabilityDispatch(Twpp::Msg msg, Twpp::Capability& data);
+    // Empties both maps and registers every capability of the source (capability_registration.cpp).
+    void registerStandardCaps();
+
+    // ---- Driver events (driver's thread) ----
+    static int onScannerEvent(int event, void* context);
+    void handleScannerEvent(int event);
+    bool takeClosePending();
+
+    // ---- Call trace ----
+    Twpp::Result call(const Twpp::Identity& origin, Twpp::DataGroup dataGroup, Twpp::Dat dat, Twpp::Msg msg,
+                      void* data) override;
+    Twpp::Result traceCall(const Twpp::Identity& origin, Twpp::DataGroup dataGroup, Twpp::Dat dat,
+                           Twpp::Msg msg, void* data);
+
+    // ---- Fields (names shared by every part of the source) ----
+    std::unordered_map<Twpp::CapType, CapHandler> capHandlers;
+    std::unordered_map<Twpp::CapType, std::int32_t> capFlags;
+    // The open scanner object; holds the one reference open_scanner gave.
+    vlsane::ScannerInterface* scanner = nullptr;
+    FileXferSetup fileXfer;
+    std::uint16_t xferMech = 0; // ICAP_XFERMECH: 0 native, 1 file, 2 memory
+    bool feederEnabled = true;
+    bool autoFeed = true;
+    std::uint16_t autoScan = 1;
+    std::uint32_t nonColorPixelType = 0;
+    bool indicators = true;
+    std::int32_t jpegQuality = 80;
+    std::uint16_t compression = 0;                   // ICAP_COMPRESSION: 0 none, 5 Group 4
+    std::unique_ptr<vlsane::ImageParams> flowRecord; // only with the debug switch flow = 1
+    std::int32_t lastDpi = 200;
+    std::atomic<std::int32_t> scanStatus{ScanNone};
+    bool logAllTriple = false;
+    std::atomic<bool> uiOnly{false};
+    std::int32_t xferCount = -1;
+    std::atomic<bool> closePending{false};
+    std::int32_t notifyCloseMode = 0;
+    std::int32_t doubleCheckMode = 0;
+    std::mutex closeMutex; // the test-and-clear of closePending and the closeThread handle
+    std::unique_ptr<std::thread> closeThread;
+    vlsane::ScannedImage* keptImage = nullptr; // unfinished memory transfer, one reference
+    std::uint32_t keptOffset = 0;
+
+    // Capability handlers of the capability files add their member declarations here.
+#include "caps/capability_members.inc"
+
+protected:
+    // MSG_OPENDS / MSG_CLOSEDS
+    Twpp::Result identityOpenDs(const Twpp::Identity& origin, Twpp::Identity& data) override;
+    Twpp::Result identityCloseDs(const Twpp::Identity& origin, Twpp::Identity& data) override;
+    // DAT_CAPABILITY
+    Twpp::Result capabilityGet(const Twpp::Identity& origin, Twpp::Capability& data) override;
+    Twpp::Result capabilityGetCurrent(const Twpp::Identity& origin, Twpp::Capability& data) override;
+    Twpp::Result capabilityGetDefault(const Twpp::Identity& origin, Twpp::Capability& data) override;
+    Twpp::Result capabilityQuerySupport(const Twpp::Identity& origin, Twpp::Capability& data) override;
+    Twpp::Result capabilityReset(const Twpp::Identity& origin, Twpp::Capability& data) override;
+    Twpp::Result capabilityResetAll(const Twpp::Identity& origin, Twpp::Capability& data) override;
+    Twpp::Result capabilitySet(const Twpp::Identity& origin, Twpp::Capability& data) override;
+    // DAT_CUSTOMDSDATA
+    Twpp::Result customDataGet(const Twpp::Identity& origin, TW_CUSTOMDSDATA& data) override;
+    Twpp::Result customDataSet(const Twpp::Identity& origin, TW_CUSTOMDSDATA& data) override;
+    // DAT_DEVICEEVENT, DAT_EVENT
+    Twpp::Result deviceEventGet(const Twpp::Identity& origin, TW_DEVICEEVENT& data) override;
+    Twpp::Result eventProcess(const Twpp::Identity& origin, TW_EVENT& data) override;
+    // DAT_PENDINGXFERS
+    Twpp::Result pendingXfersGet(const Twpp::Identity& origin, TW_PENDINGXFERS& data) override;
+    Twpp::Result pendingXfersEnd(const Twpp::Identity& origin, TW_PENDINGXFERS& data) override;
+    Twpp::Result pendingXfersReset(const Twpp::Identity& origin, TW_PENDINGXFERS& data) override;
+    Twpp::Result pendingXfersStopFeeder(const Twpp::Identity& origin, TW_PENDINGXFERS& data) override;
+    // DAT_SETUPFILEXFER, DAT_SETUPMEMXFER
+    Twpp::Result setupFileXferGet(const Twpp::Identity& origin, TW_SETUPFILEXFER& data) override;
+    Twpp::Result setupFileXferGetDefault(const Twpp::Identity& origin, TW_SETUPFILEXFER& data) override;
+    Twpp::Result setupFileXferSet(const Twpp::Identity& origin, TW_SETUPFILEXFER& data) override;
+    Twpp::Result setupFileXferReset(const Twpp::Identity& origin, TW_SETUPFILEXFER& data) override;
+    Twpp::Result setupMemXferGet(const Twpp::Identity& origin, TW_SETUPMEMXFER& data) override;
+    // DAT_USERINTERFACE
+    Twpp::Result userInterfaceDisable(const Twpp::Identity& origin, TW_USERINTERFACE& data) override;
+    Twpp::Result userInterfaceEnable(const Twpp::Identity& origin, TW_USERINTERFACE& data) override;
+    Twpp::Result userInterfaceEnableUiOnly(const Twpp::Identity& origin, TW_USERINTERFACE& data) override;
+    // DG_IMAGE
+    Twpp::Result extImageInfoGet(const Twpp::Identity& origin, Twpp::ExtImageInfo data) override;
+    Twpp::Result imageFileXferGet(const Twpp::Identity& origin) override;
+    Twpp::Result imageInfoGet(const Twpp::Identity& origin, TW_IMAGEINFO& data) override;
+    Twpp::Result imageLayoutGet(const Twpp::Identity& origin, TW_IMAGELAYOUT& data) override;
+    Twpp::Result imageLayoutGetDefault(const Twpp::Identity& origin, TW_IMAGELAYOUT& data) override;
+    Twpp::Result imageLayoutSet(const Twpp::Identity& origin, TW_IMAGELAYOUT& data) override;
+    Twpp::Result imageLayoutReset(const Twpp::Identity& origin, TW_IMAGELAYOUT& data) override;
+    Twpp::Result imageMemXferGet(const Twpp::Identity& origin, TW_IMAGEMEMXFER& data) override;
+    Twpp::Result imageNativeXferGet(const Twpp::Identity& origin, TW_HANDLE& data) override;
+
+private:
+    Twpp::Result showDriverUi(const TW_USERINTERFACE& ui, bool uiOnlyRequest);
+    void startDeferredClose();
+    void joinCloseThread();
+    void deferredCloseThread();
+    void releaseKeptImage();
+    void releaseScanner();
+    // Whether this instance counts among the open ones that keep the driver loaded.
+    bool m_countsAsOpen = false;
+    // "no image" answer: {driverStatusToCondition(lastError), Failure}
+    Twpp::Result noImageResult() const;
+    Twpp::Result applyTraceRewrite(Twpp::Dat dat, Twpp::Msg msg, void* data, Twpp::Result result) const;
+    void writeTraceLine(Twpp::DataGroup dataGroup, Twpp::Dat dat, Twpp::Msg msg, const void* data,
+                        Twpp::Result result) const;
+};

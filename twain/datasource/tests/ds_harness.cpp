@@ -1,0 +1,317 @@
+#include "ds_harness.h"
+
+#include "globalmem.h"
+#include "registry.h"
+#include "twaindsm.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+
+namespace dstest {
+namespace {
+
+const std::string kProgramDir = VL_PROGRAM_DIR;
+const std::string kDataSourceFile = kProgramDir + "/twain/vorlantwain700.ds";
+
+std::string temporaryFolder() {
+    const char* folder = std::getenv("TMPDIR");
+    std::string path = folder && *folder ? folder : "/tmp/";
+    if (path.back() != '/') path += '/';
+    return path;
+}
+
+std::string dataHome() {
+    const char* folder = std::getenv("XDG_DATA_HOME");
+    return folder && *folder ? folder : temporaryFolder() + "data";
+}
+
+std::mutex g_memoryMutex;
+std::set<TW_HANDLE> g_liveBlocks;
+
+// The manager lists every *.ds of its folder: a folder of our own holds only the source under test.
+std::string sourceFolder() {
+    const std::string folder = temporaryFolder() + "sources";
+    std::filesystem::create_directories(folder);
+    const std::string link = folder + "/vorlantwain700.ds";
+    if (!std::filesystem::exists(link)) std::filesystem::create_symlink(kDataSourceFile, link);
+    return folder;
+}
+
+} // namespace
+
+void configureScanner(const ScannerSetup& s) {
+    std::ostringstream json;
+    json << "{\"timing\": {\"pagesPerMinute\": 0}, \"statuses\": " << s.statuses << ", \"devices\": [{"
+         << "\"name\": \"VORLASCAN R700\", \"deviceId\": \"0x6B1E0700\", \"model\": \"R700\", "
+         << "\"online\": " << (s.online ? "true" : "false") << ", "
+         << "\"fileImages\": \"" << (s.fileImages ? "file" : "bytes") << "\", "
+         << "\"customData\": \"" << s.customData << "\", "
+         << "\"settingsUi\": {\"show\": true, \"action\": \"" << s.settingsAction
+         << "\", \"delayMs\": " << s.settingsDelayMs << "}, "
+         << "\"pages\": {\"count\": " << s.pages << ", \"widthMm\": " << s.widthMm
+         << ", \"heightMm\": " << s.heightMm << ", \"resolution\": " << s.resolution
+         << ", \"bits\": " << s.bits << "}}]}";
+    const std::string path = temporaryFolder() + "vlsane-config.json";
+    std::ofstream(path) << json.str();
+    ::setenv("VLSANE_CONFIG", path.c_str(), 1);
+}
+
+void registerDriverFolder(const std::string& folder) {
+    vl::registry::Value value;
+    value.text = folder;
+    ASSERT_TRUE(vl::registry::Registry().write(vl::registry::localMachineKey("Software\\VORLAScan"),
+                                               "DriverPath64", value));
+}
+
+void removeDriverRegistration() {
+    std::remove(vl::registry::filePath().c_str());
+}
+
+void writeDebugConfig(const std::string& text) {
+    const std::string folder = dataHome() + "/VORLAScan/config";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/debug.cfg") << text;
+}
+
+std::string journal() {
+    const size_t length = vlsane_test_journal(nullptr, 0);
+    std::string text(length + 1, '\0');
+    vlsane_test_journal(text.data(), text.size());
+    text.resize(length);
+    return text;
+}
+
+void clearJournal() {
+    vlsane_test_clear_journal();
+}
+
+bool journalHas(const std::string& text) {
+    return journal().find(text) != std::string::npos;
+}
+
+int journalCount(const std::string& text) {
+    const std::string all = journal();
+    int count = 0;
+    for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + text.size()))
+        ++count;
+    return count;
+}
+
+TW_HANDLE MemoryTracker::allocate(TW_UINT32 size) {
+    TW_HANDLE handle = vl::gmem::alloc(size, vl::gmem::ZeroInit);
+    if (!handle) return nullptr;
+    std::lock_guard<std::mutex> lock(g_memoryMutex);
+    g_liveBlocks.insert(handle);
+    return handle;
+}
+
+void MemoryTracker::free(TW_HANDLE handle) {
+    {
+        std::lock_guard<std::mutex> lock(g_memoryMutex);
+        g_liveBlocks.erase(handle);
+    }
+    vl::gmem::free(handle);
+}
+
+TW_MEMREF MemoryTracker::lock(TW_HANDLE handle) {
+    return vl::gmem::lock(handle);
+}
+
+void MemoryTracker::unlock(TW_HANDLE handle) {
+    vl::gmem::unlock(handle);
+}
+
+std::size_t MemoryTracker::liveBlocks() {
+    std::lock_guard<std::mutex> lock(g_memoryMutex);
+    return g_liveBlocks.size();
+}
+
+std::size_t MemoryTracker::lockedBlocks() {
+    std::lock_guard<std::mutex> lock(g_memoryMutex);
+    std::size_t locked = 0;
+    for (TW_HANDLE handle : g_liveBlocks)
+        locked += vl::gmem::lockCount(handle) != 0 ? 1 : 0;
+    return locked;
+}
+
+TwainApp::TwainApp() {
+    ::setenv(kTwainDsPathVariable, sourceFolder().c_str(), 1);
+    m_manager = ::dlopen((kProgramDir + "/" + kTwainDsmLibraryName).c_str(), RTLD_NOW | RTLD_LOCAL);
+    EXPECT_NE(m_manager, nullptr) << ::dlerror();
+    if (!m_manager) return;
+    m_dsmEntry = reinterpret_cast<DSMENTRYPROC>(::dlsym(m_manager, "DSM_Entry"));
+    m_identity.Version.MajorNum = 1;
+    m_identity.ProtocolMajor = 2;
+    m_identity.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_APP2;
+    std::strcpy(m_identity.ProductName, "Data source tests");
+    m_windowHandle = &m_window;
+    m_dsmOpen = m_dsmEntry(&m_identity, nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &m_windowHandle) ==
+                TWRC_SUCCESS;
+    EXPECT_TRUE(m_dsmOpen);
+}
+
+TwainApp::~TwainApp() {
+    if (m_open) {
+        disable();
+        closeSource();
+    }
+    if (m_dsmOpen) m_dsmEntry(&m_identity, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &m_windowHandle);
+    if (m_manager) ::dlclose(m_manager);
+}
+
+TW_UINT16 TwainApp::openSource() {
+    m_source = TW_IDENTITY{};
+    std::strcpy(m_source.ProductName, kProductName);
+    const TW_UINT16 rc = dsmCall(DAT_IDENTITY, MSG_OPENDS, &m_source);
+    if (rc != TWRC_SUCCESS) return rc;
+    m_open = true;
+    // From here the source allocates through counting entries (the manager's own entry stays).
+    void* library = ::dlopen(kDataSourceFile.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(library, nullptr);
+    if (!library) return rc;
+    auto dsEntry = reinterpret_cast<DSENTRYPROC>(::dlsym(library, "DS_Entry"));
+    TW_ENTRYPOINT entries{};
+    entries.Size = sizeof entries;
+    entries.DSM_Entry = m_dsmEntry;
+    entries.DSM_MemAllocate = &MemoryTracker::allocate;
+    entries.DSM_MemFree = &MemoryTracker::free;
+    entries.DSM_MemLock = &MemoryTracker::lock;
+    entries.DSM_MemUnlock = &MemoryTracker::unlock;
+    TW_IDENTITY nobody{};
+    nobody.Id = 0xFFFFFF;
+    EXPECT_EQ(dsEntry(&nobody, DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &entries), TWRC_SUCCESS);
+    ::dlclose(library);
+    return rc;
+}
+
+TW_UINT16 TwainApp::closeSource() {
+    const TW_UINT16 rc = dsmCall(DAT_IDENTITY, MSG_CLOSEDS, &m_source);
+    if (rc == TWRC_SUCCESS) m_open = false;
+    return rc;
+}
+
+TW_UINT16 TwainApp::call(TW_UINT32 dataGroup, TW_UINT16 dat, TW_UINT16 msg, void* data) {
+    return m_dsmEntry(&m_identity, &m_source, dataGroup, dat, msg, data);
+}
+
+TW_UINT16 TwainApp::condition() {
+    TW_STATUS status{};
+    if (m_open)
+        call(DG_CONTROL, DAT_STATUS, MSG_GET, &status);
+    else
+        dsmCall(DAT_STATUS, MSG_GET, &status);
+    return status.ConditionCode;
+}
+
+TW_UINT16 TwainApp::dsmCall(TW_UINT16 dat, TW_UINT16 msg, void* data) {
+    return m_dsmEntry(&m_identity, nullptr, DG_CONTROL, dat, msg, data);
+}
+
+TW_UINT16 TwainApp::enable(bool showUi) {
+    TW_USERINTERFACE ui{};
+    ui.ShowUI = showUi ? 1 : 0;
+    ui.hParent = m_windowHandle;
+    return call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
+}
+
+TW_UINT16 TwainApp::enableUiOnly() {
+    TW_USERINTERFACE ui{};
+    ui.ShowUI = 1;
+    ui.hParent = m_windowHandle;
+    return call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDSUIONLY, &ui);
+}
+
+TW_UINT16 TwainApp::disable() {
+    TW_USERINTERFACE ui{};
+    return call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+}
+
+TW_UINT16 TwainApp::processEvent(TW_UINT16* returnCode) {
+    m_window.pump();
+    VLWindowMessage message{};
+    TW_EVENT event{};
+    event.pEvent = &message;
+    const TW_UINT16 rc = call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event);
+    if (returnCode) *returnCode = rc;
+    return rc == TWRC_DSEVENT ? event.TWMessage : MSG_NULL;
+}
+
+TW_UINT16 TwainApp::waitForNotification(std::chrono::milliseconds limit) {
+    if (!m_window.waitForQueued(1, limit)) return MSG_NULL;
+    return processEvent();
+}
+
+TW_UINT16 TwainApp::pendingCount() {
+    TW_PENDINGXFERS pending{};
+    call(DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, &pending);
+    return pending.Count;
+}
+
+TW_UINT16 TwainApp::endXfer(TW_UINT16* count) {
+    TW_PENDINGXFERS pending{};
+    const TW_UINT16 rc = call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
+    if (count) *count = pending.Count;
+    return rc;
+}
+
+TW_UINT16 TwainApp::setUInt16Cap(TW_UINT16 cap, TW_UINT16 value) {
+    TW_CAPABILITY capability{};
+    capability.Cap = cap;
+    capability.ConType = TWON_ONEVALUE;
+    capability.hContainer = vl::gmem::alloc(sizeof(TW_ONEVALUE), vl::gmem::ZeroInit);
+    auto* one = static_cast<TW_ONEVALUE*>(vl::gmem::lock(capability.hContainer));
+    one->ItemType = TWTY_UINT16;
+    one->Item = value;
+    vl::gmem::unlock(capability.hContainer);
+    const TW_UINT16 rc = call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
+    vl::gmem::free(capability.hContainer);
+    return rc;
+}
+
+TW_UINT16 TwainApp::nativeTransfer(std::vector<std::uint8_t>& dib) {
+    TW_HANDLE handle = nullptr;
+    const TW_UINT16 rc = call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle);
+    dib.clear();
+    if (handle) {
+        const auto* bytes = static_cast<const std::uint8_t*>(MemoryTracker::lock(handle));
+        dib.assign(bytes, bytes + vl::gmem::size(handle));
+        MemoryTracker::unlock(handle);
+        MemoryTracker::free(handle);
+    }
+    return rc;
+}
+
+void DataSourceTest::SetUp() {
+    configureScanner(ScannerSetup{});
+    registerDriverFolder(kProgramDir);
+}
+
+void DataSourceTest::TearDown() {
+    if (app.isOpen()) {
+        EXPECT_EQ(app.disable(), TWRC_SUCCESS);
+        EXPECT_EQ(app.closeSource(), TWRC_SUCCESS);
+    }
+    EXPECT_EQ(MemoryTracker::liveBlocks(), 0u) << "DSM memory left over";
+    EXPECT_EQ(MemoryTracker::lockedBlocks(), 0u);
+}
+
+void DataSourceTest::openWith(const ScannerSetup& setup) {
+    configureScanner(setup);
+    ASSERT_EQ(app.openSource(), TWRC_SUCCESS) << "condition " << app.condition();
+}
+
+std::vector<std::uint8_t> readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace dstest

@@ -1,0 +1,121 @@
+// A TWAIN application for the tests: loads libtwaindsm.so from the program folder, opens it on a
+// queue window and drives the built vorlantwain700.ds with the simulated scanner behind it. Every
+// DSM memory block the source allocates is counted, so a test can check that none is left over.
+#pragma once
+
+#include "VLQueueWindow.h"
+#include "sane_testing.h"
+#include "twain_protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dstest {
+
+constexpr const char* kProductName = "VORLASCAN R700 TWAIN";
+
+// What the simulated scanner is configured with (one device, the R700).
+struct ScannerSetup {
+    int pages = 2;
+    double widthMm = 60;
+    double heightMm = 80;
+    int resolution = 100;
+    int bits = 24;
+    bool online = true;
+    bool fileImages = false;             // the driver writes file images to disk (else bytes)
+    std::string settingsAction = "scan"; // scan | accept | cancel | none
+    int settingsDelayMs = 20;
+    std::string customData;
+    std::string statuses = "{}"; // the "statuses" object: configured answers of driver calls
+};
+
+// Writes the configuration into the test's temporary folder and names it in $VLSANE_CONFIG.
+void configureScanner(const ScannerSetup& setup);
+// Points the registry value DriverPath64 at a folder (default: the program folder with the driver).
+void registerDriverFolder(const std::string& folder);
+void removeDriverRegistration();
+// Writes debug.cfg where the source reads it.
+void writeDebugConfig(const std::string& text);
+
+std::string journal();
+void clearJournal();
+bool journalHas(const std::string& text);
+int journalCount(const std::string& text);
+
+// The source's DSM memory: every block it allocates through the manager's entries, while tracked.
+class MemoryTracker {
+public:
+    static TW_HANDLE allocate(TW_UINT32 size);
+    static void free(TW_HANDLE handle);
+    static TW_MEMREF lock(TW_HANDLE handle);
+    static void unlock(TW_HANDLE handle);
+    static std::size_t liveBlocks();
+    static std::size_t lockedBlocks();
+};
+
+class TwainApp {
+public:
+    TwainApp();
+    ~TwainApp();
+    TwainApp(const TwainApp&) = delete;
+    TwainApp& operator=(const TwainApp&) = delete;
+
+    // Opens the R700 source; after success the source's DSM memory is tracked.
+    TW_UINT16 openSource();
+    TW_UINT16 closeSource();
+    bool isOpen() const { return m_open; }
+
+    // A call to the open source through the manager.
+    TW_UINT16 call(TW_UINT32 dataGroup, TW_UINT16 dat, TW_UINT16 msg, void* data);
+    // DAT_STATUS of the source (or of the manager when no source is open).
+    TW_UINT16 condition();
+    TW_UINT16 dsmCall(TW_UINT16 dat, TW_UINT16 msg, void* data);
+
+    TW_UINT16 enable(bool showUi);
+    TW_UINT16 enableUiOnly();
+    TW_UINT16 disable();
+    // MSG_PROCESSEVENT once: the notification it delivers, MSG_NULL when none.
+    TW_UINT16 processEvent(TW_UINT16* returnCode = nullptr);
+    // Waits (bounded) until a notification is announced to the window, then takes it.
+    TW_UINT16 waitForNotification(std::chrono::milliseconds limit = std::chrono::seconds(10));
+    std::size_t queuedWindowMessages() const { return m_window.queued(); }
+
+    TW_UINT16 pendingCount();
+    TW_UINT16 endXfer(TW_UINT16* count = nullptr);
+    // Sets a UInt16 capability with a OneValue.
+    TW_UINT16 setUInt16Cap(TW_UINT16 cap, TW_UINT16 value);
+
+    // DAT_IMAGENATIVEXFER: the DIB bytes (the handle is freed here).
+    TW_UINT16 nativeTransfer(std::vector<std::uint8_t>& dib);
+
+    const TW_IDENTITY& source() const { return m_source; }
+    const TW_IDENTITY& identity() const { return m_identity; }
+
+private:
+    void* m_manager = nullptr;
+    DSMENTRYPROC m_dsmEntry = nullptr;
+    VLQueueWindow m_window;
+    VLWindow* m_windowHandle = nullptr;
+    TW_IDENTITY m_identity{};
+    TW_IDENTITY m_source{};
+    bool m_dsmOpen = false;
+    bool m_open = false;
+};
+
+// Per test: a configured scanner and driver registration; the test opens the source itself.
+class DataSourceTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    void openWith(const ScannerSetup& setup);
+    TwainApp app;
+};
+
+// The BMP bytes the driver hands for its next native image, read directly from the driver.
+std::vector<std::uint8_t> readAll(const std::string& path);
+
+} // namespace dstest
