@@ -1,65 +1,84 @@
-// The capabilities every open instance registers (refilled at each MSG_OPENDS).
+// The capabilities every open instance registers (refilled at each MSG_OPENDS): the table and the
+// handlers live under caps/; this binds them to the instance's fields, the driver binding and the
+// instance's capability maps.
 #include "vorlan_ds.h"
 
-#include "twpp/containers.h"
+#include "build_variant.h"
+#include "caps/capability_host.h"
+#include "driver_binding.h"
+#include "driver_log.h"
+#include "driver_status.h"
 
-#include <vector>
+#include <algorithm>
 
 namespace {
 
-constexpr std::int32_t kNegotiable = TWQC_GET | TWQC_SET | TWQC_GETDEFAULT | TWQC_GETCURRENT | TWQC_RESET;
+class SourceCapabilityHost : public caps::CapabilityHost {
+public:
+    explicit SourceCapabilityHost(vorlan_ds& ds)
+        : m_ds(ds), m_fields{ds.xferMech,  ds.compression,     ds.jpegQuality,    ds.indicators,
+                             ds.autoFeed,  ds.feederEnabled,   ds.autoScan,       ds.nonColorPixelType,
+                             ds.xferCount, ds.doubleCheckMode, ds.fileXfer.format} {}
 
-// A UInt16 capability kept in a field of the instance, with a fixed list of allowed values.
-CapHandler uint16ListHandler(vorlan_ds& ds, Twpp::CapType id, std::uint16_t& field,
-                             std::vector<Twpp::UInt16> items, std::uint16_t defaultValue) {
-    return [&ds, id, &field, items, defaultValue](Twpp::Msg msg, Twpp::Capability& data) -> Twpp::Result {
-        ds.logCapabilityOperation(id, msg);
-        const auto indexOf = [&items](std::uint16_t value) {
-            for (std::size_t i = 0; i < items.size(); ++i)
-                if (items[i] == value) return static_cast<std::uint32_t>(i);
-            return std::uint32_t(0);
-        };
-        Twpp::Capability answer;
-        switch (msg) {
-        case Twpp::Msg::Get:
-            answer = Twpp::createEnumerationFromList<Twpp::UInt16>(id, items, indexOf(field),
-                                                                   indexOf(defaultValue));
-            break;
-        case Twpp::Msg::GetCurrent:
-            answer = Twpp::createOneValue<Twpp::UInt16>(id, field);
-            break;
-        case Twpp::Msg::GetDefault:
-            answer = Twpp::createOneValue<Twpp::UInt16>(id, defaultValue);
-            break;
-        case Twpp::Msg::Reset:
-            field = defaultValue;
-            answer = Twpp::createOneValue<Twpp::UInt16>(id, defaultValue);
-            break;
-        case Twpp::Msg::Set: {
-            const Twpp::UInt16 value = Twpp::readUInt16Value(data);
-            for (Twpp::UInt16 item : items) {
-                if (item != value) continue;
-                field = value;
-                if (id == Twpp::CapType::ICompression && ds.scanner) ds.scanner->setCompression(value, 0);
-                return Twpp::Result::success();
-            }
-            return Twpp::Result::failure(Twpp::ConditionCode::BadValue);
-        }
-        default:
-            return Twpp::Result::failure(Twpp::ConditionCode::CapBadOperation);
-        }
-        Twpp::Capability::moveAssign(data, answer);
-        return Twpp::Result::success();
-    };
-}
+    vlsane::ScannerInterface* scanner() override { return m_ds.scanner; }
+    caps::SourceFields& fields() override { return m_fields; }
+    void log(const std::wstring& text, int level) override { vlds::logText(level, text); }
+    bool scannerOnline(bool& bound) override {
+        const vlsane_is_scanner_online_fn isOnline = vlds::isScannerOnlineEntry();
+        bound = isOnline != nullptr;
+        return bound && isOnline(vlds::kDeviceId) != 0;
+    }
+    Twpp::ConditionCode conditionOfDriverStatus(std::int32_t status) override {
+        return vlds::driverStatusToCondition(status);
+    }
+    std::vector<std::uint16_t> registeredIds() override {
+        std::vector<std::uint16_t> ids;
+        ids.reserve(m_ds.capHandlers.size());
+        for (const auto& entry : m_ds.capHandlers)
+            ids.push_back(static_cast<std::uint16_t>(entry.first));
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    Twpp::Result callRegistered(std::uint16_t id, Twpp::Msg msg, Twpp::Capability& data) override {
+        const auto handler = m_ds.capHandlers.find(static_cast<Twpp::CapType>(id));
+        if (handler == m_ds.capHandlers.end())
+            return Twpp::Result::failure(Twpp::ConditionCode::CapUnsupported);
+        // A copy: the handler stays valid whatever the call does to the map.
+        const CapHandler call = handler->second;
+        return call(msg, data);
+    }
+
+private:
+    vorlan_ds& m_ds;
+    caps::SourceFields m_fields;
+};
+
+class SourceCapabilityRegistry : public caps::CapabilityRegistry {
+public:
+    explicit SourceCapabilityRegistry(vorlan_ds& ds) : m_ds(ds) {}
+
+    void clear() override {
+        m_ds.capHandlers.clear();
+        m_ds.capFlags.clear();
+    }
+    void add(std::uint16_t id, std::int32_t flags, caps::CapHandler handler) override {
+        m_ds.registerCapability(id, flags, std::move(handler));
+    }
+    void alias(std::uint16_t aliasId, std::uint16_t target) override {
+        m_ds.aliasCapability(aliasId, target);
+    }
+    bool contains(std::uint16_t id) const override {
+        return m_ds.capFlags.count(static_cast<Twpp::CapType>(id)) != 0;
+    }
+
+private:
+    vorlan_ds& m_ds;
+};
 
 } // namespace
 
 void vorlan_ds::registerStandardCaps() {
-    capHandlers.clear();
-    capFlags.clear();
-    registerCapability(Twpp::CapType::ICompression, kNegotiable,
-                       uint16ListHandler(*this, Twpp::CapType::ICompression, compression, {0, 5}, 0));
-    registerCapability(Twpp::CapType::IXferMech, kNegotiable,
-                       uint16ListHandler(*this, Twpp::CapType::IXferMech, xferMech, {0, 1, 2}, 0));
+    const caps::HostPtr host = std::make_shared<SourceCapabilityHost>(*this);
+    SourceCapabilityRegistry registry(*this);
+    caps::registerStandardCaps(host, registry);
 }

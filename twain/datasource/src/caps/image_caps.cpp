@@ -1,0 +1,165 @@
+// Image-processing capabilities: the scanner processes the pages itself, these map the TWAIN
+// values onto its options.
+#include "caps/handlers.h"
+#include "caps/option_values.h"
+#include "caps/scales.h"
+#include "caps/shared_shapes.h"
+
+namespace caps {
+namespace {
+
+//                                          cap     option
+constexpr BoolListShape kBorderDetection = {0x1150, &vlsane::ScannerInterface::borderDetectionOptionId};
+constexpr DiscardShape kDiscardBlankPages = {0x1134, &vlsane::ScannerInterface::discardBlankOptionId};
+
+const Twpp::Fix32 kBrightnessStep(333, 0x5540);
+
+// Brightness and contrast: an Int32 range of the driver on the fixed TWAIN scale.
+Result answerScaledRange(CapabilityHost& host, Msg msg, Capability& data, std::uint16_t cap,
+                         OptionGetter getter) {
+    logCapabilityOperation(host, cap, msg);
+    const std::int32_t option = optionIdOf(host, getter);
+    const std::vector<std::int32_t> values = collectOption<std::int32_t>(host.scanner(), option);
+    const IntRange range{elementOr(values, 2), elementOr(values, 3)};
+    const Twpp::CapType type = Twpp::CapType(cap);
+    const auto twainOf = [&](std::int32_t driverValue) {
+        return Twpp::Fix32(brightnessOfDriver(driverValue, range));
+    };
+    switch (msg) {
+    case Msg::Get:
+        return answer(data,
+                      Twpp::createRange(type, Twpp::Fix32(-1000, 0), Twpp::Fix32(1000, 0), kBrightnessStep,
+                                        twainOf(elementOr(values, 0)), twainOf(elementOr(values, 1))));
+    case Msg::GetCurrent:
+        return answer(data, Twpp::createOneValue(type, twainOf(elementOr(values, 0))));
+    case Msg::GetDefault:
+        return answer(data, Twpp::createOneValue(type, twainOf(elementOr(values, 1))));
+    case Msg::Set: {
+        const Twpp::Fix32 wanted = Twpp::readFix32Value(data);
+        if (!brightnessInRange(wanted) || range.empty()) return badValue();
+        std::int32_t driverValue = driverOfBrightness(wanted.toFloat(), range);
+        return statusResult(setOption(host.scanner(), option, &driverValue), Twpp::ConditionCode::BadValue);
+    }
+    case Msg::Reset: {
+        // The default travels to the TWAIN scale and back unrounded, so the driver gets its own default.
+        const std::int32_t defaultValue = elementOr(values, 1);
+        std::int32_t handed =
+            range.empty() ? defaultValue : driverOfBrightness(brightnessOfDriver(defaultValue, range), range);
+        const std::int32_t status = setOption(host.scanner(), option, &handed);
+        answerKeepingAppContainer(data, Twpp::createOneValue(type, twainOf(handed)));
+        return statusResult(status, Twpp::ConditionCode::BadValue);
+    }
+    default:
+        return badOperation();
+    }
+}
+
+bool fix32Less(Twpp::Fix32 a, Twpp::Fix32 b) {
+    if (a.whole() != b.whole()) return a.whole() < b.whole();
+    return a.frac() < b.frac();
+}
+
+} // namespace
+
+Result onAutoSizeCap(CapabilityHost& host, Msg msg, Capability& data) {
+    logCapabilityOperation(host, 0x1156, msg);
+    const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::autoSizeOptionId);
+    if (msg == Msg::Set) {
+        std::uint8_t byte = Twpp::readUInt16ConstantValue(data) == 1 ? 1 : 0;
+        return statusResult(setOption(host.scanner(), option, &byte), Twpp::ConditionCode::BadValue);
+    }
+    const bool on = elementOr(collectOption<bool>(host.scanner(), option), 0);
+    Twpp::UInt16 current = on ? 1 : 0;
+    return answerList<Twpp::UInt16>(msg, data, {0x1156, {0, 1}, current, 0, current, 0}, &current);
+}
+
+Result onAutomaticBorderDetectionCap(CapabilityHost& host, Msg msg, Capability& data) {
+    return answerBoolListOption(host, msg, data, kBorderDetection);
+}
+
+Result onAutoDiscardBlankPagesCap(CapabilityHost& host, Msg msg, Capability& data) {
+    return answerDiscardOption(host, msg, data, kDiscardBlankPages);
+}
+
+Result onFilterCap(CapabilityHost& host, Msg msg, Capability& data) {
+    logCapabilityOperation(host, 0x1106, msg);
+    const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::filterOptionId);
+    if (msg == Msg::Set) {
+        std::int32_t driverValue = driverFilterOf(Twpp::readUInt16ConstantValue(data));
+        return statusResult(setOption(host.scanner(), option, &driverValue), Twpp::ConditionCode::BadValue);
+    }
+    const std::vector<std::int32_t> values = collectOption<std::int32_t>(host.scanner(), option);
+    const std::vector<std::int32_t> driverItems = listItems(values);
+    std::vector<Twpp::UInt16> items;
+    for (std::int32_t item : driverItems)
+        items.push_back(twainFilterOf(item));
+    Twpp::UInt16 current = twainFilterOf(elementOr(values, 0));
+    return answerList<Twpp::UInt16>(msg, data,
+                                    {0x1106, items, current, twainFilterOf(elementOr(values, 1)),
+                                     firstIndexOf(driverItems, elementOr(values, 0)),
+                                     firstIndexOf(driverItems, elementOr(values, 1))},
+                                    &current);
+}
+
+Result onBrightnessCap(CapabilityHost& host, Msg msg, Capability& data) {
+    return answerScaledRange(host, msg, data, 0x1101, &vlsane::ScannerInterface::brightnessOptionId);
+}
+
+Result onContrastCap(CapabilityHost& host, Msg msg, Capability& data) {
+    return answerScaledRange(host, msg, data, 0x1103, &vlsane::ScannerInterface::contrastOptionId);
+}
+
+Result onGammaCap(CapabilityHost& host, Msg msg, Capability& data) {
+    logCapabilityOperation(host, 0x1108, msg);
+    const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::gammaOptionId);
+    const std::vector<float> values = collectOption<float>(host.scanner(), option);
+    const auto fix = [&](std::size_t index) { return Twpp::Fix32(elementOr(values, index)); };
+    const Twpp::CapType type = Twpp::CapType::IGamma;
+    switch (msg) {
+    case Msg::Get:
+        return answer(data, Twpp::createRange(type, fix(2), fix(3), fix(4), fix(0), fix(1)));
+    case Msg::GetCurrent:
+        return answer(data, Twpp::createOneValue(type, fix(0)));
+    case Msg::GetDefault:
+        return answer(data, Twpp::createOneValue(type, fix(1)));
+    case Msg::Set: {
+        const Twpp::Fix32 wanted = Twpp::readFix32Value(data);
+        if (fix32Less(fix(3), wanted) || fix32Less(wanted, fix(2))) return badValue();
+        float value = wanted.toFloat();
+        return statusResult(setOption(host.scanner(), option, &value), Twpp::ConditionCode::BadValue);
+    }
+    case Msg::Reset: {
+        float value = elementOr(values, 1);
+        return statusResult(setOption(host.scanner(), option, &value), Twpp::ConditionCode::BadValue);
+    }
+    default:
+        return badOperation();
+    }
+}
+
+Result onColorNonColorPixelTypeCap(CapabilityHost& host, Msg msg, Capability& data) {
+    logCapabilityOperation(host, 0x115A, msg);
+    std::uint32_t& field = host.fields().nonColorPixelType;
+    if (msg == Msg::Set) {
+        const Twpp::UInt16 v = Twpp::readUInt16ConstantValue(data);
+        if (v > 1) return seqError();
+        std::int32_t value = v;
+        const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::autoColorOptionId);
+        if (setOption(host.scanner(), option, &value) != 0) return seqError();
+        field = v;
+        return success();
+    }
+    Twpp::UInt16 current = static_cast<Twpp::UInt16>(field);
+    const Result result = answerList<Twpp::UInt16>(
+        msg, data, {0x115A, {0, 1}, current, 1, static_cast<std::uint32_t>(field), 1}, &current);
+    if (msg == Msg::Reset) field = current;
+    return result;
+}
+
+Result onCropUsesFrameCap(CapabilityHost& host, Msg msg, Capability& data) {
+    logCapabilityOperation(host, 0x1157, msg);
+    collectOption<bool>(host.scanner(), optionIdOf(host, &vlsane::ScannerInterface::optionId8106));
+    return answerCropUsesFrame(msg, data, false);
+}
+
+} // namespace caps

@@ -1,0 +1,116 @@
+#include "caps/shared_shapes.h"
+
+#include "caps/option_values.h"
+
+namespace caps {
+
+std::int32_t optionIdOf(CapabilityHost& host, OptionGetter getter) {
+    vlsane::ScannerInterface* scanner = host.scanner();
+    return scanner ? (scanner->*getter)() : 0;
+}
+
+Result answerBoolListOption(CapabilityHost& host, Msg msg, Capability& data, const BoolListShape& shape) {
+    logCapabilityOperation(host, shape.cap, msg);
+    const std::int32_t option = optionIdOf(host, shape.option);
+    const Twpp::CapType type = Twpp::CapType(shape.cap);
+    if (msg == Msg::Set) {
+        std::uint8_t byte = Twpp::readBoolValue(data) ? 1 : 0;
+        return statusResult(setOption(host.scanner(), option, &byte), Twpp::ConditionCode::BadValue);
+    }
+    const std::vector<bool> values = collectOption<bool>(host.scanner(), option);
+    switch (msg) {
+    case Msg::Get:
+        return answer(data, boolEnumeration(shape.cap, elementOr(values, 0), false));
+    case Msg::GetCurrent:
+        return answer(data, Twpp::createOneValue(type, Twpp::Bool(elementOr(values, 0))));
+    case Msg::GetDefault:
+        return answer(data, Twpp::createOneValue(type, Twpp::Bool(elementOr(values, 1))));
+    case Msg::Reset:
+        return answerKeepingAppContainer(data, Twpp::createOneValue(type, Twpp::Bool(elementOr(values, 1))));
+    default:
+        return badOperation();
+    }
+}
+
+Result answerDiscardOption(CapabilityHost& host, Msg msg, Capability& data, const DiscardShape& shape) {
+    static constexpr Twpp::Int32 kOn = -1;
+    static constexpr Twpp::Int32 kOff = -2;
+    logCapabilityOperation(host, shape.cap, msg);
+    const std::int32_t option = optionIdOf(host, shape.option);
+    const Twpp::CapType type = Twpp::CapType(shape.cap);
+    switch (msg) {
+    case Msg::Set: {
+        std::uint8_t byte = Twpp::readInt32ConstantValue(data) == kOn ? 1 : 0;
+        return statusResult(setOption(host.scanner(), option, &byte), Twpp::ConditionCode::BadValue);
+    }
+    case Msg::Get:
+    case Msg::GetCurrent:
+        return answer(data,
+                      Twpp::createOneValue(
+                          type, elementOr(collectOption<bool>(host.scanner(), option), 0) ? kOn : kOff));
+    case Msg::GetDefault:
+        return answer(data, Twpp::createOneValue(type, kOff));
+    case Msg::Reset:
+        return answerKeepingAppContainer(data, Twpp::createOneValue(type, kOff));
+    default:
+        return badOperation();
+    }
+}
+
+Result answerOnOffOption(CapabilityHost& host, Msg msg, Capability& data, const OnOffShape& shape) {
+    logCapabilityOperation(host, shape.cap, msg);
+    const std::int32_t option = optionIdOf(host, shape.option);
+    const Twpp::CapType type = Twpp::CapType(shape.cap);
+    switch (msg) {
+    case Msg::Set:
+    case Msg::Reset: {
+        std::uint8_t byte = (msg == Msg::Set && Twpp::readInt32Value(data) != 0) ? 1 : 0;
+        return statusResult(setOption(host.scanner(), option, &byte), shape.refusal);
+    }
+    case Msg::Get:
+    case Msg::GetCurrent:
+        return answer(
+            data, Twpp::createOneValue(
+                      type, Twpp::Int32(elementOr(collectOption<bool>(host.scanner(), option), 0) ? 1 : 0)));
+    case Msg::GetDefault:
+        return answer(data, Twpp::createOneValue(type, Twpp::Int32(0)));
+    default:
+        return badOperation();
+    }
+}
+
+Result answerIntListOption(CapabilityHost& host, Msg msg, Capability& data, const IntListShape& shape) {
+    logCapabilityOperation(host, shape.cap, msg);
+    const std::int32_t option = optionIdOf(host, shape.option);
+    const std::vector<std::int32_t> values = collectOption<std::int32_t>(host.scanner(), option);
+    if (msg == Msg::Set || msg == Msg::Reset) {
+        std::int32_t value = msg == Msg::Set ? Twpp::readInt32Value(data) : elementOr(values, 1);
+        return statusResult(setOption(host.scanner(), option, &value), Twpp::ConditionCode::BadValue);
+    }
+    if (!isGetMessage(msg)) return badOperation();
+    const std::vector<std::int32_t> items = listItems(values);
+    const std::int32_t current = elementOr(values, 0);
+    const std::int32_t defaultValue = elementOr(values, 1);
+    const std::uint32_t currentIndex = firstIndexOf(items, current);
+    const std::uint32_t defaultIndex = firstIndexOf(items, defaultValue);
+    if (shape.asUnsigned) {
+        std::vector<Twpp::UInt32> unsignedItems(items.begin(), items.end());
+        return answerList<Twpp::UInt32>(msg, data,
+                                        {shape.cap, unsignedItems, static_cast<Twpp::UInt32>(current),
+                                         static_cast<Twpp::UInt32>(defaultValue), currentIndex,
+                                         defaultIndex});
+    }
+    return answerList<Twpp::Int32>(msg, data,
+                                   {shape.cap, items, current, defaultValue, currentIndex, defaultIndex});
+}
+
+Result answerTextOption(CapabilityHost& host, Msg msg, Capability& data, const TextShape& shape) {
+    logCapabilityOperation(host, shape.cap, msg);
+    const std::int32_t option = optionIdOf(host, shape.option);
+    const std::string text = elementOr(collectOption<std::string>(host.scanner(), option), 0);
+    Capability built = Twpp::createOneValue(Twpp::CapType(shape.cap), rawStr255(text, shape.limit));
+    if (msg == Msg::Set || msg == Msg::Reset) return answerKeepingAppContainer(data, std::move(built));
+    return answer(data, std::move(built));
+}
+
+} // namespace caps
