@@ -25,9 +25,11 @@ endfunction()
 # A GoogleTest executable run through ctest, each test in its own process with its own HOME,
 # XDG folders, TMPDIR and registry file (cmake/test-env.sh).
 #   vl_add_gtest(NAME name SOURCES a.cpp ... [LIBS lib ...] [EMULATOR cmd ...] [LABELS ...]
-#                [NO_MAIN] [TIMEOUT seconds])
+#                [NO_MAIN] [TIMEOUT seconds] [NAME_PREFIX text])
+# NAME_PREFIX goes in front of every test name (after "32bit." in the 32-bit build), for programs
+# built more than once from the same tests.
 function(vl_add_gtest)
-    cmake_parse_arguments(T "NO_MAIN" "NAME;TIMEOUT" "SOURCES;LIBS;EMULATOR;LABELS" ${ARGN})
+    cmake_parse_arguments(T "NO_MAIN" "NAME;TIMEOUT;NAME_PREFIX" "SOURCES;LIBS;EMULATOR;LABELS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     vl_target_defaults(${T_NAME})
     set(main GTest::gtest_main)
@@ -45,7 +47,7 @@ function(vl_add_gtest)
         set(T_TIMEOUT 120)
     endif()
     gtest_discover_tests(${T_NAME}
-        TEST_PREFIX "${VL_TEST_NAME_PREFIX}"
+        TEST_PREFIX "${VL_TEST_NAME_PREFIX}${T_NAME_PREFIX}"
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")

@@ -58,10 +58,10 @@ using OpenCloseTest = DataSourceTest;
 TEST_F(OpenCloseTest, ManagerListsTheIdentityOfTheBuild) {
     TW_IDENTITY identity{};
     ASSERT_EQ(app.dsmCall(DAT_IDENTITY, MSG_GETFIRST, &identity), TWRC_SUCCESS);
-    EXPECT_STREQ(identity.ProductName, "VORLASCAN R700 TWAIN");
-    EXPECT_STREQ(identity.ProductFamily, "R700 Series");
+    EXPECT_EQ(std::string(identity.ProductName), productName());
+    EXPECT_EQ(std::string(identity.ProductFamily), std::string(kSeries) + " Series");
     EXPECT_STREQ(identity.Manufacturer, "VORLA");
-    EXPECT_STREQ(identity.Version.Info, "v4.50.10100.23194");
+    EXPECT_EQ(std::string(identity.Version.Info), std::string("v4.50.") + kBuildNumber + ".23194");
     EXPECT_EQ(identity.Version.MajorNum, 4);
     EXPECT_EQ(identity.Version.MinorNum, 50);
     EXPECT_EQ(identity.Version.Language, 2);
@@ -73,7 +73,7 @@ TEST_F(OpenCloseTest, ManagerListsTheIdentityOfTheBuild) {
 
 TEST_F(OpenCloseTest, OpenTakesTheDeviceOfTheBuildAndCloseUnloadsTheDriver) {
     openWith(ScannerSetup{});
-    EXPECT_TRUE(journalHas("open_scanner(device=0x6B1E0700, lastTry=false) -> 0 with object"));
+    EXPECT_TRUE(journalHas("open_scanner(device=" + deviceIdText() + ", lastTry=false) -> 0 with object"));
     EXPECT_TRUE(journalHas("Double check mode = 1"));
     EXPECT_EQ(app.closeSource(), TWRC_SUCCESS);
     EXPECT_EQ(journalCount("uninitialize()"), 1);
@@ -111,7 +111,7 @@ TEST_P(OpenRetryTest, AnswersAfterTheRetriesTheDriverNeeds) {
     configureScanner(setup);
     EXPECT_EQ(app.openSource(), c.returnCode);
     EXPECT_EQ(app.condition(), c.condition);
-    EXPECT_EQ(journalCount("open_scanner(device=0x6B1E0700"), c.openCalls);
+    EXPECT_EQ(journalCount("open_scanner(device=" + deviceIdText()), c.openCalls);
     if (c.waitLine) {
         EXPECT_TRUE(journalHas(c.waitLine)) << journal();
         EXPECT_EQ(journalCount("Driver is not ready, we wait ... "), 1);
@@ -143,7 +143,7 @@ TEST_F(OpenCloseTest, NeverReadyDriverIsAskedALastTimeWithTheLastTryFlag) {
     configureScanner(setup);
     EXPECT_EQ(app.openSource(), TWRC_FAILURE);
     EXPECT_EQ(journalCount("lastTry=true"), 1);
-    EXPECT_TRUE(journalHas("OpenDS(0700) error: 56832\\r\\n"));
+    EXPECT_TRUE(journalHas("OpenDS(" + deviceIdText().substr(6) + ") error: 56832\\r\\n"));
 }
 
 TEST_F(OpenCloseTest, MissingRegistryValueShowsTheKeyAndFailsWithBummer) {
@@ -151,7 +151,8 @@ TEST_F(OpenCloseTest, MissingRegistryValueShowsTheKeyAndFailsWithBummer) {
     StderrCapture captured;
     EXPECT_EQ(app.openSource(), TWRC_FAILURE);
     EXPECT_EQ(app.condition(), TWCC_BUMMER);
-    EXPECT_NE(captured.text().find("Load scanner driver failed: Software\\VORLAScan\\DriverPath64: \n"),
+    EXPECT_NE(captured.text().find(std::string("Load scanner driver failed: Software\\VORLAScan\\") +
+                                   kDriverPathValue + ": \n"),
               std::string::npos);
 }
 
@@ -166,7 +167,8 @@ TEST_F(OpenCloseTest, DriverFolderWithoutTheLibraryIsReportedWithItsPath) {
     EXPECT_NE(text.find("[TWAIN]Load: " + library + " = 126\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[TWAIN]Load: try change directory to " + folder + "\r\n"), std::string::npos);
     EXPECT_NE(text.find("[TWAIN]Load: restore directory to \r\n"), std::string::npos);
-    EXPECT_NE(text.find("Software\\VORLAScan\\DriverPath64: " + library), std::string::npos);
+    EXPECT_NE(text.find(std::string("Software\\VORLAScan\\") + kDriverPathValue + ": " + library),
+              std::string::npos);
 }
 
 TEST_F(OpenCloseTest, DriverStaysLoadedUntilTheLastOpenInstanceCloses) {
