@@ -2,6 +2,7 @@
 // not-ready retries, the debug switches read at open, and the shared driver binding.
 #include "ds_harness.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -69,6 +70,36 @@ TEST_F(OpenCloseTest, ManagerListsTheIdentityOfTheBuild) {
     EXPECT_EQ(identity.ProtocolMajor, 2);
     EXPECT_EQ(identity.ProtocolMinor, 3);
     EXPECT_EQ(identity.SupportedGroups, 0x40000003u);
+}
+
+// An application whose manager never hands its entry over: the 32-bit builds load the manager of
+// their program folder themselves, the 64-bit build refuses the open.
+TEST_F(OpenCloseTest, OpenWithoutTheManagersEntryWorksWhereTheSourceLoadsTheManagerItself) {
+    const std::string file = std::string(VL_PROGRAM_DIR) + "/twain/" + kDataSourceName + ".ds";
+    void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << ::dlerror();
+    auto entry = reinterpret_cast<DSENTRYPROC>(::dlsym(library, "DS_Entry"));
+    ASSERT_NE(entry, nullptr);
+    TW_IDENTITY application{};
+    application.Id = 4242;
+    application.ProtocolMajor = 2;
+    TW_IDENTITY source{};
+    std::strcpy(source.ProductName, productName().c_str());
+    const TW_UINT16 opened = entry(&application, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source);
+    TW_STATUS status{};
+    EXPECT_EQ(entry(&application, DG_CONTROL, DAT_STATUS, MSG_GET, &status), TWRC_SUCCESS);
+    if (sizeof(void*) == 8) {
+        EXPECT_EQ(opened, TWRC_FAILURE);
+        EXPECT_EQ(status.ConditionCode, TWCC_BUMMER);
+        EXPECT_FALSE(journalHas("open_scanner(")) << "the instance is never called";
+    } else {
+        ASSERT_EQ(opened, TWRC_SUCCESS) << "condition " << status.ConditionCode;
+        EXPECT_TRUE(
+            journalHas("open_scanner(device=" + deviceIdText() + ", lastTry=false) -> 0 with object"));
+        EXPECT_EQ(entry(&application, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source), TWRC_SUCCESS);
+        EXPECT_EQ(journalCount("uninitialize()"), 1);
+    }
+    ::dlclose(library);
 }
 
 TEST_F(OpenCloseTest, OpenTakesTheDeviceOfTheBuildAndCloseUnloadsTheDriver) {

@@ -3,8 +3,10 @@
 #include "twpp/memory.h"
 
 #include <dlfcn.h>
+#include <stdlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <cstdint>
 #include <new>
@@ -61,8 +63,19 @@ void removeInstance(SourceBase* instance) {
     freeOwnManagerLibrary();
 }
 
+// The data source's own file with links resolved: a source linked into another folder still finds
+// the manager of the program folder that it belongs to.
+std::string realModulePath() {
+    const std::string path = modulePath();
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved) return path;
+    std::string real = resolved;
+    std::free(resolved);
+    return real;
+}
+
 void* openManagerLibrary() {
-    const std::string path = managerLibraryPath(modulePath());
+    const std::string path = managerLibraryPath(realModulePath());
     if (path.empty()) return nullptr;
     return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 }

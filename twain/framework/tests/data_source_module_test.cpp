@@ -205,6 +205,25 @@ TEST_F(ManagerLoading, ThirtyTwoBitSourceLoadsTheManagerBesideItAndFreesItWithTh
     EXPECT_FALSE(managerLoaded()) << "freed when the last instance closed";
 }
 
+TEST_F(ManagerLoading, SourceLinkedIntoAnotherFolderFindsTheManagerOfItsOwnProgramFolder) {
+    placeManager(Manager::Real);
+    const std::filesystem::path elsewhere = m_folder / "elsewhere" / "twain";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::create_symlink(m_sourcePath, elsewhere / "linked.ds");
+    m_sourcePath = (elsewhere / "linked.ds").string();
+    ASSERT_NO_FATAL_FAILURE(loadSource());
+    TW_IDENTITY source{};
+    const TW_UINT16 opened = call(DAT_IDENTITY, MSG_OPENDS, &source);
+    if (sizeof(void*) == 8) {
+        EXPECT_EQ(opened, TWRC_FAILURE);
+        return;
+    }
+    ASSERT_EQ(opened, TWRC_SUCCESS) << "condition " << statusCondition();
+    EXPECT_TRUE(managerLoaded());
+    EXPECT_EQ(call(DAT_IDENTITY, MSG_CLOSEDS, &source), TWRC_SUCCESS);
+    EXPECT_FALSE(managerLoaded());
+}
+
 TEST_F(ManagerLoading, EntryHandedOverMeansNoManagerIsLoaded) {
     placeManager(Manager::Real);
     ASSERT_NO_FATAL_FAILURE(loadSource());
