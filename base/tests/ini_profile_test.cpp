@@ -9,7 +9,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <utility>
+#include <vector>
 #include <csignal>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -240,11 +243,36 @@ TEST_P(IniProfileNotAFile, AnswersAccessDeniedWithoutBlockingAndIsNeverReplaced)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, IniProfileNotAFile, ::testing::Values("folder", "pipe"));
 
+// Root reads every file, so a root test process makes the attempt in a child running as an
+// unprivileged user. The folder is opened to that user, so a change written anyway would land.
+int asUnprivilegedUser(const fs::path& folder, const std::function<int()>& body) {
+    std::vector<std::pair<fs::path, mode_t>> opened;
+    for (fs::path at = fs::canonical(folder); at != at.root_path(); at = at.parent_path()) {
+        struct stat info {};
+        if (stat(at.c_str(), &info) != 0) return -1;
+        const mode_t wanted = at == fs::canonical(folder) ? 0777 : (info.st_mode | S_IXOTH) & 07777;
+        if ((info.st_mode & 07777) == wanted) continue;
+        opened.emplace_back(at, info.st_mode & 07777);
+        chmod(at.c_str(), wanted);
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        const uid_t nobody = 65534;
+        if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(100);
+        _exit(body());
+    }
+    int status = 0;
+    const bool ended = child > 0 && waitpid(child, &status, 0) == child;
+    for (const auto& [path, mode] : opened)
+        chmod(path.c_str(), mode);
+    return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST_F(IniProfileFile, UnreadableFileIsNeverRewritten) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
     prepare("[s]\nk=1\n");
     chmod(path_.c_str(), 0200);
-    EXPECT_EQ(VLBase_SetProfileString(path_.c_str(), "s", "k", "2"), VL_ACCESS_DENIED);
+    const auto change = [this] { return VLBase_SetProfileString(path_.c_str(), "s", "k", "2"); };
+    EXPECT_EQ(geteuid() == 0 ? asUnprivilegedUser(folder_, change) : change(), VL_ACCESS_DENIED);
     chmod(path_.c_str(), 0600);
     EXPECT_EQ(after(), "[s]\nk=1\n");
 }

@@ -202,8 +202,8 @@ public:
     // not running and will not be called again (unless called from inside that callback).
     virtual void setEventCallback(EventCallback callback, void* context) = 0;
     // Number of images in the queue. wait 0: at once; -1: while a scan is running and the
-    // queue is empty, waits until an image arrives or the scan ends (except on the driver's
-    // thread, that is inside an event callback, where it answers at once).
+    // queue is empty, waits until an image arrives or the scan ends, at most 60 s (except on the
+    // driver's thread, that is inside an event callback, where it answers at once).
     virtual int32_t imageCount(int32_t wait) = 0;
     // The image at the head of the queue in the given ImageKind, with one reference; the image
     // stays queued until removeImage. Null when the queue is empty or the kind is unknown.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,9 @@ namespace vlsane {
 namespace {
 
 constexpr uint16_t CompressionGroup4 = 5;
+// Longest wait of imageCount(-1) for the next page of a running scan: a scan that stalls (a device
+// that never answers) must not hang the caller.
+constexpr auto QueueWaitLimit = std::chrono::seconds(60);
 
 std::string hex(int32_t value) {
     char text[16];
@@ -273,8 +277,8 @@ int32_t Scanner::imageCount(int32_t wait) {
     const bool mayWait = wait == -1 && !model_.onDriverThread();
     std::unique_lock<std::mutex> lock(model_.mutex);
     if (mayWait) {
-        model_.changed.wait(lock,
-                            [this] { return !queue_.empty() || !scanning_ || !model_.runningLocked(); });
+        model_.changed.wait_for(lock, QueueWaitLimit,
+                                [this] { return !queue_.empty() || !scanning_ || !model_.runningLocked(); });
     }
     return static_cast<int32_t>(queue_.size());
 }

@@ -3,7 +3,9 @@
 #include "DsmMemory.h"
 #include "SourceFolder.h"
 
+#include <atomic>
 #include <cstring>
+#include <memory>
 
 namespace vl::dsm {
 
@@ -19,11 +21,42 @@ bool sameText(const TW_STR32& a, const TW_STR32& b) {
 
 } // namespace
 
+namespace {
+
+std::atomic<DataSourceManager*> g_manager{nullptr};
+
+} // namespace
+
 DataSourceManager& DataSourceManager::instance() {
-    // Never destroyed: sources may still call in from their threads while the process exits.
-    static auto* manager = new DataSourceManager;
+    DataSourceManager* manager = g_manager.load(std::memory_order_acquire);
+    if (manager) return *manager;
+    std::unique_ptr<DataSourceManager> fresh(new DataSourceManager);
+    if (g_manager.compare_exchange_strong(manager, fresh.get(), std::memory_order_acq_rel))
+        return *fresh.release();
     return *manager;
 }
+
+// When the library is unloaded (the client unloads it after MSG_CLOSEDSM) the manager goes with it,
+// so that loading and unloading the manager again and again leaks nothing. While an application still
+// has it open (a process ending without closing it) its sources may still call in from their
+// threads, so it stays.
+void DataSourceManager::releaseWhenIdle() {
+    DataSourceManager* manager = g_manager.load(std::memory_order_acquire);
+    if (!manager) return;
+    {
+        std::lock_guard<std::mutex> lock(manager->mutex_);
+        if (!manager->applications_.empty()) return;
+    }
+    if (g_manager.compare_exchange_strong(manager, nullptr, std::memory_order_acq_rel)) delete manager;
+}
+
+namespace {
+
+__attribute__((destructor)) void releaseManagerAtUnload() {
+    DataSourceManager::releaseWhenIdle();
+}
+
+} // namespace
 
 TW_UINT16 DataSourceManager::entry(TW_IDENTITY* origin, TW_IDENTITY* destination, TW_UINT32 dataGroup,
                                    TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {

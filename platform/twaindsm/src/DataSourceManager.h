@@ -23,6 +23,8 @@ namespace vl::dsm {
 class DataSourceManager {
 public:
     static DataSourceManager& instance();
+    // Frees the manager unless an application still has it open; run when the library is unloaded.
+    static void releaseWhenIdle();
 
     TW_UINT16 entry(TW_IDENTITY* origin, TW_IDENTITY* destination, TW_UINT32 dataGroup, TW_UINT16 dat,
                     TW_UINT16 msg, TW_MEMREF data);

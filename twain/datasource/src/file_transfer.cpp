@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -24,6 +25,7 @@ namespace {
 constexpr const char* kDefaultFileName = "VLTwain.bmp";
 constexpr const char* kTempNamePrefix = "VL";
 constexpr const char* kConversionSuffix = ".src";
+constexpr mode_t kPageFileMode = 0644;
 
 Twpp::Result writeError() {
     return Twpp::Result::failure(Twpp::ConditionCode::FileWriteError);
@@ -55,6 +57,8 @@ std::string makeUniqueSibling(const std::string& target, const char* suffix) {
     buffer.push_back('\0');
     const int fd = ::mkstemps(buffer.data(), static_cast<int>(std::string(suffix).size()));
     if (fd < 0) return std::string();
+    // The file may become the page itself: readable as any file the program writes, not private.
+    ::fchmod(fd, kPageFileMode);
     ::close(fd);
     return std::string(buffer.data());
 }

@@ -77,12 +77,13 @@ void vorlan_ds::handleScannerEvent(int event) {
         scanStatus = ScanIdle;
         return;
     }
-    case vlsane::EventSettingsClosed:
+    case vlsane::EventSettingsClosed: {
         if (scanner) scanner->closeUi();
-        if (notifyCloseMode == static_cast<int>(NotifyCloseMode::Immediate)) {
+        const std::int32_t mode = notifyCloseMode.load();
+        if (mode == static_cast<int>(NotifyCloseMode::Immediate)) {
             logDriverMessage(L"close setting ui and notify close immediately.\r\n");
             notifyApplication(Twpp::Msg::CloseDsReq);
-        } else if (notifyCloseMode == static_cast<int>(NotifyCloseMode::Passive)) {
+        } else if (mode == static_cast<int>(NotifyCloseMode::Passive)) {
             logDriverMessage(L"close setting ui and notify close passively (wait eventProcess to do).\r\n");
             closePending = true;
         } else {
@@ -91,6 +92,7 @@ void vorlan_ds::handleScannerEvent(int event) {
             startDeferredClose();
         }
         return;
+    }
     default:
         return;
     }

@@ -96,7 +96,7 @@ public:
     bool autoFeed = true;
     std::uint16_t autoScan = 1;
     std::uint32_t nonColorPixelType = 0;
-    bool indicators = true;
+    std::atomic<bool> indicators{true}; // also read on the driver's thread (scan from the interface)
     std::int32_t jpegQuality = 80;
     std::uint16_t compression = 0;                   // ICAP_COMPRESSION: 0 none, 5 Group 4
     std::unique_ptr<vlsane::ImageParams> flowRecord; // only with the debug switch flow = 1
@@ -106,7 +106,7 @@ public:
     std::atomic<bool> uiOnly{false};
     std::int32_t xferCount = -1;
     std::atomic<bool> closePending{false};
-    std::int32_t notifyCloseMode = 0;
+    std::atomic<std::int32_t> notifyCloseMode{0}; // read on the driver's thread
     std::int32_t doubleCheckMode = 0;
     std::mutex closeMutex; // the test-and-clear of closePending and the closeThread handle
     std::unique_ptr<std::thread> closeThread;

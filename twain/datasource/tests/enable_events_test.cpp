@@ -6,6 +6,7 @@ namespace dstest {
 namespace {
 
 constexpr int kIdleLimitMs = 10000;
+constexpr const char* kDevice = "VORLASCAN R700";
 
 using EnableTest = DataSourceTest;
 
@@ -37,7 +38,7 @@ TEST_F(EnableTest, StartRefusedByTheDriverLeavesTheSourceOpen) {
 
 TEST_F(EnableTest, SettingsInterfaceOfAnUnpluggedScannerIsRefused) {
     openWith(ScannerSetup{});
-    ASSERT_EQ(vlsane_test_unplug(deviceName().c_str()), 0);
+    ASSERT_EQ(vlsane_test_unplug(kDevice), 0);
     clearJournal();
     EXPECT_EQ(app.enableUiOnly(), TWRC_FAILURE);
     EXPECT_EQ(app.condition(), TWCC_CHECKDEVICEONLINE);
@@ -137,7 +138,7 @@ TEST_F(CloseNotifyTest, AutomaticModeAsksFromTheDeferredThread) {
     openInMode(0);
     EXPECT_TRUE(journalHas("notify close in auto mode."));
     EXPECT_EQ(app.waitForNotification(std::chrono::seconds(10)), MSG_CLOSEDSREQ);
-    // The thread writes its line after sending the request; closing waits for the thread.
+    // The thread logs after it has sent; closing waits for it.
     EXPECT_EQ(app.disable(), TWRC_SUCCESS);
     EXPECT_EQ(app.closeSource(), TWRC_SUCCESS);
     EXPECT_TRUE(journalHas("Trigger notifyCloseCancel in custom thread!"));

@@ -68,6 +68,8 @@ TEST_P(BmpDeliveryTest, BmpLandsUnderTheNameTheApplicationSet) {
     EXPECT_EQ(bytes[1], 'M');
     EXPECT_EQ(pageMarkOf(target), 1);
     EXPECT_EQ(filesIn(folder()), std::vector<std::string>{"page.bmp"}) << "no staging file left";
+    EXPECT_NE(fs::status(target).permissions() & fs::perms::others_read, fs::perms::none)
+        << "a page file, not a private temporary one";
     EXPECT_TRUE(journalHas("page.bmp: status = 1(Fail: 0x0)\\r\\n")) << journal();
     TW_UINT16 count = 0;
     EXPECT_EQ(app.endXfer(&count), TWRC_SUCCESS);

@@ -120,6 +120,29 @@ INSTANTIATE_TEST_SUITE_P(Driver, NativeFaultTest,
                              return std::string(info.param.name);
                          });
 
+TEST_F(TransferTest, FlowModeDescribesTheLastMemoryImageAndDisablesWhenTheFlowEnds) {
+    writeDebugConfig("[twain-app]\nflow=1\nlog-all-triple=1\n");
+    openWith(wideColourPages(1));
+    ASSERT_EQ(app.setUInt16Cap(ICAP_XFERMECH, TWSX_MEMORY), TWRC_SUCCESS);
+    enableAndWait();
+    std::vector<std::uint8_t> buffer(400000);
+    TW_IMAGEMEMXFER mem{};
+    ASSERT_EQ(memoryStrip(buffer.data(), 400000, mem), TWRC_XFERDONE);
+    // The page has left the driver's queue; its description comes from the flow record.
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(app.call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    EXPECT_EQ(info.ImageWidth, 1000);
+    EXPECT_EQ(info.ImageLength, 100);
+    TW_UINT16 count = 9;
+    ASSERT_EQ(app.endXfer(&count), TWRC_SUCCESS);
+    EXPECT_EQ(count, 0);
+    TW_SETUPMEMXFER setup{};
+    ASSERT_EQ(app.call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);
+    EXPECT_EQ(setup.Preferred, 1u);
+    EXPECT_TRUE(journalHas("- Open]DSEntry(Control, UserInterface, DisableDs) = {Success, Success}"));
+    EXPECT_TRUE(journalHas("- Open]DSEntry(Control, SetupMemXfer, Get) = {Success, Success}")) << journal();
+}
+
 TEST_F(TransferTest, ImageInfoDescribesTheNextPage) {
     openWith(wideColourPages());
     enableAndWait();

@@ -202,6 +202,22 @@ TEST_F(OpenCloseTest, DriverFolderWithoutTheLibraryIsReportedWithItsPath) {
               std::string::npos);
 }
 
+TEST_F(OpenCloseTest, DriverWhoseDependencyLiesBesideItLoadsOnTheRetry) {
+    const std::string folder = VL_FAKE_DRIVER_DIR;
+    registerDriverFolder(folder);
+    StderrCapture captured;
+    EXPECT_EQ(app.openSource(), TWRC_FAILURE);
+    // Bound and asked: the fake driver's device is held elsewhere.
+    EXPECT_EQ(app.condition(), TWCC_MAXCONNECTIONS);
+    const std::string text = captured.text();
+    const std::string library = folder + "/libvlsane.so";
+    EXPECT_NE(text.find("[TWAIN]Load: " + library + " = 126\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[TWAIN]Load: try change directory to " + folder + "\r\n"), std::string::npos);
+    EXPECT_NE(text.find("[TWAIN]Load: " + library + " = 0\r\n"), std::string::npos);
+    EXPECT_NE(text.find("[TWAIN]Load: restore directory to \r\n"), std::string::npos);
+    EXPECT_EQ(text.find("Load scanner driver failed"), std::string::npos);
+}
+
 TEST_F(OpenCloseTest, DriverStaysLoadedUntilTheLastOpenInstanceCloses) {
     openWith(ScannerSetup{});
     TwainApp second;
