@@ -8,6 +8,7 @@
 #include "twpp/memory.h"
 #include "twpp/types.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,7 +24,7 @@ struct SourceFields {
     std::uint16_t& xferMech;
     std::uint16_t& compression;
     std::int32_t& jpegQuality;
-    bool& indicators;
+    std::atomic<bool>& indicators; // also read on the driver's thread
     bool& autoFeed;
     bool& feederEnabled;
     std::uint16_t& autoScan;

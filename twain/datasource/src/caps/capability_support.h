@@ -110,6 +110,11 @@ Capability boolEnumeration(std::uint16_t cap, bool current, bool defaultIndexTru
 // Get, GetCurrent and GetDefault: OneValue Bool labelled 0x1157; others {CapBadOperation, Failure}.
 Result answerCropUsesFrame(Msg msg, Capability& data, bool value);
 
+// The low 16 bits of a driver value, as 16-bit capabilities carry it.
+inline Twpp::UInt16 low16(std::int32_t value) {
+    return static_cast<Twpp::UInt16>(value & 0xFFFF);
+}
+
 // Conversions that saturate at the target's limits and take NaN as 0.
 std::int32_t floatToInt32(float value);
 std::uint32_t floatToUInt32(float value);

@@ -61,7 +61,7 @@ Result onFeederLoadedCap(CapabilityHost& host, Msg msg, Capability& data) {
 // CAP_INDICATORS: without a container the whole list, with one the current value.
 Result onIndicatorsCap(CapabilityHost& host, Msg msg, Capability& data) {
     logCapabilityOperation(host, 0x100B, msg);
-    bool& indicators = host.fields().indicators;
+    std::atomic<bool>& indicators = host.fields().indicators;
     if (msg == Msg::Set) {
         indicators = static_cast<bool>(Twpp::readBoolValue(data));
         logText(host, 1, indicators ? L"Set show indicator: true\r\n" : L"Set show indicator: false\r\n");

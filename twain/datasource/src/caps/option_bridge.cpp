@@ -23,6 +23,8 @@ struct KindRow {
 constexpr KindRow kKindTable[] = {
     {OptionCapabilityKind::IntListOption, vlsane::ConstraintList, vlsane::ValueInt32},
     {OptionCapabilityKind::Fix32ListOption, vlsane::ConstraintList, vlsane::ValueFloat},
+    // A list of bools reports one-byte values: read as text they would be taken for string objects.
+    {OptionCapabilityKind::BoolOption, vlsane::ConstraintList, vlsane::ValueBool},
     {OptionCapabilityKind::StringListOption, vlsane::ConstraintList, 0},
     {OptionCapabilityKind::IntRangeOption, vlsane::ConstraintRange, vlsane::ValueInt32},
     {OptionCapabilityKind::Fix32RangeOption, vlsane::ConstraintRange, vlsane::ValueFloat},

@@ -80,20 +80,25 @@ bool onRecordOptionValue(const void* value, std::int32_t roles, std::int32_t con
 }
 
 template <class T>
-std::vector<T> collectOption(vlsane::ScannerInterface* scanner, std::int32_t option) {
+std::vector<T> collectOption(vlsane::ScannerInterface* scanner, std::int32_t option,
+                             std::int32_t* constraint) {
     std::vector<T> values;
     OptionValueCollector<T> collector;
     collector.values = &values;
+    collector.constraintOut = constraint;
     if (scanner) scanner->enumerateOptionValues(option, callbackFor<T>(), &collector);
     finishOptionValues(collector);
     return values;
 }
 
-template std::vector<bool> collectOption<bool>(vlsane::ScannerInterface*, std::int32_t);
-template std::vector<std::int32_t> collectOption<std::int32_t>(vlsane::ScannerInterface*, std::int32_t);
-template std::vector<float> collectOption<float>(vlsane::ScannerInterface*, std::int32_t);
-template std::vector<std::string> collectOption<std::string>(vlsane::ScannerInterface*, std::int32_t);
-template std::vector<OptionRecord> collectOption<OptionRecord>(vlsane::ScannerInterface*, std::int32_t);
+template std::vector<bool> collectOption<bool>(vlsane::ScannerInterface*, std::int32_t, std::int32_t*);
+template std::vector<std::int32_t> collectOption<std::int32_t>(vlsane::ScannerInterface*, std::int32_t,
+                                                               std::int32_t*);
+template std::vector<float> collectOption<float>(vlsane::ScannerInterface*, std::int32_t, std::int32_t*);
+template std::vector<std::string> collectOption<std::string>(vlsane::ScannerInterface*, std::int32_t,
+                                                             std::int32_t*);
+template std::vector<OptionRecord> collectOption<OptionRecord>(vlsane::ScannerInterface*, std::int32_t,
+                                                               std::int32_t*);
 
 std::int32_t setOption(vlsane::ScannerInterface* scanner, std::int32_t option, void* value) {
     if (!scanner) return vlsane::StatusUnsupported;

@@ -49,8 +49,10 @@ void finishOptionValues(OptionValueCollector<T>& collector) {
 }
 
 // The finished list of an option's values; a scanner that is missing reports nothing.
+// `constraint` (optional) receives the constraint code the driver reported last (0 for none).
 template <class T>
-std::vector<T> collectOption(vlsane::ScannerInterface* scanner, std::int32_t option);
+std::vector<T> collectOption(vlsane::ScannerInterface* scanner, std::int32_t option,
+                             std::int32_t* constraint = nullptr);
 
 // Element `index` of a collected list, or the type's zero when the list is shorter.
 template <class T>

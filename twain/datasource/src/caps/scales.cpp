@@ -22,6 +22,12 @@ constexpr FilterPair kFilterTable[] = {
     {3, 0}, // none
 };
 
+// Nearest integer, halves away from zero: adding 0.5 and truncating would move every negative
+// driver value one step towards zero and leave the bottom of a range such as -100..100 unreachable.
+std::int32_t roundToDriver(float value) {
+    return floatToInt32(value >= 0.0f ? value + 0.5f : value - 0.5f);
+}
+
 } // namespace
 
 float brightnessOfDriver(std::int32_t driverValue, IntRange range) {
@@ -39,7 +45,7 @@ std::int32_t driverOfBrightness(float twainValue, IntRange range) {
     const float width = static_cast<float>(range.maximum) - static_cast<float>(range.minimum);
     const float scaled = ratio * width;
     const float moved = scaled + static_cast<float>(range.minimum);
-    return floatToInt32(moved + 0.5f);
+    return roundToDriver(moved);
 }
 
 bool brightnessInRange(Twpp::Fix32 value) {
@@ -63,7 +69,7 @@ std::int32_t driverOfScale8107(std::uint32_t twainValue, IntRange range) {
     const float width = static_cast<float>(range.maximum) - static_cast<float>(range.minimum);
     const float scaled = ratio * width;
     const float moved = scaled + static_cast<float>(range.minimum);
-    return floatToInt32(moved + 0.5f);
+    return roundToDriver(moved);
 }
 
 std::int32_t driverFilterOf(std::uint32_t twainFilter) {

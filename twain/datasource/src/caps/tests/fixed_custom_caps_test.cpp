@@ -71,6 +71,9 @@ struct LoginCase {
     std::string user;     // expected 32 bytes of the record's user field
     std::string password; // expected 32 bytes
 };
+void PrintTo(const LoginCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LoginRecords : public FixedCustomCaps, public ::testing::WithParamInterface<LoginCase> {};
 
@@ -142,6 +145,20 @@ TEST_F(FixedCustomCaps, LogsHandTheApplicationsPathToTheDriver) {
     EXPECT_EQ(call(0x9904, Msg::GetCurrent, path), failed(ConditionCode::OperationError));
     Twpp::Capability none(0x9903, ConType::OneValue);
     EXPECT_THROW(call(0x9903, Msg::GetCurrent, none), Twpp::DataException);
+}
+
+TEST_F(FixedCustomCaps, ALogPathWithoutTerminatorIsReadWithinItsStr255) {
+    TW_HANDLE handle = Twpp::memAllocate(258);
+    {
+        Twpp::LockedData locked(handle);
+        const std::uint16_t itemType = 12;
+        std::memcpy(locked.bytes(), &itemType, 2);
+        std::memset(locked.bytes() + 2, 'p', 256);
+    }
+    Twpp::Capability path(0x9903, ConType::OneValue, handle);
+    EXPECT_EQ(call(0x9903, Msg::GetCurrent, path), kSuccess);
+    ASSERT_EQ(scanner.textWrites.size(), 1u);
+    EXPECT_EQ(scanner.textWrites[0], std::string(255, 'p'));
 }
 
 } // namespace

@@ -31,6 +31,9 @@ struct SetCase {
     Twpp::Result result;
     std::optional<std::uint32_t> currentAfter;
 };
+void PrintTo(const SetCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const Twpp::Result kBadValue = Twpp::Result::failure(ConditionCode::BadValue);
 const Twpp::Result kSeqError = Twpp::Result::failure(ConditionCode::SeqError);
@@ -154,6 +157,9 @@ struct RefusalCase {
     MakeContainer container;
     Twpp::Result result;
 };
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DriverRefusals : public CapsFixture, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -400,6 +406,9 @@ struct PhysicalCase {
     std::int32_t dpi;
     std::uint32_t inches;
 };
+void PrintTo(const PhysicalCase& c, std::ostream* os) {
+    *os << c.pixels << " pixels at " << c.dpi << " dpi" << (c.hasParams ? "" : " without parameters");
+}
 
 class PhysicalSize : public CapsFixture, public ::testing::WithParamInterface<PhysicalCase> {};
 
@@ -567,6 +576,9 @@ struct ConstantCase {
     std::uint32_t value;
     bool negotiable;
 };
+void PrintTo(const ConstantCase& c, std::ostream* os) {
+    *os << "0x" << std::hex << c.cap;
+}
 
 class ConstantCaps : public CapsFixture, public ::testing::WithParamInterface<ConstantCase> {};
 
@@ -609,6 +621,24 @@ TEST_F(Handlers, ContainersAReaderDoesNotTakeRaiseWithoutAWrite) {
     Twpp::Capability empty(0x1101, ConType::OneValue);
     EXPECT_THROW(call(0x1101, Msg::Set, empty), Twpp::DataException);
     EXPECT_TRUE(scanner.writes.empty());
+}
+
+} // namespace
+
+namespace {
+
+using namespace caps_test;
+
+TEST(ImageFileFormatWithoutDriverList, OffersTheWrittenFormatsSoTheCurrentOneIsListed) {
+    ScriptedScanner scanner;
+    auto host = std::make_shared<TestHost>(&scanner);
+    caps::registerStandardCaps(host, host->registry);
+    Twpp::Capability data(0x110C, Twpp::ConType::DontCare);
+    ASSERT_EQ(host->callRegistered(0x110C, Twpp::Msg::Get, data), Twpp::Result::success());
+    const Decoded get = decode(data);
+    EXPECT_EQ(get.items, (std::vector<std::uint32_t>{0, 2, 4}));
+    EXPECT_EQ(get.currentIndex, 1u);
+    EXPECT_EQ(get.defaultIndex, 1u);
 }
 
 } // namespace

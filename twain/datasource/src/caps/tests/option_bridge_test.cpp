@@ -13,6 +13,9 @@ struct KindCase {
     std::int32_t constraint;
     std::optional<OptionCapabilityKind> kind;
 };
+void PrintTo(const KindCase& c, std::ostream* os) {
+    *os << "type " << c.valueType << ", constraint " << c.constraint;
+}
 
 class OptionKinds : public ::testing::TestWithParam<KindCase> {};
 
@@ -25,8 +28,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KindCase{2, 1, OptionCapabilityKind::IntListOption},
                       KindCase{3, 1, OptionCapabilityKind::Fix32ListOption},
                       KindCase{4, 1, OptionCapabilityKind::StringListOption},
-                      KindCase{1, 1,
-                               OptionCapabilityKind::StringListOption}, // a bool list is collected as strings
+                      KindCase{1, 1, OptionCapabilityKind::BoolOption}, // bools are never read as strings
                       KindCase{2, 2, OptionCapabilityKind::IntRangeOption},
                       KindCase{3, 2, OptionCapabilityKind::Fix32RangeOption}, KindCase{4, 2, std::nullopt},
                       KindCase{1, 2, std::nullopt}, KindCase{1, 0, OptionCapabilityKind::BoolOption},
@@ -168,6 +170,18 @@ TEST_F(Bridge, EveryAnswerAndLogLineNamesTheOption) {
     EXPECT_EQ(ask(0x8801, Msg::GetCurrent).cap, 0x8801);
     ASSERT_FALSE(host->logLines.empty());
     EXPECT_EQ(host->logLines.back(), std::make_pair(std::wstring(L"GetCurrent 8801\r\n"), 0));
+}
+
+TEST_F(Bridge, ABoolListIsCollectedAsBools) {
+    scanner.options[0x8830] = {
+        vlsane::ValueBool, vlsane::ConstraintList, {{Value(false), 0x01, 1}, {Value(true), 0x02, 1}}};
+    registerAll();
+    const Decoded get = ask(0x8830, Msg::Get);
+    EXPECT_EQ(get.itemType, 6);
+    EXPECT_EQ(get.currentIndex, 1u);
+    EXPECT_EQ(get.defaultIndex, 0u);
+    EXPECT_EQ(set(0x8830, Twpp::Bool(false)), kSuccess);
+    EXPECT_EQ(scanner.writesOf(0x8830), std::vector<Value>{Value(false)});
 }
 
 } // namespace

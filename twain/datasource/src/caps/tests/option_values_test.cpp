@@ -20,6 +20,9 @@ struct CollectorCase {
     std::vector<Reported> script;
     std::vector<std::int32_t> expected;
 };
+void PrintTo(const CollectorCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<std::int32_t> collect(const std::vector<Reported>& script) {
     std::vector<std::int32_t> values;

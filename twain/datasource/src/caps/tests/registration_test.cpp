@@ -51,6 +51,9 @@ struct FlagCase {
     std::uint16_t id;
     std::int32_t flags;
 };
+void PrintTo(const FlagCase& c, std::ostream* os) {
+    *os << "0x" << std::hex << c.id;
+}
 
 class RegistrationFlags : public CapsFixture, public ::testing::WithParamInterface<FlagCase> {};
 

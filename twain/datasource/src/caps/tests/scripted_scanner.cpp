@@ -133,9 +133,12 @@ std::int32_t ScriptedScanner::setOptionValue(std::int32_t option, void* value) {
     }
     if (it != options.end() && it->second.adjust) it->second.adjust(value);
     switch (valueType) {
-    case vlsane::ValueBool:
-        write.value = *static_cast<const std::uint8_t*>(value) != 0;
+    case vlsane::ValueBool: {
+        // A byte other than 0 and 1 is kept as a number, so that tests see it was not normalised.
+        const std::uint8_t byte = *static_cast<const std::uint8_t*>(value);
+        write.value = byte <= 1 ? Value(byte == 1) : Value(std::int32_t(byte));
         break;
+    }
     case vlsane::ValueFloat: {
         float f = 0;
         std::memcpy(&f, value, sizeof f);

@@ -189,7 +189,7 @@ public:
     std::uint16_t xferMech = 0;
     std::uint16_t compression = 0;
     std::int32_t jpegQuality = 80;
-    bool indicators = true;
+    std::atomic<bool> indicators{true};
     bool autoFeed = true;
     bool feederEnabled = true;
     std::uint16_t autoScan = 1;

@@ -44,6 +44,9 @@ struct ProfileCase {
     std::vector<std::uint16_t> present; // besides the always registered ids
     std::vector<std::uint16_t> absent;
 };
+void PrintTo(const ProfileCase& c, std::ostream* os) {
+    *os << c.profile;
+}
 
 class ProfileRegistration : public ProfileTest, public ::testing::WithParamInterface<ProfileCase> {};
 

@@ -1,0 +1,303 @@
+// Scan settings: language, the colour mode as pixel type and bit depth, resolution, paper size,
+// automatic colour, orientation and rotation, deskew and automatic rotation, serial number.
+#include "caps/handlers.h"
+#include "caps/option_values.h"
+#include "caps/shared_shapes.h"
+
+#include <cmath>
+
+namespace caps {
+namespace {
+
+constexpr std::uint16_t kLanguageOption = 0x102C;
+constexpr std::int32_t kAutoColorOn = 0xA0C;
+constexpr std::int32_t kAutoColorOff = 2;
+constexpr Twpp::UInt16 kOrientationPortrait = 0;
+constexpr Twpp::UInt16 kOrientationLandscape = 3;
+// The rotation option holds this value while automatic rotation is on.
+constexpr float kAutoRotateMarker = 123.456f;
+constexpr float kAutoRotateTolerance = 0.000001f;
+
+std::vector<Twpp::UInt16> low16Items(const std::vector<std::int32_t>& values) {
+    std::vector<Twpp::UInt16> items;
+    for (std::int32_t item : listItems(values))
+        items.push_back(low16(item));
+    return items;
+}
+
+// Bit depth of a colour-mode code.
+Twpp::UInt16 bitDepthOf(std::int32_t code) {
+    if (code == 0) return 1;
+    if (code == 1) return 8;
+    return 24;
+}
+
+std::int32_t colorCodeOfBitDepth(Twpp::UInt16 depth) {
+    switch (depth) {
+    case 1:
+        return 0;
+    case 8:
+        return 1;
+    case 24:
+        return 2;
+    default:
+        return depth;
+    }
+}
+
+const wchar_t* pixelTypeName(Twpp::UInt16 type) {
+    switch (type) {
+    case 0:
+        return L"BlackWhite";
+    case 1:
+        return L"Gray";
+    case 2:
+        return L"Rgb";
+    default:
+        return nullptr;
+    }
+}
+
+// A Bool option the capability answers with a fixed default and writes on Set.
+Result boolOptionWithFixedDefault(CapabilityHost& host, Msg msg, Capability& data, std::uint16_t cap,
+                                  std::int32_t option, bool fixedDefault, Twpp::ConditionCode refusal) {
+    logCapabilityOperation(host, cap, msg);
+    const Twpp::CapType type = Twpp::CapType(cap);
+    switch (msg) {
+    case Msg::Get:
+    case Msg::GetCurrent:
+        return answer(data, Twpp::createOneValue(
+                                type, Twpp::Bool(elementOr(collectOption<bool>(host.scanner(), option), 0))));
+    case Msg::GetDefault:
+        return answer(data, Twpp::createOneValue(type, Twpp::Bool(fixedDefault)));
+    case Msg::Set: {
+        std::uint8_t byte = Twpp::readBoolValue(data) ? 1 : 0;
+        return statusResult(setOption(host.scanner(), option, &byte), refusal);
+    }
+    case Msg::Reset:
+        return answerKeepingAppContainer(data, Twpp::createOneValue(type, Twpp::Bool(fixedDefault)));
+    default:
+        return badOperation();
+    }
+}
+
+} // namespace
+
+Result onLanguageCap(CapabilityHost& host, Msg msg, Capability& data) {
+    logCapabilityOperation(host, 0x102C, msg);
+    const std::vector<std::int32_t> values = collectOption<std::int32_t>(host.scanner(), kLanguageOption);
+    if (msg == Msg::Set || msg == Msg::Reset) {
+        std::int32_t value = msg == Msg::Set ? Twpp::readUInt16ConstantValue(data) : elementOr(values, 1);
+        const std::int32_t status = setOption(host.scanner(), kLanguageOption, &value);
+        return status == 0 ? success() : failure(host.conditionOfDriverStatus(status));
+    }
+    const std::vector<Twpp::UInt16> items = low16Items(values);
+    const Twpp::UInt16 current = low16(elementOr(values, 0));
+    const Twpp::UInt16 defaultValue = low16(elementOr(values, 1));
+    return answerList<Twpp::UInt16>(msg, data,
+                                    {0x102C, items, current, defaultValue, lastIndexOf(items, current),
+                                     lastIndexOf(items, defaultValue)});
+}
+
+Result onBitDepthCap(CapabilityHost& host, Msg msg, Capability& data) {
+    logCapabilityOperation(host, 0x112B, msg);
+    const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::colorModeOptionId);
+    const std::vector<std::int32_t> values = collectOption<std::int32_t>(host.scanner(), option);
+    if (msg == Msg::Set || msg == Msg::Reset) {
+        std::int32_t code =
+            msg == Msg::Set ? colorCodeOfBitDepth(Twpp::readUInt16Value(data)) : elementOr(values, 1);
+        logText(host, 1, L"set CapType::IBitDepth = %d\r\n", code);
+        const std::int32_t status = setOption(host.scanner(), option, &code);
+        if (msg == Msg::Reset)
+            answerKeepingAppContainer(data, Twpp::createOneValue(Twpp::CapType::IBitDepth, bitDepthOf(code)));
+        return statusResult(status, Twpp::ConditionCode::BadValue);
+    }
+    const std::vector<std::int32_t> codes = listItems(values);
+    std::vector<Twpp::UInt16> depths;
+    for (std::int32_t code : codes)
+        depths.push_back(bitDepthOf(code));
+    return answerList<Twpp::UInt16>(
+        msg, data,
+        {0x112B, depths, bitDepthOf(elementOr(values, 0)), bitDepthOf(elementOr(values, 1)),
+         firstIndexOf(codes, elementOr(values, 0)), firstIndexOf(codes, elementOr(values, 1))});
+}
+
+Result onPixelTypeCap(CapabilityHost& host, Msg msg, Capability& data) {
+    logCapabilityOperation(host, 0x0101, msg);
+    const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::colorModeOptionId);
+    const std::vector<std::int32_t> values = collectOption<std::int32_t>(host.scanner(), option);
+    if (msg == Msg::Set || msg == Msg::Reset) {
+        std::int32_t code = msg == Msg::Set ? Twpp::readUInt16ConstantValue(data) : elementOr(values, 1);
+        const Twpp::UInt16 type = low16(code);
+        if (const wchar_t* name = pixelTypeName(type))
+            logText(host, 1, L"set CapType::IPixelType = %ls\r\n", name);
+        else
+            logText(host, 1, L"set CapType::IPixelType = 0x%x\r\n", static_cast<unsigned>(type));
+        const std::int32_t status = setOption(host.scanner(), option, &code);
+        answerKeepingAppContainer(data, Twpp::createOneValue(Twpp::CapType::IPixelType, low16(code)));
+        return statusResult(status, Twpp::ConditionCode::BadValue);
+    }
+    const std::vector<Twpp::UInt16> items = low16Items(values);
+    const std::vector<std::int32_t> codes = listItems(values);
+    return answerList<Twpp::UInt16>(msg, data,
+                                    {0x0101, items, low16(elementOr(values, 0)), low16(elementOr(values, 1)),
+                                     firstIndexOf(codes, elementOr(values, 0)),
+                                     firstIndexOf(codes, elementOr(values, 1))});
+}
+
+Result onXResolutionCap(CapabilityHost& host, Msg msg, Capability& data) {
+    logCapabilityOperation(host, 0x1118, msg);
+    const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::resolutionOptionId);
+    const std::vector<std::int32_t> values = collectOption<std::int32_t>(host.scanner(), option);
+    const auto fix = [&](std::size_t index) {
+        return Twpp::Fix32(static_cast<float>(elementOr(values, index)));
+    };
+    const Twpp::CapType type = Twpp::CapType::IXResolution;
+    switch (msg) {
+    case Msg::Get:
+        return answer(data, Twpp::createRange(type, fix(2), fix(3), fix(4), fix(0), fix(1)));
+    case Msg::GetCurrent:
+        return answer(data, Twpp::createOneValue(type, fix(0)));
+    case Msg::GetDefault:
+        return answer(data, Twpp::createOneValue(type, fix(1)));
+    case Msg::Set:
+    case Msg::Reset: {
+        Twpp::Fix32 wanted;
+        if (msg == Msg::Set) {
+            wanted = Twpp::readFix32Value(data);
+        } else {
+            wanted = fix(1);
+            answerKeepingAppContainer(data, Twpp::createOneValue(type, wanted));
+        }
+        std::int32_t dpi = floatToInt32(wanted.toFloat());
+        return statusResult(setOption(host.scanner(), option, &dpi), Twpp::ConditionCode::BadValue);
+    }
+    default:
+        return badOperation();
+    }
+}
+
+Result onSupportedSizesCap(CapabilityHost& host, Msg msg, Capability& data) {
+    logCapabilityOperation(host, 0x1122, msg);
+    const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::paperSizeOptionId);
+    const std::vector<std::int32_t> values = collectOption<std::int32_t>(host.scanner(), option);
+    if (msg == Msg::Set || msg == Msg::Reset) {
+        std::int32_t size = 0;
+        if (msg == Msg::Set) {
+            size = Twpp::readUInt16ConstantValue(data);
+        } else {
+            size = elementOr(values, 1);
+            answerKeepingAppContainer(data,
+                                      Twpp::createOneValue(Twpp::CapType::ISupportedSizes, low16(size)));
+        }
+        return statusResult(setOption(host.scanner(), option, &size), Twpp::ConditionCode::BadValue);
+    }
+    const std::vector<Twpp::UInt16> items = low16Items(values);
+    const Twpp::UInt16 current = low16(elementOr(values, 0));
+    const Twpp::UInt16 defaultValue = low16(elementOr(values, 1));
+    return answerList<Twpp::UInt16>(msg, data,
+                                    {0x1122, items, current, defaultValue, firstIndexOf(items, current),
+                                     firstIndexOf(items, defaultValue)});
+}
+
+Result onAutomaticColorEnabledCap(CapabilityHost& host, Msg msg, Capability& data) {
+    logCapabilityOperation(host, 0x1159, msg);
+    const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::autoColorOptionId);
+    const Twpp::CapType type = Twpp::CapType::IAutomaticColorEnabled;
+    switch (msg) {
+    case Msg::Set: {
+        std::int32_t value = Twpp::readBoolValue(data) ? kAutoColorOn : kAutoColorOff;
+        return statusResult(setOption(host.scanner(), option, &value), Twpp::ConditionCode::BadValue);
+    }
+    case Msg::Reset:
+        return answerKeepingAppContainer(data, Twpp::createOneValue(type, Twpp::Bool(false)));
+    case Msg::GetDefault:
+        return answer(data, Twpp::createOneValue(type, Twpp::Bool(false)));
+    case Msg::Get:
+    case Msg::GetCurrent: {
+        const bool on = elementOr(collectOption<std::int32_t>(host.scanner(), option), 0) == kAutoColorOn;
+        if (msg == Msg::Get) return answer(data, boolEnumeration(0x1159, on, false));
+        return answer(data, Twpp::createOneValue(type, Twpp::Bool(on)));
+    }
+    default:
+        return badOperation();
+    }
+}
+
+Result onOrientationCap(CapabilityHost& host, Msg msg, Capability& data) {
+    logCapabilityOperation(host, 0x1110, msg);
+    const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::orientationOptionId);
+    if (msg == Msg::Set) {
+        std::uint8_t landscape = Twpp::readUInt16ConstantValue(data) == kOrientationLandscape ? 1 : 0;
+        return statusResult(setOption(host.scanner(), option, &landscape), Twpp::ConditionCode::BadValue);
+    }
+    const bool on = msg == Msg::Reset ? false : elementOr(collectOption<bool>(host.scanner(), option), 0);
+    Twpp::UInt16 current = on ? kOrientationLandscape : kOrientationPortrait;
+    return answerList<Twpp::UInt16>(msg, data,
+                                    {0x1110,
+                                     {kOrientationPortrait, kOrientationLandscape},
+                                     current,
+                                     kOrientationPortrait,
+                                     on ? 1u : 0u,
+                                     0},
+                                    &current);
+}
+
+Result onRotationCap(CapabilityHost& host, Msg msg, Capability& data) {
+    logCapabilityOperation(host, 0x1121, msg);
+    const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::rotationOptionId);
+    if (msg == Msg::Set) {
+        float angle = Twpp::readFix32Value(data).toFloat();
+        return statusResult(setOption(host.scanner(), option, &angle), Twpp::ConditionCode::BadValue);
+    }
+    const std::vector<float> values = collectOption<float>(host.scanner(), option);
+    const std::vector<float> items = listItems(values);
+    std::vector<Twpp::Fix32> fixed;
+    for (float item : items)
+        fixed.push_back(Twpp::Fix32(item));
+    return answerList<Twpp::Fix32>(
+        msg, data,
+        {0x1121, fixed, Twpp::Fix32(elementOr(values, 0)), Twpp::Fix32(elementOr(values, 1)),
+         firstIndexOf(items, elementOr(values, 0)), firstIndexOf(items, elementOr(values, 1))});
+}
+
+Result onAutomaticDeskewCap(CapabilityHost& host, Msg msg, Capability& data) {
+    return boolOptionWithFixedDefault(host, msg, data, 0x1151,
+                                      optionIdOf(host, &vlsane::ScannerInterface::deskewOptionId), true,
+                                      Twpp::ConditionCode::SeqError);
+}
+
+Result onAutomaticRotateCap(CapabilityHost& host, Msg msg, Capability& data) {
+    logCapabilityOperation(host, 0x1152, msg);
+    const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::rotationOptionId);
+    const Twpp::CapType type = Twpp::CapType::IAutomaticRotate;
+    switch (msg) {
+    case Msg::Get:
+    case Msg::GetCurrent: {
+        const float current = elementOr(collectOption<float>(host.scanner(), option), 0);
+        const float difference = current - kAutoRotateMarker;
+        return answer(data,
+                      Twpp::createOneValue(type, Twpp::Bool(std::fabs(difference) < kAutoRotateTolerance)));
+    }
+    case Msg::GetDefault:
+        return answer(data, Twpp::createOneValue(type, Twpp::Bool(false)));
+    case Msg::Set: {
+        float angle = Twpp::readBoolValue(data) ? kAutoRotateMarker : 0.0f;
+        return statusResult(setOption(host.scanner(), option, &angle), Twpp::ConditionCode::BadValue);
+    }
+    case Msg::Reset:
+        return answerKeepingAppContainer(data, Twpp::createOneValue(type, Twpp::Bool(false)));
+    default:
+        return badOperation();
+    }
+}
+
+Result onSerialNumberCap(CapabilityHost& host, Msg msg, Capability& data) {
+    logCapabilityOperation(host, 0x1024, msg);
+    if (!isGetMessage(msg)) return badOperation();
+    const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::serialNumberOptionId);
+    const std::string text = elementOr(collectOption<std::string>(host.scanner(), option), 0);
+    return answer(data, Twpp::createOneValue(Twpp::CapType::SerialNumber, rawStr255(text)));
+}
+
+} // namespace caps
