@@ -7,11 +7,11 @@ include(ExternalProject)
 set(VL_32BIT_BINARY_DIR ${CMAKE_BINARY_DIR}/build32)
 set(VL_32BIT_PROGRAM_DIR ${CMAKE_BINARY_DIR}/bin32)
 
-# The nested build runs beside the 64-bit one: by default it takes half the cores so that the two
-# together do not oversubscribe the machine.
+# The nested build is one step of the outer one and often the last to finish, so by default it
+# takes every core (on a 2-core machine half of them would leave it running alone on one);
+# -DVL_32BIT_BUILD_JOBS=N limits it on a shared machine.
 cmake_host_system_information(RESULT vl_cores QUERY NUMBER_OF_LOGICAL_CORES)
-math(EXPR vl_half_cores "(${vl_cores} + 1) / 2")
-set(VL_32BIT_BUILD_JOBS ${vl_half_cores} CACHE STRING "Parallel jobs of the nested 32-bit build")
+set(VL_32BIT_BUILD_JOBS ${vl_cores} CACHE STRING "Parallel jobs of the nested 32-bit build")
 
 ExternalProject_Add(vl_build32
     SOURCE_DIR ${CMAKE_SOURCE_DIR}
