@@ -6,9 +6,9 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
