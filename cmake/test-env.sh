@@ -22,6 +22,9 @@ export VORLA_REGISTRY="$root/registry.ini"
 export QT_QPA_PLATFORM=offscreen
 export LANG=C
 export LC_ALL=C
+# The text-recognition engine's worker threads spin while they wait; on a machine shared by tests
+# running in parallel that turns a second of recognition into minutes, so tests recognise on one thread.
+export OMP_THREAD_LIMIT=1
 # shellcheck disable=SC2086
 $emulator "$@"
 status=$?

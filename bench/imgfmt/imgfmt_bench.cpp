@@ -1,6 +1,7 @@
 // An A4 colour page at 300 dpi saved as JPEG of quality 100 and loaded again, through the library
 // and through libjpeg-turbo directly. Goal: the library takes at most 1.1 times as long each way.
 #include "VLImgFmt.h"
+#include "fastest_run_reporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -189,29 +190,14 @@ void printInterleavedRatios() {
         ll, ld, ll / ld);
 }
 
-// Keeps the fastest repetition of each benchmark for the ratios printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            const double ms = run.GetAdjustedRealTime();
-            auto& best = fastest[run.run_name.function_name];
-            if (best == 0 || ms < best) best = ms;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> fastest;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    vlbench::FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char* what, const char* library, const char* direct) {
-        const double l = reporter.fastest[library], d = reporter.fastest[direct];
+        const double l = reporter.fastest(library), d = reporter.fastest(direct);
         if (l > 0 && d > 0)
             std::printf("Google Benchmark, fastest repetition:\n%s: library %.1f ms, libjpeg-turbo directly "
                         "%.1f ms, ratio %.3f (goal <= 1.10)\n",

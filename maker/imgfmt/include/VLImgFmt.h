@@ -149,6 +149,22 @@ VLIMGFMT_API int VLImgFmt_SaveImageToWriter(VLImgFmtWriter writer, VLImage image
 /* Answers the result of the final write; the handle is released in every case. */
 VLIMGFMT_API int VLImgFmt_CloseImageWriter(VLImgFmtWriter writer);
 
+/* A recognised word laid over a page: UTF-8 text and its box in the page image's pixels (top-down). */
+typedef struct VLImgFmtTextBox {
+    const char* text;
+    uint32_t left;
+    uint32_t top;
+    uint32_t width;
+    uint32_t height;
+} VLImgFmtTextBox;
+
+/* Appends the image as the next page of an OFD writer with the words as invisible text objects over
+   it, so that the document can be searched. 0x2001 for a writer of another format; words with an
+   empty text or an empty box are left out. */
+VLIMGFMT_API int VLImgFmt_SaveImageToWriterWithText(VLImgFmtWriter writer, VLImage image,
+                                                    const VLImgFmtSaveInfo* info,
+                                                    const VLImgFmtTextBox* words, uint32_t count);
+
 /* Multi-frame GIF on a canvas of the given size; frames lie at its top-left corner. */
 VLIMGFMT_API int VLImgFmt_OpenGifWriter(const char* path, const VLImgFmtGifInfo* canvas,
                                         VLImgFmtGifWriter* writer);

@@ -263,6 +263,24 @@ VLIMGFMT_API int VLImgFmt_SaveImageToWriter(VLImgFmtWriter writer, VLImage image
     });
 }
 
+VLIMGFMT_API int VLImgFmt_SaveImageToWriterWithText(VLImgFmtWriter writer, VLImage image,
+                                                    const VLImgFmtSaveInfo* info,
+                                                    const VLImgFmtTextBox* words, uint32_t count) {
+    if (!writer || !image || (!words && count != 0)) return kInvalidArgument;
+    return guarded([&] {
+        std::vector<TextBox> boxes;
+        boxes.reserve(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            const VLImgFmtTextBox& word = words[i];
+            if (!word.text || !*word.text || word.width == 0 || word.height == 0) continue;
+            boxes.push_back({word.text, word.left, word.top, word.width, word.height});
+        }
+        writer->writer->addPageWithText(viewOfImage(image), resolutionOfImage(image), optionsFrom(info),
+                                        boxes);
+        return kOk;
+    });
+}
+
 VLIMGFMT_API int VLImgFmt_CloseImageWriter(VLImgFmtWriter writer) {
     if (!writer) return kInvalidArgument;
     std::unique_ptr<VLImgFmtWriterRec> owned(writer);

@@ -80,13 +80,44 @@ void addEntry(zip_t* archive, const std::string& name, const void* data, size_t 
     }
 }
 
+size_t codePoints(const std::string& text) {
+    size_t count = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++count;
+    return count;
+}
+
+// A word as a text object that is not painted (Fill false): found by search and selection, invisible
+// over the page image. Glyphs are spread evenly over the word's box.
+void addTextObject(pugi::xml_node layer, unsigned id, unsigned fontId, const std::string& text, double x,
+                   double y, double width, double height) {
+    pugi::xml_node object = child(layer, "TextObject");
+    object.append_attribute("ID") = id;
+    object.append_attribute("Boundary") =
+        (millimetres(x) + " " + millimetres(y) + " " + millimetres(width) + " " + millimetres(height))
+            .c_str();
+    object.append_attribute("Font") = fontId;
+    object.append_attribute("Size") = millimetres(height).c_str();
+    object.append_attribute("Fill") = "false";
+    pugi::xml_node code = child(object, "TextCode", text);
+    code.append_attribute("X") = "0";
+    code.append_attribute("Y") = millimetres(height * 0.8).c_str();
+    const size_t glyphs = codePoints(text);
+    if (glyphs > 1) {
+        const std::string step = millimetres(width / double(glyphs));
+        std::string deltas = "g " + std::to_string(glyphs - 1) + " " + step;
+        code.append_attribute("DeltaX") = deltas.c_str();
+    }
+}
+
 } // namespace
 
 OfdWriter::OfdWriter(const std::string& target) : file_(std::make_unique<AtomicFile>(target)) {}
 
 OfdWriter::~OfdWriter() = default;
 
-void OfdWriter::addPage(const ConstView& image, Resolution resolution, int jpegQuality) {
+void OfdWriter::addPage(const ConstView& image, Resolution resolution, int jpegQuality,
+                        const std::vector<TextBox>& words) {
     Page page;
     page.png = image.type == PixelType::Binary;
     if (page.png) {
@@ -96,8 +127,13 @@ void OfdWriter::addPage(const ConstView& image, Resolution resolution, int jpegQ
     } else {
         page.image = encodeJpegToMemory(image, resolution, jpegQuality);
     }
-    page.widthMm = image.width * 25.4 / (resolution.x ? resolution.x : 72);
-    page.heightMm = image.height * 25.4 / (resolution.y ? resolution.y : 72);
+    const double mmPerPixelX = 25.4 / (resolution.x ? resolution.x : 72);
+    const double mmPerPixelY = 25.4 / (resolution.y ? resolution.y : 72);
+    page.widthMm = image.width * mmPerPixelX;
+    page.heightMm = image.height * mmPerPixelY;
+    for (const TextBox& word : words)
+        page.words.push_back({word.text, word.left * mmPerPixelX, word.top * mmPerPixelY,
+                              word.width * mmPerPixelX, word.height * mmPerPixelY});
     pages_.push_back(std::move(page));
 }
 
@@ -121,13 +157,29 @@ void OfdWriter::commit() {
     pugi::xml_node maxId = child(common, "MaxUnitID");
     child(child(common, "PageArea"), "PhysicalBox",
           "0 0 " + millimetres(pages_[0].widthMm) + " " + millimetres(pages_[0].heightMm));
+    bool anyWords = false;
+    for (const Page& page : pages_)
+        anyWords = anyWords || !page.words.empty();
+    unsigned id = 0;
+    unsigned fontId = 0;
+    pugi::xml_document publicRes;
+    if (anyWords) {
+        child(common, "PublicRes", "PublicRes.xml");
+        pugi::xml_node publicRoot = rootElement(publicRes, "Res");
+        publicRoot.append_attribute("BaseLoc") = "Res";
+        pugi::xml_node font = child(child(publicRoot, "Fonts"), "Font");
+        fontId = ++id;
+        font.append_attribute("ID") = fontId;
+        font.append_attribute("FontName") = "SimSun";
+        font.append_attribute("FamilyName") = "SimSun";
+        texts["Doc_0/PublicRes.xml"] = xmlText(publicRes);
+    }
     child(common, "DocumentRes", "DocumentRes.xml");
     pugi::xml_node pageList = child(docRoot, "Pages");
     pugi::xml_node resRoot = rootElement(resources, "Res");
     resRoot.append_attribute("BaseLoc") = "Res";
     pugi::xml_node media = child(resRoot, "MultiMedias");
 
-    unsigned id = 0;
     for (size_t i = 0; i < pages_.size(); ++i) {
         const Page& page = pages_[i];
         const std::string index = std::to_string(i);
@@ -155,6 +207,8 @@ void OfdWriter::commit() {
         object.append_attribute("ResourceID") = resourceId;
         object.append_attribute("Boundary") = ("0 0 " + w + " " + h).c_str();
         object.append_attribute("CTM") = (w + " 0 0 " + h + " 0 0").c_str();
+        for (const Word& word : page.words)
+            addTextObject(layer, ++id, fontId, word.text, word.x, word.y, word.width, word.height);
         texts["Doc_0/Pages/Page_" + index + "/Content.xml"] = xmlText(content);
     }
     maxId.text() = id;

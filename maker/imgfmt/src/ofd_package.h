@@ -22,17 +22,25 @@ public:
     ~OfdWriter();
     // Black-and-white pages are stored as PNG, grey and colour as JPEG of the given quality; the
     // physical box is pixels / dpi in millimetres (72 dpi when the resolution is unknown).
-    void addPage(const ConstView& image, Resolution resolution, int jpegQuality);
+    // Words, when given, become invisible text objects over the image, so the page can be searched.
+    void addPage(const ConstView& image, Resolution resolution, int jpegQuality,
+                 const std::vector<TextBox>& words = {});
     uint32_t pages() const { return uint32_t(pages_.size()); }
     // Writes the package and replaces the target; throws 4 when that fails.
     void commit();
 
 private:
+    // A word's box in millimetres from the page's top-left corner.
+    struct Word {
+        std::string text;
+        double x, y, width, height;
+    };
     struct Page {
         std::vector<uint8_t> image;
         bool png;
         double widthMm;
         double heightMm;
+        std::vector<Word> words;
     };
     std::unique_ptr<AtomicFile> file_;
     std::vector<Page> pages_;

@@ -85,6 +85,10 @@ public:
     void addPage(const ConstView& image, Resolution resolution, const SaveOptions& options) override {
         ofd_.addPage(image, resolution, options.jpegQuality);
     }
+    void addPageWithText(const ConstView& image, Resolution resolution, const SaveOptions& options,
+                         const std::vector<TextBox>& words) override {
+        ofd_.addPage(image, resolution, options.jpegQuality, words);
+    }
     void commit() override { ofd_.commit(); }
 
 private:
@@ -120,6 +124,11 @@ private:
 };
 
 } // namespace
+
+void PageWriter::addPageWithText(const ConstView&, Resolution, const SaveOptions&,
+                                 const std::vector<TextBox>&) {
+    fail(kFormatError, "this format holds no text layer");
+}
 
 std::unique_ptr<PageWriter> openPageWriter(const std::string& target, FileFormat format) {
     if (format == FileFormat::Unknown) format = formatFromSuffix(target);

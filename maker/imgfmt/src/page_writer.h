@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vl::imgfmt {
 
@@ -20,6 +21,9 @@ class PageWriter {
 public:
     virtual ~PageWriter() = default;
     virtual void addPage(const ConstView& image, Resolution resolution, const SaveOptions& options) = 0;
+    // A page with searchable words over it; only formats with a text layer (OFD) take one.
+    virtual void addPageWithText(const ConstView& image, Resolution resolution, const SaveOptions& options,
+                                 const std::vector<TextBox>& words);
     // Completes the file and renames it over the target; throws 4 when that fails.
     virtual void commit() = 0;
 };

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vl::imgfmt {
@@ -23,6 +24,15 @@ size_t packedRowBytes(PixelType type, uint32_t width);
 struct Resolution {
     uint32_t x = 0;
     uint32_t y = 0;
+};
+
+// A word of text over a page: UTF-8 text and its box in the page's pixels, rows from the top.
+struct TextBox {
+    std::string text;
+    uint32_t left = 0;
+    uint32_t top = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
 };
 
 // Rows of pixel memory in picture order: row(0) is the top row. A negative stride walks a bottom-up

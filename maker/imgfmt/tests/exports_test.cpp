@@ -1,4 +1,5 @@
-// The library as its callers load it: the 22 calls by name, and nothing of its inner C++.
+// The library as its callers load it: the 22 calls of its interface and the OFD writer with
+// recognised text that the text recognition uses, by name, and nothing of its inner C++.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -30,10 +31,11 @@ constexpr const char* kCalls[] = {
     "VLImgFmt_OpenGifWriter",
     "VLImgFmt_SaveImageToGifWriter",
     "VLImgFmt_CloseGifWriter",
+    "VLImgFmt_SaveImageToWriterWithText",
 };
 
-TEST(ImgFmtExports, TheLibraryLoadedByNameOffersItsTwentyTwoCallsAndHidesItsInternals) {
-    static_assert(sizeof(kCalls) / sizeof(kCalls[0]) == 22);
+TEST(ImgFmtExports, TheLibraryLoadedByNameOffersItsCallsAndHidesItsInternals) {
+    static_assert(sizeof(kCalls) / sizeof(kCalls[0]) == 23);
     std::unique_ptr<void, int (*)(void*)> library(dlopen(VLIMGFMT_LIBRARY, RTLD_NOW | RTLD_LOCAL), dlclose);
     ASSERT_NE(library, nullptr) << dlerror();
     for (const char* name : kCalls)

@@ -1,5 +1,6 @@
 #include "debug_config.h"
 
+#include "text_codec.h"
 #include "twpp/routing.h"
 
 #include <cctype>
@@ -19,14 +20,6 @@ std::string trim(const std::string& text) {
     while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
         --end;
     return text.substr(begin, end - begin);
-}
-
-bool equalsIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 // Leading decimal number of the value, as the profile integer reader takes it.

@@ -7,10 +7,10 @@
 #include "driver_binding.h"
 #include "driver_log.h"
 #include "driver_status.h"
+#include "text_codec.h"
 
 #include <unistd.h>
 
-#include <cctype>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -32,18 +32,11 @@ std::string hostProgramName() {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool equalsIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 // The host program's name compared with and without the ".exe" its Windows build carried.
 bool isDoubleCheckHost(const std::string& name) {
     const std::string host = kDoubleCheckHost;
-    return equalsIgnoringCase(name, host) || equalsIgnoringCase(name, host.substr(0, host.size() - 4));
+    return vlds::equalsIgnoringCase(name, host) ||
+           vlds::equalsIgnoringCase(name, host.substr(0, host.size() - 4));
 }
 
 } // namespace

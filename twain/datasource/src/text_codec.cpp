@@ -1,5 +1,6 @@
 #include "text_codec.h"
 
+#include <cctype>
 #include <cstdint>
 
 namespace vlds {
@@ -70,6 +71,14 @@ std::wstring narrowToWide(const std::string& text, CodePage) {
     while (i < text.size() && text[i] != '\0')
         out += static_cast<wchar_t>(decodeUtf8(text, i));
     return out;
+}
+
+bool equalsIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
 }
 
 } // namespace vlds

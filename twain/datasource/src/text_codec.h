@@ -13,4 +13,7 @@ enum class CodePage { Ansi, Utf8 };
 std::string wideToNarrow(const std::wstring& text, CodePage codePage = CodePage::Ansi);
 std::wstring narrowToWide(const std::string& text, CodePage codePage = CodePage::Ansi);
 
+// Byte texts equal but for the case of ASCII letters, as names in settings files are compared.
+bool equalsIgnoringCase(const std::string& a, const std::string& b);
+
 } // namespace vlds

@@ -1,0 +1,37 @@
+#include "ocr_manager.h"
+
+#include "errors.h"
+#include "recognised_document.h"
+
+namespace vl::imgproc {
+
+void OcrManager::writeDocument(const std::vector<VLImage>& pages, const std::string& path) {
+    if (pages.empty()) fail(kOcrFailed, "no page to recognise");
+    std::unique_ptr<RecognisedDocument> document = openRecognisedDocument(path, engine_);
+    for (VLImage page : pages) {
+        PixPtr pix = pixFromImage(page);
+        engine_.recognise(pix.get());
+        document->addPage(engine_, page);
+    }
+    document->commit();
+}
+
+void OcrManager::queue(VLImage image) {
+    VLImage copy = nullptr;
+    const int result = VLBase_CloneImage(image, 0, 0, &copy);
+    if (result == VL_OUT_OF_MEMORY) throw std::bad_alloc();
+    if (result != VL_OK) fail(kInvalidArgument, "not an image");
+    queued_.emplace_back(copy);
+}
+
+void OcrManager::writeQueue(const std::string& path) {
+    std::vector<ImagePtr> pages = std::move(queued_);
+    queued_.clear();
+    std::vector<VLImage> handles;
+    handles.reserve(pages.size());
+    for (const ImagePtr& page : pages)
+        handles.push_back(page.get());
+    writeDocument(handles, path);
+}
+
+} // namespace vl::imgproc

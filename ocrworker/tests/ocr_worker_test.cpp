@@ -1,0 +1,163 @@
+// The worker program: arguments, the temporary document beside the file, and whole runs that replace
+// a three-page file by its recognised document or leave the file as it was.
+#include "ocr_worker.h"
+
+#include "ImgProcTestSupport.h"
+#include "VLImgFmt.h"
+
+#include <poppler-document.h>
+#include <poppler-page.h>
+
+#include <algorithm>
+#include <dirent.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+using namespace imgproc_test;
+using vl::ocrworker::filePathArgument;
+using vl::ocrworker::temporarySibling;
+
+namespace {
+
+struct ArgumentCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string path;
+};
+
+void PrintTo(const ArgumentCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FilePathArgument : public ::testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(FilePathArgument, IsTheLastOptionOfThatName) {
+    EXPECT_EQ(filePathArgument(GetParam().arguments), GetParam().path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FilePathArgument,
+    ::testing::Values(
+        ArgumentCase{"None", {"VLOCR"}, ""}, ArgumentCase{"One", {"VLOCR", "-filePath=/s/a.pdf"}, "/s/a.pdf"},
+        ArgumentCase{"TheSecondOfTwo", {"VLOCR", "-filePath=/s/a.pdf", "-filePath=/s/b.ofd"}, "/s/b.ofd"},
+        ArgumentCase{"OthersIgnored", {"VLOCR", "-x", "-filePath=/s/a b.rtf", "-y"}, "/s/a b.rtf"},
+        ArgumentCase{"OptionInsideAnArgument", {"VLOCR", "x-filePath=/s/a.pdf"}, ""},
+        ArgumentCase{"CaseMatters", {"VLOCR", "-filepath=/s/a.pdf"}, ""},
+        ArgumentCase{"ProgramNameIgnored", {"-filePath=/s/a.pdf"}, ""},
+        ArgumentCase{"EmptyPath", {"VLOCR", "-filePath="}, ""}),
+    [](const ::testing::TestParamInfo<ArgumentCase>& info) { return std::string(info.param.name); });
+
+TEST(TemporarySibling, StaysInTheFoldersAndKeepsTheSuffix) {
+    EXPECT_EQ(temporarySibling("/scans/batch1/scan.pdf", 42), "/scans/batch1/.scan.ocr-0000002a.pdf");
+    EXPECT_EQ(temporarySibling("scan.ofd", 1), ".scan.ocr-00000001.ofd");
+    EXPECT_EQ(temporarySibling("/scans.d/scan", 1), "/scans.d/.scan.ocr-00000001");
+}
+
+// Runs the worker with the argument and the extra environment entries; its exit status.
+int runWorker(const std::string& argument,
+              const std::vector<std::pair<std::string, std::string>>& settings = {}) {
+    ::setenv("VLIMGPROC_OCR_LANGUAGES", "eng", 1);
+    for (const auto& [name, value] : settings)
+        ::setenv(name.c_str(), value.c_str(), 1);
+    std::string program = VLOCR_PROGRAM;
+    char* argv[] = {program.data(), const_cast<char*>(argument.c_str()), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return -1000;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1001;
+    return WEXITSTATUS(status);
+}
+
+const char* const kOrdinals[] = {"first", "second", "third"};
+
+// A three-page TIFF under a .pdf name, as a batch scan with text recognition writes it.
+std::string threePageScan(const std::string& folder) {
+    const std::string path = folder + "batch 1.pdf";
+    VLImgFmtWriter writer = nullptr;
+    EXPECT_EQ(VLImgFmt_OpenImageWriter(path.c_str(), VLIMGFMT_TYPE_TIFF, &writer), 0);
+    for (const char* ordinal : kOrdinals) {
+        Image page = textPage(800, 200, std::string("This is the ") + ordinal + " page");
+        EXPECT_EQ(VLImgFmt_SaveImageToWriter(writer, page.get(), nullptr), 0);
+    }
+    EXPECT_EQ(VLImgFmt_CloseImageWriter(writer), 0);
+    return path;
+}
+
+std::vector<std::string> folderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    while (dirent* entry = dir ? ::readdir(dir.get()) : nullptr)
+        if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+            names.push_back(entry->d_name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Worker, ReplacesAThreePageScanByItsRecognisedDocument) {
+    const std::string folder = testFolder();
+    const std::string path = threePageScan(folder);
+    ASSERT_EQ(runWorker("-filePath=" + path), 0);
+
+    std::unique_ptr<poppler::document> pdf(poppler::document::load_from_file(path));
+    ASSERT_TRUE(pdf);
+    ASSERT_EQ(pdf->pages(), 3);
+    for (int i = 0; i < 3; ++i) {
+        std::unique_ptr<poppler::page> page(pdf->create_page(i));
+        const poppler::byte_array bytes = page->text().to_utf8();
+        const std::string text = lower(std::string(bytes.begin(), bytes.end()));
+        EXPECT_NE(text.find(kOrdinals[i]), std::string::npos) << "page " << i << ": " << text;
+    }
+    EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"batch 1.pdf"});
+}
+
+struct FailureCase {
+    const char* name;
+    const char* contents; // null: a three-page scan
+    std::vector<std::pair<std::string, std::string>> settings;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WorkerFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(WorkerFailure, LeavesTheFileByteForByteAndEndsWithMinusOne) {
+    const std::string folder = testFolder();
+    std::string path = folder + "batch 1.pdf";
+    if (GetParam().contents)
+        writeFile(path, GetParam().contents);
+    else
+        path = threePageScan(folder);
+    const std::string before = readFile(path);
+    auto settings = GetParam().settings;
+    for (auto& setting : settings)
+        if (setting.second == "<empty folder>")
+            setting.second = folder + "empty/", ::mkdir(setting.second.c_str(), 0700);
+
+    EXPECT_EQ(runWorker("-filePath=" + path, settings), 255); // -1
+    EXPECT_EQ(readFile(path), before);
+    const std::vector<std::string> entries = folderEntries(folder);
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [](const std::string& n) { return n[0] == '.'; }),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WorkerFailure,
+    ::testing::Values(FailureCase{"UnreadableFile", "this is no image at all", {}},
+                      FailureCase{"EmptyFile", "", {}},
+                      FailureCase{"NoLanguageData", nullptr, {{"TESSDATA_PREFIX", "<empty folder>"}}},
+                      FailureCase{
+                          "LanguageNotInstalled", nullptr, {{"VLIMGPROC_OCR_LANGUAGES", "xx_nowhere"}}}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST(Worker, WithoutAFileCreatesNothing) {
+    const std::string folder = testFolder();
+    EXPECT_EQ(runWorker("-filePath=" + folder + "missing.pdf"), 255);
+    EXPECT_EQ(runWorker("-other"), 255);
+    EXPECT_TRUE(folderEntries(folder).empty());
+}
+
+} // namespace
