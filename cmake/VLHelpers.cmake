@@ -1,5 +1,15 @@
 # Shared build settings of the suite's own targets.
 
+# The 32-bit build runs its test programs under the toolchain's emulator and names its tests
+# "32bit.<suite>.<case>" so that they stand apart from the 64-bit ones in one ctest run.
+if(CMAKE_CROSSCOMPILING AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(VL_TEST_EMULATOR ${CMAKE_CROSSCOMPILING_EMULATOR})
+    set(VL_TEST_NAME_PREFIX "32bit.")
+else()
+    set(VL_TEST_EMULATOR "")
+    set(VL_TEST_NAME_PREFIX "")
+endif()
+
 set(VL_TEST_ENV ${CMAKE_SOURCE_DIR}/cmake/test-env.sh)
 set(VL_TEST_OUTPUT_DIR ${CMAKE_BINARY_DIR}/tests)
 
@@ -15,9 +25,11 @@ endfunction()
 # A GoogleTest executable run through ctest, each test in its own process with its own HOME,
 # XDG folders, TMPDIR and registry file (cmake/test-env.sh).
 #   vl_add_gtest(NAME name SOURCES a.cpp ... [LIBS lib ...] [EMULATOR cmd ...] [LABELS ...]
-#                [NO_MAIN] [TIMEOUT seconds])
+#                [NO_MAIN] [TIMEOUT seconds] [NAME_PREFIX text])
+# NAME_PREFIX goes in front of every test name (after "32bit." in the 32-bit build), for programs
+# built more than once from the same tests.
 function(vl_add_gtest)
-    cmake_parse_arguments(T "NO_MAIN" "NAME;TIMEOUT" "SOURCES;LIBS;EMULATOR;LABELS" ${ARGN})
+    cmake_parse_arguments(T "NO_MAIN" "NAME;TIMEOUT;NAME_PREFIX" "SOURCES;LIBS;EMULATOR;LABELS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     vl_target_defaults(${T_NAME})
     set(main GTest::gtest_main)
@@ -30,11 +42,12 @@ function(vl_add_gtest)
     set_target_properties(${T_NAME} PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY ${VL_TEST_OUTPUT_DIR}
         BUILD_RPATH "${VL_PROGRAM_DIR}"
-        CROSSCOMPILING_EMULATOR "${VL_TEST_ENV};${T_EMULATOR};--")
+        CROSSCOMPILING_EMULATOR "${VL_TEST_ENV};${VL_TEST_EMULATOR};${T_EMULATOR};--")
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
     gtest_discover_tests(${T_NAME}
+        TEST_PREFIX "${VL_TEST_NAME_PREFIX}${T_NAME_PREFIX}"
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")

@@ -31,10 +31,11 @@ int onBackendEvent(intptr_t, int event, void* data, intptr_t, void* param) {
     auto* events = static_cast<BackendEvents*>(param);
     std::string text;
     if (event == VLSANE_EVENT_DEVICE_ARRIVED || event == VLSANE_EVENT_DEVICE_LEFT) {
-        // Read the record as the maintenance tool does: the name pointer first, the flag at 32.
+        // Read the record as the maintenance tool does: the name pointer first, the flag after four
+        // pointers (byte 32 in 64-bit builds, 16 in 32-bit ones).
         const char* name = *static_cast<const char* const*>(data);
         int32_t opened = 0;
-        std::memcpy(&opened, static_cast<const char*>(data) + 32, sizeof opened);
+        std::memcpy(&opened, static_cast<const char*>(data) + 4 * sizeof(void*), sizeof opened);
         text = name ? name : "";
         std::lock_guard<std::mutex> lock(events->mutex);
         events->opened.push_back(opened);

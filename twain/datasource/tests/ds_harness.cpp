@@ -8,10 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -20,7 +22,7 @@ namespace dstest {
 namespace {
 
 const std::string kProgramDir = VL_PROGRAM_DIR;
-const std::string kDataSourceFile = kProgramDir + "/twain/vorlantwain700.ds";
+const std::string kDataSourceFile = kProgramDir + "/twain/" + kDataSourceName + ".ds";
 
 std::string temporaryFolder() {
     const char* folder = std::getenv("TMPDIR");
@@ -41,17 +43,49 @@ std::set<TW_HANDLE> g_liveBlocks;
 std::string sourceFolder() {
     const std::string folder = temporaryFolder() + "sources";
     std::filesystem::create_directories(folder);
-    const std::string link = folder + "/vorlantwain700.ds";
+    const std::string link = folder + "/" + kDataSourceName + ".ds";
     if (!std::filesystem::exists(link)) std::filesystem::create_symlink(kDataSourceFile, link);
     return folder;
 }
 
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
 } // namespace
+
+std::string deviceName() {
+    return std::string("VORLASCAN ") + kSeries;
+}
+
+std::string productName() {
+    return deviceName() + " TWAIN";
+}
+
+std::string deviceIdText() {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(kDeviceId));
+    return text;
+}
+
+std::string configurationForThisBuild(const std::string& path) {
+    std::ifstream in(path);
+    EXPECT_TRUE(in.good()) << path;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    replaceAll(text, "\"VORLASCAN R700\"", "\"" + deviceName() + "\"");
+    replaceAll(text, "\"0x6B1E0700\"", "\"" + deviceIdText() + "\"");
+    const std::string copy =
+        temporaryFolder() + std::filesystem::path(path).stem().string() + "-" + kSeries + ".json";
+    std::ofstream(copy) << text;
+    return copy;
+}
 
 void configureScanner(const ScannerSetup& s) {
     std::ostringstream json;
     json << "{\"timing\": {\"pagesPerMinute\": 0}, \"statuses\": " << s.statuses << ", \"devices\": [{"
-         << "\"name\": \"VORLASCAN R700\", \"deviceId\": \"0x6B1E0700\", \"model\": \"R700\", "
+         << "\"name\": \"" << deviceName() << "\", \"deviceId\": \"" << deviceIdText() << "\", "
+         << "\"model\": \"" << kSeries << "\", "
          << "\"online\": " << (s.online ? "true" : "false") << ", "
          << "\"fileImages\": \"" << (s.fileImages ? "file" : "bytes") << "\", "
          << "\"customData\": \"" << s.customData << "\", "
@@ -69,7 +103,7 @@ void registerDriverFolder(const std::string& folder) {
     vl::registry::Value value;
     value.text = folder;
     ASSERT_TRUE(vl::registry::Registry().write(vl::registry::localMachineKey("Software\\VORLAScan"),
-                                               "DriverPath64", value));
+                                               kDriverPathValue, value));
 }
 
 void removeDriverRegistration() {
@@ -170,7 +204,7 @@ TwainApp::~TwainApp() {
 
 TW_UINT16 TwainApp::openSource() {
     m_source = TW_IDENTITY{};
-    std::strcpy(m_source.ProductName, kProductName);
+    std::strcpy(m_source.ProductName, productName().c_str());
     const TW_UINT16 rc = dsmCall(DAT_IDENTITY, MSG_OPENDS, &m_source);
     if (rc != TWRC_SUCCESS) return rc;
     m_open = true;

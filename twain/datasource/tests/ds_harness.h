@@ -1,5 +1,5 @@
 // A TWAIN application for the tests: loads libtwaindsm.so from the program folder, opens it on a
-// queue window and drives the built vorlantwain700.ds with the simulated scanner behind it. Every
+// queue window and drives the built data source with the simulated scanner behind it. Every
 // DSM memory block the source allocates is counted, so a test can check that none is left over.
 #pragma once
 
@@ -16,9 +16,25 @@
 
 namespace dstest {
 
-constexpr const char* kProductName = "VORLASCAN R700 TWAIN";
+// The build of the data source that this test program drives, named by the build system per test
+// program: vorlantwain700 (64-bit), vorlantwain600 and vorlantwain500 (32-bit).
+constexpr const char* kDataSourceName = VL_TEST_DS_NAME;
+constexpr const char* kSeries = VL_TEST_DS_SERIES;
+constexpr std::uint32_t kDeviceId = VL_TEST_DS_DEVICE_ID;
+constexpr const char* kBuildNumber = VL_TEST_DS_BUILD_NUMBER;
+constexpr const char* kDriverPathValue = VL_TEST_DS_REGISTRY_VALUE;
 
-// What the simulated scanner is configured with (one device, the R700).
+// "VORLASCAN R700": the scanner of the build's series, as the simulated scanner names it.
+std::string deviceName();
+// "VORLASCAN R700 TWAIN": the product name of the build's identity.
+std::string productName();
+// "0x6B1E0700": the build's device id as the driver journal writes it.
+std::string deviceIdText();
+// A copy, in the test's temporary folder, of a scanner configuration written for the R700 whose
+// device is the scanner of the build under test (its name and device id replaced).
+std::string configurationForThisBuild(const std::string& path);
+
+// What the simulated scanner is configured with (one device, of the build's series).
 struct ScannerSetup {
     int pages = 2;
     double widthMm = 60;
@@ -35,7 +51,8 @@ struct ScannerSetup {
 
 // Writes the configuration into the test's temporary folder and names it in $VLSANE_CONFIG.
 void configureScanner(const ScannerSetup& setup);
-// Points the registry value DriverPath64 at a folder (default: the program folder with the driver).
+// Points the build's registry value (DriverPath64, DriverPath) at a folder (default: the program folder with
+// the driver).
 void registerDriverFolder(const std::string& folder);
 void removeDriverRegistration();
 // Writes debug.cfg where the source reads it.
@@ -64,7 +81,7 @@ public:
     TwainApp(const TwainApp&) = delete;
     TwainApp& operator=(const TwainApp&) = delete;
 
-    // Opens the R700 source; after success the source's DSM memory is tracked.
+    // Opens the build's source; after success the source's DSM memory is tracked.
     TW_UINT16 openSource();
     TW_UINT16 closeSource();
     bool isOpen() const { return m_open; }

@@ -6,7 +6,6 @@ namespace dstest {
 namespace {
 
 constexpr int kIdleLimitMs = 10000;
-constexpr const char* kDevice = "VORLASCAN R700";
 
 using EnableTest = DataSourceTest;
 
@@ -38,7 +37,7 @@ TEST_F(EnableTest, StartRefusedByTheDriverLeavesTheSourceOpen) {
 
 TEST_F(EnableTest, SettingsInterfaceOfAnUnpluggedScannerIsRefused) {
     openWith(ScannerSetup{});
-    ASSERT_EQ(vlsane_test_unplug(kDevice), 0);
+    ASSERT_EQ(vlsane_test_unplug(dstest::deviceName().c_str()), 0);
     clearJournal();
     EXPECT_EQ(app.enableUiOnly(), TWRC_FAILURE);
     EXPECT_EQ(app.condition(), TWCC_CHECKDEVICEONLINE);

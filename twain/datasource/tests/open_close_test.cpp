@@ -2,6 +2,7 @@
 // not-ready retries, the debug switches read at open, and the shared driver binding.
 #include "ds_harness.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -58,10 +59,10 @@ using OpenCloseTest = DataSourceTest;
 TEST_F(OpenCloseTest, ManagerListsTheIdentityOfTheBuild) {
     TW_IDENTITY identity{};
     ASSERT_EQ(app.dsmCall(DAT_IDENTITY, MSG_GETFIRST, &identity), TWRC_SUCCESS);
-    EXPECT_STREQ(identity.ProductName, "VORLASCAN R700 TWAIN");
-    EXPECT_STREQ(identity.ProductFamily, "R700 Series");
+    EXPECT_EQ(std::string(identity.ProductName), productName());
+    EXPECT_EQ(std::string(identity.ProductFamily), std::string(kSeries) + " Series");
     EXPECT_STREQ(identity.Manufacturer, "VORLA");
-    EXPECT_STREQ(identity.Version.Info, "v4.50.10100.23194");
+    EXPECT_EQ(std::string(identity.Version.Info), std::string("v4.50.") + kBuildNumber + ".23194");
     EXPECT_EQ(identity.Version.MajorNum, 4);
     EXPECT_EQ(identity.Version.MinorNum, 50);
     EXPECT_EQ(identity.Version.Language, 2);
@@ -71,9 +72,39 @@ TEST_F(OpenCloseTest, ManagerListsTheIdentityOfTheBuild) {
     EXPECT_EQ(identity.SupportedGroups, 0x40000003u);
 }
 
+// An application whose manager never hands its entry over: the 32-bit builds load the manager of
+// their program folder themselves, the 64-bit build refuses the open.
+TEST_F(OpenCloseTest, OpenWithoutTheManagersEntryWorksWhereTheSourceLoadsTheManagerItself) {
+    const std::string file = std::string(VL_PROGRAM_DIR) + "/twain/" + kDataSourceName + ".ds";
+    void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << ::dlerror();
+    auto entry = reinterpret_cast<DSENTRYPROC>(::dlsym(library, "DS_Entry"));
+    ASSERT_NE(entry, nullptr);
+    TW_IDENTITY application{};
+    application.Id = 4242;
+    application.ProtocolMajor = 2;
+    TW_IDENTITY source{};
+    std::strcpy(source.ProductName, productName().c_str());
+    const TW_UINT16 opened = entry(&application, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source);
+    TW_STATUS status{};
+    EXPECT_EQ(entry(&application, DG_CONTROL, DAT_STATUS, MSG_GET, &status), TWRC_SUCCESS);
+    if (sizeof(void*) == 8) {
+        EXPECT_EQ(opened, TWRC_FAILURE);
+        EXPECT_EQ(status.ConditionCode, TWCC_BUMMER);
+        EXPECT_FALSE(journalHas("open_scanner(")) << "the instance is never called";
+    } else {
+        ASSERT_EQ(opened, TWRC_SUCCESS) << "condition " << status.ConditionCode;
+        EXPECT_TRUE(
+            journalHas("open_scanner(device=" + deviceIdText() + ", lastTry=false) -> 0 with object"));
+        EXPECT_EQ(entry(&application, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source), TWRC_SUCCESS);
+        EXPECT_EQ(journalCount("uninitialize()"), 1);
+    }
+    ::dlclose(library);
+}
+
 TEST_F(OpenCloseTest, OpenTakesTheDeviceOfTheBuildAndCloseUnloadsTheDriver) {
     openWith(ScannerSetup{});
-    EXPECT_TRUE(journalHas("open_scanner(device=0x6B1E0700, lastTry=false) -> 0 with object"));
+    EXPECT_TRUE(journalHas("open_scanner(device=" + deviceIdText() + ", lastTry=false) -> 0 with object"));
     EXPECT_TRUE(journalHas("Double check mode = 1"));
     EXPECT_EQ(app.closeSource(), TWRC_SUCCESS);
     EXPECT_EQ(journalCount("uninitialize()"), 1);
@@ -111,7 +142,7 @@ TEST_P(OpenRetryTest, AnswersAfterTheRetriesTheDriverNeeds) {
     configureScanner(setup);
     EXPECT_EQ(app.openSource(), c.returnCode);
     EXPECT_EQ(app.condition(), c.condition);
-    EXPECT_EQ(journalCount("open_scanner(device=0x6B1E0700"), c.openCalls);
+    EXPECT_EQ(journalCount("open_scanner(device=" + deviceIdText()), c.openCalls);
     if (c.waitLine) {
         EXPECT_TRUE(journalHas(c.waitLine)) << journal();
         EXPECT_EQ(journalCount("Driver is not ready, we wait ... "), 1);
@@ -143,7 +174,7 @@ TEST_F(OpenCloseTest, NeverReadyDriverIsAskedALastTimeWithTheLastTryFlag) {
     configureScanner(setup);
     EXPECT_EQ(app.openSource(), TWRC_FAILURE);
     EXPECT_EQ(journalCount("lastTry=true"), 1);
-    EXPECT_TRUE(journalHas("OpenDS(0700) error: 56832\\r\\n"));
+    EXPECT_TRUE(journalHas("OpenDS(" + deviceIdText().substr(6) + ") error: 56832\\r\\n"));
 }
 
 TEST_F(OpenCloseTest, MissingRegistryValueShowsTheKeyAndFailsWithBummer) {
@@ -151,7 +182,8 @@ TEST_F(OpenCloseTest, MissingRegistryValueShowsTheKeyAndFailsWithBummer) {
     StderrCapture captured;
     EXPECT_EQ(app.openSource(), TWRC_FAILURE);
     EXPECT_EQ(app.condition(), TWCC_BUMMER);
-    EXPECT_NE(captured.text().find("Load scanner driver failed: Software\\VORLAScan\\DriverPath64: \n"),
+    EXPECT_NE(captured.text().find(std::string("Load scanner driver failed: Software\\VORLAScan\\") +
+                                   kDriverPathValue + ": \n"),
               std::string::npos);
 }
 
@@ -166,7 +198,8 @@ TEST_F(OpenCloseTest, DriverFolderWithoutTheLibraryIsReportedWithItsPath) {
     EXPECT_NE(text.find("[TWAIN]Load: " + library + " = 126\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[TWAIN]Load: try change directory to " + folder + "\r\n"), std::string::npos);
     EXPECT_NE(text.find("[TWAIN]Load: restore directory to \r\n"), std::string::npos);
-    EXPECT_NE(text.find("Software\\VORLAScan\\DriverPath64: " + library), std::string::npos);
+    EXPECT_NE(text.find(std::string("Software\\VORLAScan\\") + kDriverPathValue + ": " + library),
+              std::string::npos);
 }
 
 TEST_F(OpenCloseTest, DriverWhoseDependencyLiesBesideItLoadsOnTheRetry) {

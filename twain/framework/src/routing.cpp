@@ -3,10 +3,12 @@
 #include "twpp/memory.h"
 
 #include <dlfcn.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -15,6 +17,7 @@ namespace {
 
 // 32-bit builds find the manager themselves when none handed its entry over.
 constexpr bool kLoadsManagerItself = sizeof(void*) == 4;
+// The manager's old and current library names of the original platform are one file here.
 constexpr const char* kManagerLibrary = "libtwaindsm.so";
 
 struct ModuleState {
@@ -60,17 +63,21 @@ void removeInstance(SourceBase* instance) {
     freeOwnManagerLibrary();
 }
 
+// The data source's own file with links resolved: a source linked into another folder still finds
+// the manager of the program folder that it belongs to.
+std::string realModulePath() {
+    const std::string path = modulePath();
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved) return path;
+    std::string real = resolved;
+    std::free(resolved);
+    return real;
+}
+
 void* openManagerLibrary() {
-    if (void* byName = dlopen(kManagerLibrary, RTLD_NOW | RTLD_LOCAL)) return byName;
-    // The manager lives in the program folder, one level above the data source's folder.
-    const std::string self = modulePath();
-    const std::size_t slash = self.rfind('/');
-    if (slash == std::string::npos) return nullptr;
-    const std::string folder = self.substr(0, slash);
-    const std::size_t parentSlash = folder.rfind('/');
-    if (parentSlash == std::string::npos) return nullptr;
-    const std::string besideParent = folder.substr(0, parentSlash + 1) + kManagerLibrary;
-    return dlopen(besideParent.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const std::string path = managerLibraryPath(realModulePath());
+    if (path.empty()) return nullptr;
+    return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
 // Provides a manager entry in builds that may load the manager themselves; false when none is known.
@@ -235,6 +242,14 @@ void resetSourceModule() noexcept {
     freeOwnManagerLibrary();
     setDsmMemory(defaultDsmMemory());
     clearAppContainerGuard();
+}
+
+std::string managerLibraryPath(const std::string& dataSourcePath) {
+    const std::size_t slash = dataSourcePath.rfind('/');
+    if (slash == std::string::npos || slash == 0) return std::string();
+    const std::size_t parentSlash = dataSourcePath.rfind('/', slash - 1);
+    if (parentSlash == std::string::npos) return std::string();
+    return dataSourcePath.substr(0, parentSlash + 1) + kManagerLibrary;
 }
 
 std::string modulePath() {

@@ -1,5 +1,6 @@
-// The smallest data source: every operation keeps the framework's default. Built as a .ds shared
-// object to check what a data source built on the framework exports and how it answers.
+// The smallest data source: it opens and closes, every other operation keeps the framework's default.
+// Built as a .ds shared object to check what a data source built on the framework exports, how it
+// answers and how it finds the manager.
 #include "twpp/routing.h"
 
 namespace {
@@ -15,6 +16,14 @@ public:
             return id;
         }();
         return identity;
+    }
+
+protected:
+    Twpp::Result identityOpenDs(const Twpp::Identity&, Twpp::Identity&) override {
+        return Twpp::Result::success();
+    }
+    Twpp::Result identityCloseDs(const Twpp::Identity&, Twpp::Identity&) override {
+        return Twpp::Result::success();
     }
 };
 

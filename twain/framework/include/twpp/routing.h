@@ -37,6 +37,11 @@ bool anyInstanceEnabled() noexcept;
 void resetSourceModule() noexcept;
 // Full path of the shared object (or program) that holds the framework; empty when unknown.
 std::string modulePath();
+// The manager a 32-bit data source loads itself when no manager handed its entry over: the
+// manager's library in the program folder, the parent of the data source's own folder
+// ("<program folder>/twain/x.ds" -> "<program folder>/libtwaindsm.so"); empty when the path has no
+// parent folder.
+std::string managerLibraryPath(const std::string& dataSourcePath);
 
 // Base of a data source class: SourceFromThis<MySource, 0>. MySource provides
 // `static const Twpp::Identity& defaultIdentity();`, the identity answered without an instance (its

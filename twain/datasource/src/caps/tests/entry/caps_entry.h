@@ -95,7 +95,7 @@ class ProfileTest : public dstest::DataSourceTest {
 protected:
     void useProfile(const std::string& name) {
         const std::string path = std::string(VL_SOURCE_DIR) + "/data/scanners/" + name + ".json";
-        ::setenv("VLSANE_CONFIG", path.c_str(), 1);
+        ::setenv("VLSANE_CONFIG", dstest::configurationForThisBuild(path).c_str(), 1);
     }
     void openProfile(const std::string& name) {
         useProfile(name);

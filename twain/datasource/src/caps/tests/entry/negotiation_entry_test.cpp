@@ -142,9 +142,9 @@ TEST_F(Negotiation, YResolutionWorksThroughTheXResolution) {
 TEST_F(Negotiation, DeviceOnlineFollowsTheScanner) {
     openProfile("full");
     EXPECT_EQ(ask(CAP_DEVICEONLINE, MSG_GETCURRENT).decoded.one(), 1u);
-    ASSERT_EQ(vlsane_test_unplug("VORLASCAN R700"), 0);
+    ASSERT_EQ(vlsane_test_unplug(dstest::deviceName().c_str()), 0);
     EXPECT_EQ(ask(CAP_DEVICEONLINE, MSG_GETCURRENT).decoded.one(), 0u);
-    ASSERT_EQ(vlsane_test_plug("VORLASCAN R700"), 0);
+    ASSERT_EQ(vlsane_test_plug(dstest::deviceName().c_str()), 0);
     EXPECT_EQ(ask(CAP_DEVICEONLINE, MSG_GET).decoded.one(), 1u);
 }
 
@@ -262,7 +262,7 @@ TEST_F(Negotiation, TriggerAndDeviceInformation) {
     dstest::clearJournal();
     EXPECT_EQ(send(0x8851, MSG_SET, AppContainer::oneValue(TWTY_INT32, 9)).rc, TWRC_SUCCESS);
     EXPECT_TRUE(dstest::journalHas("setOptionValue(option=0x8851, value=0) -> 0"));
-    EXPECT_EQ(ask(0x8854, MSG_GETCURRENT).decoded.text(), "VORLASCAN R700");
+    EXPECT_EQ(ask(0x8854, MSG_GETCURRENT).decoded.text(), dstest::deviceName());
     EXPECT_EQ(ask(0x884B, MSG_GET).decoded.text(), "VORLA");
     EXPECT_EQ(ask(0x8857, MSG_GETCURRENT).decoded.text(), "R700");
     EXPECT_EQ(ask(0x884A, MSG_GETDEFAULT).condition, TWCC_CAPUNSUPPORTED);
