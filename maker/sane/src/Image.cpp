@@ -10,6 +10,48 @@
 
 namespace vlsane {
 
+namespace {
+
+// Row buffers of generated pages, kept when a page goes for the pages that follow: the scanner
+// feeds ahead of the application, and fresh memory for every page costs more than the copy of its
+// rows. At most kKeptBytes are kept.
+class RowBufferPool {
+public:
+    static constexpr size_t kKeptBytes = size_t(96) << 20;
+
+    std::vector<uint8_t> take(size_t size) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+            if (it->size() != size) continue;
+            std::vector<uint8_t> found = std::move(*it);
+            kept_.erase(it);
+            keptBytes_ -= size;
+            return found;
+        }
+        return std::vector<uint8_t>(size);
+    }
+
+    void give(std::vector<uint8_t>&& buffer) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (buffer.empty() || keptBytes_ + buffer.size() > kKeptBytes) return; // freed by the caller
+        keptBytes_ += buffer.size();
+        kept_.push_back(std::move(buffer));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::vector<uint8_t>> kept_;
+    size_t keptBytes_ = 0;
+};
+
+// Never destroyed: pages may go while the process ends.
+RowBufferPool& rowBuffers() {
+    static RowBufferPool* pool = new RowBufferPool;
+    return *pool;
+}
+
+} // namespace
+
 std::shared_ptr<const PageTemplate> pageTemplate(int width, int height, int bits, int dpi) {
     static std::mutex mutex;
     static std::shared_ptr<const PageTemplate> last;
@@ -55,13 +97,17 @@ Page::Page(std::shared_ptr<const PageTemplate> shape, int number, int side, int 
     for (auto band = bands.rbegin(); band != bands.rend(); ++band) { // the lowest rows come first
         OwnRows rows;
         rows.offset = pixelOffset + static_cast<size_t>(height_ - band->second) * stride;
-        const auto from = template_->bmp.begin() + static_cast<ptrdiff_t>(rows.offset);
-        rows.bytes.assign(
-            from, from + static_cast<ptrdiff_t>(static_cast<size_t>(band->second - band->first) * stride));
+        rows.bytes = rowBuffers().take(static_cast<size_t>(band->second - band->first) * stride);
+        std::memcpy(rows.bytes.data(), template_->bmp.data() + rows.offset, rows.bytes.size());
         drawPageMarks(bmpCanvas(rows.bytes.data(), band->first, band->second, width_, bits_), height_,
                       markPage_, side);
         ownRows_.push_back(std::move(rows));
     }
+}
+
+Page::~Page() {
+    for (OwnRows& rows : ownRows_)
+        rowBuffers().give(std::move(rows.bytes));
 }
 
 size_t Page::rowsSize() const {

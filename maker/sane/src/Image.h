@@ -33,6 +33,9 @@ public:
     Page(Raster raster, int number, int side);
     // markPage: the number the page's mark carries (its sheet).
     Page(std::shared_ptr<const PageTemplate> shape, int number, int side, int markPage);
+    ~Page();
+    Page(const Page&) = delete;
+    Page& operator=(const Page&) = delete;
 
     const int number; // 1-based image number in its scan
     const int side;   // 0 front, 1 back
