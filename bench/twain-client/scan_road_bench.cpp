@@ -5,8 +5,12 @@
 // The simulated scanner is configured to serve pages as fast as it can (no pacing). Pages per
 // second and memcpys per page are those of the steady state: one batch is scanned first, untimed
 // but reported (first_batch_memcpys_per_page), since it also pays for what is made once a process:
-// the simulator's drawn page and the first touch of the buffers the road reuses. A memcpy is the
-// best of five copies of one page's bytes between two warm buffers, measured in the same run.
+// the simulator's drawn page and the first touch of the buffers the road reuses.
+//
+// A memcpy is one copy of a page's bytes between two buffers touched beforehand, in the same run:
+// memcpys_per_page measures against the best of five such copies in a row after the batches (the
+// strictest yardstick); memcpys_per_page_same_load against the mean of one copy timed after each
+// batch, under the same load of the machine as the batches.
 #include "VLQueueWindow.h"
 #include "VLTwainUser.h"
 #include "globalmem.h"
@@ -83,18 +87,32 @@ fs::path prepareEnvironment() {
     return root;
 }
 
+// Two page-sized buffers, touched once, that one memcpy of a page copies between.
+class CopyYardstick {
+public:
+    explicit CopyYardstick(std::size_t bytes) : from_(bytes, 1), to_(bytes, 0) {}
+
+    double copySeconds() {
+        const auto start = std::chrono::steady_clock::now();
+        std::memcpy(to_.data(), from_.data(), from_.size());
+        benchmark::DoNotOptimize(to_.data());
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    // The best of a few copies in a row: the cheapest a memcpy gets.
+    double bestSeconds() {
+        double best = 1e9;
+        for (int round = 0; round < 5; ++round)
+            best = std::min(best, copySeconds());
+        return best;
+    }
+
+private:
+    std::vector<unsigned char> from_, to_;
+};
+
 // Seconds of one memcpy of `bytes` from a warm buffer: the best of a few.
 double memcpySeconds(std::size_t bytes) {
-    std::vector<unsigned char> from(bytes, 1), to(bytes, 0);
-    double best = 1e9;
-    for (int round = 0; round < 5; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-        best = std::min(best, spent.count());
-    }
-    return best;
+    return CopyYardstick(bytes).bestSeconds();
 }
 
 // Scans one batch and answers its pages and seconds; false when the scan is refused.
@@ -127,8 +145,10 @@ void BM_ScanRoad(benchmark::State& state) {
         return;
     }
     long pages = 0;
-    std::size_t pageBytes = first.pageBytes;
+    const std::size_t pageBytes = first.pageBytes;
+    CopyYardstick yardstick(pageBytes);
     double seconds = 0;
+    double copiesBetweenBatches = 0;
     for (auto _ : state) {
         Batch batch;
         double spent = 0;
@@ -138,15 +158,20 @@ void BM_ScanRoad(benchmark::State& state) {
         }
         seconds += spent;
         pages += batch.pages;
+        state.PauseTiming();
+        copiesBetweenBatches += yardstick.copySeconds();
+        state.ResumeTiming();
     }
     VLTwain_CloseDS(ds);
     VLTwain_DestroyDSM(dsm);
     if (pages == 0) return;
     const double perPage = seconds / static_cast<double>(pages);
-    const double memcpy = memcpySeconds(pageBytes);
+    const double memcpy = yardstick.bestSeconds();
+    const double memcpyBetweenBatches = copiesBetweenBatches / static_cast<double>(state.iterations());
     state.counters["pages_per_second"] = static_cast<double>(pages) / seconds;
     state.counters["page_MB"] = static_cast<double>(pageBytes) / 1e6;
     state.counters["memcpys_per_page"] = perPage / memcpy;
+    state.counters["memcpys_per_page_same_load"] = perPage / memcpyBetweenBatches;
     state.counters["first_batch_memcpys_per_page"] = firstSeconds / static_cast<double>(first.pages) / memcpy;
     state.counters["goal_memcpys"] = 4;
 }

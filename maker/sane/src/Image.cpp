@@ -63,7 +63,8 @@ std::shared_ptr<const PageTemplate> pageTemplate(int width, int height, int bits
     made->height = height;
     made->bits = bits;
     made->dpi = dpi;
-    made->bmp = blankBmp(width, height, bits, dpi);
+    const std::vector<uint8_t> blank = blankBmp(width, height, bits, dpi);
+    made->bmp.assign(blank.begin(), blank.end());
     drawPageBody(bmpCanvas(made->bmp.data() + bmpPixelOffset(bits), 0, height, width, bits), height);
     last = std::move(made);
     return last;

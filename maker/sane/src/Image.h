@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "HugePageAllocator.h"
 #include "Raster.h"
 #include "sane_driver.h"
 
@@ -19,7 +20,7 @@ struct PageTemplate {
     int height = 0;
     int bits = 24;
     int dpi = 200;
-    std::vector<uint8_t> bmp;
+    std::vector<uint8_t, HugePageAllocator<uint8_t>> bmp;
 };
 
 // The template of the shape; the last one made is kept for the pages that follow.
