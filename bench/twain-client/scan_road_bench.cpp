@@ -42,6 +42,7 @@ constexpr int kDpi = 300;
 const fs::path kDataSource = fs::path(VL_PROGRAM_DIR) / "twain" / "vorlantwain700.ds";
 
 struct Batch {
+    VLQueueWindow* window = nullptr;
     std::atomic<int> pages{0};
     std::atomic<bool> finished{false};
     std::size_t pageBytes = 0;
@@ -50,7 +51,9 @@ struct Batch {
 void onEvent(VLTwainDS ds, unsigned int event, void* param) {
     if (event != VLTWAIN_DSEVENT_FINISH) return;
     VLTwain_DisableDS(ds);
-    static_cast<Batch*>(param)->finished = true;
+    auto* batch = static_cast<Batch*>(param);
+    batch->finished = true;
+    batch->window->post(0); // an empty message wakes the waiting loop at once
 }
 
 void onImage(VLTwainDS, VLImage image, void* param) {
@@ -117,6 +120,7 @@ double memcpySeconds(std::size_t bytes) {
 
 // Scans one batch and answers its pages and seconds; false when the scan is refused.
 bool scanBatch(VLTwainDS ds, VLQueueWindow& window, Batch& batch, double& seconds) {
+    batch.window = &window;
     const auto start = std::chrono::steady_clock::now();
     if (VLTwain_EnableDS(ds, 0, &window, &onEvent, &batch, &onImage, &batch) != 0) return false;
     while (!batch.finished) {
