@@ -63,8 +63,8 @@ std::shared_ptr<const PageTemplate> pageTemplate(int width, int height, int bits
     made->height = height;
     made->bits = bits;
     made->dpi = dpi;
-    const std::vector<uint8_t> blank = blankBmp(width, height, bits, dpi);
-    made->bmp.assign(blank.begin(), blank.end());
+    made->bmp.resize(bmpFileSize(width, height, bits)); // every byte written next
+    writeBlankBmp(made->bmp.data(), width, height, bits, dpi);
     drawPageBody(bmpCanvas(made->bmp.data() + bmpPixelOffset(bits), 0, height, width, bits), height);
     last = std::move(made);
     return last;

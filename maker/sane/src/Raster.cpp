@@ -12,11 +12,11 @@ constexpr int MarkCells = 16; // guard, 14 bits of page * 2 + side, guard
 constexpr int MarkBandRows = 12;
 constexpr int MaxSide = 20000; // pixels; larger images are refused as broken input
 
-void put16(std::vector<uint8_t>& out, size_t at, uint32_t value) {
+void put16(uint8_t* out, size_t at, uint32_t value) {
     out[at] = static_cast<uint8_t>(value);
     out[at + 1] = static_cast<uint8_t>(value >> 8);
 }
-void put32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
+void put32(uint8_t* out, size_t at, uint32_t value) {
     put16(out, at, value & 0xFFFF);
     put16(out, at + 2, value >> 16);
 }
@@ -136,15 +136,19 @@ size_t bmpPixelOffset(int bits) {
     return 14 + 40 + (bits == 24 ? 0 : (size_t(1) << bits) * 4);
 }
 
-std::vector<uint8_t> blankBmp(int width, int height, int bits, int dpi) {
+size_t bmpFileSize(int width, int height, int bits) {
+    return bmpPixelOffset(bits) + bmpStride(width, bits) * static_cast<size_t>(height);
+}
+
+void writeBlankBmp(uint8_t* out, int width, int height, int bits, int dpi) {
     const uint32_t paletteEntries = bits == 24 ? 0 : (1u << bits);
     const size_t stride = bmpStride(width, bits);
     const size_t pixelOffset = bmpPixelOffset(bits);
     const uint32_t imageSize = static_cast<uint32_t>(stride * static_cast<size_t>(height));
-    std::vector<uint8_t> out(pixelOffset + imageSize, 0);
+    std::memset(out, 0, pixelOffset);
     out[0] = 'B';
     out[1] = 'M';
-    put32(out, 2, static_cast<uint32_t>(out.size()));
+    put32(out, 2, static_cast<uint32_t>(pixelOffset + imageSize));
     put32(out, 10, static_cast<uint32_t>(pixelOffset));
     put32(out, 14, 40);
     put32(out, 18, static_cast<uint32_t>(width));
@@ -158,11 +162,19 @@ std::vector<uint8_t> blankBmp(int width, int height, int bits, int dpi) {
     put32(out, 46, paletteEntries);
     for (uint32_t i = 0; i < paletteEntries; ++i) {
         const uint8_t level = static_cast<uint8_t>(paletteEntries == 2 ? i * 255 : i);
-        std::memset(&out[54 + i * 4], level, 3);
+        std::memset(out + 54 + i * 4, level, 3);
     }
     const size_t rowBytes = (static_cast<size_t>(width) * bits + 7) / 8;
-    for (int y = 0; y < height; ++y) // white pixels, zero padding
-        std::memset(out.data() + pixelOffset + static_cast<size_t>(y) * stride, 0xFF, rowBytes);
+    for (int y = 0; y < height; ++y) { // white pixels, zero padding
+        uint8_t* row = out + pixelOffset + static_cast<size_t>(y) * stride;
+        std::memset(row, 0xFF, rowBytes);
+        std::memset(row + rowBytes, 0, stride - rowBytes);
+    }
+}
+
+std::vector<uint8_t> blankBmp(int width, int height, int bits, int dpi) {
+    std::vector<uint8_t> out(bmpFileSize(width, height, bits));
+    writeBlankBmp(out.data(), width, height, bits, dpi);
     return out;
 }
 

@@ -47,7 +47,9 @@ Raster convertBits(const Raster& source, int bits);
 
 size_t bmpStride(int width, int bits);
 size_t bmpPixelOffset(int bits); // headers and palette
-// A BMP file of a white page.
+size_t bmpFileSize(int width, int height, int bits);
+// A BMP file of a white page; writeBlankBmp fills all bmpFileSize bytes at `out`.
+void writeBlankBmp(uint8_t* out, int width, int height, int bits, int dpi);
 std::vector<uint8_t> blankBmp(int width, int height, int bits, int dpi);
 // Bytes of a BMP file: file header, info header, palette (1 and 8 bits), bottom-up rows.
 std::vector<uint8_t> encodeBmp(const Raster& raster);
