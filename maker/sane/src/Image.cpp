@@ -53,9 +53,13 @@ RowBufferPool& rowBuffers() {
 } // namespace
 
 std::shared_ptr<const PageTemplate> pageTemplate(int width, int height, int bits, int dpi) {
-    static std::mutex mutex;
-    static std::shared_ptr<const PageTemplate> last;
-    std::lock_guard<std::mutex> lock(mutex);
+    struct Kept {
+        std::mutex mutex;
+        std::shared_ptr<const PageTemplate> last;
+    };
+    static Kept* kept = new Kept; // never destroyed: the driver thread may still scan while the process ends
+    std::lock_guard<std::mutex> lock(kept->mutex);
+    std::shared_ptr<const PageTemplate>& last = kept->last;
     if (last && last->width == width && last->height == height && last->bits == bits && last->dpi == dpi)
         return last;
     auto made = std::make_shared<PageTemplate>();
