@@ -2,6 +2,8 @@
 // grey, BGR and BGRA types, heap memory for RGB and RGBA.
 #include "ImageRecord.h"
 
+#include <cstring>
+
 namespace vl {
 namespace {
 
@@ -24,6 +26,14 @@ void fillPalette(VLBitmapRecord& section, uint32_t type) {
     }
 }
 
+// Zero bytes between the end of each row's pixels and the next row; the pixels are left alone.
+void zeroRowPadding(uint8_t* pixels, uint64_t width, uint32_t height, uint32_t type, uint64_t widthStep) {
+    const uint64_t used = minimumWidthStep(width, type);
+    if (used == widthStep) return;
+    for (uint32_t y = 0; y < height; ++y)
+        std::memset(pixels + y * widthStep + used, 0, static_cast<size_t>(widthStep - used));
+}
+
 std::unique_ptr<VLBitmapRecord> makeSection(uint32_t width, uint32_t height, uint32_t type, uint32_t origin,
                                             size_t dataSize) {
     auto section = std::make_unique<VLBitmapRecord>();
@@ -33,13 +43,14 @@ std::unique_ptr<VLBitmapRecord> makeSection(uint32_t width, uint32_t height, uin
     section->header.bitCount = static_cast<uint16_t>(bitsPerPixel(type));
     section->header.compression = kBiRgb;
     fillPalette(*section, type);
-    section->bits.assign(dataSize, 0);
+    section->bits.resize(dataSize); // filled by the caller
     return section;
 }
 
 } // namespace
 
-int createImage(uint32_t width, uint32_t height, uint32_t type, uint32_t origin, ImagePtr& out) {
+int createImage(uint32_t width, uint32_t height, uint32_t type, uint32_t origin, ImagePtr& out,
+                NewPixels pixels) {
     if (width == 0 || height == 0 || !isValidOrigin(origin) || !isValidType(type)) return VL_INVALID_ARG;
     const uint64_t widthStep = allocatedWidthStep(width, type);
     const uint64_t dataSize = widthStep * height;
@@ -52,10 +63,15 @@ int createImage(uint32_t width, uint32_t height, uint32_t type, uint32_t origin,
             image->dibSection = makeSection(width, height, type, origin, static_cast<size_t>(dataSize));
             image->pixels = image->dibSection->bits.data();
         } else {
-            image->heapPixels.assign(static_cast<size_t>(dataSize), 0);
+            image->heapPixels.resize(static_cast<size_t>(dataSize));
             image->pixels = image->heapPixels.data();
         }
-        if (bitsPerPixel(type) == 32) makeOpaque(image->pixels, static_cast<size_t>(dataSize));
+        if (pixels == NewPixels::Unset) {
+            zeroRowPadding(image->pixels, width, height, type, widthStep);
+        } else {
+            std::memset(image->pixels, 0, static_cast<size_t>(dataSize));
+            if (bitsPerPixel(type) == 32) makeOpaque(image->pixels, static_cast<size_t>(dataSize));
+        }
         image->dataSize = static_cast<uint32_t>(dataSize);
         image->width = width;
         image->height = height;

@@ -46,18 +46,20 @@ bool regionOf(const VLImageRoi* roi, uint32_t width, uint32_t height, VLImageRoi
 }
 
 // Makes an image of `type` by filling an image of `drawnType` (BGR or BGRA) with `fill` and
-// converting it, or fills the image directly when the types agree.
+// converting it, or fills the image directly when the types agree. `filled`: what the fill leaves
+// of the pixels it is given (Unset: it writes every one, so they need not be zeroed first).
 template <class Fill>
 int createThrough(uint32_t width, uint32_t height, uint32_t type, uint32_t drawnType, uint32_t origin,
-                  Fill fill, ImagePtr& out) {
+                  NewPixels filled, Fill fill, ImagePtr& out) {
     ImagePtr image;
-    int result = createImage(width, height, type, origin, image);
+    int result =
+        createImage(width, height, type, origin, image, type == drawnType ? filled : NewPixels::Zeroed);
     if (result != VL_OK) return result;
     if (type == drawnType) {
         fill(*image);
     } else {
         ImagePtr drawn;
-        result = createImage(width, height, drawnType, origin, drawn);
+        result = createImage(width, height, drawnType, origin, drawn, filled);
         if (result != VL_OK) return result;
         fill(*drawn);
         convertImageRoi(*drawn, *image);
@@ -179,8 +181,10 @@ int createImageFromPicture(const DecodedPicture& picture, const VLImageRoi* roi,
     const uint32_t drawnType =
         type == VLBASE_IMGTYPE_BGRA || type == VLBASE_IMGTYPE_RGBA ? VLBASE_IMGTYPE_BGRA : VLBASE_IMGTYPE_BGR;
     const auto draw = [&](VLImageRecord& image) { drawPicture(picture, region, image); };
+    // Only a picture with alpha blended into BGR reads the pixels it draws over.
+    const bool blends = picture.format == PictureFormat::Argb && drawnType == VLBASE_IMGTYPE_BGR;
     const int result = createThrough(region.right - region.left, region.bottom - region.top, type, drawnType,
-                                     origin, draw, out);
+                                     origin, blends ? NewPixels::Zeroed : NewPixels::Unset, draw, out);
     if (result != VL_OK) return result;
     out->xDpi = dpiOfPelsPerMeter(picture.xPelsPerMeter);
     out->yDpi = dpiOfPelsPerMeter(picture.yPelsPerMeter);
@@ -199,7 +203,7 @@ int createImageFromBitmap(const VLBitmapRecord& bitmap, const VLImageRoi* roi, u
     if (type == VLBASE_IMGTYPE_RGB) blitType = VLBASE_IMGTYPE_BGR;
     if (type == VLBASE_IMGTYPE_RGBA) blitType = VLBASE_IMGTYPE_BGRA;
     const int result = createThrough(region.right - region.left, region.bottom - region.top, type, blitType,
-                                     origin, blit, out);
+                                     origin, NewPixels::Zeroed, blit, out);
     if (result != VL_OK) return result;
     out->xDpi = dpiOfPelsPerMeter(bitmap.header.xPelsPerMeter);
     out->yDpi = dpiOfPelsPerMeter(bitmap.header.yPelsPerMeter);

@@ -80,7 +80,12 @@ constexpr bool isValidRoi(const VLImageRoi& roi, uint32_t width, uint32_t height
     return roi.left < roi.right && roi.top < roi.bottom && roi.right <= width && roi.bottom <= height;
 }
 
+// What the pixels of a new image hold: zero (32-bit types: opaque black), or whatever the memory
+// held, for a caller that writes every pixel at once (the row padding is zero either way).
+enum class NewPixels { Zeroed, Unset };
+
 // Makes a new image the way VLBase_CreateImage does: a result code, and `out` only on success.
-int createImage(uint32_t width, uint32_t height, uint32_t type, uint32_t origin, ImagePtr& out);
+int createImage(uint32_t width, uint32_t height, uint32_t type, uint32_t origin, ImagePtr& out,
+                NewPixels pixels = NewPixels::Zeroed);
 
 } // namespace vl

@@ -322,6 +322,85 @@ TEST(CreateImageFromDIB, TakesTheRegionUnscaled) {
     }
 }
 
+// Page-sized pixel memory is reused once an image is destroyed: a new image must not show what
+// the last one left behind, neither in its pixels nor in its row padding.
+struct ReusedMemoryCase {
+    const char* name;
+    std::function<Image(uint32_t width, uint32_t height)> make;
+    // Expected bytes of picture row y (padding included) of a width x height image.
+    std::function<std::vector<uint8_t>(uint32_t width, uint32_t y, uint32_t widthStep)> row;
+};
+
+void PrintTo(const ReusedMemoryCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::vector<uint8_t> zeroRow(uint32_t, uint32_t, uint32_t widthStep) {
+    return std::vector<uint8_t>(widthStep, 0);
+}
+
+std::vector<uint8_t> opaqueBlackRow(uint32_t, uint32_t, uint32_t widthStep) {
+    std::vector<uint8_t> row(widthStep, 0);
+    for (size_t i = 3; i < row.size(); i += 4)
+        row[i] = 255;
+    return row;
+}
+
+// The colour picture's row with the given bytes a pixel, zero padding.
+std::vector<uint8_t> pictureRowBytes(uint32_t width, uint32_t y, uint32_t widthStep, uint32_t pixelBytes) {
+    std::vector<uint8_t> row(widthStep, 0);
+    for (uint32_t x = 0; x < width; ++x) {
+        const uint32_t value = x | (y << 8) | (200u << 16); // as colourPicture stores it
+        uint8_t* p = row.data() + size_t(x) * pixelBytes;
+        p[0] = uint8_t(value), p[1] = uint8_t(value >> 8), p[2] = uint8_t(value >> 16);
+        if (pixelBytes == 4) p[3] = 255;
+    }
+    return row;
+}
+
+class ReusedPixelMemory : public ::testing::TestWithParam<ReusedMemoryCase> {};
+
+TEST_P(ReusedPixelMemory, StartsCleanAfterADirtyImageOfTheSameSize) {
+    // Odd width: BGR rows carry a byte of padding. Both types round to the same block size.
+    constexpr uint32_t kWidth = 1001, kHeight = 800;
+    for (int round = 0; round < 2; ++round) {
+        Image dirty = makeImage(kWidth, kHeight, VLBASE_IMGTYPE_BGRA);
+        fillRandom(dirty.get(), 7 + round);
+        dirty.reset();
+        Image image = GetParam().make(kWidth, kHeight);
+        ASSERT_NE(image, nullptr);
+        const VLImageInfo info = infoOf(image.get());
+        for (uint32_t y = 0; y < kHeight; ++y) {
+            const uint8_t* stored = pictureRow(image.get(), y);
+            const std::vector<uint8_t> expected = GetParam().row(kWidth, y, info.widthStep);
+            ASSERT_TRUE(std::equal(expected.begin(), expected.end(), stored)) << "row " << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PageSized, ReusedPixelMemory,
+    ::testing::Values(
+        ReusedMemoryCase{"NewBgrImage",
+                         [](uint32_t w, uint32_t h) { return makeImage(w, h, VLBASE_IMGTYPE_BGR); }, zeroRow},
+        ReusedMemoryCase{"NewBgraImage",
+                         [](uint32_t w, uint32_t h) { return makeImage(w, h, VLBASE_IMGTYPE_BGRA); },
+                         opaqueBlackRow},
+        ReusedMemoryCase{
+            "BgrFromColourDib", [](uint32_t w, uint32_t h) { return decode(buildDib(colourPicture(w, h))); },
+            [](uint32_t w, uint32_t y, uint32_t step) { return pictureRowBytes(w, y, step, 3); }},
+        ReusedMemoryCase{
+            "BgraFromColourDib",
+            [](uint32_t w, uint32_t h) { return decode(buildDib(colourPicture(w, h)), VLBASE_IMGTYPE_BGRA); },
+            [](uint32_t w, uint32_t y, uint32_t step) { return pictureRowBytes(w, y, step, 4); }},
+        ReusedMemoryCase{
+            "BottomUpBgrFromColourDib",
+            [](uint32_t w, uint32_t h) {
+                return decode(buildDib(colourPicture(w, h)), 0, VLBASE_IMGORIGIN_BOTTOM);
+            },
+            [](uint32_t w, uint32_t y, uint32_t step) { return pictureRowBytes(w, y, step, 3); }}),
+    [](const ::testing::TestParamInfo<ReusedMemoryCase>& info) { return std::string(info.param.name); });
+
 TEST(CreateImageFromDIB, ReadsTheResolutionRoundedToWholeDotsPerInch) {
     const struct {
         int32_t pelsPerMeter;

@@ -1,7 +1,7 @@
 // Cost of a native transfer of an A4 300-dpi colour page through DS_Entry, measured against a plain
 // memcpy of the same number of bytes into fresh memory (the transfer's block is always fresh). The
-// goal: the transfer costs at most 3 such copies. The transfer's time includes the simulated driver
-// making its BMP of the page on first use.
+// goal: the transfer costs at most 3 such copies. The transfer's time includes whatever the
+// simulated driver does to hand the page's BMP out.
 #include "VLQueueWindow.h"
 #include "globalmem.h"
 #include "registry.h"

@@ -1,5 +1,7 @@
 #include "Image.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -8,26 +10,168 @@
 
 namespace vlsane {
 
-const std::vector<uint8_t>& Page::bmp() {
-    std::call_once(bmpOnce_, [this] { bmp_ = encodeBmp(raster); });
+namespace {
+
+// Row buffers of generated pages, kept when a page goes for the pages that follow: the scanner
+// feeds ahead of the application, and fresh memory for every page costs more than the copy of its
+// rows. At most kKeptBytes are kept.
+class RowBufferPool {
+public:
+    static constexpr size_t kKeptBytes = size_t(96) << 20;
+
+    std::vector<uint8_t> take(size_t size) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+            if (it->size() != size) continue;
+            std::vector<uint8_t> found = std::move(*it);
+            kept_.erase(it);
+            keptBytes_ -= size;
+            return found;
+        }
+        return std::vector<uint8_t>(size);
+    }
+
+    void give(std::vector<uint8_t>&& buffer) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (buffer.empty() || keptBytes_ + buffer.size() > kKeptBytes) return; // freed by the caller
+        keptBytes_ += buffer.size();
+        kept_.push_back(std::move(buffer));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::vector<uint8_t>> kept_;
+    size_t keptBytes_ = 0;
+};
+
+// Never destroyed: pages may go while the process ends.
+RowBufferPool& rowBuffers() {
+    static RowBufferPool* pool = new RowBufferPool;
+    return *pool;
+}
+
+} // namespace
+
+std::shared_ptr<const PageTemplate> pageTemplate(int width, int height, int bits, int dpi) {
+    struct Kept {
+        std::mutex mutex;
+        std::shared_ptr<const PageTemplate> last;
+    };
+    static Kept* kept = new Kept; // never destroyed: the driver thread may still scan while the process ends
+    std::lock_guard<std::mutex> lock(kept->mutex);
+    std::shared_ptr<const PageTemplate>& last = kept->last;
+    if (last && last->width == width && last->height == height && last->bits == bits && last->dpi == dpi)
+        return last;
+    auto made = std::make_shared<PageTemplate>();
+    made->width = width;
+    made->height = height;
+    made->bits = bits;
+    made->dpi = dpi;
+    made->bmp.resize(bmpFileSize(width, height, bits)); // every byte written next
+    writeBlankBmp(made->bmp.data(), width, height, bits, dpi);
+    drawPageBody(bmpCanvas(made->bmp.data() + bmpPixelOffset(bits), 0, height, width, bits), height);
+    last = std::move(made);
+    return last;
+}
+
+Page::Page(Raster raster, int number, int side)
+    : number(number), side(side), width_(raster.width), height_(raster.height), bits_(raster.bits),
+      dpi_(raster.dpi), raster_(std::move(raster)) {
+    std::call_once(rasterOnce_, [] {}); // the pixels are there
+}
+
+Page::Page(std::shared_ptr<const PageTemplate> shape, int number, int side, int markPage)
+    : number(number), side(side), width_(shape->width), height_(shape->height), bits_(shape->bits),
+      dpi_(shape->dpi), markPage_(markPage), template_(std::move(shape)) {
+    const PageLayout layout = pageLayout(width_, height_);
+    // Top-down row bands of the marks, clipped and merged where they meet.
+    std::vector<std::pair<int, int>> bands;
+    for (std::pair<int, int> band :
+         {std::make_pair(0, layout.bandRows), std::make_pair(layout.blockTop, layout.blockBottom)}) {
+        band.first = std::max(0, band.first);
+        band.second = std::min(height_, band.second);
+        if (band.first >= band.second) continue;
+        if (!bands.empty() && band.first <= bands.back().second) {
+            bands.back().second = std::max(bands.back().second, band.second);
+            continue;
+        }
+        bands.push_back(band);
+    }
+    const size_t stride = bmpStride(width_, bits_);
+    const size_t pixelOffset = bmpPixelOffset(bits_);
+    for (auto band = bands.rbegin(); band != bands.rend(); ++band) { // the lowest rows come first
+        OwnRows rows;
+        rows.offset = pixelOffset + static_cast<size_t>(height_ - band->second) * stride;
+        rows.bytes = rowBuffers().take(static_cast<size_t>(band->second - band->first) * stride);
+        std::memcpy(rows.bytes.data(), template_->bmp.data() + rows.offset, rows.bytes.size());
+        drawPageMarks(bmpCanvas(rows.bytes.data(), band->first, band->second, width_, bits_), height_,
+                      markPage_, side);
+        ownRows_.push_back(std::move(rows));
+    }
+}
+
+Page::~Page() {
+    for (OwnRows& rows : ownRows_)
+        rowBuffers().give(std::move(rows.bytes));
+}
+
+size_t Page::rowsSize() const {
+    return (static_cast<size_t>(width_) * bits_ + 7) / 8 * static_cast<size_t>(height_);
+}
+
+const Raster& Page::raster() {
+    std::call_once(rasterOnce_,
+                   [this] { raster_ = generatePage(width_, height_, bits_, dpi_, markPage_, side); });
+    return raster_;
+}
+
+const std::vector<uint8_t>& Page::wholeBmp() {
+    std::call_once(bmpOnce_, [this] { bmp_ = encodeBmp(raster()); });
     return bmp_;
+}
+
+size_t Page::bmpSize() {
+    return template_ ? template_->bmp.size() : wholeBmp().size();
+}
+
+const uint8_t* Page::bmpChunk(size_t offset, size_t& length) {
+    if (!template_) {
+        const std::vector<uint8_t>& bmp = wholeBmp();
+        if (offset >= bmp.size()) return nullptr;
+        length = bmp.size() - offset;
+        return bmp.data() + offset;
+    }
+    const size_t size = template_->bmp.size();
+    if (offset >= size) return nullptr;
+    for (const OwnRows& own : ownRows_) {
+        if (offset < own.offset) {
+            length = own.offset - offset;
+            return template_->bmp.data() + offset;
+        }
+        if (offset < own.offset + own.bytes.size()) {
+            length = own.offset + own.bytes.size() - offset;
+            return own.bytes.data() + (offset - own.offset);
+        }
+    }
+    length = size - offset;
+    return template_->bmp.data() + offset;
 }
 
 const std::vector<uint8_t>& Page::group4() {
     std::call_once(group4Once_, [this] {
-        if (!encodeGroup4(raster, group4_)) group4_.clear();
+        if (!encodeGroup4(raster(), group4_)) group4_.clear();
     });
     return group4_;
 }
 
 ImageParams describePage(const Page& page, bool compressed) {
-    const int bits = compressed ? 1 : page.raster.bits;
+    const int bits = compressed ? 1 : page.bits();
     ImageParams params{};
     params.format = bits == 24 ? 1 : 0;
     params.pageNumber = page.number;
-    params.bytesPerLine = static_cast<int32_t>((static_cast<size_t>(page.raster.width) * bits + 7) / 8);
-    params.pixelsPerLine = page.raster.width;
-    params.lines = page.raster.height;
+    params.bytesPerLine = static_cast<int32_t>((static_cast<size_t>(page.width()) * bits + 7) / 8);
+    params.pixelsPerLine = page.width();
+    params.lines = page.height();
     params.bitDepth = bits == 24 ? 8 : bits;
     return params;
 }
@@ -36,10 +180,15 @@ Image::Image(std::shared_ptr<Page> page, int32_t kind, std::string filePath, boo
     : page_(std::move(page)), kind_(kind), compressed_(compressed && kind == KindMemory),
       filePath_(std::move(filePath)) {
     if (filePath_.empty()) return;
-    const std::vector<uint8_t>& data = page_->bmp();
     FILE* file = std::fopen(filePath_.c_str(), "wb");
     if (file) {
-        fileWritten_ = std::fwrite(data.data(), 1, data.size(), file) == data.size();
+        fileWritten_ = true;
+        size_t length = 0;
+        for (size_t offset = 0; fileWritten_; offset += length) {
+            const uint8_t* chunk = page_->bmpChunk(offset, length);
+            if (!chunk) break;
+            fileWritten_ = std::fwrite(chunk, 1, length, file) == length;
+        }
         fileWritten_ = std::fclose(file) == 0 && fileWritten_;
     }
     if (!fileWritten_) {
@@ -52,9 +201,17 @@ Image::~Image() {
     if (!filePath_.empty() && !keepFile_) std::remove(filePath_.c_str());
 }
 
-const std::vector<uint8_t>& Image::bytes() {
-    if (kind_ != KindMemory) return page_->bmp();
-    return compressed_ ? page_->group4() : page_->raster.rows;
+size_t Image::size() {
+    if (kind_ != KindMemory) return page_->bmpSize();
+    return compressed_ ? page_->group4().size() : page_->raster().rows.size();
+}
+
+const uint8_t* Image::chunk(size_t offset, size_t& length) {
+    if (kind_ != KindMemory) return page_->bmpChunk(offset, length);
+    const std::vector<uint8_t>& data = compressed_ ? page_->group4() : page_->raster().rows;
+    if (offset >= data.size()) return nullptr;
+    length = data.size() - offset;
+    return data.data() + offset;
 }
 
 void Image::addRef() {
@@ -66,19 +223,18 @@ void Image::release() {
 }
 
 int32_t Image::pixelsPerLine() {
-    return page_->raster.width;
+    return page_->width();
 }
 
 int32_t Image::bytesPerLine() {
     if (kind_ == KindMemory) return describePage(*page_, compressed_).bytesPerLine;
-    return static_cast<int32_t>((static_cast<size_t>(page_->raster.width) * page_->raster.bits + 31) / 32 *
-                                4);
+    return static_cast<int32_t>(bmpStride(page_->width(), page_->bits()));
 }
 
 uint32_t Image::totalSize() {
     if (std::optional<int32_t> configured = Model::instance().takeStatus("totalSize"))
         return static_cast<uint32_t>(*configured);
-    return static_cast<uint32_t>(bytes().size());
+    return static_cast<uint32_t>(size());
 }
 
 const uint8_t* Image::chunkAt(uint32_t offset, uint32_t* length) {
@@ -87,25 +243,31 @@ const uint8_t* Image::chunkAt(uint32_t offset, uint32_t* length) {
         if (length) *length = 0;
         return nullptr;
     }
-    const std::vector<uint8_t>& data = bytes();
-    if (offset >= data.size()) {
+    size_t run = 0;
+    const uint8_t* data = chunk(offset, run);
+    if (!data) {
         if (length) *length = 0;
         return nullptr;
     }
-    const uint32_t rest = static_cast<uint32_t>(data.size() - offset);
+    const uint32_t rest = static_cast<uint32_t>(std::min<size_t>(run, UINT32_MAX));
     if (length && (*length == 0 || *length > rest)) *length = rest;
-    return data.data() + offset;
+    return data;
 }
 
 int32_t Image::copyTo(void* dest, size_t* length, uint32_t offset) {
     if (std::optional<int32_t> configured = Model::instance().takeStatus("copyTo");
         configured && *configured != 0)
         return StatusInvalid;
-    const std::vector<uint8_t>& data = bytes();
-    if (!dest || !length || offset > data.size()) return StatusInvalid;
-    const size_t rest = data.size() - offset;
-    if (*length > rest) *length = rest;
-    std::memcpy(dest, data.data() + offset, *length);
+    const size_t total = size();
+    if (!dest || !length || offset > total) return StatusInvalid;
+    *length = std::min(*length, total - offset);
+    auto* to = static_cast<uint8_t*>(dest);
+    for (size_t done = 0, run = 0; done < *length; done += run) {
+        const uint8_t* from = chunk(offset + done, run);
+        if (!from) return StatusInvalid;
+        run = std::min(run, *length - done);
+        std::memcpy(to + done, from, run);
+    }
     return StatusGood;
 }
 

@@ -8,20 +8,68 @@
 #include <string>
 #include <vector>
 
+#include "HugePageAllocator.h"
 #include "Raster.h"
 #include "sane_driver.h"
 
 namespace vlsane {
 
-struct Page {
-    Raster raster;
-    int number = 0; // 1-based image number in its scan
-    int side = 0;   // 0 front, 1 back
+// What every generated page of one shape shares: its BMP file without the page's own marks.
+struct PageTemplate {
+    int width = 0;
+    int height = 0;
+    int bits = 24;
+    int dpi = 200;
+    std::vector<uint8_t, HugePageAllocator<uint8_t>> bmp;
+};
 
-    const std::vector<uint8_t>& bmp();    // made on first use
+// The template of the shape; the last one made is kept for the pages that follow.
+std::shared_ptr<const PageTemplate> pageTemplate(int width, int height, int bits, int dpi);
+
+// A page in the scanner's queue. A page given as pixels (a sample or blank page) makes its BMP on
+// first use. A generated page is its shape's template with only the rows of its marks of its own,
+// so that no page is drawn, encoded or copied whole; its pixels are drawn on first use.
+class Page {
+public:
+    Page(Raster raster, int number, int side);
+    // markPage: the number the page's mark carries (its sheet).
+    Page(std::shared_ptr<const PageTemplate> shape, int number, int side, int markPage);
+    ~Page();
+    Page(const Page&) = delete;
+    Page& operator=(const Page&) = delete;
+
+    const int number; // 1-based image number in its scan
+    const int side;   // 0 front, 1 back
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int bits() const { return bits_; }
+    int dpi() const { return dpi_; }
+    size_t rowsSize() const; // bytes of the unpadded top-down rows
+
+    const Raster& raster();               // made on first use for a generated page
     const std::vector<uint8_t>& group4(); // Group 4 data of the page, made on first use
+    size_t bmpSize();
+    // The BMP's bytes from `offset` on that lie together in memory (`length` of them); null past the end.
+    const uint8_t* bmpChunk(size_t offset, size_t& length);
 
 private:
+    struct OwnRows {
+        size_t offset = 0; // in the BMP
+        std::vector<uint8_t> bytes;
+    };
+
+    const std::vector<uint8_t>& wholeBmp(); // of a page given as pixels
+
+    int width_ = 0;
+    int height_ = 0;
+    int bits_ = 24;
+    int dpi_ = 200;
+    int markPage_ = 0;
+    std::shared_ptr<const PageTemplate> template_;
+    std::vector<OwnRows> ownRows_; // in BMP order
+    std::once_flag rasterOnce_;
+    Raster raster_;
     std::once_flag bmpOnce_;
     std::vector<uint8_t> bmp_;
     std::once_flag group4Once_;
@@ -52,7 +100,9 @@ public:
 
 private:
     ~Image();
-    const std::vector<uint8_t>& bytes();
+    size_t size(); // of the data handed out
+    // The data from `offset` on that lies together in memory (`length` bytes); null past the end.
+    const uint8_t* chunk(size_t offset, size_t& length);
 
     std::shared_ptr<Page> page_;
     int32_t kind_;

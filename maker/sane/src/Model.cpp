@@ -214,8 +214,20 @@ DeviceState Model::state(const Device& device) {
 }
 
 bool Model::updateState(const Device& device, const std::function<void(DeviceState&)>& change) {
-    std::lock_guard<std::mutex> lock(mutex);
-    return store_ && store_->update(device.stateKey(), device.initialState(), change);
+    std::shared_ptr<StateStore> store;
+    std::string key;
+    DeviceState initial;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!store_) return false;
+        store = store_;
+        key = device.stateKey();
+        initial = device.initialState();
+    }
+    // The file work runs outside the model's lock: counting a fed sheet must not hold up the calls
+    // that hand out the pages already scanned.
+    std::lock_guard<std::mutex> stateLock(stateMutex_);
+    return store->update(key, initial, change);
 }
 
 int32_t Model::setOnline(const std::string& name, bool online) {

@@ -117,7 +117,8 @@ private:
     void stopIfUnused(std::unique_lock<std::mutex>& lock);
 
     std::unique_ptr<Config> config_;
-    std::unique_ptr<StateStore> store_;
+    std::shared_ptr<StateStore> store_; // shared: state updates use it outside the lock
+    std::mutex stateMutex_;             // state updates of this process follow one another
     std::vector<std::shared_ptr<Device>> devices_;
     std::shared_ptr<DriverThread> thread_; // shared: waitIdle uses it outside the lock
     std::vector<std::shared_ptr<DriverThread>> retiredThreads_;

@@ -12,11 +12,11 @@ constexpr int MarkCells = 16; // guard, 14 bits of page * 2 + side, guard
 constexpr int MarkBandRows = 12;
 constexpr int MaxSide = 20000; // pixels; larger images are refused as broken input
 
-void put16(std::vector<uint8_t>& out, size_t at, uint32_t value) {
+void put16(uint8_t* out, size_t at, uint32_t value) {
     out[at] = static_cast<uint8_t>(value);
     out[at + 1] = static_cast<uint8_t>(value >> 8);
 }
-void put32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
+void put32(uint8_t* out, size_t at, uint32_t value) {
     put16(out, at, value & 0xFFFF);
     put16(out, at + 2, value >> 16);
 }
@@ -27,16 +27,20 @@ uint32_t get32(const uint8_t* p) {
     return get16(p) | (get16(p + 2) << 16);
 }
 
-void setPixel(Raster& raster, int x, int y, uint8_t r, uint8_t g, uint8_t b) {
-    uint8_t* row = raster.rows.data() + static_cast<size_t>(y) * raster.rowBytes();
-    if (raster.bits == 24) {
-        row[x * 3] = r;
+uint8_t luminance(uint8_t r, uint8_t g, uint8_t b) {
+    return static_cast<uint8_t>((r * 299 + g * 587 + b * 114) / 1000);
+}
+
+void setPixel(const Canvas& canvas, int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+    uint8_t* row = canvas.row(y);
+    if (canvas.bits == 24) {
+        row[x * 3] = canvas.bgr ? b : r;
         row[x * 3 + 1] = g;
-        row[x * 3 + 2] = b;
+        row[x * 3 + 2] = canvas.bgr ? r : b;
         return;
     }
-    const uint8_t gray = static_cast<uint8_t>((r * 299 + g * 587 + b * 114) / 1000);
-    if (raster.bits == 8) {
+    const uint8_t gray = luminance(r, g, b);
+    if (canvas.bits == 8) {
         row[x] = gray;
         return;
     }
@@ -47,27 +51,30 @@ void setPixel(Raster& raster, int x, int y, uint8_t r, uint8_t g, uint8_t b) {
         row[x / 8] &= static_cast<uint8_t>(~bit);
 }
 
-void fillRect(Raster& raster, int x0, int y0, int x1, int y1, uint8_t r, uint8_t g, uint8_t b) {
+void setPixel(Raster& raster, int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+    setPixel(canvasOf(raster), x, y, r, g, b);
+}
+
+// Fills the rectangle, clipped to the canvas; the first row is drawn pixel by pixel and copied
+// to the others.
+void fillRect(const Canvas& canvas, int x0, int y0, int x1, int y1, uint8_t r, uint8_t g, uint8_t b) {
     x0 = std::max(0, x0);
-    x1 = std::min(raster.width, x1);
-    if (x0 >= x1) return;
-    const uint8_t gray = static_cast<uint8_t>((r * 299 + g * 587 + b * 114) / 1000);
-    for (int y = std::max(0, y0); y < std::min(raster.height, y1); ++y) {
-        uint8_t* row = raster.rows.data() + static_cast<size_t>(y) * raster.rowBytes();
-        if (raster.bits == 8) {
-            std::memset(row + x0, gray, static_cast<size_t>(x1 - x0));
-            continue;
-        }
-        for (int x = x0; x < x1; ++x) {
-            if (raster.bits == 24) {
-                row[x * 3] = r;
-                row[x * 3 + 1] = g;
-                row[x * 3 + 2] = b;
-            } else {
-                setPixel(raster, x, y, r, g, b);
-            }
-        }
+    x1 = std::min(canvas.width, x1);
+    y0 = std::max(canvas.firstY, y0);
+    y1 = std::min(canvas.endY, y1);
+    if (x0 >= x1 || y0 >= y1) return;
+    if (canvas.bits == 1) { // bits shared with neighbouring pixels: every row on its own
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                setPixel(canvas, x, y, r, g, b);
+        return;
     }
+    const size_t pixelBytes = static_cast<size_t>(canvas.bits / 8);
+    for (int x = x0; x < x1; ++x)
+        setPixel(canvas, x, y0, r, g, b);
+    const uint8_t* first = canvas.row(y0) + x0 * pixelBytes;
+    for (int y = y0 + 1; y < y1; ++y)
+        std::memcpy(canvas.row(y) + x0 * pixelBytes, first, (x1 - x0) * pixelBytes);
 }
 
 bool validSize(long width, long height) {
@@ -82,6 +89,16 @@ uint8_t Raster::grayAt(int x, int y) const {
         return static_cast<uint8_t>((row[x * 3] * 299 + row[x * 3 + 1] * 587 + row[x * 3 + 2] * 114) / 1000);
     if (bits == 8) return row[x];
     return (row[x / 8] & (0x80 >> (x % 8))) ? 255 : 0;
+}
+
+Canvas canvasOf(Raster& raster) {
+    Canvas canvas;
+    canvas.anchor = raster.rows.data();
+    canvas.step = static_cast<ptrdiff_t>(raster.rowBytes());
+    canvas.endY = raster.height;
+    canvas.width = raster.width;
+    canvas.bits = raster.bits;
+    return canvas;
 }
 
 Raster makeRaster(int width, int height, int bits, int dpi) {
@@ -111,31 +128,73 @@ Raster convertBits(const Raster& source, int bits) {
     return target;
 }
 
-std::vector<uint8_t> encodeBmp(const Raster& raster) {
-    const uint32_t paletteEntries = raster.bits == 24 ? 0 : (1u << raster.bits);
-    const uint32_t stride =
-        static_cast<uint32_t>((static_cast<size_t>(raster.width) * raster.bits + 31) / 32 * 4);
-    const uint32_t pixelOffset = 14 + 40 + paletteEntries * 4;
-    const uint32_t imageSize = stride * static_cast<uint32_t>(raster.height);
-    std::vector<uint8_t> out(pixelOffset + imageSize, 0);
+size_t bmpStride(int width, int bits) {
+    return (static_cast<size_t>(width) * bits + 31) / 32 * 4;
+}
+
+size_t bmpPixelOffset(int bits) {
+    return 14 + 40 + (bits == 24 ? 0 : (size_t(1) << bits) * 4);
+}
+
+size_t bmpFileSize(int width, int height, int bits) {
+    return bmpPixelOffset(bits) + bmpStride(width, bits) * static_cast<size_t>(height);
+}
+
+void writeBlankBmp(uint8_t* out, int width, int height, int bits, int dpi) {
+    const uint32_t paletteEntries = bits == 24 ? 0 : (1u << bits);
+    const size_t stride = bmpStride(width, bits);
+    const size_t pixelOffset = bmpPixelOffset(bits);
+    const uint32_t imageSize = static_cast<uint32_t>(stride * static_cast<size_t>(height));
+    std::memset(out, 0, pixelOffset);
     out[0] = 'B';
     out[1] = 'M';
-    put32(out, 2, static_cast<uint32_t>(out.size()));
-    put32(out, 10, pixelOffset);
+    put32(out, 2, static_cast<uint32_t>(pixelOffset + imageSize));
+    put32(out, 10, static_cast<uint32_t>(pixelOffset));
     put32(out, 14, 40);
-    put32(out, 18, static_cast<uint32_t>(raster.width));
-    put32(out, 22, static_cast<uint32_t>(raster.height));
+    put32(out, 18, static_cast<uint32_t>(width));
+    put32(out, 22, static_cast<uint32_t>(height));
     put16(out, 26, 1);
-    put16(out, 28, static_cast<uint32_t>(raster.bits));
+    put16(out, 28, static_cast<uint32_t>(bits));
     put32(out, 34, imageSize);
-    const uint32_t pixelsPerMeter = static_cast<uint32_t>(raster.dpi * 10000 / 254);
+    const uint32_t pixelsPerMeter = static_cast<uint32_t>(dpi * 10000 / 254);
     put32(out, 38, pixelsPerMeter);
     put32(out, 42, pixelsPerMeter);
     put32(out, 46, paletteEntries);
     for (uint32_t i = 0; i < paletteEntries; ++i) {
         const uint8_t level = static_cast<uint8_t>(paletteEntries == 2 ? i * 255 : i);
-        std::memset(&out[54 + i * 4], level, 3);
+        std::memset(out + 54 + i * 4, level, 3);
     }
+    const size_t rowBytes = (static_cast<size_t>(width) * bits + 7) / 8;
+    for (int y = 0; y < height; ++y) { // white pixels, zero padding
+        uint8_t* row = out + pixelOffset + static_cast<size_t>(y) * stride;
+        std::memset(row, 0xFF, rowBytes);
+        std::memset(row + rowBytes, 0, stride - rowBytes);
+    }
+}
+
+std::vector<uint8_t> blankBmp(int width, int height, int bits, int dpi) {
+    std::vector<uint8_t> out(bmpFileSize(width, height, bits));
+    writeBlankBmp(out.data(), width, height, bits, dpi);
+    return out;
+}
+
+Canvas bmpCanvas(uint8_t* rows, int firstY, int endY, int width, int bits) {
+    Canvas canvas;
+    canvas.anchor = rows;
+    canvas.anchorY = endY - 1; // rows are stored bottom-up: the first stored is the lowest
+    canvas.step = -static_cast<ptrdiff_t>(bmpStride(width, bits));
+    canvas.firstY = firstY;
+    canvas.endY = endY;
+    canvas.width = width;
+    canvas.bits = bits;
+    canvas.bgr = true;
+    return canvas;
+}
+
+std::vector<uint8_t> encodeBmp(const Raster& raster) {
+    std::vector<uint8_t> out = blankBmp(raster.width, raster.height, raster.bits, raster.dpi);
+    const size_t stride = bmpStride(raster.width, raster.bits);
+    const size_t pixelOffset = bmpPixelOffset(raster.bits);
     const size_t rowBytes = raster.rowBytes();
     for (int y = 0; y < raster.height; ++y) {
         const uint8_t* source = raster.rows.data() + static_cast<size_t>(y) * rowBytes;
@@ -214,30 +273,49 @@ bool loadPnm(const std::string& path, Raster& raster) {
     return true;
 }
 
-Raster generatePage(int width, int height, int bits, int dpi, int page, int side) {
-    Raster raster = makeRaster(width, height, bits, dpi);
-    // Lines of "text": dark bars of varying length, different for every page and side.
-    const int lineHeight = std::max(2, height / 100);
-    const int bandRows = std::max(MarkBandRows, height / 80);
-    const int margin = std::max(2, width / 12);
-    for (int line = 0, y = bandRows + 2 * lineHeight; y + lineHeight < height - margin;
-         ++line, y += 2 * lineHeight) {
-        const int length = (width - 2 * margin) * (40 + (line * 37 + page * 11 + side * 23) % 60) / 100;
-        fillRect(raster, margin, y, margin + length, y + lineHeight, 30, 30, 30);
+PageLayout pageLayout(int width, int height) {
+    PageLayout layout;
+    layout.bandRows = std::max(MarkBandRows, height / 80);
+    layout.lineHeight = std::max(2, height / 100);
+    layout.margin = std::max(2, width / 12);
+    layout.blockTop = height - layout.margin - height / 8;
+    layout.blockBottom = height - layout.margin;
+    return layout;
+}
+
+void drawPageBody(const Canvas& canvas, int height) {
+    const PageLayout layout = pageLayout(canvas.width, height);
+    const int width = canvas.width;
+    // Lines of "text": dark bars of varying length, the same on every page.
+    for (int line = 0, y = layout.bandRows + 2 * layout.lineHeight;
+         y + layout.lineHeight < height - layout.margin; ++line, y += 2 * layout.lineHeight) {
+        const int length = (width - 2 * layout.margin) * (40 + (line * 37) % 60) / 100;
+        fillRect(canvas, layout.margin, y, layout.margin + length, y + layout.lineHeight, 30, 30, 30);
     }
+}
+
+void drawPageMarks(const Canvas& canvas, int height, int page, int side) {
+    const PageLayout layout = pageLayout(canvas.width, height);
+    const int width = canvas.width;
     // A coloured block whose colour depends on page and side.
     const uint8_t red = static_cast<uint8_t>(60 + (page * 53) % 190);
     const uint8_t green = static_cast<uint8_t>(side ? 200 : 60);
-    fillRect(raster, width - margin - width / 6, height - margin - height / 8, width - margin,
-             height - margin, red, green, 160);
+    fillRect(canvas, width - layout.margin - width / 6, layout.blockTop, width - layout.margin,
+             layout.blockBottom, red, green, 160);
     // The mark: guard cell, 14 bits of page * 2 + side, guard cell; black = 1.
     const int code = (page * 2 + side) & 0x3FFF;
     const int cellWidth = std::max(1, width / MarkCells);
     for (int cell = 0; cell < MarkCells; ++cell) {
         const bool black = cell == 0 || cell == MarkCells - 1 || ((code >> (cell - 1)) & 1);
         const uint8_t level = black ? 0 : 255;
-        fillRect(raster, cell * cellWidth, 0, (cell + 1) * cellWidth, bandRows, level, level, level);
+        fillRect(canvas, cell * cellWidth, 0, (cell + 1) * cellWidth, layout.bandRows, level, level, level);
     }
+}
+
+Raster generatePage(int width, int height, int bits, int dpi, int page, int side) {
+    Raster raster = makeRaster(width, height, bits, dpi);
+    drawPageBody(canvasOf(raster), height);
+    drawPageMarks(canvasOf(raster), height, page, side);
     return raster;
 }
 

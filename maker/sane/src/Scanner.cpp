@@ -180,22 +180,19 @@ int32_t Scanner::startScan() {
 }
 
 std::shared_ptr<Page> Scanner::makePage(const ScanPlan& plan, int number, int side) {
-    auto page = std::make_shared<Page>();
-    page->number = number;
-    page->side = side;
     const int sheet = plan.duplex ? (number + 1) / 2 : number;
-    if (plan.blankImages.count(number)) {
-        page->raster = blankPage(plan.width, plan.height, plan.bits, plan.dpi);
-    } else if (!plan.sampleFiles.empty()) {
+    if (plan.blankImages.count(number))
+        return std::make_shared<Page>(blankPage(plan.width, plan.height, plan.bits, plan.dpi), number, side);
+    if (!plan.sampleFiles.empty()) {
         Raster sample;
         const std::string& file = plan.sampleFiles[static_cast<size_t>(number - 1) % plan.sampleFiles.size()];
         if (!loadPnm(file, sample)) sample = blankPage(plan.width, plan.height, 8, plan.dpi);
-        page->raster = convertBits(sample, plan.bits);
-        page->raster.dpi = plan.dpi;
-    } else {
-        page->raster = generatePage(plan.width, plan.height, plan.bits, plan.dpi, sheet, side);
+        Raster raster = sample.bits == plan.bits ? std::move(sample) : convertBits(sample, plan.bits);
+        raster.dpi = plan.dpi;
+        return std::make_shared<Page>(std::move(raster), number, side);
     }
-    return page;
+    return std::make_shared<Page>(pageTemplate(plan.width, plan.height, plan.bits, plan.dpi), number, side,
+                                  sheet);
 }
 
 int32_t Scanner::endEventBefore(int sheet) {
@@ -331,8 +328,8 @@ bool Scanner::imageParams(ImageParams* params, size_t* size, int32_t* dpi) {
         compressed = compression_ == CompressionGroup4;
     }
     if (params) *params = describePage(*page, compressed);
-    if (size) *size = compressed ? page->group4().size() : page->raster.rows.size();
-    if (dpi) *dpi = page->raster.dpi;
+    if (size) *size = compressed ? page->group4().size() : page->rowsSize();
+    if (dpi) *dpi = page->dpi();
     return true;
 }
 

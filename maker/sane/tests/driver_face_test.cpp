@@ -185,6 +185,77 @@ TEST_F(DriverFace, MemoryRowsAreTheBmpRowsTopDown) {
     }
 }
 
+// Every page of a scan handed out as memory rows and as a BMP shows the same pixels both ways, in
+// each colour mode, on both sides, and when the marks of a short page share rows.
+struct PageFormsCase {
+    const char* name;
+    const char* pages;
+    int bits;
+};
+
+void PrintTo(const PageFormsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PageForms : public DriverFace, public ::testing::WithParamInterface<PageFormsCase> {};
+
+TEST_P(PageForms, MemoryRowsAndBmpHoldTheSamePixels) {
+    const PageFormsCase& c = GetParam();
+    open(deviceConfig(c.pages));
+    scanToEnd();
+    ASSERT_GT(scanner_->imageCount(0), 0);
+    std::vector<std::vector<uint8_t>> bmps;
+    while (scanner_->imageCount(0) > 0) {
+        ScannedImage* memory = scanner_->takeImage(KindMemory);
+        ASSERT_NE(memory, nullptr);
+        ImageParams params{};
+        memory->storeParams(&params);
+        std::vector<uint8_t> rows(memory->totalSize());
+        size_t length = rows.size();
+        ASSERT_EQ(memory->copyTo(rows.data(), &length, 0), 0);
+        ASSERT_EQ(length, rows.size());
+        memory->release();
+
+        const std::vector<uint8_t> bmp = takeBytes(KindNative);
+        BmpInfo info;
+        ASSERT_TRUE(readBmpInfo(bmp.data(), bmp.size(), info));
+        ASSERT_EQ(info.bits, c.bits);
+        const size_t rowBytes = static_cast<size_t>(params.bytesPerLine);
+        const size_t stride = (static_cast<size_t>(info.width) * c.bits + 31) / 32 * 4;
+        ASSERT_EQ(bmp.size(), info.pixelOffset + stride * info.height);
+        for (int y = 0; y < info.height; ++y) {
+            const uint8_t* stored = bmp.data() + info.pixelOffset + stride * (info.height - 1 - y);
+            const uint8_t* row = rows.data() + rowBytes * y;
+            for (size_t i = 0; i < rowBytes; ++i) {
+                // BMP pixels are B, G, R; memory rows R, G, B.
+                const size_t from = c.bits == 24 ? i - i % 3 + (2 - i % 3) : i;
+                ASSERT_EQ(stored[i], row[from]) << "row " << y << " byte " << i;
+            }
+            for (size_t i = rowBytes; i < stride; ++i)
+                ASSERT_EQ(stored[i], 0) << "padding of row " << y;
+        }
+        bmps.push_back(bmp);
+    }
+    for (size_t i = 1; i < bmps.size(); ++i)
+        EXPECT_NE(bmps[i], bmps[i - 1]) << "pages " << i << " and " << i + 1 << " differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PageForms,
+    ::testing::Values(
+        PageFormsCase{"colourDuplex",
+                      R"({"count": 2, "widthMm": 51.05, "heightMm": 76.2, "resolution": 100, "bits": 24,)"
+                      R"( "duplex": true})",
+                      24},
+        PageFormsCase{"grey",
+                      R"({"count": 2, "widthMm": 51.05, "heightMm": 76.2, "resolution": 100, "bits": 8})", 8},
+        PageFormsCase{"blackAndWhite",
+                      R"({"count": 2, "widthMm": 51.05, "heightMm": 76.2, "resolution": 100, "bits": 1})", 1},
+        PageFormsCase{"marksShareRows",
+                      R"({"count": 2, "widthMm": 51.05, "heightMm": 7.62, "resolution": 100, "bits": 24})",
+                      24}),
+    [](const ::testing::TestParamInfo<PageFormsCase>& info) { return std::string(info.param.name); });
+
 // Decodes Group 4 data of one strip through libtiff, into top-down 1-bit rows (1 = white).
 std::vector<uint8_t> decodeGroup4(const std::vector<uint8_t>& data, int width, int height) {
     const std::string path = std::string(std::getenv("TMPDIR")) + "/strip.tif";

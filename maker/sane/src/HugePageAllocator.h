@@ -1,0 +1,61 @@
+// Allocator of large byte buffers the scanner keeps for long and reads for every page (the drawn
+// page template): aligned to 2 MiB and offered to the kernel for huge pages, so that copying a
+// page out of them walks few page-table entries.
+#ifndef VLSANE_HUGE_PAGE_ALLOCATOR_H
+#define VLSANE_HUGE_PAGE_ALLOCATOR_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include <sys/mman.h>
+
+namespace vlsane {
+
+template <class T>
+struct HugePageAllocator {
+    using value_type = T;
+
+    static constexpr size_t kHugePage = size_t(2) << 20;
+
+    HugePageAllocator() = default;
+    template <class U>
+    HugePageAllocator(const HugePageAllocator<U>&) noexcept {}
+
+    T* allocate(size_t count) {
+        if (count > (SIZE_MAX - kHugePage) / sizeof(T)) throw std::bad_alloc();
+        const size_t bytes = count * sizeof(T);
+        void* memory = nullptr;
+        if (bytes < kHugePage) {
+            memory = std::malloc(bytes ? bytes : 1);
+        } else {
+            const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+            if (posix_memalign(&memory, kHugePage, rounded) != 0) memory = nullptr;
+#ifdef MADV_HUGEPAGE
+            if (memory) madvise(memory, rounded, MADV_HUGEPAGE); // advice only
+#endif
+        }
+        if (!memory) throw std::bad_alloc();
+        return static_cast<T*>(memory);
+    }
+
+    void deallocate(T* memory, size_t) noexcept {
+        std::free(memory);
+    }
+
+    template <class U>
+    bool operator==(const HugePageAllocator<U>&) const noexcept {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const HugePageAllocator<U>&) const noexcept {
+        return false;
+    }
+};
+
+} // namespace vlsane
+
+#endif
