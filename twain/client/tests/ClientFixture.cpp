@@ -1,6 +1,7 @@
 #include "ClientFixture.h"
 
 #include "VLBase.h"
+#include "registry.h"
 
 #include <algorithm>
 #include <cstring>
@@ -202,4 +203,13 @@ void ClientTest::rememberSource(const char* productName) {
     const std::string folder = file.substr(0, file.size() - std::strlen("config.ini"));
     ASSERT_EQ(VLBase_CreateDir(folder.c_str()), 0);
     ASSERT_EQ(VLBase_SetProfileString(file.c_str(), "twain", "source", productName), 0);
+}
+
+void RealChainTest::SetUp() {
+    const fs::path dataSource = fs::path(VL_PROGRAM_DIR) / "twain" / "vorlantwain700.ds";
+    if (!fs::exists(dataSource)) GTEST_SKIP() << "data source missing: " << dataSource;
+    ClientTest::SetUp();
+    fs::create_symlink(dataSource, fs::path(sourceFolder_) / dataSource.filename());
+    ASSERT_TRUE(vl::registry::writeString(vl::registry::localMachineKey("Software\\VORLAScan"),
+                                          "DriverPath64", VL_PROGRAM_DIR));
 }

@@ -117,3 +117,10 @@ protected:
     VLTwainDSM dsm_ = nullptr;
     std::vector<VLTwainDS> opened_; // closed by TearDown when a test left them open
 };
+
+// Tests of the whole chain: this library, the manager, the maker's data source (linked into the
+// test's source folder, skipped when it is not built) and the simulated scanner beside it.
+class RealChainTest : public ClientTest {
+protected:
+    void SetUp() override;
+};

@@ -12,7 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kDataSource = fs::path(VL_PROGRAM_DIR) / "twain" / "vorlantwain700.ds";
 const fs::path kSamplePages = fs::path(VL_SOURCE_DIR) / "data" / "pages";
 
 // A sample page as grey levels, top row first: PBM (1 is black) or PGM with a maximum of 255.
@@ -85,14 +84,11 @@ std::vector<fs::path> samplePages() {
     return pages;
 }
 
-class EndToEnd : public ClientTest {
+class EndToEnd : public RealChainTest {
 protected:
     void SetUp() override {
-        if (!fs::exists(kDataSource)) GTEST_SKIP() << "data source missing: " << kDataSource;
-        ClientTest::SetUp();
-        fs::create_symlink(kDataSource, fs::path(sourceFolder_) / kDataSource.filename());
-        ASSERT_TRUE(vl::registry::writeString(vl::registry::localMachineKey("Software\\VORLAScan"),
-                                              "DriverPath64", VL_PROGRAM_DIR));
+        RealChainTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         const fs::path config = fs::path(std::getenv("TMPDIR")) / "vlsane.json";
         std::ofstream(config) << R"({"timing": {"pagesPerMinute": 0}, "devices": [{
             "name": "VORLASCAN R700", "deviceId": "0x6B1E0700", "model": "R700", "online": true,

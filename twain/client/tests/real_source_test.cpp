@@ -15,7 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kDataSource = fs::path(VL_PROGRAM_DIR) / "twain" / "vorlantwain700.ds";
 constexpr const char* kDevice = "VORLASCAN R700";
 
 // What the simulated scanner is and holds; the texts are what the device information reads back.
@@ -127,16 +126,8 @@ bool finished(const CallbackRecorder& recorder) {
     return !entries.empty() && entries.back().kind == CallbackRecorder::Entry::Finish;
 }
 
-class RealSource : public ClientTest {
+class RealSource : public RealChainTest {
 protected:
-    void SetUp() override {
-        if (!fs::exists(kDataSource)) GTEST_SKIP() << "data source missing: " << kDataSource;
-        ClientTest::SetUp();
-        fs::create_symlink(kDataSource, fs::path(sourceFolder_) / kDataSource.filename());
-        ASSERT_TRUE(vl::registry::writeString(vl::registry::localMachineKey("Software\\VORLAScan"),
-                                              "DriverPath64", VL_PROGRAM_DIR));
-    }
-
     // Writes the scanner's configuration, connects and opens the source.
     VLTwainDS open(const ScannerSetup& setup = ScannerSetup()) {
         const fs::path config = fs::path(std::getenv("TMPDIR")) / "vlsane.json";
@@ -154,14 +145,15 @@ protected:
         opened_.erase(std::remove(opened_.begin(), opened_.end(), ds), opened_.end());
     }
 
-    // Scans with the source's own count until the batch ends; the pages' marks in arrival order.
-    std::vector<int> scanBatch(VLTwainDS ds) {
+    // Scans with the source's own count until the batch ends, started here or (showUi 1) from the
+    // source's interface; the pages' marks in arrival order.
+    std::vector<int> scanBatch(VLTwainDS ds, int showUi = 0) {
         CallbackRecorder recorder;
         recorder.keepImages = true;
         recorder.afterEvent = [](VLTwainDS source, unsigned event) {
             if (event == VLTWAIN_DSEVENT_FINISH) VLTwain_DisableDS(source);
         };
-        EXPECT_EQ(VLTwain_EnableDS(ds, 0, window_.get(), &CallbackRecorder::onEvent, &recorder,
+        EXPECT_EQ(VLTwain_EnableDS(ds, showUi, window_.get(), &CallbackRecorder::onEvent, &recorder,
                                    &CallbackRecorder::onImage, &recorder),
                   0);
         EXPECT_TRUE(pumpUntil([&] { return finished(recorder); }));
@@ -454,20 +446,7 @@ TEST_F(RealSource, ASingleScanTakesOnePageAndRestoresTheTransferCount) {
 TEST_F(RealSource, ScanningFromTheSourcesInterfaceDeliversTheBatch) {
     VLTwainDS ds = open(ScannerSetup{3, 0, "scan", "vorla"});
     ASSERT_NE(ds, nullptr);
-    CallbackRecorder recorder;
-    recorder.keepImages = true;
-    recorder.afterEvent = [](VLTwainDS source, unsigned event) {
-        if (event == VLTWAIN_DSEVENT_FINISH) VLTwain_DisableDS(source);
-    };
-    ASSERT_EQ(VLTwain_EnableDS(ds, 1, window_.get(), &CallbackRecorder::onEvent, &recorder,
-                               &CallbackRecorder::onImage, &recorder),
-              0);
-    ASSERT_TRUE(pumpUntil([&] { return finished(recorder); }));
-    waitUntilIdle();
-    std::vector<int> marks;
-    for (VLImage image : recorder.keptImages())
-        marks.push_back(pageNumberOf(image));
-    EXPECT_EQ(marks, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(scanBatch(ds, 1), (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(RealSource, AnEmptyFeederRefusesTheScanAndCallsNothing) {
