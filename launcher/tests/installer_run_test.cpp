@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -164,6 +165,20 @@ TEST(InstallerRun, AMissingElevationCommandIsAFailureWithoutExitCode) {
     unsetenv(vlupgrade::kElevationVariable);
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_EQ(outcome.text, "");
+}
+
+TEST(InstallerRun, AsRootWithoutElevationCommandThePackageRunsDirectly) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root: otherwise pkexec would ask";
+    unsetenv(vlupgrade::kElevationVariable);
+    std::string folder = newLauncherTempFolder();
+    std::string package = folder + "/setup.exe";
+    std::string log = folder + "/arguments";
+    writeScript(package, "printf '%s\\n' \"$0\" \"$@\" > '" + log + "'\nexit 4");
+
+    InstallOutcome outcome = runInstallerPackage(package);
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.text, "ExitCode=4");
+    EXPECT_EQ(readLines(log), (std::vector<std::string>{package, "--verysilent"}));
 }
 
 } // namespace
