@@ -15,10 +15,11 @@ int UpgradeAppMain(int argc, char** argv) {
         arguments.emplace_back(argv[index]);
     LauncherOptions options = parseLauncherArguments(arguments);
 
-    switch (modeOf(options)) {
+    LauncherMode mode = modeOf(options);
+    switch (mode) {
     case LauncherMode::PostInstallInfo:
     case LauncherMode::PostUninstallInfo:
-        postReport(modeOf(options), options);
+        postReport(mode, options);
         break;
     case LauncherMode::Upgrade: {
         VersionLibraryApplication application(options.appName, options.oemName);
