@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Writes waiting.gif: the launcher's waiting animation, eight dots on a ring with one
+highlighted dot going round (41 x 41, looping). Run once; the result is kept beside it."""
+import math
+import struct
+import sys
+
+SIZE = 41
+FRAMES = 8
+# Palette: background, dim dot, bright dot, unused.
+PALETTE = [(255, 255, 255), (200, 208, 220), (40, 110, 200), (0, 0, 0)]
+
+
+def frame_pixels(step):
+    pixels = [0] * (SIZE * SIZE)
+    centre = SIZE / 2.0
+    for dot in range(FRAMES):
+        angle = 2 * math.pi * dot / FRAMES
+        cx = centre + 14 * math.cos(angle)
+        cy = centre + 14 * math.sin(angle)
+        colour = 2 if dot == step else 1
+        for y in range(SIZE):
+            for x in range(SIZE):
+                if (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= 16:
+                    pixels[y * SIZE + x] = colour
+    return pixels
+
+
+def lzw_literal(pixels, min_code_size=2):
+    """LZW data that sends every pixel as a literal code, clearing before the table grows too big."""
+    clear = 1 << min_code_size
+    end = clear + 1
+    out, bits, nbits = bytearray(), 0, 0
+
+    def emit(code, width):
+        nonlocal bits, nbits
+        bits |= code << nbits
+        nbits += width
+        while nbits >= 8:
+            out.append(bits & 0xFF)
+            bits >>= 8
+            nbits -= 8
+
+    width = min_code_size + 1
+    emit(clear, width)
+    next_code, first = end + 1, True
+    for p in pixels:
+        emit(p, width)
+        if first:
+            first = False
+            continue
+        next_code += 1
+        if next_code == (1 << width):
+            if width < 12:
+                width += 1
+        if next_code >= 4000:
+            emit(clear, width)
+            width, next_code, first = min_code_size + 1, end + 1, True
+    emit(end, width)
+    if nbits:
+        out.append(bits & 0xFF)
+    return bytes(out)
+
+
+def sub_blocks(data):
+    out = bytearray()
+    for i in range(0, len(data), 255):
+        chunk = data[i:i + 255]
+        out.append(len(chunk))
+        out += chunk
+    out.append(0)
+    return bytes(out)
+
+
+def main(path):
+    gif = bytearray(b"GIF89a")
+    gif += struct.pack("<HHBBB", SIZE, SIZE, 0xF1, 0, 0)  # global table of 4 colours
+    for r, g, b in PALETTE:
+        gif += bytes((r, g, b))
+    gif += b"\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00"  # loop for ever
+    for step in range(FRAMES):
+        gif += b"\x21\xF9\x04\x04" + struct.pack("<H", 10) + b"\x00\x00"  # 100 ms
+        gif += b"\x2C" + struct.pack("<HHHHB", 0, 0, SIZE, SIZE, 0)
+        gif += b"\x02" + sub_blocks(lzw_literal(frame_pixels(step)))
+    gif += b"\x3B"
+    with open(path, "wb") as f:
+        f.write(gif)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1] if len(sys.argv) > 1 else "waiting.gif")

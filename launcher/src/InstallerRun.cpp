@@ -1,0 +1,101 @@
+#include "InstallerRun.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace vlupgrade {
+namespace {
+
+// pkexec's answers when the user dismissed the authentication or was not authorised: the package
+// never ran, as when the user declines elevation.
+constexpr int kElevationDismissed = 126;
+constexpr int kElevationNotAuthorised = 127;
+
+std::string currentFolder() {
+    char* folder = getcwd(nullptr, 0);
+    if (!folder) return "/";
+    std::string result = folder;
+    std::free(folder);
+    return result;
+}
+
+bool isExecutableFile(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    return access(path.c_str(), X_OK) == 0;
+}
+
+// Starts arguments[0] (searched on PATH when it has no slash); -1 when it cannot start.
+pid_t spawn(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    return child;
+}
+
+// The wait status of the child, or -1 when it cannot be had.
+int waitForExit(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return status;
+}
+
+} // namespace
+
+std::string elevationCommand(const char* variableValue, bool runningAsRoot) {
+    if (variableValue && *variableValue) return variableValue;
+    if (runningAsRoot) return {};
+    return kDefaultElevationCommand;
+}
+
+std::vector<std::string> installerArguments(const std::string& packagePath, const std::string& elevation,
+                                            const std::string& currentFolder) {
+    std::string absolute = packagePath;
+    if (absolute.empty() || absolute.front() != '/') {
+        std::string folder = currentFolder;
+        if (folder.empty() || folder.back() != '/') folder += '/';
+        absolute = folder + absolute;
+    }
+    std::vector<std::string> arguments;
+    if (!elevation.empty()) arguments.push_back(elevation);
+    arguments.push_back(absolute);
+    arguments.push_back(kSilentFlag);
+    return arguments;
+}
+
+InstallOutcome runInstallerPackage(const std::string& packagePath) {
+    std::string elevation = elevationCommand(std::getenv(kElevationVariable), geteuid() == 0);
+    std::vector<std::string> arguments = installerArguments(packagePath, elevation, currentFolder());
+    const std::string& package = arguments[elevation.empty() ? 0 : 1];
+    if (!isExecutableFile(package)) return {};
+
+    pid_t child = spawn(arguments);
+    if (child < 0) return {};
+    int status = waitForExit(child);
+    // An outcome that cannot be read is no success.
+    if (status == -1) return {};
+
+    int exitCode = 0;
+    if (WIFEXITED(status)) {
+        exitCode = WEXITSTATUS(status);
+        bool refused = exitCode == kElevationDismissed || exitCode == kElevationNotAuthorised;
+        if (!elevation.empty() && refused) return {};
+    } else if (WIFSIGNALED(status)) {
+        exitCode = -WTERMSIG(status);
+    }
+    return {exitCode == 0 && WIFEXITED(status), "ExitCode=" + std::to_string(exitCode)};
+}
+
+} // namespace vlupgrade

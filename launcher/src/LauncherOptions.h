@@ -1,0 +1,29 @@
+// The launcher's command line: six options, each one argument, and the mode they choose.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vlupgrade {
+
+// Values of the options; each starts empty. Texts are the arguments' bytes (UTF-8).
+struct LauncherOptions {
+    std::string type;
+    std::string appName;
+    std::string oemName;
+    std::string desc;
+    std::string pkgpath;
+    std::string language; // "english" or "chinese" once parsed
+};
+
+enum class LauncherMode { Nothing, PostInstallInfo, PostUninstallInfo, Upgrade };
+
+// The options of the arguments after the program name. An argument counts when it begins with
+// one of the options (case-sensitive, tested in a fixed order); a later one replaces an earlier
+// value; other arguments are ignored. Any language but exactly "english" becomes "chinese".
+LauncherOptions parseLauncherArguments(const std::vector<std::string>& arguments);
+
+// The mode the options ask for, Nothing when the type is unknown or a value it needs is empty.
+LauncherMode modeOf(const LauncherOptions& options);
+
+} // namespace vlupgrade

@@ -1,0 +1,36 @@
+#include "UpgradeAppMain.h"
+
+#include "LauncherOptions.h"
+#include "ReportMode.h"
+#include "UpgradeMode.h"
+
+#include <string>
+#include <vector>
+
+namespace vlupgrade {
+
+int UpgradeAppMain(int argc, char** argv) {
+    std::vector<std::string> arguments;
+    for (int index = 1; index < argc; ++index)
+        arguments.emplace_back(argv[index]);
+    LauncherOptions options = parseLauncherArguments(arguments);
+
+    LauncherMode mode = modeOf(options);
+    switch (mode) {
+    case LauncherMode::PostInstallInfo:
+    case LauncherMode::PostUninstallInfo:
+        postReport(mode, options);
+        break;
+    case LauncherMode::Upgrade: {
+        VersionLibraryApplication application(options.appName, options.oemName);
+        MessageBoxOutcomeMessages messages;
+        runUpgrade(argc, argv, options, UpgradeServices{application, messages});
+        break;
+    }
+    case LauncherMode::Nothing:
+        break;
+    }
+    return 0;
+}
+
+} // namespace vlupgrade

@@ -1,0 +1,199 @@
+#include "UpgradeMode.h"
+
+#include "LauncherTestFiles.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <registry.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <deque>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using vlupgrade::InstalledApplication;
+using vlupgrade::LauncherOptions;
+using vlupgrade::OutcomeMessages;
+using vlupgrade::UpgradeServices;
+
+int visibleWindows() {
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible()) ++count;
+    return count;
+}
+
+// The installed application: answers "running" from a script, then from runningAfterwards.
+class FakeApplication : public InstalledApplication {
+public:
+    bool isRunning() override {
+        ++questions;
+        windowsSeenWhileAsked += visibleWindows();
+        if (answers.empty()) return runningAfterwards;
+        bool running = answers.front();
+        answers.pop_front();
+        return running;
+    }
+    void start() override { ++starts; }
+
+    std::deque<bool> answers;
+    bool runningAfterwards = false;
+    int questions = 0;
+    int windowsSeenWhileAsked = 0;
+    int starts = 0;
+};
+
+enum class Box { None, Information, Critical };
+
+class RecordedMessages : public OutcomeMessages {
+public:
+    void showInformation(const QString& title, const QString& text) override {
+        record(Box::Information, title, text);
+    }
+    void showCritical(const QString& title, const QString& text) override {
+        record(Box::Critical, title, text);
+    }
+
+    Box kind = Box::None;
+    QString title;
+    QString text;
+    int shown = 0;
+
+private:
+    void record(Box box, const QString& boxTitle, const QString& boxText) {
+        kind = box;
+        title = boxTitle;
+        text = boxText;
+        ++shown;
+    }
+};
+
+class UpgradeModeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = newLauncherTempFolder();
+        package = folder + "/Vorla Scanner 3.2.1.exe";
+    }
+
+    void runUpgrade(
+        const std::string& language, InstalledApplication& application, std::function<void()> pause = [] {}) {
+        LauncherOptions options{"upgrade", "Scanner", "Vorla", "", package, language};
+        vlupgrade::runUpgrade(argc, argv, options, UpgradeServices{application, messages, std::move(pause)});
+    }
+
+    int argc = 1;
+    char programName[16] = "VLUpgradeApp";
+    char* argv[2] = {programName, nullptr};
+    std::string folder;
+    std::string package;
+    RecordedMessages messages;
+};
+
+struct OutcomeCase {
+    const char* name;
+    const char* packageBody; // null: no package file
+    bool declineElevation;
+    const char* language;
+    bool runningAfterInstallation;
+    Box expectedBox;
+    const char* expectedTitle;
+    const char* expectedText;
+    int expectedStarts;
+};
+
+void PrintTo(const OutcomeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UpgradeOutcome : public UpgradeModeTest, public ::testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(UpgradeOutcome, IsReportedAndTheApplicationRestartsOnlyAfterSuccess) {
+    const OutcomeCase& c = GetParam();
+    FakeElevation elevation(folder, c.declineElevation);
+    if (c.packageBody) writeScript(package, c.packageBody);
+    FakeApplication application;
+    application.answers = {false}; // ended before the installation
+    application.runningAfterwards = c.runningAfterInstallation;
+
+    runUpgrade(c.language, application);
+
+    EXPECT_EQ(messages.shown, 1);
+    EXPECT_EQ(messages.kind, c.expectedBox);
+    EXPECT_EQ(messages.title, QString::fromUtf8(c.expectedTitle));
+    EXPECT_EQ(messages.text, QString::fromUtf8(c.expectedText));
+    EXPECT_EQ(application.starts, c.expectedStarts);
+    if (c.packageBody) {
+        EXPECT_EQ(elevation.recordedArguments(), (std::vector<std::string>{package, "--verysilent"}));
+    }
+}
+
+const OutcomeCase kOutcomeCases[] = {
+    {"SuccessInChineseRestarts", "exit 0", false, "chinese", false, Box::Information, "提示", "安装成功！",
+     1},
+    {"SuccessInEnglishRestarts", "exit 0", false, "english", false, Box::Information, "tip",
+     "install succeed!", 1},
+    {"SuccessWhileTheApplicationRunsAgainDoesNotStartIt", "exit 0", false, "english", true, Box::Information,
+     "tip", "install succeed!", 0},
+    {"FailureShowsTheExitCode", "exit 3", false, "chinese", false, Box::Critical, "错误",
+     "安装失败！\nExitCode=3", 0},
+    {"FailureInEnglish", "exit 1", false, "english", false, Box::Critical, "error",
+     "install failed!\nExitCode=1", 0},
+    {"MissingPackageGivesAnEmptyLine", nullptr, false, "english", false, Box::Critical, "error",
+     "install failed!\n", 0},
+    {"DeclinedElevationGivesAnEmptyLine", "exit 0", true, "english", false, Box::Critical, "error",
+     "install failed!\n", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Launcher, UpgradeOutcome, ::testing::ValuesIn(kOutcomeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpgradeModeTest, WaitsWithoutAWindowUntilTheApplicationHasEnded) {
+    FakeElevation elevation(folder);
+    std::string ranMarker = folder + "/ran";
+    writeScript(package, "touch '" + ranMarker + "'");
+    FakeApplication application;
+    application.answers = {true, true, true};
+    int pauses = 0;
+    bool installedWhileWaiting = false;
+
+    runUpgrade("english", application, [&] {
+        ++pauses;
+        installedWhileWaiting = installedWhileWaiting || pathExists(ranMarker);
+    });
+
+    EXPECT_EQ(pauses, 3);
+    EXPECT_FALSE(installedWhileWaiting);
+    EXPECT_EQ(application.windowsSeenWhileAsked, 0);
+    EXPECT_TRUE(pathExists(ranMarker));
+    EXPECT_EQ(application.starts, 1);
+}
+
+// The whole road with the application that VLVersion finds through the registry.
+TEST_F(UpgradeModeTest, AfterSuccessTheInstalledApplicationIsStartedAgain) {
+    FakeElevation elevation(folder);
+    writeScript(package, "exit 0");
+    ASSERT_TRUE(vl::registry::writeString(vl::registry::localMachineKey("SOFTWARE\\VorlaScan"), "Application",
+                                          LAUNCHER_FAKE_APP));
+    std::string pidFile = folder + "/app.pid";
+    setenv("VLVERSION_FAKE_APP_PIDFILE", pidFile.c_str(), 1);
+    vlupgrade::VersionLibraryApplication application("Scanner", "Vorla");
+
+    runUpgrade("english", application);
+
+    EXPECT_EQ(messages.kind, Box::Information);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!pathExists(pidFile) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(pathExists(pidFile)) << "the application was not started again";
+    std::vector<std::string> pid = readLines(pidFile);
+    ASSERT_FALSE(pid.empty());
+    kill(std::stoi(pid[0]), SIGTERM);
+}
+
+} // namespace
