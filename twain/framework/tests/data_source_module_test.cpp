@@ -17,7 +17,7 @@ namespace {
 class DataSourceModule : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string path = std::string(VL_PROGRAM_DIR) + "/twain/twpp_minimal.ds";
+        const std::string path = TWPP_MINIMAL_SOURCE;
         m_library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(m_library, nullptr) << dlerror();
         m_entry = reinterpret_cast<DSENTRYPROC>(dlsym(m_library, "DS_Entry"));
@@ -93,7 +93,7 @@ protected:
         std::filesystem::create_directory(m_folder / "twain");
         m_sourcePath = (m_folder / "twain" / "minimal.ds").string();
         m_managerPath = (m_folder / "libtwaindsm.so").string();
-        std::filesystem::copy_file(programFile("twain/twpp_minimal.ds"), m_sourcePath);
+        std::filesystem::copy_file(std::filesystem::path(TWPP_MINIMAL_SOURCE), m_sourcePath);
     }
     void TearDown() override {
         if (m_library) dlclose(m_library);
@@ -112,7 +112,7 @@ protected:
             std::ofstream(m_managerPath) << "no shared object\n";
             return;
         case Manager::LibraryWithoutEntry:
-            std::filesystem::copy_file(programFile("twain/twpp_minimal.ds"), m_managerPath);
+            std::filesystem::copy_file(std::filesystem::path(TWPP_MINIMAL_SOURCE), m_managerPath);
             return;
         case Manager::Real:
             std::filesystem::copy_file(programFile("libtwaindsm.so"), m_managerPath);
