@@ -21,12 +21,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
     ui->tabWidget->removeTab(kUnofferedPage);
 
     ui->editFilePath->setEnabled(false);
-    for (QWidget* widget :
-         {static_cast<QWidget*>(ui->btnGetVersionList), static_cast<QWidget*>(ui->btnDownloadUpgrade),
-          static_cast<QWidget*>(ui->btnOpenFilePath), static_cast<QWidget*>(ui->btnUpgrade),
-          static_cast<QWidget*>(ui->btnClearRollCount)})
-        widget->setEnabled(false);
-    setCorrectionControlsEnabled(false);
+    disableDeviceActions();
 
     appendLog(ui->textBrowser_flatcorrect,
               tr("Please confirm that the device has correctly placed the calibration paper!"), false);
@@ -106,6 +101,15 @@ void MainWindow::on_btnExit_clicked() {
     close();
 }
 
+void MainWindow::disableDeviceActions() {
+    for (QWidget* widget :
+         {static_cast<QWidget*>(ui->btnGetVersionList), static_cast<QWidget*>(ui->btnDownloadUpgrade),
+          static_cast<QWidget*>(ui->btnOpenFilePath), static_cast<QWidget*>(ui->btnUpgrade),
+          static_cast<QWidget*>(ui->btnClearRollCount)})
+        widget->setEnabled(false);
+    setCorrectionControlsEnabled(false);
+}
+
 void MainWindow::setCorrectionControlsEnabled(bool enabled) {
     for (QWidget* widget :
          {static_cast<QWidget*>(ui->comboBox_colorMode), static_cast<QWidget*>(ui->comboBox_dpi),
@@ -164,12 +168,7 @@ void MainWindow::on_comboDevList_currentIndexChanged(int index) {
 
     closeDevice();
 
-    for (QWidget* widget :
-         {static_cast<QWidget*>(ui->btnGetVersionList), static_cast<QWidget*>(ui->btnDownloadUpgrade),
-          static_cast<QWidget*>(ui->btnOpenFilePath), static_cast<QWidget*>(ui->btnUpgrade),
-          static_cast<QWidget*>(ui->btnClearRollCount)})
-        widget->setEnabled(false);
-    setCorrectionControlsEnabled(false);
+    disableDeviceActions();
 
     if (index == -1) {
         ui->label_deviceError->setText(tr("no device opened"));

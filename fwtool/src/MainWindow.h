@@ -69,6 +69,8 @@ private:
     static int saneEventCallback(intptr_t reserved1, int event, void* data, intptr_t reserved2, void* param);
 
     void setCorrectionControlsEnabled(bool enabled);
+    // Everything that needs an open device: the upgrade, roller-counter and correction controls.
+    void disableDeviceActions();
     void closeDevice();
     void readDeviceInformation();
     QString readDeviceText(unsigned code);
