@@ -6,6 +6,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <stdexcept>
+#include <thread>
+#include <chrono>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -85,6 +87,11 @@ FakeVersionServer::FakeVersionServer() : server_(std::make_unique<httplib::Serve
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("cannot bind the fake version server");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // A stop() that comes before the listening loop has started is lost and the loop then never
+    // ends, so the server counts as started only once it runs (a test may end at once).
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!server_->is_running() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 FakeVersionServer::~FakeVersionServer() {
