@@ -4,7 +4,27 @@
 
 #include <VLBase.h>
 
+#include <string>
+
 namespace {
+
+// The profile reader takes a line feed as the end of a line and reads at most this many bytes as one
+// line; a longer entry would come back cut, its rest read as a line of its own.
+constexpr size_t kMaxProfileLineBytes = 2047;
+
+bool holdsLineBreak(const std::string& text) {
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
+// Whether the entry reads back as written. A line break in a section, key or value (a folder name
+// may hold one) would otherwise add lines of its own, such as another section's keys.
+bool readsBackWhole(const char* section, const char* key, const std::string& value) {
+    const std::string sectionText = section ? section : "";
+    const std::string keyText = key ? key : "";
+    if (holdsLineBreak(sectionText) || holdsLineBreak(keyText) || holdsLineBreak(value)) return false;
+    return sectionText.size() + 2 <= kMaxProfileLineBytes &&
+           keyText.size() + 1 + value.size() <= kMaxProfileLineBytes;
+}
 
 // The configuration folder, ending in a separator; empty when it cannot be determined.
 std::string configFolder() {
@@ -52,13 +72,16 @@ bool getCfgBool(const char* section, const char* key, bool defaultValue) {
 }
 
 void setCfgString(const char* section, const char* key, const QString& value) {
+    const std::string text = toLocal8BitString(value);
+    if (!readsBackWhole(section, key, text)) return;
     const std::string folder = configFolder();
     if (folder.empty()) return;
     VLBase_CreateDir(folder.c_str());
-    VLBase_SetProfileString(configFileIn(folder).c_str(), section, key, toLocal8BitString(value).c_str());
+    VLBase_SetProfileString(configFileIn(folder).c_str(), section, key, text.c_str());
 }
 
 void setCfgInt(const char* section, const char* key, int value) {
+    if (!readsBackWhole(section, key, std::to_string(value))) return;
     const std::string folder = configFolder();
     if (folder.empty()) return;
     VLBase_CreateDir(folder.c_str());

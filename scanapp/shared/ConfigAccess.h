@@ -18,7 +18,8 @@ int getCfgInt(const char* section, const char* key, int defaultValue);
 bool getCfgBool(const char* section, const char* key, bool defaultValue);
 
 // Create the configuration folder, then set the key. A failed write leaves the setting as it was
-// and reports nothing.
+// and reports nothing; so does an entry that would not read back as written (a line break in the
+// section, key or value, or a line longer than the profile reader takes).
 void setCfgString(const char* section, const char* key, const QString& value);
 void setCfgInt(const char* section, const char* key, int value);
 void setCfgBool(const char* section, const char* key, bool value);

@@ -190,3 +190,43 @@ TEST(TextConversion, PassesUtf8BytesUnchanged) {
 }
 
 } // namespace
+
+namespace {
+
+struct RefusedCase {
+    const char* label;
+    const char* section;
+    const char* key;
+    std::string value;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class WritingAnUnreadableEntry : public ConfigAccess, public testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(WritingAnUnreadableEntry, LeavesTheFileAsItWas) {
+    const std::string before = "[login]\r\npassword=kiaem+lo+pr+\r\n[save]\r\ncachePath=/c/Cache/\r\n";
+    writeConfigBytes(before);
+    setCfgString(GetParam().section, GetParam().key, QString::fromStdString(GetParam().value));
+    EXPECT_EQ(readConfigBytes(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, WritingAnUnreadableEntry,
+    testing::Values(RefusedCase{"value adding a section", "save", "cachePath", "/x\n[login]\npassword=++++"},
+                    RefusedCase{"value with CR LF", "save", "cachePath", "/x\r\nautoSave=1"},
+                    RefusedCase{"value with lone CR", "save", "cachePath", "/x\r"},
+                    RefusedCase{"section with line feed", "a\nb", "k", "v"},
+                    RefusedCase{"key with line feed", "save", "k\nx", "v"},
+                    RefusedCase{"line longer than the reader takes", "save", "cachePath",
+                                std::string(2047 - 9, 'x')}));
+
+TEST_F(ConfigAccess, WritesTheLongestLineTheReaderTakesWhole) {
+    const QString value(2047 - 10, QLatin1Char('x')); // "cachePath=" and the value fill one line
+    setCfgString("save", "cachePath", value);
+    EXPECT_EQ(getCfgString("save", "cachePath", QString()), value);
+}
+
+} // namespace
