@@ -19,7 +19,23 @@ void storeEntries(const QStringList& entries) {
     setCfgString(kSection, kListKey, list);
 }
 
+// Sections of config.ini that hold the program's settings.
+const char* const kOwnSections[] = {"global", "login",      "save",   "aquire",   "saveParam", "saveAs",
+                                    "export", "insertScan", "adjust", "autoCrop", "twain",     "info"};
+
 } // namespace
+
+bool isOwnSectionName(const QString& name) {
+    for (const char* section : kOwnSections)
+        if (name == QLatin1String(section)) return true;
+    return false;
+}
+
+void removeSchemeSection(const QString& name) {
+    const std::string file = configFilePath();
+    if (file.empty() || isOwnSectionName(name)) return;
+    VLBase_RemoveProfileSection(file.c_str(), toLocal8BitString(name).c_str());
+}
 
 QString currentSchemeName() {
     return getCfgString(kSection, kCurrentKey, QStringLiteral("aquire"));
@@ -60,6 +76,7 @@ void removeSchemeName(const QString& name) {
 }
 
 void renameScheme(const QString& oldName, const QString& newName) {
+    if (isOwnSectionName(oldName) || isOwnSectionName(newName)) return;
     if (currentSchemeName() == oldName) setCurrentSchemeName(newName);
     QStringList entries = storedSchemeEntries();
     const int at = entries.indexOf(oldName);
@@ -72,8 +89,7 @@ void renameScheme(const QString& oldName, const QString& newName) {
 }
 
 void clearSchemes() {
-    const std::string file = configFilePath();
     for (const QString& entry : storedSchemeEntries())
-        if (!file.empty()) VLBase_RemoveProfileSection(file.c_str(), toLocal8BitString(entry).c_str());
+        removeSchemeSection(entry);
     setCfgString(kSection, kListKey, QString());
 }

@@ -105,3 +105,45 @@ TEST_F(SchemeListFile, ClearRemovesListedSectionsAndKeepsTheOthers) {
 }
 
 } // namespace
+
+namespace {
+
+const char* const kSettings = "[login]\r\npassword=kiaem+lo+pr+\r\n[saveParam]\r\njpegQuality=90\r\n";
+
+struct OwnSectionCase {
+    const char* label;
+    const char* list;
+    void (*change)();
+};
+
+void PrintTo(const OwnSectionCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class SchemeNamedLikeASetting : public SchemeListFile, public testing::WithParamInterface<OwnSectionCase> {};
+
+TEST_P(SchemeNamedLikeASetting, NeverTakesTheSettingsSectionAway) {
+    writeConfigBytes(std::string(kSettings) + "[aquire]\r\ncfgNameList=" + GetParam().list + "\r\n");
+    GetParam().change();
+    const std::string after = readConfigBytes();
+    EXPECT_EQ(after.substr(0, std::string(kSettings).size()), kSettings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SchemeNamedLikeASetting,
+    testing::Values(OwnSectionCase{"clear", "login,saveParam", [] { clearSchemes(); }},
+                    OwnSectionCase{"remove section", "login",
+                                   [] { removeSchemeSection(QStringLiteral("login")); }},
+                    OwnSectionCase{"rename away", "login",
+                                   [] { renameScheme(QStringLiteral("login"), QStringLiteral("x")); }},
+                    OwnSectionCase{"rename onto", "x",
+                                   [] { renameScheme(QStringLiteral("x"), QStringLiteral("login")); }}));
+
+TEST_F(SchemeListFile, RemovesTheSectionOfAnOrdinaryScheme) {
+    writeConfigBytes("[a]\r\nformat=1\r\n[Login]\r\nformat=2\r\n");
+    removeSchemeSection(QStringLiteral("a"));
+    removeSchemeSection(QStringLiteral("Login")); // sections are named case-sensitively
+    EXPECT_EQ(readConfigBytes(), "");
+}
+
+} // namespace
