@@ -52,6 +52,9 @@ bool isBatchPageWritten(int evenOdd, int pageNumber) {
 }
 
 QString freeBatchFilePath(const QString& folder, AquireIntoParam& param) {
+    // The prefix names files, never folders: a stored one with a separator would write elsewhere.
+    if (param.namePrefix.contains(QLatin1Char('/')) || param.namePrefix.contains(QLatin1Char('\\')))
+        return QString();
     for (;;) {
         const QString path =
             inFolder(folder, batchFileName(param.namePrefix, param.index, param.digits, param.suffix));

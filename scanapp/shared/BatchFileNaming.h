@@ -22,5 +22,6 @@ QString batchPageFolder(const AquireIntoParam& param, int batchNumber, int pixel
 bool isBatchPageWritten(int evenOdd, int pageNumber);
 
 // The first free file name in the folder from param.index on; param.index is advanced past names
-// that exist. Empty when the numbers run out.
+// that exist. Empty when the numbers run out, or when the prefix holds a path separator (a
+// hand-edited scheme), which would put the files outside the folder.
 QString freeBatchFilePath(const QString& folder, AquireIntoParam& param);

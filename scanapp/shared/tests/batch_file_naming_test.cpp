@@ -164,3 +164,17 @@ TEST_F(FreeBatchFile, GivesNothingWhenTheNumbersRunOut) {
 }
 
 } // namespace
+
+namespace {
+
+class PrefixWithSeparator : public FreeBatchFile, public testing::WithParamInterface<const char*> {};
+
+TEST_P(PrefixWithSeparator, GivesNoFileOutsideTheFolder) {
+    param.namePrefix = QString::fromUtf8(GetParam());
+    EXPECT_TRUE(freeBatchFilePath(dir.path() + QLatin1Char('/'), param).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Prefixes, PrefixWithSeparator,
+                         testing::Values("../VLScan", "sub/VLScan", "..\\VLScan"));
+
+} // namespace
