@@ -1,0 +1,43 @@
+// The settings of one batch scan, handed from the batch-scan dialog to the main window, and the
+// output formats a batch scan offers.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+struct AquireIntoParam {
+    QString folder; // target folder; a dated sub-folder is appended when the scan starts
+    bool subFolderByTime = false;
+    bool subFolderByBlank = false;
+    bool subFolderByColor = false;
+    int32_t jpegQuality = 80;
+    int32_t tiffCompBW = 1;
+    int32_t tiffCompClr = 1;
+    int32_t tiffQuality = 80;
+    QString namePrefix;
+    int32_t index = 1;   // next file number; advanced as files are written
+    int32_t digits = 3;  // minimum digits of the number; 0 means no padding
+    int32_t evenOdd = 0; // 0 all pages, 1 odd pages only, 2 even pages only; -1 is taken as 0
+    QString suffix = QStringLiteral("jpg");
+    bool ocr = false; // a text-recognition format: pages are written as TIFF, then recognised
+    bool multiFile = false;
+    int32_t multiCustom = 0; // 1: a multi-page file closes after multiPages pages; 0: one file per batch
+    int32_t multiPages = 1;
+};
+
+// Output formats of a batch scan by their index in the format box.
+struct BatchFormat {
+    int index;
+    const char* boxText; // source text of the format box
+    const char* suffix;
+    bool ocr;
+};
+
+constexpr int kBatchFormatCount = 12;
+constexpr int kFirstMultiPageFormat = 6; // TIF and every format after it can hold several pages
+
+// The table of formats, kBatchFormatCount rows in index order.
+const BatchFormat* batchFormats();
+// Suffix and text recognition of a format index; any index outside the table gives "jpg", no recognition.
+BatchFormat batchFormatAt(int index);

@@ -1,0 +1,36 @@
+#include "SaveParams.h"
+
+#include "ConfigAccess.h"
+
+namespace {
+constexpr const char* kSection = "saveParam";
+constexpr int kBlackAndWhite = 1;
+} // namespace
+
+SaveParams readSaveParams() {
+    const SaveParams defaults;
+    SaveParams params;
+    params.jpegQuality = getCfgInt(kSection, "jpegQuality", defaults.jpegQuality);
+    params.tiffCompBW = getCfgInt(kSection, "tiffCompBW", defaults.tiffCompBW);
+    params.tiffCompClr = getCfgInt(kSection, "tiffCompClr", defaults.tiffCompClr);
+    params.tiffQuality = getCfgInt(kSection, "tiffQuality", defaults.tiffQuality);
+    return params;
+}
+
+void writeSaveParams(const SaveParams& params) {
+    setCfgInt(kSection, "jpegQuality", params.jpegQuality);
+    setCfgInt(kSection, "tiffCompBW", params.tiffCompBW);
+    setCfgInt(kSection, "tiffCompClr", params.tiffCompClr);
+    setCfgInt(kSection, "tiffQuality", params.tiffQuality);
+}
+
+int32_t tiffCompressionFor(int pixelType, const SaveParams& params) {
+    if (pixelType == kBlackAndWhite) {
+        if (params.tiffCompBW == 1) return kTiffCompressionLzw;
+        if (params.tiffCompBW == 2) return kTiffCompressionCcittGroup4;
+        return kTiffCompressionNone;
+    }
+    if (params.tiffCompClr == 1) return kTiffCompressionLzw;
+    if (params.tiffCompClr == 2) return kTiffCompressionJpeg;
+    return kTiffCompressionNone;
+}
