@@ -2,6 +2,7 @@
 #include "ThumbTestSupport.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -170,6 +171,40 @@ TEST_F(ThumbInputTest, ArrowButtonScrollsOnlyWhenReleasedOnIt) {
     EXPECT_DOUBLE_EQ(list.contentRect().top, top);
     QTest::mouseClick(&list, Qt::LeftButton, Qt::NoModifier, up);
     EXPECT_DOUBLE_EQ(list.contentRect().top, top + 60.0);
+}
+
+} // namespace
+
+namespace {
+
+class ThumbClickSignalsTest : public ThumbInputTest {};
+
+TEST_F(ThumbClickSignalsTest, DoubleClickAndContextMenuReportItemUnderMouse) {
+    fill(3);
+    QSignalSpy doubleSpy(&list, &VLImgThumb::itemDoubleClicked);
+    QSignalSpy menuSpy(&list, qOverload<int>(&VLImgThumb::contextMenuEvent));
+    QEvent enter(QEvent::Enter); // the hit test answers only while the mouse is inside
+    QApplication::sendEvent(&list, &enter);
+    QTest::mouseDClick(&list, Qt::LeftButton, Qt::NoModifier, centreOf(1));
+    ASSERT_FALSE(doubleSpy.isEmpty());
+    EXPECT_EQ(doubleSpy.last().at(0).toInt(), 1);
+    QContextMenuEvent onItem(QContextMenuEvent::Mouse, centreOf(2), list.mapToGlobal(centreOf(2)));
+    QApplication::sendEvent(&list, &onItem);
+    QContextMenuEvent onEmpty(QContextMenuEvent::Mouse, QPoint(420, 590), list.mapToGlobal(QPoint(420, 590)));
+    QApplication::sendEvent(&list, &onEmpty);
+    ASSERT_EQ(menuSpy.size(), 2);
+    EXPECT_EQ(menuSpy.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(menuSpy.at(1).at(0).toInt(), -1);
+}
+
+TEST_F(ThumbClickSignalsTest, CtrlWheelZooms) {
+    fill(2);
+    QTest::keyPress(&list, Qt::Key_Control, Qt::ControlModifier);
+    QWheelEvent wheel(QPointF(50, 50), list.mapToGlobal(QPoint(50, 50)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&list, &wheel);
+    QTest::keyRelease(&list, Qt::Key_Control, Qt::NoModifier);
+    EXPECT_EQ(list.itemSize(), 144);
 }
 
 } // namespace
