@@ -166,9 +166,14 @@ void VLImgThumb::mouseMoveEvent(QMouseEvent* event) {
         const int naturalStart = thumb_layout::roundAway(-offset * track / length);
         const int naturalLength = thumb_layout::roundAway((visible - offset) * track / length) - naturalStart;
         const int moved = horizontal ? pos.x() - lastDragPos_.x() : pos.y() - lastDragPos_.y();
-        const double delta = naturalLength >= minSliderLength_
-                                 ? moved * length / track
-                                 : moved * (length - visible) / (track - minSliderLength_);
+        // A minimum-length slider that fills its whole track cannot move: no division by a zero or
+        // negative free length.
+        double delta = 0;
+        if (naturalLength >= minSliderLength_) {
+            delta = moved * length / track;
+        } else if (track > minSliderLength_) {
+            delta = moved * (length - visible) / (track - minSliderLength_);
+        }
         if (horizontal) {
             content_.left -= delta;
             content_.right -= delta;

@@ -128,3 +128,32 @@ TEST_F(ThumbDropTest, ShortSliderRunsWholeRangeOverFreeTrack) {
 }
 
 } // namespace
+
+namespace {
+
+// A minimum slider as long as its whole track: dragging it must not scroll by an infinite amount.
+TEST(ThumbSliderTrackTest, MinimumSliderFillingTrackDoesNotScroll) {
+    QTemporaryDir dir;
+    VLImgThumb list;
+    list.resize(84, 200); // track 84 − 2 × 10 = 64, the minimum slider length
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_EQ(list.setItemSize(60), 0);
+    ASSERT_EQ(list.setItemTextHeight(0), 0);
+    ASSERT_EQ(list.setMinScrollSliderLength(64), 0);
+    ASSERT_EQ(list.setLayoutType(0), 0);
+    ASSERT_EQ(list.addItems(writePages(dir, 3), false), 0);
+    ASSERT_TRUE(list.hBarShown());
+    const double left = list.contentRect().left;
+    const QPoint start = list.hSliderRect().center();
+    QTest::mousePress(&list, Qt::LeftButton, Qt::NoModifier, start);
+    const QPoint end = start - QPoint(5, 0);
+    QMouseEvent move(QEvent::MouseMove, end, list.mapToGlobal(end), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&list, &move);
+    EXPECT_DOUBLE_EQ(list.contentRect().left, left);
+    EXPECT_DOUBLE_EQ(list.contentRect().width(), 220.0);
+    QTest::mouseRelease(&list, Qt::LeftButton, Qt::NoModifier, end);
+}
+
+} // namespace
