@@ -1,4 +1,5 @@
 // Page list: mouse, wheel, keyboard, drag and drop.
+#include "DragPicture.h"
 #include "ThumbLock.h"
 #include "VLImgThumb.h"
 
@@ -9,7 +10,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QUrl>
 
 #include <algorithm>
@@ -87,26 +87,21 @@ void VLImgThumb::startDrag() {
     auto* mime = new QMimeData;
     mime->setUrls(urls);
     drag->setMimeData(mime);
-    QPixmap picture;
+    QImage source;
     {
         ThumbLockGuard guard(itemsLock_);
         const ThumbItem* current = currIndex_ >= 0 ? items_[size_t(currIndex_)] : nullptr;
         if (current && current->thumbnail) {
-            picture = QPixmap::fromImage(*current->thumbnail);
+            source = *current->thumbnail;
         } else if (scaledDefaultPicture_) {
-            picture = QPixmap::fromImage(*scaledDefaultPicture_);
+            source = *scaledDefaultPicture_;
         }
     }
+    QPoint hotSpot;
+    const QPixmap picture = makeDragPicture(source, urls.size(), &hotSpot);
     if (!picture.isNull()) {
-        QPainter painter(&picture);
-        QFont font(QString::fromUtf8("\u5FAE\u8F6F\u96C5\u9ED1"));
-        font.setPointSize(std::max(1, picture.width() / 4));
-        painter.setFont(font);
-        painter.setPen(QColor(0, 0, 0, 200));
-        painter.drawText(picture.rect(), Qt::AlignCenter, QString::asprintf("%d", urls.size()));
-        painter.end();
         drag->setPixmap(picture);
-        drag->setHotSpot(QPoint(picture.width() / 2, 4 * picture.height() / 5));
+        drag->setHotSpot(hotSpot);
     }
     pressedIndex_ = -1;
     pressMode_ = 0;

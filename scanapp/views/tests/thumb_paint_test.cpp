@@ -1,4 +1,5 @@
 // Painting of the page list and the nine-patch drawing of look pictures.
+#include "DragPicture.h"
 #include "ThumbTestSupport.h"
 
 #include <VLImgFmt.h>
@@ -119,6 +120,31 @@ TEST_F(ThumbPaintTest, StretchRectOutsidePictureStretchesWhole) {
     // Stretched whole, the green quarter covers the bar's first quarter (the list is scrolled to its
     // last item, so the slider stands at the other end).
     EXPECT_EQ(image.pixelColor(bar.width() / 8, bar.center().y()), QColor(Qt::green));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DragPictureTest, CountInCentreAndHotSpotLow) {
+    QImage thumbnail(84, 120, QImage::Format_RGB32);
+    thumbnail.fill(Qt::white);
+    QPoint hotSpot;
+    const QImage picture = makeDragPicture(thumbnail, 3, &hotSpot).toImage();
+    ASSERT_EQ(picture.size(), thumbnail.size());
+    EXPECT_EQ(hotSpot, QPoint(42, 96));
+    // The digit is drawn over the middle: some pixel of the central band is dark.
+    int darkest = 255;
+    for (int x = 20; x < 64; ++x)
+        darkest = std::min(darkest, qGray(picture.pixel(x, 60)));
+    EXPECT_LT(darkest, 128);
+    EXPECT_EQ(qGray(picture.pixel(2, 2)), 255);
+}
+
+TEST(DragPictureTest, NoThumbnailGivesNoPicture) {
+    QPoint hotSpot(-1, -1);
+    EXPECT_TRUE(makeDragPicture(QImage(), 2, &hotSpot).isNull());
+    EXPECT_EQ(hotSpot, QPoint(-1, -1));
 }
 
 } // namespace
