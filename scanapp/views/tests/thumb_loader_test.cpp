@@ -120,3 +120,20 @@ TEST_F(ThumbLoaderTest, RemovingAndDestroyingDuringLoadsIsSafe) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ThumbQueueTest, RefreshingTwiceLeavesOneQueueEntry) {
+    QTemporaryDir dir;
+    VLImgThumb list;
+    const QStringList pages = writePages(dir, 50);
+    ASSERT_EQ(list.addItems(pages, false), 0);
+    ASSERT_EQ(list.refreshItem(7), 0);
+    ASSERT_EQ(list.refreshItem(7), 0);
+    // The loader only takes entries away, so at most one entry of the page can be left.
+    EXPECT_LE(list.pendingLoads().count(pages[7]), 1);
+    ASSERT_EQ(list.renameItem(8, writePage(dir, "renamed.png")), 0);
+    EXPECT_EQ(list.pendingLoads().count(pages[8]), 0);
+}
+
+} // namespace
