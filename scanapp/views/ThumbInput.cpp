@@ -1,0 +1,516 @@
+// Page list: mouse, wheel, keyboard, drag and drop.
+#include "DragPicture.h"
+#include "ThumbLock.h"
+#include "VLImgThumb.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+// Exactly Ctrl, exactly Shift, or neither (any other combination).
+enum class Modifier { None, Ctrl, Shift };
+
+Modifier modifierOf(Qt::KeyboardModifiers modifiers) {
+    if (modifiers == Qt::ControlModifier) return Modifier::Ctrl;
+    if (modifiers == Qt::ShiftModifier) return Modifier::Shift;
+    return Modifier::None;
+}
+
+} // namespace
+
+void VLImgThumb::mousePressEvent(QMouseEvent* event) {
+    mouseInside_ = true;
+    int part = 0;
+    const int index = hitTest(event->pos(), &part);
+    if (part != 0) {
+        if (event->button() == Qt::LeftButton) {
+            pressedPart_ = part;
+            lastDragPos_ = event->pos();
+            update();
+        }
+        return;
+    }
+    const int oldCurrent = currIndex_;
+    bool selectionChanged = false;
+    const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
+    const Modifier modifier = modifierOf(modifiers);
+    pressButton_ = int(event->button());
+    pressModifiers_ = int(modifiers);
+    pressIndex_ = index;
+    if (index >= 0) {
+        ThumbItem* item = items_[size_t(index)];
+        if (event->button() == Qt::RightButton) {
+            if (modifier != Modifier::Ctrl) {
+                if (!item->selected) selectionChanged = selectOnly(index);
+                currIndex_ = pressedIndex_ = anchorIndex_ = index;
+            }
+        } else if (modifier == Modifier::Ctrl) {
+            currIndex_ = pressedIndex_ = anchorIndex_ = index;
+        } else if (modifier == Modifier::Shift) {
+            selectionChanged = anchorIndex_ < 0 ? selectOnly(index) : selectRange(anchorIndex_, index);
+            currIndex_ = pressedIndex_ = index;
+        } else {
+            if (!item->selected) selectionChanged = selectOnly(index);
+            currIndex_ = pressedIndex_ = anchorIndex_ = index;
+        }
+        if (event->button() == Qt::LeftButton && currIndex_ == index) {
+            pressMode_ = 1;
+            pressPos_ = event->pos();
+        }
+        ensureItemVisible(index);
+        clampContent();
+        rehitTestCursor();
+    } else if (event->button() == Qt::LeftButton && !items_.empty()) {
+        pressMode_ = 2;
+        pressPos_ = event->pos();
+    }
+    update();
+    if (currIndex_ != oldCurrent) emit currItemChanged(currIndex_);
+    if (selectionChanged) emit itemSelectingChanged();
+}
+
+void VLImgThumb::startDrag() {
+    QList<QUrl> urls;
+    for (const ThumbItem* item : items_) {
+        if (item->selected) urls.append(QUrl::fromLocalFile(item->path));
+    }
+    auto* drag = new QDrag(this);
+    auto* mime = new QMimeData;
+    mime->setUrls(urls);
+    drag->setMimeData(mime);
+    QImage source;
+    {
+        ThumbLockGuard guard(itemsLock_);
+        const ThumbItem* current = currIndex_ >= 0 ? items_[size_t(currIndex_)] : nullptr;
+        if (current && current->thumbnail) {
+            source = *current->thumbnail;
+        } else if (scaledDefaultPicture_) {
+            source = *scaledDefaultPicture_;
+        }
+    }
+    QPoint hotSpot;
+    const QPixmap picture = makeDragPicture(source, urls.size(), &hotSpot);
+    if (!picture.isNull()) {
+        drag->setPixmap(picture);
+        drag->setHotSpot(hotSpot);
+    }
+    pressedIndex_ = -1;
+    pressMode_ = 0;
+    pressPos_ = QPoint(-1, -1);
+    pressButton_ = 0;
+    pressModifiers_ = 0;
+    pressIndex_ = -1;
+    drag->exec(Qt::CopyAction);
+}
+
+void VLImgThumb::mouseMoveEvent(QMouseEvent* event) {
+    bool selectionChanged = false;
+    const int s = itemSize();
+    const int c = captionHeight_;
+    const QPoint pos = event->pos();
+    if (rubberBandActive_) {
+        const QPoint point = pos - QPoint(Lr(), Tr());
+        rubberBand_ = QRect(
+            QPoint(std::min(rubberBandAnchor_.x(), point.x()), std::min(rubberBandAnchor_.y(), point.y())),
+            QPoint(std::max(rubberBandAnchor_.x(), point.x()), std::max(rubberBandAnchor_.y(), point.y())));
+        rubberBandShown_ = true;
+        for (int i = 0; i < int(items_.size()); ++i) {
+            const bool touched = QRect(itemPos(i), QSize(s, s + c)).intersects(rubberBand_);
+            if (items_[size_t(i)]->selected != touched) {
+                items_[size_t(i)]->selected = touched;
+                selectionChanged = true;
+            }
+        }
+        if (pos.x() < 0) {
+            content_.left -= pos.x();
+            content_.right -= pos.x();
+            clampContent();
+        } else if (pos.x() > width()) {
+            content_.left -= pos.x() - width();
+            content_.right -= pos.x() - width();
+            clampContent();
+        }
+        if (pos.y() < 0) {
+            content_.top -= pos.y();
+            content_.bottom -= pos.y();
+            clampContent();
+        } else if (pos.y() > height()) {
+            content_.top -= pos.y() - height();
+            content_.bottom -= pos.y() - height();
+            clampContent();
+        }
+    }
+    if (pressedPart_ == 2 || pressedPart_ == 6) {
+        const bool horizontal = pressedPart_ == 2;
+        const int B = scrollSize_;
+        const int along = horizontal ? width() : height();
+        const bool otherBar = horizontal ? vBarShown_ : hBarShown_;
+        const double track = otherBar ? along - 3 * B : along - 2 * B;
+        const double visible = otherBar ? along - B : along;
+        const double length = horizontal ? content_.width() : content_.height();
+        const double offset = horizontal ? content_.left : content_.top;
+        const int naturalStart = thumb_layout::roundAway(-offset * track / length);
+        const int naturalLength = thumb_layout::roundAway((visible - offset) * track / length) - naturalStart;
+        const int moved = horizontal ? pos.x() - lastDragPos_.x() : pos.y() - lastDragPos_.y();
+        // A minimum-length slider that fills its whole track cannot move: no division by a zero or
+        // negative free length.
+        double delta = 0;
+        if (naturalLength >= minSliderLength_) {
+            delta = moved * length / track;
+        } else if (track > minSliderLength_) {
+            delta = moved * (length - visible) / (track - minSliderLength_);
+        }
+        if (horizontal) {
+            content_.left -= delta;
+            content_.right -= delta;
+        } else {
+            content_.top -= delta;
+            content_.bottom -= delta;
+        }
+        clampContent();
+        lastDragPos_ = pos;
+    }
+    const bool leftHeld = event->buttons() & Qt::LeftButton;
+    const bool farEnough = (pos - pressPos_).manhattanLength() >= QApplication::startDragDistance();
+    if (pressMode_ == 0) {
+        int part = 0;
+        hoverIndex_ = hitTest(pos, &part);
+        hoverPart_ = part;
+    } else if (pressMode_ == 1) {
+        if (leftHeld && farEnough && currIndex_ >= 0 && items_[size_t(currIndex_)]->selected) startDrag();
+    } else if (pressMode_ == 2 && leftHeld && farEnough) {
+        rubberBandAnchor_ = pressPos_ - QPoint(Lr(), Tr());
+        pressedIndex_ = -1;
+        pressMode_ = 0;
+        pressPos_ = QPoint(-1, -1);
+        pressButton_ = 0;
+        pressModifiers_ = 0;
+        pressIndex_ = -1;
+        selectionChanged = setAllSelected(false) || selectionChanged;
+        rubberBandActive_ = true;
+        const QPoint point = pos - QPoint(Lr(), Tr());
+        rubberBand_ = QRect(
+            QPoint(std::min(rubberBandAnchor_.x(), point.x()), std::min(rubberBandAnchor_.y(), point.y())),
+            QPoint(std::max(rubberBandAnchor_.x(), point.x()), std::max(rubberBandAnchor_.y(), point.y())));
+        rubberBandShown_ = true;
+    }
+    update();
+    if (selectionChanged) emit itemSelectingChanged();
+}
+
+void VLImgThumb::mouseReleaseEvent(QMouseEvent* event) {
+    const int part = pressedPart_;
+    const int index = pressIndex_;
+    const int button = pressButton_;
+    const Modifier modifier = modifierOf(Qt::KeyboardModifiers(pressModifiers_));
+    resetInteractionState();
+    bool selectionChanged = false;
+    if (button == Qt::RightButton) {
+        if (index < 0 && modifier == Modifier::None) selectionChanged = setAllSelected(false);
+    } else if (button == Qt::LeftButton) {
+        if (modifier == Modifier::Ctrl) {
+            if (index >= 0) {
+                items_[size_t(index)]->selected = !items_[size_t(index)]->selected;
+                selectionChanged = true;
+            }
+        } else if (modifier != Modifier::Shift) {
+            selectionChanged = index < 0 ? setAllSelected(false) : selectOnly(index);
+        }
+    }
+    if (part >= 3 && part <= 8 && part != 5 && part != 6) {
+        int releasePart = 0;
+        hitTest(event->pos(), &releasePart);
+        if (releasePart == part) {
+            const double step = itemSize() * 0.5;
+            if (part == 3) {
+                content_.left += step;
+                content_.right += step;
+            } else if (part == 4) {
+                content_.left -= step;
+                content_.right -= step;
+            } else if (part == 7) {
+                content_.top += step;
+                content_.bottom += step;
+            } else if (part == 8) {
+                content_.top -= step;
+                content_.bottom -= step;
+            }
+            clampContent();
+        }
+    }
+    rehitTestCursor();
+    update();
+    if (selectionChanged) emit itemSelectingChanged();
+}
+
+void VLImgThumb::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (isBusy()) return;
+    int part = 0;
+    const int index = hitTest(event->pos(), &part);
+    if (part != 0) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    emit itemDoubleClicked(index);
+}
+
+void VLImgThumb::contextMenuEvent(QContextMenuEvent* event) {
+    if (isBusy()) return;
+    pressedIndex_ = -1;
+    int part = 0;
+    const int index = hitTest(event->pos(), &part);
+    if (part == 0) emit contextMenuEvent(index);
+}
+
+void VLImgThumb::enterEvent(QEvent*) {
+    mouseInside_ = true;
+}
+
+void VLImgThumb::leaveEvent(QEvent*) {
+    rubberBandActive_ = false;
+    rubberBandShown_ = false;
+    pressMode_ = 0;
+    pressButton_ = 0;
+    pressModifiers_ = 0;
+    hoverPart_ = 0;
+    pressedPart_ = 0;
+    mouseInside_ = false;
+    hoverIndex_ = -1;
+    pressedIndex_ = -1;
+    pressPos_ = QPoint(-1, -1);
+    pressIndex_ = -1;
+    lastDragPos_ = QPoint(-1, -1);
+    update();
+}
+
+void VLImgThumb::resetMouseState() {
+    leaveEvent(nullptr);
+}
+
+void VLImgThumb::wheelEvent(QWheelEvent* event) {
+    if (isBusy() || !layoutValid_) return;
+    const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+    if (modifierOf(QGuiApplication::keyboardModifiers()) == Modifier::Ctrl) {
+        if (delta > 0) {
+            zoomInItems();
+        } else {
+            zoomOutItems();
+        }
+        return;
+    }
+    const double step = delta > 0 ? itemSize() * 0.5 : -itemSize() * 0.5;
+    if (layoutType_ == 0) {
+        content_.left += step;
+        content_.right += step;
+    } else {
+        content_.top += step;
+        content_.bottom += step;
+    }
+    clampContent();
+    rehitTestCursor();
+    update();
+}
+
+void VLImgThumb::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool handled = key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_Left ||
+                         key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_A;
+    if (!handled) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (isBusy() || items_.empty()) return;
+    const Modifier modifier = modifierOf(QGuiApplication::keyboardModifiers());
+    const int n = int(items_.size());
+    const int oldCurrent = currIndex_;
+    bool selectionChanged = false;
+    if (modifier == Modifier::Ctrl) {
+        if (key == Qt::Key_A) selectionChanged = setAllSelected(true);
+    } else if (key != Qt::Key_A) {
+        const bool shift = modifier == Modifier::Shift;
+        if (shift && anchorIndex_ < 0) return;
+        if (shift && currIndex_ < 0) currIndex_ = anchorIndex_;
+        int target = -1;
+        const int current = currIndex_;
+        switch (key) {
+        case Qt::Key_Left:
+            if (layoutType_ != 1 && current > 0) target = current - 1;
+            break;
+        case Qt::Key_Right:
+            if (layoutType_ != 1 && current >= 0 && current < n - 1) target = current + 1;
+            break;
+        case Qt::Key_Up:
+            if (layoutType_ != 0 && current >= 0 && rowOfItem(current) > 0) target = current - itemsPerRow();
+            break;
+        case Qt::Key_Down:
+            if (layoutType_ != 0 && current >= 0 && rowOfItem(current) < rowCount() - 1)
+                target = std::min(current + itemsPerRow(), n - 1);
+            break;
+        case Qt::Key_Home:
+            target = 0;
+            break;
+        case Qt::Key_End:
+            target = n - 1;
+            break;
+        default:
+            break;
+        }
+        if (target >= 0) {
+            currIndex_ = target;
+            selectionChanged = shift ? selectRange(anchorIndex_, target) : selectOnly(target);
+        }
+    }
+    if (currIndex_ >= 0) {
+        ensureItemVisible(currIndex_);
+        clampContent();
+        rehitTestCursor();
+    }
+    update();
+    if (currIndex_ != oldCurrent) emit currItemChanged(currIndex_);
+    if (selectionChanged) emit itemSelectingChanged();
+}
+
+void VLImgThumb::keyReleaseEvent(QKeyEvent*) {}
+
+void VLImgThumb::focusInEvent(QFocusEvent*) {}
+
+void VLImgThumb::focusOutEvent(QFocusEvent*) {}
+
+// ---- drag and drop ----
+
+int VLImgThumb::dropPosition(const QPoint& point, bool* lineShown, QPoint* p1, QPoint* p2) const {
+    *lineShown = false;
+    if (!dragOver_) return -1;
+    const QRect barParts[] = {hSliderRect(), leftButtonRect(), rightButtonRect(), hBarRect()};
+    const QRect vParts[] = {vSliderRect(), topButtonRect(), bottomButtonRect(), vBarRect()};
+    if (hBarShown_) {
+        for (const QRect& rect : barParts) {
+            if (rect.contains(point)) return -1;
+        }
+    }
+    if (vBarShown_) {
+        for (const QRect& rect : vParts) {
+            if (rect.contains(point)) return -1;
+        }
+    }
+    if (hBarShown_ && vBarShown_ && cornerRect().contains(point)) return -1;
+    if (!layoutValid_) return 0;
+    const int g = gap_;
+    const int s = itemSize();
+    const int c = captionHeight_;
+    const int n = int(items_.size());
+    const QPoint at = point - QPoint(Lr(), Tr());
+    *lineShown = true;
+    auto verticalBefore = [&](int i) {
+        const QPoint cell = itemPos(i);
+        *p1 = QPoint(cell.x() - g / 2, cell.y());
+        *p2 = QPoint(cell.x() - g / 2, cell.y() + s + c);
+    };
+    auto verticalAfter = [&](int i) {
+        const QPoint cell = itemPos(i);
+        *p1 = QPoint(cell.x() + s + g / 2, cell.y());
+        *p2 = QPoint(cell.x() + s + g / 2, cell.y() + s + c);
+    };
+    if (layoutType_ == 0) {
+        for (int i = 0; i < n; ++i) {
+            if (itemPos(i).x() + s / 2 > at.x()) {
+                verticalBefore(i);
+                return i;
+            }
+        }
+        verticalAfter(n - 1);
+        return n;
+    }
+    if (layoutType_ == 1) {
+        for (int i = 0; i < n; ++i) {
+            const QPoint cell = itemPos(i);
+            if (cell.y() + (s + c) / 2 > at.y()) {
+                *p1 = QPoint(cell.x(), cell.y() - g / 2);
+                *p2 = QPoint(cell.x() + s, cell.y() - g / 2);
+                return i;
+            }
+        }
+        const QPoint last = itemPos(n - 1);
+        *p1 = QPoint(last.x(), last.y() + s + c + g / 2);
+        *p2 = QPoint(last.x() + s, last.y() + s + c + g / 2);
+        return n;
+    }
+    const int perRow = std::max(1, itemsPerRow());
+    const int rows = (n + perRow - 1) / perRow;
+    for (int row = 0; row < rows; ++row) {
+        const int first = row * perRow;
+        if (itemPos(first).y() + s + c + g / 2 <= at.y()) continue;
+        const int last = std::min(n, first + perRow) - 1;
+        for (int i = first; i <= last; ++i) {
+            if (itemPos(i).x() + s / 2 > at.x()) {
+                verticalBefore(i);
+                return i;
+            }
+        }
+        verticalAfter(last);
+        return last + 1;
+    }
+    verticalAfter(n - 1);
+    return n;
+}
+
+void VLImgThumb::dragEnterEvent(QDragEnterEvent* event) {
+    qDebug() << "dragEnterEvent";
+    if (event->mimeData() && event->mimeData()->hasUrls()) {
+        dragOver_ = true;
+        event->accept();
+    }
+}
+
+void VLImgThumb::dragMoveEvent(QDragMoveEvent* event) {
+    bool lineShown = false;
+    QPoint p1;
+    QPoint p2;
+    const int newPos = dropPosition(event->pos(), &lineShown, &p1, &p2);
+    dropLineShown_ = lineShown;
+    dropLine1_ = p1;
+    dropLine2_ = p2;
+    if (dropLineShown_ && newPos == insertPos_) {
+        update();
+        return;
+    }
+    if (dropLineShown_) {
+        ensureLineVisible(p1, p2);
+        clampContent();
+    }
+    if (newPos != insertPos_) qDebug().noquote() << QString::asprintf("current insert pos=%d", newPos);
+    insertPos_ = newPos;
+    update();
+}
+
+void VLImgThumb::dragLeaveEvent(QDragLeaveEvent*) {
+    qDebug() << "dragLeaveEvent";
+    insertPos_ = -1;
+    dragOver_ = false;
+    dropLineShown_ = false;
+    update();
+}
+
+void VLImgThumb::dropEvent(QDropEvent* event) {
+    QStringList fileNames;
+    if (event->mimeData()) {
+        for (const QUrl& url : event->mimeData()->urls())
+            fileNames.append(url.toLocalFile());
+    }
+    const int pos = insertPos_;
+    insertPos_ = -1;
+    dragOver_ = false;
+    dropLineShown_ = false;
+    rehitTestCursor();
+    update();
+    emit drop(event->source(), fileNames, pos);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QRect>
+
+// Layout arithmetic of the page list: pure functions over the list's numbers.
+namespace thumb_layout {
+
+// Content rectangle in widget coordinates; left and top are 0 or negative when scrolled.
+struct ContentRect {
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+    double width() const { return right - left; }
+    double height() const { return bottom - top; }
+};
+
+struct LayoutResult {
+    int width = 0;
+    int height = 0;
+    bool hBar = false;
+    bool vBar = false;
+};
+
+// Nearest integer, halves away from zero.
+int roundAway(double value);
+
+LayoutResult computeLayout(int W, int H, int g, int B, int s, int c, int type, int n);
+void clampContent(int W, int H, int B, int type, bool hBar, bool vBar, bool valid, ContentRect& rect);
+
+// Column count of a grid whose content width is the given one.
+int gridColumns(double contentWidth, int g, int s);
+
+// Slider rectangle along one bar: widget width/height W (along the bar), bar thickness B, whether the
+// other bar is shown, minimum length m, scroll offset (left or top) and content length.
+// Answers start (relative to the end of the first button) and length.
+struct SliderSpan {
+    int start = 0;
+    int length = 0;
+};
+SliderSpan sliderSpan(int along, int B, bool otherBar, int m, double offset, double contentLength);
+
+} // namespace thumb_layout

@@ -1,0 +1,131 @@
+// Page list: the loader thread that makes thumbnails, and the zoom that reloads them at a new size.
+#include "ScaleToFit.h"
+#include "ThumbLock.h"
+#include "VLImgThumb.h"
+
+#include <VLImgFmt.h>
+
+#include <algorithm>
+
+namespace {
+
+// Owns an image handed out by the image libraries.
+struct LoadedImage {
+    VLImage image = nullptr;
+    ~LoadedImage() {
+        if (image) VLBase_DestroyImage(image);
+    }
+};
+
+bool qtFormatOf(uint32_t type, QImage::Format* format) {
+    switch (type) {
+    case 1:
+        *format = QImage::Format_Mono;
+        return true;
+    case 2:
+        *format = QImage::Format_Grayscale8;
+        return true;
+    case 4:
+        *format = QImage::Format_RGB888;
+        return true;
+    case 6:
+        *format = QImage::Format_RGBA8888;
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void VLImgThumb::loaderThread(VLThread, void* param) {
+    static_cast<VLImgThumb*>(param)->runLoader();
+}
+
+void VLImgThumb::runLoader() {
+    while (!stop_) {
+        QString path;
+        int queued = 0;
+        {
+            ThumbLockGuard guard(queueLock_);
+            queued = loadQueue_.size();
+            if (queued > 0) path = loadQueue_.takeFirst();
+        }
+        if (queued > 0) loadOne(path);
+        if (queued <= 1) VLBase_WaitEvent(loadEvent_);
+    }
+}
+
+void VLImgThumb::loadOne(const QString& path) {
+    LoadedImage loaded;
+    if (VLImgFmt_LoadImage(path.toLocal8Bit().constData(), 0, nullptr, 4, 1, &loaded.image) != 0 ||
+        !loaded.image)
+        return;
+    int size = 0;
+    {
+        ThumbLockGuard guard(itemSizeLock_);
+        size = itemSize_;
+    }
+    VLImageInfo info{};
+    uint8_t* data = nullptr;
+    if (VLBase_GetImageInfo(loaded.image, &info) != 0 || VLBase_GetImageData(loaded.image, &data) != 0 ||
+        !data)
+        return;
+    QImage::Format format = QImage::Format_Invalid;
+    if (!qtFormatOf(info.type, &format)) return;
+    QImage wrapper(data, int(info.width), int(info.height), int(info.widthStep), format);
+    if (wrapper.isNull()) return;
+    if (format == QImage::Format_Mono) {
+        // Qt's mono palette is undefined on a wrapper: 0 is black and 1 white, as the library stores them.
+        wrapper.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        wrapper = wrapper.convertToFormat(QImage::Format_Grayscale8);
+    }
+    std::unique_ptr<QImage> thumbnail = scaleToFit(&wrapper, size);
+    wrapper = QImage();
+    if (!thumbnail) return;
+    {
+        ThumbLockGuard guard(itemsLock_);
+        auto found = std::find_if(items_.begin(), items_.end(),
+                                  [&](const ThumbItem* item) { return item->path == path; });
+        if (found != items_.end()) {
+            (*found)->width = int32_t(info.width);
+            (*found)->height = int32_t(info.height);
+            (*found)->thumbnail = std::move(thumbnail);
+        }
+    }
+    emit updateItem();
+}
+
+int VLImgThumb::zoomInItems() {
+    return zoomBy(true);
+}
+
+int VLImgThumb::zoomOutItems() {
+    return zoomBy(false);
+}
+
+int VLImgThumb::zoomBy(bool in) {
+    if (isBusy() || items_.empty()) return 1;
+    const int current = itemSize();
+    const float factor = 1.2f;
+    const float scaled = in ? float(current) * factor : float(current) / factor;
+    const int wanted = std::clamp(static_cast<int>(scaled), 60, 240);
+    if (wanted == current) return 1;
+    {
+        ThumbLockGuard guard(itemSizeLock_);
+        itemSize_ = wanted;
+    }
+    if (defaultPicture_) remakeScaledDefault();
+    relayoutKeepingOffsets();
+    clampContent();
+    rehitTestCursor();
+    update();
+    {
+        ThumbLockGuard guard(queueLock_);
+        loadQueue_.clear();
+        for (const ThumbItem* item : items_)
+            loadQueue_.append(item->path);
+    }
+    VLBase_SetEvent(loadEvent_);
+    return 0;
+}

@@ -1,0 +1,367 @@
+// Page list: geometry, hit test, scrolling into view, resize and painting.
+#include "ThumbLock.h"
+#include "VLImgThumb.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const QRgb kBackground = 0xFFFAFAFA;
+const QRgb kTrack = 0xFFDCDCDC;
+const QRgb kSlider[3] = {0xFFB4B4B4, 0xFF8C8C8C, 0xFF646464};
+const QRgb kArrow[3] = {0xFFDCDCDC, 0xFFB4B4B4, 0xFF8C8C8C};
+const QRgb kCorner = 0xFFFFFFFF;
+const char* const kFontFamily = "\u5FAE\u8F6F\u96C5\u9ED1";
+
+QColor blackAlpha(int alpha) {
+    return QColor(0, 0, 0, alpha);
+}
+
+QFont listFont(int pointSize) {
+    QFont font(QString::fromUtf8(kFontFamily));
+    font.setPointSize(std::max(1, pointSize));
+    return font;
+}
+
+enum { kNormal = 0, kHot = 1, kPushed = 2 };
+
+} // namespace
+
+// ---- geometry ----
+
+QPoint VLImgThumb::itemPos(int index) const {
+    const int g = gap_;
+    const int s = itemSize();
+    const int c = captionHeight_;
+    if (layoutType_ == 0) return QPoint(g + index * (g + s), g);
+    if (layoutType_ == 1) return QPoint(g, g + index * (g + s + c));
+    const int k = std::max(1, thumb_layout::gridColumns(content_.width(), g, s));
+    return QPoint(g + (index % k) * (g + s), g + (index / k) * (g + s + c));
+}
+
+QRect VLImgThumb::hBarRect() const {
+    const int B = scrollSize_;
+    return QRect(0, height() - B, vBarShown_ ? width() - B : width(), B);
+}
+
+QRect VLImgThumb::leftButtonRect() const {
+    return QRect(0, height() - scrollSize_, scrollSize_, scrollSize_);
+}
+
+QRect VLImgThumb::rightButtonRect() const {
+    const int B = scrollSize_;
+    return QRect(vBarShown_ ? width() - 2 * B : width() - B, height() - B, B, B);
+}
+
+QRect VLImgThumb::vBarRect() const {
+    const int B = scrollSize_;
+    return QRect(width() - B, 0, B, hBarShown_ ? height() - B : height());
+}
+
+QRect VLImgThumb::topButtonRect() const {
+    return QRect(width() - scrollSize_, 0, scrollSize_, scrollSize_);
+}
+
+QRect VLImgThumb::bottomButtonRect() const {
+    const int B = scrollSize_;
+    return QRect(width() - B, hBarShown_ ? height() - 2 * B : height() - B, B, B);
+}
+
+QRect VLImgThumb::cornerRect() const {
+    const int B = scrollSize_;
+    return QRect(width() - B, height() - B, B, B);
+}
+
+QRect VLImgThumb::hSliderRect() const {
+    const int B = scrollSize_;
+    const thumb_layout::SliderSpan span =
+        thumb_layout::sliderSpan(width(), B, vBarShown_, minSliderLength_, content_.left, content_.width());
+    return QRect(B + span.start, height() - B, span.length, B);
+}
+
+QRect VLImgThumb::vSliderRect() const {
+    const int B = scrollSize_;
+    const thumb_layout::SliderSpan span =
+        thumb_layout::sliderSpan(height(), B, hBarShown_, minSliderLength_, content_.top, content_.height());
+    return QRect(width() - B, B + span.start, B, span.length);
+}
+
+int VLImgThumb::hitTest(const QPoint& point, int* part) const {
+    *part = 0;
+    if (!layoutValid_ || isBusy() || !mouseInside_) return -1;
+    if (hBarShown_) {
+        const std::pair<QRect, int> parts[] = {
+            {hSliderRect(), 2}, {leftButtonRect(), 3}, {rightButtonRect(), 4}, {hBarRect(), 1}};
+        for (const auto& candidate : parts) {
+            if (candidate.first.contains(point)) {
+                *part = candidate.second;
+                return -1;
+            }
+        }
+    }
+    if (vBarShown_) {
+        const std::pair<QRect, int> parts[] = {
+            {vSliderRect(), 6}, {topButtonRect(), 7}, {bottomButtonRect(), 8}, {vBarRect(), 5}};
+        for (const auto& candidate : parts) {
+            if (candidate.first.contains(point)) {
+                *part = candidate.second;
+                return -1;
+            }
+        }
+    }
+    if (hBarShown_ && vBarShown_ && cornerRect().contains(point)) {
+        *part = 9;
+        return -1;
+    }
+    const int s = itemSize();
+    const int c = captionHeight_;
+    for (int i = 0; i < int(items_.size()); ++i) {
+        const QPoint cell = itemPos(i) + QPoint(Lr(), Tr());
+        if (point.x() >= cell.x() && point.x() < cell.x() + s && point.y() >= cell.y() &&
+            point.y() < cell.y() + s + c)
+            return i;
+    }
+    return -1;
+}
+
+int VLImgThumb::itemsPerRow() const {
+    if (!layoutValid_) return 0;
+    if (layoutType_ == 0) return int(items_.size());
+    if (layoutType_ == 1) return 1;
+    return thumb_layout::gridColumns(content_.width(), gap_, itemSize());
+}
+
+int VLImgThumb::rowCount() const {
+    if (!layoutValid_) return 0;
+    if (layoutType_ == 0) return 1;
+    if (layoutType_ == 1) return int(items_.size());
+    return thumb_layout::roundAway((content_.height() - gap_) / (gap_ + itemSize() + captionHeight_));
+}
+
+int VLImgThumb::rowOfItem(int index) const {
+    if (layoutType_ == 0) return 0;
+    if (layoutType_ == 1) return index;
+    const int k = itemsPerRow();
+    return k > 0 ? index / k : 0;
+}
+
+int VLImgThumb::itemsInRow(int row) const {
+    const int n = int(items_.size());
+    if (layoutType_ == 0) return n;
+    if (layoutType_ == 1) return 1;
+    const int k = itemsPerRow();
+    return n < (row + 1) * k ? n - row * k : k;
+}
+
+// ---- scrolling into view ----
+
+void VLImgThumb::ensureRectVisible(int X, int Y, int R, int Bt) {
+    const int g = gap_;
+    const int vb = vBarShown_ ? scrollSize_ : 0;
+    const int hb = hBarShown_ ? scrollSize_ : 0;
+    const int W = width();
+    const int H = height();
+    if (X < g && R + (g - X) <= W - g - vb) {
+        content_.left += g - X;
+        content_.right += g - X;
+    } else if (R > W - g - vb && X - (R - (W - g - vb)) >= g) {
+        content_.left -= R - (W - g - vb);
+        content_.right -= R - (W - g - vb);
+    }
+    if (Y < g && Bt + (g - Y) <= H - g - hb) {
+        content_.top += g - Y;
+        content_.bottom += g - Y;
+    } else if (Bt > H - g - hb && Y - (Bt - (H - g - hb)) >= g) {
+        content_.top -= Bt - (H - g - hb);
+        content_.bottom -= Bt - (H - g - hb);
+    }
+}
+
+void VLImgThumb::ensureItemVisible(int index) {
+    if (index < 0 || index >= int(items_.size())) return;
+    const int s = itemSize();
+    const QPoint cell = itemPos(index) + QPoint(Lr(), Tr());
+    ensureRectVisible(cell.x(), cell.y(), cell.x() + s, cell.y() + s + captionHeight_);
+}
+
+void VLImgThumb::ensureLineVisible(const QPoint& p1, const QPoint& p2) {
+    ensureRectVisible(std::min(p1.x(), p2.x()) + Lr(), std::min(p1.y(), p2.y()) + Tr(),
+                      std::max(p1.x(), p2.x()) + Lr(), std::max(p1.y(), p2.y()) + Tr());
+}
+
+// ---- resize ----
+
+void VLImgThumb::resizeEvent(QResizeEvent*) {
+    resetInteractionState();
+    if (layoutValid_) {
+        relayoutKeepingOffsets();
+        clampContent();
+        rehitTestCursor();
+    }
+    update();
+}
+
+// ---- painting ----
+
+void VLImgThumb::drawNinePatch(QPainter& painter, const QRect& target, const QImage& picture,
+                               const QRect& stretch) {
+    const int pw = picture.width();
+    const int ph = picture.height();
+    if (target.width() < pw - stretch.width() || target.height() < ph - stretch.height()) {
+        painter.drawImage(target, picture);
+        return;
+    }
+    const int dw = target.width() - pw;
+    const int dh = target.height() - ph;
+    const int srcX[3] = {0, stretch.x(), stretch.x() + stretch.width()};
+    const int srcW[3] = {stretch.x(), stretch.width(), pw - stretch.x() - stretch.width()};
+    const int dstX[3] = {target.x(), target.x() + stretch.x(),
+                         target.x() + stretch.x() + stretch.width() + dw};
+    const int dstW[3] = {stretch.x(), stretch.width() + dw, pw - stretch.x() - stretch.width()};
+    const int srcY[3] = {0, stretch.y(), stretch.y() + stretch.height()};
+    const int srcH[3] = {stretch.y(), stretch.height(), ph - stretch.y() - stretch.height()};
+    const int dstY[3] = {target.y(), target.y() + stretch.y(),
+                         target.y() + stretch.y() + stretch.height() + dh};
+    const int dstH[3] = {stretch.y(), stretch.height() + dh, ph - stretch.y() - stretch.height()};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            if (srcW[column] <= 0 || srcH[row] <= 0) continue;
+            painter.drawImage(QRect(dstX[column], dstY[row], dstW[column], dstH[row]), picture,
+                              QRect(srcX[column], srcY[row], srcW[column], srcH[row]));
+        }
+    }
+}
+
+namespace {
+
+// Where a picture of full size w × h is drawn in the s × s square at (X, Y).
+QRect pictureRect(int X, int Y, int s, int64_t w, int64_t h) {
+    if (w <= s && h <= s) {
+        const int left = int((2 * X + s - w) / 2);
+        const int top = int((2 * Y + s - h) / 2);
+        return QRect(left, top, int((2 * X + s + w) / 2) - left, int((2 * Y + s + h) / 2) - top);
+    }
+    if (s * w < s * h) {
+        const int64_t scaledW = s * w / h;
+        const int left = int((2 * X + s - scaledW) / 2);
+        return QRect(left, Y, int((2 * X + s + scaledW) / 2) - left, s);
+    }
+    const int64_t scaledH = s * h / w;
+    const int top = int((2 * Y + s - scaledH) / 2);
+    return QRect(X, top, s, int((2 * Y + s + scaledH) / 2) - top);
+}
+
+QString captionOf(const QString& path) {
+    const QByteArray bytes = path.toUtf8();
+    std::vector<char> buffer(256 + size_t(bytes.size()), '\0');
+    if (VLBase_GetFileName(bytes.constData(), buffer.data(), unsigned(buffer.size())) != 0) return QString();
+    return QString::fromUtf8(buffer.data());
+}
+
+} // namespace
+
+void VLImgThumb::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const int W = width();
+    const int H = height();
+    painter.fillRect(QRect(0, 0, W, H), QColor::fromRgba(kBackground));
+    if (!layoutValid_) return;
+    const int s = itemSize();
+    const int c = captionHeight_;
+    const QRect widgetRect(0, 0, W, H);
+    const QPoint origin(Lr(), Tr());
+    auto cellOf = [&](int i) { return QRect(itemPos(i) + origin, QSize(s, s + c)); };
+
+    for (int i = 0; i < int(items_.size()); ++i) {
+        const QRect cell = cellOf(i);
+        if (!cell.intersects(widgetRect)) continue;
+        const ThumbItem* item = items_[size_t(i)];
+        {
+            ThumbLockGuard guard(itemsLock_);
+            if (item->thumbnail) {
+                painter.drawImage(pictureRect(cell.x(), cell.y(), s, item->width, item->height),
+                                  *item->thumbnail);
+            } else if (scaledDefaultPicture_ && defaultPicture_) {
+                painter.drawImage(
+                    pictureRect(cell.x(), cell.y(), s, defaultPicture_->width(), defaultPicture_->height()),
+                    *scaledDefaultPicture_);
+            }
+        }
+        painter.setFont(listFont(s / 4));
+        painter.setPen(blackAlpha(100));
+        painter.drawText(QRect(cell.x(), cell.y(), s, s), Qt::AlignCenter, QString::asprintf("%d", i + 1));
+        if (c > 0) {
+            painter.setFont(listFont(8));
+            painter.setPen(blackAlpha(255));
+            painter.drawText(QRect(cell.x(), cell.y() + s, s, c), Qt::AlignCenter, captionOf(item->path));
+        }
+        if (item->selected) painter.fillRect(cell, blackAlpha(128));
+    }
+    if (hoverIndex_ >= 0 && hoverIndex_ < int(items_.size()) && !items_[size_t(hoverIndex_)]->selected)
+        painter.fillRect(cellOf(hoverIndex_), blackAlpha(64));
+    if (pressedIndex_ >= 0 && pressedIndex_ < int(items_.size()) && !items_[size_t(pressedIndex_)]->selected)
+        painter.fillRect(cellOf(pressedIndex_), blackAlpha(96));
+    if (currIndex_ >= 0 && currIndex_ < int(items_.size())) {
+        painter.setPen(QPen(blackAlpha(128), 1));
+        painter.setBrush(Qt::NoBrush);
+        const QRect cell = cellOf(currIndex_);
+        painter.drawRect(QRect(cell.x(), cell.y(), s - 1, s + c - 1));
+    }
+    if (dropLineShown_) {
+        painter.setPen(QPen(QBrush(blackAlpha(128)), 3.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter.drawLine(dropLine1_ + origin, dropLine2_ + origin);
+    }
+    if (rubberBandShown_) painter.fillRect(rubberBand_.translated(origin), blackAlpha(128));
+    paintScrollBars(painter);
+}
+
+int VLImgThumb::scrollBarState(int pushedCode, int firstCode) const {
+    if (pressedPart_ == pushedCode) return kPushed;
+    const bool pressedInBar = pressedPart_ >= firstCode && pressedPart_ < firstCode + 4;
+    const bool hoverInBar = hoverPart_ >= firstCode && hoverPart_ < firstCode + 4;
+    return pressedInBar || hoverInBar ? kHot : kNormal;
+}
+
+void VLImgThumb::paintScrollBars(QPainter& painter) {
+    auto drawButton = [&](const QRect& rect, int pictureBase, int code, int firstCode) {
+        const int state = scrollBarState(code, firstCode);
+        const QImage* picture = arrowPictures_[pictureBase + state].get();
+        if (picture) {
+            painter.drawImage(rect, *picture);
+        } else {
+            painter.fillRect(rect, QColor::fromRgba(kArrow[state]));
+        }
+    };
+    auto drawStretched = [&](const QRect& rect, const LookPicture& look, QRgb colour) {
+        if (look.image) {
+            drawNinePatch(painter, rect, *look.image, look.stretch);
+        } else {
+            painter.fillRect(rect, QColor::fromRgba(colour));
+        }
+    };
+    if (hBarShown_) {
+        drawStretched(hBarRect(), hTrack_, kTrack);
+        drawButton(leftButtonRect(), 0, 3, 1);
+        drawButton(rightButtonRect(), 3, 4, 1);
+        const int state = scrollBarState(2, 1);
+        drawStretched(hSliderRect(), hSlider_[state], kSlider[state]);
+    }
+    if (vBarShown_) {
+        drawStretched(vBarRect(), vTrack_, kTrack);
+        drawButton(topButtonRect(), 6, 7, 5);
+        drawButton(bottomButtonRect(), 9, 8, 5);
+        const int state = scrollBarState(6, 5);
+        drawStretched(vSliderRect(), vSlider_[state], kSlider[state]);
+    }
+    if (hBarShown_ && vBarShown_) {
+        if (cornerPicture_) {
+            painter.drawImage(cornerRect(), *cornerPicture_);
+        } else {
+            painter.fillRect(cornerRect(), QColor::fromRgba(kCorner));
+        }
+    }
+}

@@ -1,0 +1,788 @@
+// Page list: construction, look setters and the editing operations.
+#include "VLImgThumb.h"
+
+#include "ScaleToFit.h"
+#include "StandardFileName.h"
+#include "ThumbLock.h"
+
+#include <VLImgFmt.h>
+
+#include <QCursor>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+#include <set>
+
+VLImgThumb::VLImgThumb(QWidget* parent) : QWidget(parent, Qt::WindowFlags()) {
+    VLBase_CreateLock(&itemsLock_);
+    VLBase_CreateLock(&queueLock_);
+    VLBase_CreateLock(&itemSizeLock_);
+    VLBase_CreateEvent(0, 0, &loadEvent_);
+    setFocusPolicy(Qt::ClickFocus);
+    setAttribute(Qt::WA_MouseTracking, true);
+    setAcceptDrops(true);
+    connect(this, &VLImgThumb::updateItem, this, &VLImgThumb::on_updateItem, Qt::QueuedConnection);
+    VLBase_OpenThread(&VLImgThumb::loaderThread, this, &loader_);
+}
+
+VLImgThumb::~VLImgThumb() {
+    removeAllItems(0);
+    {
+        ThumbLockGuard guard(queueLock_);
+        loadQueue_.clear();
+    }
+    stop_ = true;
+    VLBase_SetEvent(loadEvent_);
+    if (loader_) VLBase_CloseThread(loader_);
+    VLBase_DestroyEvent(loadEvent_);
+    VLBase_DestroyLock(itemSizeLock_);
+    VLBase_DestroyLock(queueLock_);
+    VLBase_DestroyLock(itemsLock_);
+    qDebug() << "~VLImgThumb";
+}
+
+void VLImgThumb::on_updateItem() {
+    update();
+}
+
+// ---- state helpers ----
+
+bool VLImgThumb::isBusy() const {
+    return pressedPart_ != 0 || pressMode_ != 0 || dragOver_ || rubberBandActive_;
+}
+
+void VLImgThumb::resetInteractionState() {
+    rubberBandActive_ = false;
+    rubberBandShown_ = false;
+    insertPos_ = -1;
+    dragOver_ = false;
+    dropLineShown_ = false;
+    pressedIndex_ = -1;
+    pressPos_ = QPoint(-1, -1);
+    pressMode_ = 0;
+    pressButton_ = 0;
+    pressModifiers_ = 0;
+    pressIndex_ = -1;
+    pressedPart_ = 0;
+    lastDragPos_ = QPoint(-1, -1);
+}
+
+void VLImgThumb::rehitTestCursor() {
+    int part = 0;
+    hoverIndex_ = hitTest(mapFromGlobal(QCursor::pos()), &part);
+    hoverPart_ = part;
+}
+
+int VLImgThumb::indexOfPath(const QString& path) const {
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i]->path == path) return int(i);
+    }
+    return -1;
+}
+
+std::vector<int> VLImgThumb::selectedIndexes() const {
+    std::vector<int> result;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i]->selected) result.push_back(int(i));
+    }
+    return result;
+}
+
+void VLImgThumb::queueAppend(const QString& path) {
+    {
+        ThumbLockGuard guard(queueLock_);
+        loadQueue_.append(path);
+    }
+    VLBase_SetEvent(loadEvent_);
+}
+
+void VLImgThumb::queueToFront(const QString& oldPath, const QString& newPath) {
+    {
+        ThumbLockGuard guard(queueLock_);
+        loadQueue_.removeOne(oldPath);
+        loadQueue_.prepend(newPath);
+    }
+    VLBase_SetEvent(loadEvent_);
+}
+
+void VLImgThumb::queueRemove(const QString& path) {
+    ThumbLockGuard guard(queueLock_);
+    loadQueue_.removeOne(path);
+}
+
+void VLImgThumb::eraseItemAt(int index) {
+    ThumbLockGuard guard(itemsLock_);
+    delete items_[size_t(index)];
+    items_.erase(items_.begin() + index);
+}
+
+void VLImgThumb::moveItemUnderLock(int from, int to) {
+    ThumbLockGuard guard(itemsLock_);
+    ThumbItem* item = items_[size_t(from)];
+    items_.erase(items_.begin() + from);
+    items_.insert(items_.begin() + to, item);
+}
+
+bool VLImgThumb::selectOnly(int index) {
+    bool changed = false;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const bool want = int(i) == index;
+        if (items_[i]->selected != want) {
+            items_[i]->selected = want;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool VLImgThumb::selectRange(int from, int to) {
+    const int low = std::min(from, to);
+    const int high = std::max(from, to);
+    bool changed = false;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const bool want = int(i) >= low && int(i) <= high;
+        if (items_[i]->selected != want) {
+            items_[i]->selected = want;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool VLImgThumb::setAllSelected(bool selected) {
+    bool changed = false;
+    for (ThumbItem* item : items_) {
+        if (item->selected != selected) {
+            item->selected = selected;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void VLImgThumb::relayoutKeepingOffsets() {
+    const thumb_layout::LayoutResult layout = thumb_layout::computeLayout(
+        width(), height(), gap_, scrollSize_, itemSize(), captionHeight_, layoutType_, int(items_.size()));
+    hBarShown_ = layout.hBar;
+    vBarShown_ = layout.vBar;
+    content_.right = content_.left + layout.width;
+    content_.bottom = content_.top + layout.height;
+}
+
+void VLImgThumb::clampContent() {
+    thumb_layout::clampContent(width(), height(), scrollSize_, layoutType_, hBarShown_, vBarShown_,
+                               layoutValid_, content_);
+}
+
+int VLImgThumb::itemSize() const {
+    ThumbLockGuard guard(itemSizeLock_);
+    return itemSize_;
+}
+
+// ---- insertion ----
+
+int VLImgThumb::addItem(const QString& fileName, bool setCurrent) {
+    return insertItems(QStringList{fileName}, int(items_.size()), true, setCurrent);
+}
+
+int VLImgThumb::addItems(const QStringList& fileNames, bool setCurrent) {
+    return insertItems(fileNames, int(items_.size()), true, setCurrent);
+}
+
+int VLImgThumb::insertItem(const QString& fileName, int pos, bool setCurrent) {
+    return insertItems(QStringList{fileName}, pos, false, setCurrent);
+}
+
+namespace {
+
+bool hasImageType(const QString& path) {
+    uint32_t type = 0;
+    if (VLImgFmt_GetImgFmtTypeFromFileName(path.toLocal8Bit().constData(), &type) != 0) return false;
+    return type != 0;
+}
+
+bool askToMove(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Question, VLImgThumb::tr("Question"), text,
+                    QMessageBox::Yes | QMessageBox::No, parent,
+                    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    box.exec();
+    return box.clickedButton() == box.button(QMessageBox::Yes);
+}
+
+} // namespace
+
+int VLImgThumb::insertItems(const QStringList& fileNames, int pos, bool askMoveToEnd, bool setCurrent) {
+    const int count = int(items_.size());
+    if (pos < 0 || pos > count) return 3;
+
+    QStringList accepted;
+    std::set<QString> seen;
+    bool anyListed = false;
+    for (const QString& name : fileNames) {
+        const QString path = standardiseFileName(name);
+        if (path.isEmpty() || !QFileInfo(path).isFile() || seen.count(path) || !hasImageType(path)) continue;
+        seen.insert(path);
+        accepted.append(path);
+        if (indexOfPath(path) >= 0) anyListed = true;
+    }
+    if (accepted.isEmpty()) {
+        if (!fileNames.isEmpty()) {
+            QMessageBox::information(this, tr("tips"), tr("unsupported file format"), QMessageBox::Ok);
+        }
+        return 3;
+    }
+
+    bool move = false;
+    if (anyListed) {
+        if (accepted.size() == 1) {
+            const int listedAt = indexOfPath(accepted.front());
+            if (pos == listedAt || pos == listedAt + 1) {
+                QMessageBox::information(this, tr("tips"), tr("file have been loaded"), QMessageBox::Ok);
+            } else {
+                move = askToMove(this, askMoveToEnd ? tr("file have been loaded, do you want to move to end?")
+                                                    : tr("file have been loaded, do you want to move to "
+                                                         "specified location?"));
+            }
+        } else {
+            move =
+                askToMove(this, askMoveToEnd ? tr("some files have been loaded, do you want to move to end?")
+                                             : tr("some files have been loaded, do you want to move to "
+                                                  "specified location?"));
+        }
+    }
+    // The message boxes ran an event loop: the list may have changed meanwhile.
+    if (pos > int(items_.size())) pos = int(items_.size());
+
+    resetInteractionState();
+    const int oldCount = int(items_.size());
+    const int oldCurrent = currIndex_;
+    const QString oldCurrentPath = oldCurrent >= 0 ? items_[size_t(oldCurrent)]->path : QString();
+    const std::vector<int> oldSelected = selectedIndexes();
+    setAllSelected(false);
+
+    int j = pos;
+    bool placed = false;
+    for (const QString& path : accepted) {
+        const int listedAt = indexOfPath(path);
+        if (listedAt < 0) {
+            auto* item = new ThumbItem;
+            item->path = path;
+            item->selected = true;
+            {
+                ThumbLockGuard guard(itemsLock_);
+                items_.insert(items_.begin() + j, item);
+            }
+            queueAppend(path);
+            ++j;
+            placed = true;
+        } else if (move) {
+            items_[size_t(listedAt)]->selected = true;
+            if (listedAt < j) --j;
+            moveItemUnderLock(listedAt, j);
+            ++j;
+            placed = true;
+        } else {
+            items_[size_t(listedAt)]->selected = true;
+            currIndex_ = listedAt;
+            anchorIndex_ = listedAt;
+            if (layoutValid_) {
+                ensureItemVisible(listedAt);
+                clampContent();
+            }
+        }
+    }
+    if (placed) {
+        const int last = j - 1;
+        if (setCurrent) {
+            currIndex_ = last;
+            anchorIndex_ = last;
+        }
+        relayoutKeepingOffsets();
+        layoutValid_ = true;
+        ensureItemVisible(last);
+        clampContent();
+    }
+    rehitTestCursor();
+    update();
+
+    const int newCount = int(items_.size());
+    if (newCount != oldCount) emit itemCountChanged(newCount);
+    const QString newCurrentPath = currIndex_ >= 0 ? items_[size_t(currIndex_)]->path : QString();
+    if (currIndex_ != oldCurrent || newCurrentPath != oldCurrentPath) emit currItemChanged(currIndex_);
+    if (selectedIndexes() != oldSelected) emit itemSelectingChanged();
+    return 0;
+}
+
+// ---- removal ----
+
+int VLImgThumb::removeItem(int index, int removeType) {
+    return removeItems(std::vector<int>{index}, removeType);
+}
+
+int VLImgThumb::removeItems(const std::vector<int>& indexes, int removeType) {
+    if (isBusy()) return 1;
+    const int count = int(items_.size());
+    std::vector<int> collected;
+    for (int index : indexes) {
+        if (index < 0 || index >= count) return 3;
+        if (std::find(collected.begin(), collected.end(), index) == collected.end())
+            collected.push_back(index);
+    }
+    if (collected.empty()) return 3;
+
+    const int oldCurrent = currIndex_;
+    bool selectionLost = false;
+    for (size_t k = 0; k < collected.size(); ++k) {
+        const int index = collected[k];
+        ThumbItem* item = items_[size_t(index)];
+        selectionLost = selectionLost || item->selected;
+        const QString path = item->path;
+        queueRemove(path);
+        if (removeType == 2) QFile::remove(path);
+        eraseItemAt(index);
+        if (currIndex_ == index) {
+            currIndex_ = -1;
+        } else if (currIndex_ > index) {
+            --currIndex_;
+        }
+        if (anchorIndex_ == index) {
+            anchorIndex_ = -1;
+        } else if (anchorIndex_ > index) {
+            --anchorIndex_;
+        }
+        for (size_t later = k + 1; later < collected.size(); ++later) {
+            if (collected[later] > index) --collected[later];
+        }
+    }
+
+    relayoutKeepingOffsets();
+    if (content_.width() < 1 || content_.height() < 1) {
+        layoutValid_ = false;
+        hBarShown_ = false;
+        vBarShown_ = false;
+        content_ = thumb_layout::ContentRect();
+    } else {
+        clampContent();
+    }
+    rehitTestCursor();
+    update();
+    emit itemCountChanged(int(items_.size()));
+    if (currIndex_ != oldCurrent) emit currItemChanged(currIndex_);
+    if (selectionLost) emit itemSelectingChanged();
+    return 0;
+}
+
+int VLImgThumb::removeAllItems(int removeType) {
+    if (items_.empty()) return 0;
+    resetInteractionState();
+    {
+        ThumbLockGuard guard(queueLock_);
+        loadQueue_.clear();
+    }
+    const bool hadCurrent = currIndex_ >= 0;
+    bool anySelected = false;
+    while (!items_.empty()) {
+        anySelected = anySelected || items_.front()->selected;
+        if (removeType == 2) QFile::remove(items_.front()->path);
+        eraseItemAt(0);
+    }
+    currIndex_ = -1;
+    anchorIndex_ = -1;
+    hBarShown_ = false;
+    vBarShown_ = false;
+    layoutValid_ = false;
+    content_ = thumb_layout::ContentRect();
+    rehitTestCursor();
+    update();
+    emit itemCountChanged(0);
+    if (hadCurrent) emit currItemChanged(-1);
+    if (anySelected) emit itemSelectingChanged();
+    return 0;
+}
+
+// ---- moving and sorting ----
+
+int VLImgThumb::collectListed(const QStringList& fileNames, QStringList* paths) const {
+    for (const QString& name : fileNames) {
+        const QString path = standardiseFileName(name);
+        if (indexOfPath(path) >= 0 && !paths->contains(path)) paths->append(path);
+    }
+    return paths->size();
+}
+
+int VLImgThumb::moveItems(const QStringList& fileNames, int pos) {
+    if (pos < 0 || pos > int(items_.size())) return 3;
+    QStringList paths;
+    if (collectListed(fileNames, &paths) == 0) return 3;
+    resetInteractionState();
+    const int oldCurrent = currIndex_;
+    const QString currentPath = currIndex_ >= 0 ? items_[size_t(currIndex_)]->path : QString();
+    const QString anchorPath = anchorIndex_ >= 0 ? items_[size_t(anchorIndex_)]->path : QString();
+    const std::vector<int> oldSelected = selectedIndexes();
+
+    int k = pos;
+    for (const QString& path : paths) {
+        const int i = indexOfPath(path);
+        if (i < k) --k;
+        moveItemUnderLock(i, k);
+        ++k;
+    }
+    currIndex_ = currentPath.isNull() ? -1 : indexOfPath(currentPath);
+    anchorIndex_ = anchorPath.isNull() ? -1 : indexOfPath(anchorPath);
+    if (currIndex_ >= 0 && layoutValid_) {
+        ensureItemVisible(currIndex_);
+        clampContent();
+    }
+    rehitTestCursor();
+    update();
+    if (currIndex_ != oldCurrent) emit currItemChanged(currIndex_);
+    if (selectedIndexes() != oldSelected) emit itemSelectingChanged();
+    return 0;
+}
+
+int VLImgThumb::moveItemsTo(const QStringList& fileNames, int index) {
+    if (index < 0 || index >= int(items_.size())) return 3;
+    QStringList paths;
+    if (collectListed(fileNames, &paths) == 0) return 3;
+    resetInteractionState();
+    const int oldCurrent = currIndex_;
+    const QString currentPath = currIndex_ >= 0 ? items_[size_t(currIndex_)]->path : QString();
+    const QString anchorPath = anchorIndex_ >= 0 ? items_[size_t(anchorIndex_)]->path : QString();
+    const std::vector<int> oldSelected = selectedIndexes();
+    {
+        ThumbLockGuard guard(itemsLock_);
+        std::vector<ThumbItem*> taken;
+        for (const QString& path : paths) {
+            const int i = indexOfPath(path);
+            taken.push_back(items_[size_t(i)]);
+            items_.erase(items_.begin() + i);
+        }
+        const size_t at = std::min(size_t(index), items_.size());
+        items_.insert(items_.begin() + long(at), taken.begin(), taken.end());
+    }
+    currIndex_ = currentPath.isNull() ? -1 : indexOfPath(currentPath);
+    anchorIndex_ = anchorPath.isNull() ? -1 : indexOfPath(anchorPath);
+    if (layoutValid_) {
+        ensureItemVisible(index);
+        clampContent();
+    }
+    rehitTestCursor();
+    update();
+    if (currIndex_ != oldCurrent) emit currItemChanged(currIndex_);
+    if (selectedIndexes() != oldSelected) emit itemSelectingChanged();
+    return 0;
+}
+
+namespace {
+
+int sortedIndex(int index, int count) {
+    return index % 2 == 0 ? index / 2 : count - (index + 1) / 2;
+}
+
+} // namespace
+
+int VLImgThumb::sortItems() {
+    if (isBusy()) return 1;
+    const int count = int(items_.size());
+    const int oldCurrent = currIndex_;
+    std::vector<ThumbItem*> sorted;
+    for (int i = 0; i < count; i += 2)
+        sorted.push_back(items_[size_t(i)]);
+    for (int i = count % 2 == 0 ? count - 1 : count - 2; i >= 1; i -= 2)
+        sorted.push_back(items_[size_t(i)]);
+    {
+        ThumbLockGuard guard(itemsLock_);
+        items_.swap(sorted);
+    }
+    if (currIndex_ >= 0) currIndex_ = sortedIndex(currIndex_, count);
+    if (anchorIndex_ >= 0) anchorIndex_ = sortedIndex(anchorIndex_, count);
+    if (currIndex_ >= 0 && layoutValid_) {
+        ensureItemVisible(currIndex_);
+        clampContent();
+    }
+    rehitTestCursor();
+    update();
+    if (currIndex_ != oldCurrent) emit currItemChanged(currIndex_);
+    return 0;
+}
+
+// ---- renaming, refreshing, current item, layout ----
+
+int VLImgThumb::renameItem(int index, const QString& newFileName) {
+    if (isBusy()) return 1;
+    if (index < 0 || index >= int(items_.size())) return 3;
+    const QString newPath = standardiseFileName(newFileName);
+    if (newPath.isEmpty() || !QFileInfo(newPath).isFile() || indexOfPath(newPath) >= 0) return 1;
+    const QString oldPath = items_[size_t(index)]->path;
+    {
+        ThumbLockGuard guard(itemsLock_);
+        items_[size_t(index)]->path = newPath;
+    }
+    queueToFront(oldPath, newPath);
+    update();
+    return 0;
+}
+
+int VLImgThumb::refreshItem(int index) {
+    if (isBusy()) return 1;
+    if (index < 0 || index >= int(items_.size())) return 3;
+    const QString path = items_[size_t(index)]->path;
+    queueToFront(path, path);
+    return 0;
+}
+
+int VLImgThumb::refreshItemByName(const QString& fileName) {
+    if (fileName.isEmpty()) return 3;
+    return refreshItem(indexOfPath(standardiseFileName(fileName)));
+}
+
+int VLImgThumb::setCurrItem(int index) {
+    if (isBusy()) return 1;
+    if (index < 0 || index >= int(items_.size())) return 3;
+    const int oldCurrent = currIndex_;
+    currIndex_ = index;
+    anchorIndex_ = index;
+    const bool selectionChanged = selectOnly(index);
+    if (layoutValid_) {
+        ensureItemVisible(index);
+        clampContent();
+    }
+    rehitTestCursor();
+    update();
+    if (currIndex_ != oldCurrent) emit currItemChanged(currIndex_);
+    if (selectionChanged) emit itemSelectingChanged();
+    return 0;
+}
+
+int VLImgThumb::setLayoutType(int type) {
+    if (isBusy()) return 1;
+    if (type == layoutType_) return 0;
+    layoutType_ = type;
+    const thumb_layout::LayoutResult layout = thumb_layout::computeLayout(
+        width(), height(), gap_, scrollSize_, itemSize(), captionHeight_, layoutType_, int(items_.size()));
+    hBarShown_ = layout.hBar;
+    vBarShown_ = layout.vBar;
+    if (layout.width > 0 && layout.height > 0) {
+        layoutValid_ = true;
+        content_ = thumb_layout::ContentRect{0, 0, double(layout.width), double(layout.height)};
+        clampContent();
+    } else {
+        layoutValid_ = false;
+        content_ = thumb_layout::ContentRect();
+    }
+    rehitTestCursor();
+    update();
+    return 0;
+}
+
+// ---- getters ----
+
+int VLImgThumb::getItemCount(int* count) {
+    if (!count) return 3;
+    *count = int(items_.size());
+    return 0;
+}
+
+int VLImgThumb::getItemFileName(int index, QString* fileName) {
+    if (!fileName || index < 0 || index >= int(items_.size())) return 3;
+    *fileName = items_[size_t(index)]->path;
+    return 0;
+}
+
+int VLImgThumb::getItemSelect(int index, bool* select) {
+    if (!select || index < 0 || index >= int(items_.size())) return 3;
+    *select = items_[size_t(index)]->selected;
+    return 0;
+}
+
+bool VLImgThumb::itemImageInfo(int index, int* width, int* height, QSize* thumbnailSize) const {
+    ThumbLockGuard guard(itemsLock_);
+    if (index < 0 || index >= int(items_.size())) return false;
+    const ThumbItem* item = items_[size_t(index)];
+    *width = item->width;
+    *height = item->height;
+    *thumbnailSize = item->thumbnail ? item->thumbnail->size() : QSize();
+    return true;
+}
+
+int VLImgThumb::pendingLoadCount() const {
+    ThumbLockGuard guard(queueLock_);
+    return loadQueue_.size();
+}
+
+QStringList VLImgThumb::pendingLoads() const {
+    ThumbLockGuard guard(queueLock_);
+    return loadQueue_;
+}
+
+// ---- look setters ----
+
+int VLImgThumb::numberSetter(int value, int low, int high, int& field) {
+    if (isBusy()) return 1;
+    if (value < low || value > high) return 3;
+    if (!items_.empty()) return 1;
+    field = value;
+    return 0;
+}
+
+int VLImgThumb::setItemSize(int size) {
+    if (isBusy()) return 1;
+    if (size < 60 || size > 240) return 3;
+    if (!items_.empty()) return 1;
+    if (size == itemSize()) return 0;
+    {
+        ThumbLockGuard guard(itemSizeLock_);
+        itemSize_ = size;
+    }
+    remakeScaledDefault();
+    update();
+    return 0;
+}
+
+int VLImgThumb::setItemTextHeight(int height) {
+    const int result = numberSetter(height, 0, 40, captionHeight_);
+    if (result == 0) update();
+    return result;
+}
+
+int VLImgThumb::setMinScrollSliderLength(int length) {
+    const int result = numberSetter(length, 8, 64, minSliderLength_);
+    if (result == 0) update();
+    return result;
+}
+
+int VLImgThumb::setScrollSize(int size) {
+    const int result = numberSetter(size, 10, 20, scrollSize_);
+    if (result == 0) update();
+    return result;
+}
+
+void VLImgThumb::remakeScaledDefault() {
+    scaledDefaultPicture_ = scaleToFit(defaultPicture_.get(), itemSize());
+}
+
+int VLImgThumb::setDefItemImage(const QImage* image) {
+    if (isBusy() || !items_.empty()) return 1;
+    if (!image) {
+        defaultPicture_.reset();
+        scaledDefaultPicture_.reset();
+        update();
+        return 0;
+    }
+    auto copy = std::make_unique<QImage>(image->copy());
+    if (copy->isNull()) return 1;
+    defaultPicture_ = std::move(copy);
+    remakeScaledDefault();
+    update();
+    return 0;
+}
+
+void VLImgThumb::takePicture(std::unique_ptr<QImage>& slot, QRect* stretch, const QImage* image,
+                             const StretchRect* rect) {
+    if (!image) {
+        slot.reset();
+    } else {
+        auto copy = std::make_unique<QImage>(image->copy());
+        if (!copy->isNull()) slot = std::move(copy);
+    }
+    if (!stretch || !slot) return;
+    const int w = slot->width();
+    const int h = slot->height();
+    if (rect && rect->left >= 0 && rect->top >= 0 && rect->right <= w && rect->bottom <= h &&
+        rect->left < rect->right && rect->top < rect->bottom) {
+        *stretch = QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+    } else {
+        *stretch = QRect(0, 0, w, h);
+    }
+}
+
+bool VLImgThumb::pictureSetterRefused() const {
+    return isBusy() || !items_.empty();
+}
+
+int VLImgThumb::setNullScrollImage(const QImage* image) {
+    if (pictureSetterRefused()) return 1;
+    takePicture(cornerPicture_, nullptr, image, nullptr);
+    update();
+    return 0;
+}
+
+int VLImgThumb::setHScrollImage(const QImage* image, const StretchRect* rect) {
+    if (pictureSetterRefused()) return 1;
+    takePicture(hTrack_.image, &hTrack_.stretch, image, rect);
+    update();
+    return 0;
+}
+
+int VLImgThumb::setVScrollImage(const QImage* image, const StretchRect* rect) {
+    if (pictureSetterRefused()) return 1;
+    takePicture(vTrack_.image, &vTrack_.stretch, image, rect);
+    update();
+    return 0;
+}
+
+namespace {
+enum { kLeftArrows = 0, kRightArrows = 3, kUpArrows = 6, kDownArrows = 9 };
+} // namespace
+
+int VLImgThumb::setLeftImage(const QImage* normal, const QImage* hot, const QImage* push) {
+    if (pictureSetterRefused()) return 1;
+    takePicture(arrowPictures_[kLeftArrows], nullptr, normal, nullptr);
+    takePicture(arrowPictures_[kLeftArrows + 1], nullptr, hot, nullptr);
+    takePicture(arrowPictures_[kLeftArrows + 2], nullptr, push, nullptr);
+    update();
+    return 0;
+}
+
+int VLImgThumb::setRightImage(const QImage* normal, const QImage* hot, const QImage* push) {
+    if (pictureSetterRefused()) return 1;
+    takePicture(arrowPictures_[kRightArrows], nullptr, normal, nullptr);
+    takePicture(arrowPictures_[kRightArrows + 1], nullptr, hot, nullptr);
+    takePicture(arrowPictures_[kRightArrows + 2], nullptr, push, nullptr);
+    update();
+    return 0;
+}
+
+int VLImgThumb::setTopImage(const QImage* normal, const QImage* hot, const QImage* push) {
+    if (pictureSetterRefused()) return 1;
+    takePicture(arrowPictures_[kUpArrows], nullptr, normal, nullptr);
+    takePicture(arrowPictures_[kUpArrows + 1], nullptr, hot, nullptr);
+    takePicture(arrowPictures_[kUpArrows + 2], nullptr, push, nullptr);
+    update();
+    return 0;
+}
+
+int VLImgThumb::setBottomImage(const QImage* normal, const QImage* hot, const QImage* push) {
+    if (pictureSetterRefused()) return 1;
+    takePicture(arrowPictures_[kDownArrows], nullptr, normal, nullptr);
+    takePicture(arrowPictures_[kDownArrows + 1], nullptr, hot, nullptr);
+    takePicture(arrowPictures_[kDownArrows + 2], nullptr, push, nullptr);
+    update();
+    return 0;
+}
+
+int VLImgThumb::setHScrollSliderImage(const QImage* normal, const StretchRect* normalRect, const QImage* hot,
+                                      const StretchRect* hotRect, const QImage* push,
+                                      const StretchRect* pushRect) {
+    if (pictureSetterRefused()) return 1;
+    takePicture(hSlider_[0].image, &hSlider_[0].stretch, normal, normalRect);
+    takePicture(hSlider_[1].image, &hSlider_[1].stretch, hot, hotRect);
+    takePicture(hSlider_[2].image, &hSlider_[2].stretch, push, pushRect);
+    update();
+    return 0;
+}
+
+int VLImgThumb::setVScrollSliderImage(const QImage* normal, const StretchRect* normalRect, const QImage* hot,
+                                      const StretchRect* hotRect, const QImage* push,
+                                      const StretchRect* pushRect) {
+    if (pictureSetterRefused()) return 1;
+    takePicture(vSlider_[0].image, &vSlider_[0].stretch, normal, normalRect);
+    takePicture(vSlider_[1].image, &vSlider_[1].stretch, hot, hotRect);
+    takePicture(vSlider_[2].image, &vSlider_[2].stretch, push, pushRect);
+    update();
+    return 0;
+}

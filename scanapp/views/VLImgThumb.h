@@ -1,0 +1,230 @@
+#pragma once
+
+#include "StretchRect.h"
+#include "ThumbItem.h"
+#include "ThumbLayout.h"
+
+#include <VLBase.h>
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class QPainter;
+
+// The page list: square thumbnails of image files with running numbers and captions, laid out in a
+// row, a column or a wrapping grid, with self-drawn scroll bars. A loader thread makes the thumbnails.
+// Operations answer 0 done, 1 refused (busy or their own condition), 3 invalid argument.
+class VLImgThumb : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit VLImgThumb(QWidget* parent = nullptr);
+    ~VLImgThumb() override;
+
+    int addItem(const QString& fileName, bool setCurrent);
+    int addItems(const QStringList& fileNames, bool setCurrent);
+    int insertItem(const QString& fileName, int pos, bool setCurrent);
+    int insertItems(const QStringList& fileNames, int pos, bool askMoveToEnd, bool setCurrent);
+    int removeItem(int index, int removeType);
+    int removeItems(const std::vector<int>& indexes, int removeType);
+    int removeAllItems(int removeType);
+    int moveItems(const QStringList& fileNames, int pos);
+    int moveItemsTo(const QStringList& fileNames, int index);
+    int sortItems();
+    int renameItem(int index, const QString& newFileName);
+    int refreshItem(int index);
+    int refreshItemByName(const QString& fileName);
+    int setCurrItem(int index);
+    int setLayoutType(int type);
+    void resetMouseState();
+    int getItemCount(int* count);
+    int getItemFileName(int index, QString* fileName);
+    int getItemSelect(int index, bool* select);
+    int zoomInItems();
+    int zoomOutItems();
+
+    int setItemSize(int size);
+    int setItemTextHeight(int height);
+    int setMinScrollSliderLength(int length);
+    int setScrollSize(int size);
+    int setDefItemImage(const QImage* image);
+    int setNullScrollImage(const QImage* image);
+    int setHScrollImage(const QImage* image, const StretchRect* rect);
+    int setVScrollImage(const QImage* image, const StretchRect* rect);
+    int setLeftImage(const QImage* normal, const QImage* hot, const QImage* push);
+    int setRightImage(const QImage* normal, const QImage* hot, const QImage* push);
+    int setTopImage(const QImage* normal, const QImage* hot, const QImage* push);
+    int setBottomImage(const QImage* normal, const QImage* hot, const QImage* push);
+    int setHScrollSliderImage(const QImage* normal, const StretchRect* normalRect, const QImage* hot,
+                              const StretchRect* hotRect, const QImage* push, const StretchRect* pushRect);
+    int setVScrollSliderImage(const QImage* normal, const StretchRect* normalRect, const QImage* hot,
+                              const StretchRect* hotRect, const QImage* push, const StretchRect* pushRect);
+
+    // Read-only views for the owner and tests.
+    int itemSize() const;
+    int layoutType() const { return layoutType_; }
+    int currentIndex() const { return currIndex_; }
+    int anchorIndex() const { return anchorIndex_; }
+    int hoverIndex() const { return hoverIndex_; }
+    bool isBusy() const;
+    bool hBarShown() const { return hBarShown_; }
+    bool vBarShown() const { return vBarShown_; }
+    bool layoutValid() const { return layoutValid_; }
+    thumb_layout::ContentRect contentRect() const { return content_; }
+    // Full size and thumbnail size of an item, read under the items lock; false for a bad index.
+    bool itemImageInfo(int index, int* width, int* height, QSize* thumbnailSize) const;
+    int pendingLoadCount() const;
+    QStringList pendingLoads() const;
+
+    // Geometry and hit test in widget coordinates.
+    QPoint itemPos(int index) const;
+    int hitTest(const QPoint& point, int* part) const;
+    QRect hBarRect() const;
+    QRect leftButtonRect() const;
+    QRect rightButtonRect() const;
+    QRect hSliderRect() const;
+    QRect vBarRect() const;
+    QRect topButtonRect() const;
+    QRect bottomButtonRect() const;
+    QRect vSliderRect() const;
+    QRect cornerRect() const;
+    int itemsPerRow() const;
+    int rowCount() const;
+    int rowOfItem(int index) const;
+    int itemsInRow(int row) const;
+    int dropPosition(const QPoint& point, bool* lineShown, QPoint* p1, QPoint* p2) const;
+
+    // Draws a picture into the target, stretching only the stretch part (corners keep their size).
+    static void drawNinePatch(QPainter& painter, const QRect& target, const QImage& picture,
+                              const QRect& stretch);
+
+signals:
+    void currItemChanged(int index);
+    void itemDoubleClicked(int index);
+    void itemCountChanged(int count);
+    void itemSelectingChanged();
+    void contextMenuEvent(int index);
+    void drop(const QObject* source, QStringList fileNames, int pos);
+    void updateItem();
+
+public slots:
+    void on_updateItem();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    // A look picture with the part that stretches.
+    struct LookPicture {
+        std::unique_ptr<QImage> image;
+        QRect stretch;
+    };
+
+    static void loaderThread(VLThread thread, void* param);
+    void runLoader();
+    void loadOne(const QString& path);
+
+    void resetInteractionState();
+    void rehitTestCursor();
+    int indexOfPath(const QString& path) const;
+    std::vector<int> selectedIndexes() const;
+    void queueAppend(const QString& path);
+    void queueToFront(const QString& oldPath, const QString& newPath);
+    void queueRemove(const QString& path);
+    void eraseItemAt(int index);
+    void moveItemUnderLock(int from, int to);
+    void relayoutKeepingOffsets();
+    void ensureItemVisible(int index);
+    void ensureLineVisible(const QPoint& p1, const QPoint& p2);
+    void ensureRectVisible(int X, int Y, int R, int Bt);
+    void clampContent();
+    int collectListed(const QStringList& fileNames, QStringList* paths) const;
+    void remakeScaledDefault();
+    int zoomBy(bool in);
+    void paintScrollBars(QPainter& painter);
+    void startDrag();
+    bool selectOnly(int index);
+    bool selectRange(int from, int to);
+    bool setAllSelected(bool selected);
+    bool pictureSetterRefused() const;
+    int numberSetter(int value, int low, int high, int& field);
+    static void takePicture(std::unique_ptr<QImage>& slot, QRect* stretch, const QImage* image,
+                            const StretchRect* rect);
+    int Lr() const { return thumb_layout::roundAway(content_.left); }
+    int Tr() const { return thumb_layout::roundAway(content_.top); }
+    int scrollBarState(int pushedCode, int firstCode) const;
+
+    VLLock itemsLock_ = nullptr;
+    VLLock queueLock_ = nullptr;
+    VLLock itemSizeLock_ = nullptr;
+    VLEvent loadEvent_ = nullptr;
+    const int gap_ = 10;
+    int scrollSize_ = 10;
+    int minSliderLength_ = 8;
+    int itemSize_ = 120; // written under the item-size lock
+    int captionHeight_ = 20;
+    std::unique_ptr<QImage> defaultPicture_;
+    std::unique_ptr<QImage> scaledDefaultPicture_;
+    std::unique_ptr<QImage> arrowPictures_[12]; // left, right, up, down; each normal, hot, pushed
+    LookPicture hTrack_;
+    LookPicture hSlider_[3];
+    LookPicture vTrack_;
+    LookPicture vSlider_[3];
+    std::unique_ptr<QImage> cornerPicture_;
+    int layoutType_ = 2;
+    bool mouseInside_ = false;
+    int currIndex_ = -1;
+    int hoverIndex_ = -1;
+    int pressedIndex_ = -1;
+    int anchorIndex_ = -1;
+    std::atomic<bool> stop_{false};
+    VLThread loader_ = nullptr;
+    std::vector<ThumbItem*> items_; // changed under the items lock
+    QStringList loadQueue_;         // under the queue lock
+    bool hBarShown_ = false;
+    bool vBarShown_ = false;
+    bool layoutValid_ = false;
+    thumb_layout::ContentRect content_;
+    int hoverPart_ = 0;
+    int pressedPart_ = 0;
+    QPoint lastDragPos_{-1, -1};
+    int pressButton_ = 0;
+    int pressModifiers_ = 0;
+    int pressIndex_ = -1;
+    int pressMode_ = 0;
+    QPoint pressPos_{-1, -1};
+    bool dragOver_ = false;
+    bool dropLineShown_ = false;
+    QPoint dropLine1_;
+    QPoint dropLine2_;
+    int insertPos_ = -1;
+    bool rubberBandActive_ = false;
+    bool rubberBandShown_ = false;
+    QPoint rubberBandAnchor_;
+    QRect rubberBand_; // content coordinates
+};
