@@ -729,40 +729,29 @@ namespace {
 enum { kLeftArrows = 0, kRightArrows = 3, kUpArrows = 6, kDownArrows = 9 };
 } // namespace
 
-int VLImgThumb::setLeftImage(const QImage* normal, const QImage* hot, const QImage* push) {
+int VLImgThumb::setArrowPictures(int first, const QImage* normal, const QImage* hot, const QImage* push) {
     if (pictureSetterRefused()) return 1;
-    takePicture(arrowPictures_[kLeftArrows], nullptr, normal, nullptr);
-    takePicture(arrowPictures_[kLeftArrows + 1], nullptr, hot, nullptr);
-    takePicture(arrowPictures_[kLeftArrows + 2], nullptr, push, nullptr);
+    takePicture(arrowPictures_[first], nullptr, normal, nullptr);
+    takePicture(arrowPictures_[first + 1], nullptr, hot, nullptr);
+    takePicture(arrowPictures_[first + 2], nullptr, push, nullptr);
     update();
     return 0;
+}
+
+int VLImgThumb::setLeftImage(const QImage* normal, const QImage* hot, const QImage* push) {
+    return setArrowPictures(kLeftArrows, normal, hot, push);
 }
 
 int VLImgThumb::setRightImage(const QImage* normal, const QImage* hot, const QImage* push) {
-    if (pictureSetterRefused()) return 1;
-    takePicture(arrowPictures_[kRightArrows], nullptr, normal, nullptr);
-    takePicture(arrowPictures_[kRightArrows + 1], nullptr, hot, nullptr);
-    takePicture(arrowPictures_[kRightArrows + 2], nullptr, push, nullptr);
-    update();
-    return 0;
+    return setArrowPictures(kRightArrows, normal, hot, push);
 }
 
 int VLImgThumb::setTopImage(const QImage* normal, const QImage* hot, const QImage* push) {
-    if (pictureSetterRefused()) return 1;
-    takePicture(arrowPictures_[kUpArrows], nullptr, normal, nullptr);
-    takePicture(arrowPictures_[kUpArrows + 1], nullptr, hot, nullptr);
-    takePicture(arrowPictures_[kUpArrows + 2], nullptr, push, nullptr);
-    update();
-    return 0;
+    return setArrowPictures(kUpArrows, normal, hot, push);
 }
 
 int VLImgThumb::setBottomImage(const QImage* normal, const QImage* hot, const QImage* push) {
-    if (pictureSetterRefused()) return 1;
-    takePicture(arrowPictures_[kDownArrows], nullptr, normal, nullptr);
-    takePicture(arrowPictures_[kDownArrows + 1], nullptr, hot, nullptr);
-    takePicture(arrowPictures_[kDownArrows + 2], nullptr, push, nullptr);
-    update();
-    return 0;
+    return setArrowPictures(kDownArrows, normal, hot, push);
 }
 
 int VLImgThumb::setHScrollSliderImage(const QImage* normal, const StretchRect* normalRect, const QImage* hot,

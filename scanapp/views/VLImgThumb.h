@@ -172,6 +172,8 @@ private:
     bool selectRange(int from, int to);
     bool setAllSelected(bool selected);
     bool pictureSetterRefused() const;
+    // The normal, hot and pushed pictures of one arrow button, from its first slot on.
+    int setArrowPictures(int first, const QImage* normal, const QImage* hot, const QImage* push);
     int numberSetter(int value, int low, int high, int& field);
     static void takePicture(std::unique_ptr<QImage>& slot, QRect* stretch, const QImage* image,
                             const StretchRect* rect);
