@@ -1,4 +1,5 @@
 // Page list: geometry, hit test, scrolling into view, resize and painting.
+#include "CachePath.h"
 #include "ThumbLock.h"
 #include "VLImgThumb.h"
 
@@ -275,6 +276,8 @@ void VLImgThumb::paintEvent(QPaintEvent*) {
     const QRect widgetRect(0, 0, W, H);
     const QPoint origin(Lr(), Tr());
     auto cellOf = [&](int i) { return QRect(itemPos(i) + origin, QSize(s, s + c)); };
+    // Pages still in the cache folder are not saved yet: they get a "*" mark.
+    const QString cachePath = getCachePath();
 
     for (int i = 0; i < int(items_.size()); ++i) {
         const QRect cell = cellOf(i);
@@ -294,6 +297,11 @@ void VLImgThumb::paintEvent(QPaintEvent*) {
         painter.setFont(listFont(s / 4));
         painter.setPen(blackAlpha(100));
         painter.drawText(QRect(cell.x(), cell.y(), s, s), Qt::AlignCenter, QString::asprintf("%d", i + 1));
+        if (isCachePage(item->path, cachePath)) {
+            painter.setFont(listFont(10));
+            painter.setPen(blackAlpha(255));
+            painter.drawText(QRect(cell.x(), cell.y(), 20, 20), Qt::AlignCenter, QStringLiteral("*"));
+        }
         if (c > 0) {
             painter.setFont(listFont(8));
             painter.setPen(blackAlpha(255));

@@ -2,7 +2,7 @@
 #include "VLImgThumb.h"
 
 #include "ScaleToFit.h"
-#include "StandardFileName.h"
+#include "ConfigAccess.h"
 #include "ThumbLock.h"
 
 #include <VLImgFmt.h>

@@ -1,4 +1,5 @@
 // Painting of the page list and the nine-patch drawing of look pictures.
+#include "ConfigAccess.h"
 #include "DragPicture.h"
 #include "ThumbTestSupport.h"
 
@@ -95,6 +96,31 @@ TEST_F(ThumbPaintTest, SelectionDarkensCellAndThumbnailIsDrawnCentred) {
     // Above the 60-high thumbnail only the background shows, darkened.
     const QColor above = image.pixelColor(cell + QPoint(10, 20));
     EXPECT_NEAR(above.red(), 250 / 2, 3);
+}
+
+TEST_F(ThumbPaintTest, PageInTheCacheFolderIsMarkedUnsavedAtItsCellsTopLeft) {
+    ASSERT_EQ(list.addItem(writePage(dir, "page.png"), false), 0);
+    int w = 0;
+    int h = 0;
+    QSize size;
+    ASSERT_TRUE(waitFor([&] { return list.itemImageInfo(0, &w, &h, &size) && size.isValid(); }));
+    const QPoint cell = list.itemPos(0) + QPoint(int(list.contentRect().left), int(list.contentRect().top));
+    const QRect markBox(cell, QSize(20, 20));
+
+    setCfgString("save", "cachePath", dir.path() + "/");
+    const QImage cached = render();
+    QTemporaryDir elsewhere;
+    setCfgString("save", "cachePath", elsewhere.path() + "/");
+    const QImage saved = render();
+
+    int changedInBox = 0;
+    int changedOutside = 0;
+    for (int y = 0; y < cached.height(); ++y)
+        for (int x = 0; x < cached.width(); ++x)
+            if (cached.pixel(x, y) != saved.pixel(x, y))
+                ++(markBox.contains(x, y) ? changedInBox : changedOutside);
+    EXPECT_GT(changedInBox, 0) << "the mark is drawn";
+    EXPECT_EQ(changedOutside, 0) << "nothing else changes";
 }
 
 TEST_F(ThumbPaintTest, LongRowPaintsHorizontalBarWithFlatColours) {
