@@ -15,6 +15,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <array>
 #include <set>
 
 VLImgThumb::VLImgThumb(QWidget* parent) : QWidget(parent, Qt::WindowFlags()) {
@@ -754,24 +755,23 @@ int VLImgThumb::setBottomImage(const QImage* normal, const QImage* hot, const QI
     return setArrowPictures(kDownArrows, normal, hot, push);
 }
 
+int VLImgThumb::setSliderPictures(LookPicture (&slider)[3], std::array<const QImage*, 3> images,
+                                  std::array<const StretchRect*, 3> rects) {
+    if (pictureSetterRefused()) return 1;
+    for (size_t state = 0; state < 3; ++state)
+        takePicture(slider[state].image, &slider[state].stretch, images[state], rects[state]);
+    update();
+    return 0;
+}
+
 int VLImgThumb::setHScrollSliderImage(const QImage* normal, const StretchRect* normalRect, const QImage* hot,
                                       const StretchRect* hotRect, const QImage* push,
                                       const StretchRect* pushRect) {
-    if (pictureSetterRefused()) return 1;
-    takePicture(hSlider_[0].image, &hSlider_[0].stretch, normal, normalRect);
-    takePicture(hSlider_[1].image, &hSlider_[1].stretch, hot, hotRect);
-    takePicture(hSlider_[2].image, &hSlider_[2].stretch, push, pushRect);
-    update();
-    return 0;
+    return setSliderPictures(hSlider_, {normal, hot, push}, {normalRect, hotRect, pushRect});
 }
 
 int VLImgThumb::setVScrollSliderImage(const QImage* normal, const StretchRect* normalRect, const QImage* hot,
                                       const StretchRect* hotRect, const QImage* push,
                                       const StretchRect* pushRect) {
-    if (pictureSetterRefused()) return 1;
-    takePicture(vSlider_[0].image, &vSlider_[0].stretch, normal, normalRect);
-    takePicture(vSlider_[1].image, &vSlider_[1].stretch, hot, hotRect);
-    takePicture(vSlider_[2].image, &vSlider_[2].stretch, push, pushRect);
-    update();
-    return 0;
+    return setSliderPictures(vSlider_, {normal, hot, push}, {normalRect, hotRect, pushRect});
 }

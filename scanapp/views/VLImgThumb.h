@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -174,6 +175,9 @@ private:
     bool pictureSetterRefused() const;
     // The normal, hot and pushed pictures of one arrow button, from its first slot on.
     int setArrowPictures(int first, const QImage* normal, const QImage* hot, const QImage* push);
+    // The normal, hot and pushed pictures of a slider with their stretch parts.
+    int setSliderPictures(LookPicture (&slider)[3], std::array<const QImage*, 3> images,
+                          std::array<const StretchRect*, 3> rects);
     int numberSetter(int value, int low, int high, int& field);
     static void takePicture(std::unique_ptr<QImage>& slot, QRect* stretch, const QImage* image,
                             const StretchRect* rect);

@@ -21,7 +21,9 @@ namespace imgproc_test {
 
 // Image owners and private test folders as the image file tests have them.
 using imgfmt_test::Image;
+using imgfmt_test::readFile;
 using imgfmt_test::testFolder;
+using imgfmt_test::writeFile;
 
 struct PixDeleter {
     void operator()(PIX* pix) const { pixDestroy(&pix); }
@@ -129,16 +131,6 @@ inline Image imageOfPix(PIX* pix) {
 inline Image textPage(uint32_t width, uint32_t height, const std::string& text) {
     PixPtr pix = textPix(width, height, text);
     return imageOfPix(pix.get());
-}
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 inline std::string lower(std::string text) {

@@ -1,5 +1,7 @@
 #include "Model.h"
 
+#include "StateStore.h"
+
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -14,17 +16,6 @@ namespace {
 constexpr size_t MaxJournalLines = 200000;
 // The driver log keeps its most recent bytes.
 constexpr size_t MaxDriverLogBytes = 1 << 20;
-
-bool writeFileAtomically(const std::string& path, const std::string& text) {
-    const std::string temporary = path + ".vlsane-tmp";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool closed = std::fclose(file) == 0;
-    if (written && closed && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-    std::remove(temporary.c_str());
-    return false;
-}
 
 bool isStringOption(int32_t id) {
     return (id >= OptionDriverVersion && id <= OptionCompanyGps) ||

@@ -85,17 +85,6 @@ cJSON* toJson(const DeviceState& state) {
     return entry;
 }
 
-bool writeAtomically(const std::string& path, const std::string& text) {
-    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool closed = std::fclose(file) == 0;
-    if (written && closed && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-    std::remove(temporary.c_str());
-    return false;
-}
-
 } // namespace
 
 StateStore::StateStore(std::string folder) : folder_(std::move(folder)) {
@@ -119,7 +108,7 @@ bool StateStore::update(const std::string& key, const DeviceState& initial,
     cJSON_DeleteItemFromObjectCaseSensitive(root.get(), key.c_str());
     cJSON_AddItemToObject(root.get(), key.c_str(), toJson(state));
     std::unique_ptr<char, CharFree> text(cJSON_Print(root.get()));
-    return text && writeAtomically(path, std::string(text.get()) + "\n");
+    return text && writeFileAtomically(path, std::string(text.get()) + "\n");
 }
 
 int StateStore::holdDevice(const std::string& key) const {
@@ -135,6 +124,18 @@ int StateStore::holdDevice(const std::string& key) const {
 
 void StateStore::releaseDevice(int descriptor) {
     if (descriptor >= 0) ::close(descriptor);
+}
+
+// A temporary file named after the process, so several processes never share one.
+bool writeFileAtomically(const std::string& path, const std::string& text) {
+    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool closed = std::fclose(file) == 0;
+    if (written && closed && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    std::remove(temporary.c_str());
+    return false;
 }
 
 } // namespace vlsane
