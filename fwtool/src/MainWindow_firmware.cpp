@@ -4,6 +4,7 @@
 #include "Dialog_updateProgress.h"
 #include "Dialog_upgradeFirmware.h"
 #include "FirmwareRules.h"
+#include "TextBuffer.h"
 #include "UserPrompts.h"
 #include "VLBase.h"
 #include "ui_MainWindow.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-constexpr size_t kPathBufferSize = 4096;
-
 // The local code page is UTF-8 on this platform.
 std::string utf8ToLocal(const std::string& utf8) {
     return utf8;
@@ -26,10 +25,12 @@ std::string utf8ToLocal(const std::string& utf8) {
 // A private folder for one download: the firmware file written to the scanner must not be one
 // that another user of the temporary folder placed or linked there.
 std::string makePrivateDownloadFolder() {
-    char tmp[kPathBufferSize] = {};
-    if (VLBase_GetTmpPath(tmp, sizeof tmp) != VL_OK) return {};
-    VLBase_CreateDir(tmp);
-    std::string pattern = std::string(tmp) + "VLFWUpgradeApp-XXXXXX";
+    const std::string tmp = readGrowingBuffer([](char* buffer, unsigned int length) {
+        return VLBase_GetTmpPath(buffer, length) == VL_OK ? FitResult::Fits : FitResult::TooSmall;
+    });
+    if (tmp.empty()) return {};
+    VLBase_CreateDir(tmp.c_str());
+    std::string pattern = tmp + "VLFWUpgradeApp-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (!mkdtemp(name.data())) return {};
