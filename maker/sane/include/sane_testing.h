@@ -54,6 +54,21 @@ VLSANE_API int vlsane_test_read_page_mark(const uint8_t* bmp, size_t length, int
 
 #ifdef __cplusplus
 }
+
+#include <string>
+
+namespace vlsane {
+
+// The whole journal of calls as one text.
+inline std::string testJournal() {
+    const size_t length = vlsane_test_journal(nullptr, 0);
+    std::string text(length + 1, '\0');
+    vlsane_test_journal(&text[0], text.size());
+    text.resize(length);
+    return text;
+}
+
+} // namespace vlsane
 #endif
 
 #endif /* VL_SANE_TESTING_H */

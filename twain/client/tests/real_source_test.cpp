@@ -100,11 +100,7 @@ int pageNumberOf(VLImage image) {
 }
 
 std::string journal() {
-    const std::size_t length = vlsane_test_journal(nullptr, 0);
-    std::string text(length + 1, '\0');
-    vlsane_test_journal(text.data(), text.size());
-    text.resize(length);
-    return text;
+    return vlsane::testJournal();
 }
 
 std::string fileText(const fs::path& file) {

@@ -117,11 +117,7 @@ void writeDebugConfig(const std::string& text) {
 }
 
 std::string journal() {
-    const size_t length = vlsane_test_journal(nullptr, 0);
-    std::string text(length + 1, '\0');
-    vlsane_test_journal(text.data(), text.size());
-    text.resize(length);
-    return text;
+    return vlsane::testJournal();
 }
 
 void clearJournal() {
