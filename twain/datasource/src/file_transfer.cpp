@@ -213,12 +213,16 @@ Twpp::Result vorlan_ds::imageFileXferGet(const Twpp::Identity&) {
         record.fileFormat = fileXfer.format;
         record.jpegQuality = jpegQuality;
         record.compression = compression;
+        // Converted beside the target and renamed over it: a failed conversion leaves the file that
+        // was there before, never a partial one.
+        const std::string converted = makeUniqueSibling(target, ".part");
         record.targetCount = 1;
-        record.targetPath = target.c_str();
-        record.targetPathLength = static_cast<std::uint32_t>(target.size());
-        detail = scanner->convertImage(&record);
+        record.targetPath = converted.c_str();
+        record.targetPathLength = static_cast<std::uint32_t>(converted.size());
+        detail = converted.empty() ? errno : scanner->convertImage(&record);
+        if (detail == 0 && std::rename(converted.c_str(), target.c_str()) != 0) detail = errno;
         if (detail != 0) {
-            removeQuietly(target);
+            removeQuietly(converted);
             // The driver's own file goes back where it was, so the queued page still has it.
             if (movedDriverFile && moveFileSilently(staging, driverPath) == 0) movedDriverFile = false;
             result = writeError();

@@ -172,6 +172,18 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"ConversionRefusedForOwnFile", true, TWFF_JFIF, false, "convertImage"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
+TEST_F(FileTransferTest, RefusedConversionLeavesTheFileThatWasThere) {
+    const std::string target = folder() + "/page.out";
+    openForFiles(ScannerSetup{}, target, TWFF_JFIF);
+    std::ofstream(target) << "an earlier page";
+    ASSERT_EQ(vlsane_test_set_status("convertImage", 9, 1), 0);
+    EXPECT_EQ(transfer(), TWRC_FAILURE);
+    EXPECT_EQ(app.condition(), TWCC_FILEWRITEERROR);
+    const std::vector<std::uint8_t> bytes = readAll(target);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "an earlier page");
+    EXPECT_EQ(filesIn(folder()).size(), 1u) << "nothing left beside it";
+}
+
 TEST_F(FileTransferTest, SetupDefaultStaysBmpAfterASet) {
     openWith(ScannerSetup{});
     TW_SETUPFILEXFER setup{};
