@@ -55,3 +55,42 @@ endfunction()
 
 find_package(Threads REQUIRED)
 include(GoogleTest)
+
+# Qt catalogues: lrelease compiles (and merges) .ts files into one .qm at build time.
+#   vl_compile_catalogue(<out-var> <qm file name> <ts files...>)
+function(vl_compile_catalogue out_var qm_name)
+    find_program(VL_LRELEASE NAMES lrelease lrelease-qt5 HINTS /usr/lib/qt5/bin REQUIRED)
+    set(qm ${CMAKE_CURRENT_BINARY_DIR}/${qm_name})
+    add_custom_command(OUTPUT ${qm}
+        COMMAND ${VL_LRELEASE} -silent ${ARGN} -qm ${qm}
+        DEPENDS ${ARGN}
+        VERBATIM)
+    set(${out_var} ${qm} PARENT_SCOPE)
+endfunction()
+
+# Embeds compiled catalogues as the resources ":translation/<file name>"; WITH_QT_CATALOGUE adds
+# Debian's qtbase_zh_CN.qm as ":translation/qt_zh_CN.qm" (Debian's qt_zh_CN.qm only names other
+# catalogues). The generated source registers the resources when linked.
+#   vl_embed_catalogues(<out-var> NAME <resource name> CATALOGUES <qm files...> [WITH_QT_CATALOGUE])
+function(vl_embed_catalogues out_var)
+    cmake_parse_arguments(C "WITH_QT_CATALOGUE" "NAME" "CATALOGUES" ${ARGN})
+    set(entries "")
+    foreach(qm IN LISTS C_CATALOGUES)
+        get_filename_component(file_name ${qm} NAME)
+        string(APPEND entries "  <file alias=\"translation/${file_name}\">${qm}</file>\n")
+    endforeach()
+    set(depends ${C_CATALOGUES})
+    if(C_WITH_QT_CATALOGUE)
+        find_file(VL_QTBASE_ZH_QM qtbase_zh_CN.qm PATHS /usr/share/qt5/translations REQUIRED NO_DEFAULT_PATH)
+        string(APPEND entries "  <file alias=\"translation/qt_zh_CN.qm\">${VL_QTBASE_ZH_QM}</file>\n")
+        list(APPEND depends ${VL_QTBASE_ZH_QM})
+    endif()
+    set(qrc ${CMAKE_CURRENT_BINARY_DIR}/${C_NAME}.qrc)
+    file(WRITE ${qrc} "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n <qresource prefix=\"/\">\n${entries} </qresource>\n</RCC>\n")
+    set(cpp ${CMAKE_CURRENT_BINARY_DIR}/qrc_${C_NAME}.cpp)
+    add_custom_command(OUTPUT ${cpp}
+        COMMAND Qt5::rcc --name ${C_NAME} ${qrc} -o ${cpp}
+        DEPENDS ${qrc} ${depends}
+        VERBATIM)
+    set(${out_var} ${cpp} PARENT_SCOPE)
+endfunction()

@@ -11,13 +11,6 @@
 
 #include <cstdlib>
 
-QStringList FakePrompts::shownTexts() const {
-    QStringList texts;
-    for (const Shown& box : shown)
-        texts << box.text;
-    return texts;
-}
-
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {

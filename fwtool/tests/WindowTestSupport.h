@@ -2,7 +2,7 @@
 // bounded waits on the event loop, scanner profiles of the simulated driver.
 #pragma once
 
-#include "UserPrompts.h"
+#include "FakeUserPrompts.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -16,39 +16,7 @@
 
 class QWidget;
 
-class FakePrompts : public UserPrompts {
-public:
-    struct Shown {
-        QMessageBox::Icon icon;
-        QString title;
-        QString text;
-    };
-
-    FakePrompts() { setUserPrompts(this); }
-    ~FakePrompts() override { setUserPrompts(nullptr); }
-
-    void inform(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) override {
-        shown.push_back({icon, title, text});
-    }
-    bool askYesNo(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) override {
-        questions.push_back({icon, title, text});
-        return answerYes;
-    }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return openAnswer;
-    }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return saveAnswer;
-    }
-
-    QStringList shownTexts() const;
-
-    std::vector<Shown> shown;
-    std::vector<Shown> questions;
-    bool answerYes = true;
-    QString openAnswer;
-    QString saveAnswer;
-};
+using FakePrompts = FakeUserPrompts;
 
 // Runs the event loop until the condition holds or a few seconds have passed; answers the
 // condition.

@@ -1,6 +1,7 @@
 // Page list: the loader thread that makes thumbnails, and the zoom that reloads them at a new size.
 #include "ScaleToFit.h"
 #include "ThumbLock.h"
+#include "VLImageQt.h"
 #include "VLImgThumb.h"
 
 #include <VLImgFmt.h>
@@ -16,25 +17,6 @@ struct LoadedImage {
         if (image) VLBase_DestroyImage(image);
     }
 };
-
-bool qtFormatOf(uint32_t type, QImage::Format* format) {
-    switch (type) {
-    case 1:
-        *format = QImage::Format_Mono;
-        return true;
-    case 2:
-        *format = QImage::Format_Grayscale8;
-        return true;
-    case 4:
-        *format = QImage::Format_RGB888;
-        return true;
-    case 6:
-        *format = QImage::Format_RGBA8888;
-        return true;
-    default:
-        return false;
-    }
-}
 
 } // namespace
 
@@ -67,19 +49,9 @@ void VLImgThumb::loadOne(const QString& path) {
         size = itemSize_;
     }
     VLImageInfo info{};
-    uint8_t* data = nullptr;
-    if (VLBase_GetImageInfo(loaded.image, &info) != 0 || VLBase_GetImageData(loaded.image, &data) != 0 ||
-        !data)
-        return;
-    QImage::Format format = QImage::Format_Invalid;
-    if (!qtFormatOf(info.type, &format)) return;
-    QImage wrapper(data, int(info.width), int(info.height), int(info.widthStep), format);
-    if (wrapper.isNull()) return;
-    if (format == QImage::Format_Mono) {
-        // Qt's mono palette is undefined on a wrapper: 0 is black and 1 white, as the library stores them.
-        wrapper.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-        wrapper = wrapper.convertToFormat(QImage::Format_Grayscale8);
-    }
+    QImage wrapper = wrapVLImage(loaded.image);
+    if (wrapper.isNull() || VLBase_GetImageInfo(loaded.image, &info) != 0) return;
+    if (wrapper.format() == QImage::Format_Mono) wrapper = wrapper.convertToFormat(QImage::Format_Grayscale8);
     std::unique_ptr<QImage> thumbnail = scaleToFit(&wrapper, size);
     wrapper = QImage();
     if (!thumbnail) return;

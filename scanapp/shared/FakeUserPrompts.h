@@ -1,0 +1,81 @@
+// Test stand-in for the prompt seam: records every box and question, answers from scripted values,
+// opens nothing. Installed for its lifetime.
+#pragma once
+
+#include "UserPrompts.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <vector>
+
+class FakeUserPrompts : public UserPrompts {
+public:
+    struct Shown {
+        QMessageBox::Icon icon;
+        QString title;
+        QString text;
+    };
+
+    FakeUserPrompts() { setUserPrompts(this); }
+    ~FakeUserPrompts() override { setUserPrompts(nullptr); }
+    FakeUserPrompts(const FakeUserPrompts&) = delete;
+    FakeUserPrompts& operator=(const FakeUserPrompts&) = delete;
+
+    void inform(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) override {
+        shown.push_back({icon, title, text});
+    }
+    bool askYesNo(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) override {
+        questions.push_back({icon, title, text});
+        return answerYes;
+    }
+    // Answers the next scripted button, else the default button, else the first of the buttons.
+    QMessageBox::StandardButton ask(QWidget*, QMessageBox::Icon icon, const QString& title,
+                                    const QString& text, QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton) override {
+        questions.push_back({icon, title, text});
+        if (!buttonAnswers.empty()) {
+            QMessageBox::StandardButton answer = buttonAnswers.front();
+            buttonAnswers.pop_front();
+            return answer;
+        }
+        if (defaultButton != QMessageBox::NoButton) return defaultButton;
+        for (int bit = QMessageBox::FirstButton; bit <= QMessageBox::LastButton; bit <<= 1)
+            if (buttons & bit) return QMessageBox::StandardButton(bit);
+        return QMessageBox::NoButton;
+    }
+    QColor chooseColor(QWidget*, const QColor&, const QString&) override { return colorAnswer; }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return openAnswer;
+    }
+    QStringList openFileNames(QWidget*, const QString&, const QString&, const QString&) override {
+        return openAnswers;
+    }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return saveAnswer;
+    }
+    QString existingFolder(QWidget*, const QString&, const QString&) override { return folderAnswer; }
+    bool openUrl(const QUrl& url) override {
+        openedUrls.push_back(url);
+        return openUrlResult;
+    }
+
+    QStringList shownTexts() const {
+        QStringList texts;
+        for (const Shown& box : shown)
+            texts << box.text;
+        return texts;
+    }
+
+    std::vector<Shown> shown;
+    std::vector<Shown> questions;
+    bool answerYes = true;
+    std::deque<QMessageBox::StandardButton> buttonAnswers;
+    QColor colorAnswer;
+    QString openAnswer;
+    QStringList openAnswers;
+    QString saveAnswer;
+    QString folderAnswer;
+    std::vector<QUrl> openedUrls;
+    bool openUrlResult = true;
+};

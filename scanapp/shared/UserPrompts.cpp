@@ -1,0 +1,63 @@
+#include "UserPrompts.h"
+
+#include <QAtomicPointer>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileDialog>
+
+namespace {
+
+class DialogPrompts : public UserPrompts {
+public:
+    void inform(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) override {
+        QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+        box.exec();
+    }
+    bool askYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                  const QString& text) override {
+        return ask(parent, icon, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton) ==
+               QMessageBox::Yes;
+    }
+    QMessageBox::StandardButton ask(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                    const QString& text, QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton) override {
+        QMessageBox box(icon, title, text, buttons, parent);
+        if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+        box.exec();
+        return box.standardButton(box.clickedButton());
+    }
+    QColor chooseColor(QWidget* parent, const QColor& initial, const QString& title) override {
+        return QColorDialog::getColor(initial, parent, title);
+    }
+    QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                         const QString& filter) override {
+        return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+    }
+    QStringList openFileNames(QWidget* parent, const QString& caption, const QString& folder,
+                              const QString& filter) override {
+        return QFileDialog::getOpenFileNames(parent, caption, folder, filter);
+    }
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
+                         const QString& filter) override {
+        return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+    }
+    QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) override {
+        return QFileDialog::getExistingDirectory(parent, caption, folder);
+    }
+    bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
+};
+
+DialogPrompts defaultPrompts;
+// Set by tests on the GUI thread; read wherever a prompt is shown.
+QAtomicPointer<UserPrompts> installedPrompts;
+
+} // namespace
+
+UserPrompts& userPrompts() {
+    UserPrompts* installed = installedPrompts.loadAcquire();
+    return installed ? *installed : defaultPrompts;
+}
+
+void setUserPrompts(UserPrompts* prompts) {
+    installedPrompts.storeRelease(prompts);
+}

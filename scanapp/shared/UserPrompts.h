@@ -1,0 +1,45 @@
+// The one seam through which the suite's Qt programs ask the user: message boxes, questions, colour
+// and file choosers, and opening files or links with the desktop. Tests install their own answers
+// (FakeUserPrompts.h) so that no modal box blocks them and no program is started.
+#pragma once
+
+#include <QColor>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QWidget;
+
+class UserPrompts {
+public:
+    virtual ~UserPrompts() = default;
+    // A modal box with an OK button.
+    virtual void inform(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                        const QString& text) = 0;
+    // A modal box with Yes and No; true only for Yes.
+    virtual bool askYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                          const QString& text) = 0;
+    // A modal box with the given buttons; answers the button chosen (Escape or closing gives the
+    // box's escape button, NoButton when it has none).
+    virtual QMessageBox::StandardButton ask(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                            const QString& text, QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton) = 0;
+    // An invalid colour when the user cancels.
+    virtual QColor chooseColor(QWidget* parent, const QColor& initial, const QString& title) = 0;
+    // Empty when the user cancels.
+    virtual QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                 const QString& filter) = 0;
+    virtual QStringList openFileNames(QWidget* parent, const QString& caption, const QString& folder,
+                                      const QString& filter) = 0;
+    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                 const QString& filter) = 0;
+    virtual QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) = 0;
+    // Opens a local file or a link with the desktop's program for it; false when nothing could.
+    virtual bool openUrl(const QUrl& url) = 0;
+};
+
+// The prompts in use: Qt's message boxes, dialogs and desktop services unless replaced.
+UserPrompts& userPrompts();
+// Replaces the prompts (null restores the default); the caller keeps ownership.
+void setUserPrompts(UserPrompts* prompts);

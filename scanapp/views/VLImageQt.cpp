@@ -1,0 +1,43 @@
+#include "VLImageQt.h"
+
+namespace {
+
+QImage::Format qtFormatOf(uint32_t type) {
+    switch (type) {
+    case VLBASE_IMGTYPE_BINARY:
+        return QImage::Format_Mono;
+    case VLBASE_IMGTYPE_GRAY:
+        return QImage::Format_Grayscale8;
+    case VLBASE_IMGTYPE_BGR:
+        return QImage::Format_BGR888;
+    case VLBASE_IMGTYPE_RGB:
+        return QImage::Format_RGB888;
+    case VLBASE_IMGTYPE_BGRA:
+        return QImage::Format_ARGB32; // blue, green, red, alpha in memory on little-endian machines
+    case VLBASE_IMGTYPE_RGBA:
+        return QImage::Format_RGBA8888;
+    default:
+        return QImage::Format_Invalid;
+    }
+}
+
+} // namespace
+
+QImage wrapVLImage(VLImage image) {
+    VLImageInfo info{};
+    uint8_t* data = nullptr;
+    if (!image || VLBase_GetImageInfo(image, &info) != 0 || VLBase_GetImageData(image, &data) != 0 || !data)
+        return QImage();
+    const QImage::Format format = qtFormatOf(info.type);
+    if (format == QImage::Format_Invalid || info.width == 0 || info.height == 0) return QImage();
+    QImage wrapper(data, int(info.width), int(info.height), int(info.widthStep), format);
+    if (wrapper.isNull()) return QImage();
+    if (format == QImage::Format_Mono)
+        wrapper.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)}); // a set bit is white
+    if (info.origin == VLBASE_IMGORIGIN_BOTTOM) return wrapper.mirrored(false, true);
+    return wrapper;
+}
+
+QImage copyVLImage(VLImage image) {
+    return wrapVLImage(image).copy();
+}
