@@ -1,6 +1,11 @@
 #include "LoginDialog.h"
 
+#include "PasswordScramble.h"
+#include "ToolConfig.h"
 #include "WindowTestSupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -79,5 +84,31 @@ TEST_F(LoginDialogTest, ExitRejects) {
     button("btnExit")->click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
+
+// A stored value that reads back as the empty password counts as absent: an empty entry never
+// signs in, the default password does.
+class StoredEmptyPassword : public testing::TestWithParam<const char*> {};
+
+TEST_P(StoredEmptyPassword, LetsOnlyTheDefaultPasswordIn) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("config.ini"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("[login]\r\npassword=") + GetParam() + "\r\n");
+    file.close();
+
+    FakePrompts prompts;
+    LoginDialog dialog(kServiceAccountName, readExpectedPassword(path.toStdString()));
+    auto* password = dialog.findChild<QLineEdit*>(QStringLiteral("editPassword"));
+    auto* login = dialog.findChild<QPushButton*>(QStringLiteral("btnLogin"));
+    login->click();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(prompts.shown.size(), 1u);
+    password->setText(kDefaultAdminPassword);
+    login->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredValues, StoredEmptyPassword, testing::Values("++++", "+++", "++++++++"));
 
 } // namespace

@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PasswordCase{"EmptyValue", "[login]\r\npassword=\r\n", "kelpimora"},
                     PasswordCase{"Stored", "[login]\r\npassword=aebfcgd+\r\n", "abcdefg"},
                     PasswordCase{"StoredWithLf", "[login]\npassword=ae+bf+cg+dh+\n", "abcdefgh"},
-                    PasswordCase{"OnlyPadding", "[login]\r\npassword=++++\r\n", ""}),
+                    PasswordCase{"OnlyPadding", "[login]\r\npassword=++++\r\n", "kelpimora"},
+                    PasswordCase{"ShorterThanOneRow", "[login]\r\npassword=ab\r\n", "kelpimora"}),
     [](const testing::TestParamInfo<PasswordCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ToolConfigFile, AStoredValueLongerThanTheUsualBufferIsReadWhole) {

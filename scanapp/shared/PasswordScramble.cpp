@@ -25,5 +25,7 @@ QString unscramblePassword(const QString& stored) {
         for (int column = 0; column < kColumns; ++column)
             password.append(stored.at(row + column * rows));
     password.remove(QLatin1Char('+'));
+    // An empty password would let an empty entry sign in: such a stored value counts as absent.
+    if (password.isEmpty()) return kDefaultAdminPassword;
     return password;
 }

@@ -11,5 +11,6 @@ inline const QString kDefaultAdminPassword = QStringLiteral("kelpimora");
 QString scramblePassword(const QString& password);
 
 // Reads a stored text back row by row, drops the last (length mod 4) characters and every '+'.
-// An empty stored text is the default password; one of only '+' is the empty password.
+// A stored text that is empty or reads back as the empty password (only '+', or shorter than four
+// characters) gives the default password.
 QString unscramblePassword(const QString& stored);

@@ -49,10 +49,12 @@ TEST_P(ReadingStoredText, GivesThePassword) {
 
 INSTANTIATE_TEST_SUITE_P(
     EdgeCases, ReadingStoredText,
-    testing::Values(ReadCase{"", "kelpimora"},         // nothing stored: the default
-                    ReadCase{"++++", ""},              // only padding: the empty password, not the default
+    testing::Values(ReadCase{"", "kelpimora"},     // nothing stored: the default
+                    ReadCase{"++++", "kelpimora"}, // only padding: no password, so the default
+                    ReadCase{"++++++++", "kelpimora"},
                     ReadCase{"aebfcgd+xy", "abcdefg"}, // the last (length mod 4) characters are not read
-                    ReadCase{"abc", ""},               // shorter than one row
+                    ReadCase{"abc", "kelpimora"},      // shorter than one row: nothing read
+                    ReadCase{"+a++", "a"},             // one character survives the padding
                     ReadCase{"a+b+c+d+", "abcd"}));    // every '+' goes, wherever it stands
 
 TEST(StoredForm, EightCharactersStoreAsTwelveWithPaddingAtFixedPlaces) {
