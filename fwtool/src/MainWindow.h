@@ -76,7 +76,7 @@ private:
     QString readDeviceText(unsigned code);
     QString speedModeText();
     void applyScanSettings();
-    void finishDistortionCount();
+    bool exportTestPaper(const QString& path);
     void writeFirmware(const std::string& localPath);
 
     std::unique_ptr<Ui::MainWindow> ui;

@@ -6,6 +6,8 @@
 #include "ui_MainWindow.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include <cstring>
 
@@ -151,5 +153,17 @@ void MainWindow::on_pushButton_exportTestPaper_clicked() {
     const QString path = userPrompts().saveFileName(this, tr("Export special test paper"),
                                                     QStringLiteral("."), tr("jpg(*.jpg)"));
     if (path.isEmpty()) return;
-    QFile::copy(QString::fromLatin1(kTestPaperResource), path);
+    exportTestPaper(path);
+}
+
+// The embedded picture is read-only; its copy is a normal file (0666 less the umask), written
+// beside its name and renamed over it. An existing file is kept.
+bool MainWindow::exportTestPaper(const QString& path) {
+    if (QFileInfo::exists(path)) return false;
+    QFile picture(QString::fromLatin1(kTestPaperResource));
+    if (!picture.open(QIODevice::ReadOnly)) return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(picture.readAll());
+    return file.commit();
 }

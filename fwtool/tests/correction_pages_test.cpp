@@ -5,11 +5,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextBrowser>
+
+#include <sys/stat.h>
 
 #include <ostream>
 
@@ -261,5 +264,43 @@ TEST_F(CorrectionPages, TheTestSheetIsExportedAsItsPictureWithoutOverwriting) {
     EXPECT_EQ(file.readAll(), QByteArray("mine"));
     EXPECT_TRUE(prompts.shown.empty());
 }
+
+struct ExportModeCase {
+    mode_t umask;
+    mode_t mode;
+};
+
+void PrintTo(const ExportModeCase& c, std::ostream* os) {
+    *os << "umask " << std::oct << c.umask;
+}
+
+class ExportedTestSheetMode : public CorrectionPages, public testing::WithParamInterface<ExportModeCase> {
+protected:
+    void TearDown() override {
+        ::umask(savedUmask);
+        CorrectionPages::TearDown();
+    }
+    mode_t savedUmask = ::umask(022);
+};
+
+// The embedded picture is read-only; the exported file is an ordinary one the user can change.
+TEST_P(ExportedTestSheetMode, IsTheNormalModeLessTheUmask) {
+    ASSERT_TRUE(start({}));
+    const QString exportFolder = folder.filePath(QStringLiteral("export"));
+    ASSERT_TRUE(QDir().mkpath(exportFolder));
+    ::umask(GetParam().umask);
+    prompts.saveAnswer = exportFolder + QStringLiteral("/sheet.jpg");
+    click("pushButton_exportTestPaper");
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(prompts.saveAnswer).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, GetParam().mode);
+    EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("sheet.jpg")})
+        << "nothing left beside it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Umasks, ExportedTestSheetMode,
+                         testing::Values(ExportModeCase{022, 0644}, ExportModeCase{077, 0600},
+                                         ExportModeCase{002, 0664}));
 
 } // namespace
