@@ -72,7 +72,15 @@ void MainWindow::on_pushButton_countDistortion_clicked() {
     sane_vlsane_io_control(deviceHandle, VLSANE_IO_CTRL_SET_DISTORTION, &distortion, &length);
     int32_t start = 1;
     length = sizeof start;
-    sane_vlsane_io_control(deviceHandle, VLSANE_IO_CTRL_START_TEST_SCAN, &start, &length);
+    const int status = sane_vlsane_io_control(deviceHandle, VLSANE_IO_CTRL_START_TEST_SCAN, &start, &length);
+    if (status == VLSANE_STATUS_GOOD) return;
+    // A scan that did not start never reports its end: the count is over now, or the window could
+    // never be closed.
+    counting = false;
+    const QString reason =
+        status == VLSANE_STATUS_UNSUPPORTED ? tr("do not support") : tr("Count distortion failed");
+    appendLog(ui->textBrowser_disCorrect, reason, false);
+    userPrompts().inform(this, QMessageBox::Information, tr("Prompt"), reason);
 }
 
 void MainWindow::on_scan_finish(void* data) {

@@ -118,7 +118,8 @@ TEST_F(CorrectionPages, LosingTheDeviceEndsAnOperationWhoseEndCannotCome) {
     DeviceProfile second;
     second.name = "VORLASCAN R600";
     ASSERT_TRUE(start({DeviceProfile{}, second}));
-    ASSERT_EQ(vlsane_test_set_status("sane_vlsane_io_control/0xC0DE138", 9, 1), 0); // the scan never starts
+    // The start is answered as done, but no scan runs and so no end comes.
+    ASSERT_EQ(vlsane_test_set_status("sane_vlsane_io_control/0xC0DE138", 0, 1), 0);
     click("pushButton_countDistortion");
     EXPECT_FALSE(window->close());
     ASSERT_EQ(vlsane_test_unplug("VORLASCAN R500"), 0);
@@ -126,6 +127,42 @@ TEST_F(CorrectionPages, LosingTheDeviceEndsAnOperationWhoseEndCannotCome) {
         waitUntil([this] { return child<QComboBox>("comboDevList")->findText("VORLASCAN R500") < 0; }));
     EXPECT_TRUE(window->close());
 }
+
+struct CountStartCase {
+    const char* name;
+    const char* unsupported; // of the device profile
+    int startStatus;         // -1: the driver's own answer
+    const char* reason;
+};
+
+void PrintTo(const CountStartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RefusedCountStart : public CorrectionPages, public testing::WithParamInterface<CountStartCase> {};
+
+// No end event follows a scan that did not start: the count ends at once and says why.
+TEST_P(RefusedCountStart, EndsTheCountAndLeavesTheWindowFreeToClose) {
+    DeviceProfile device;
+    device.unsupported = GetParam().unsupported;
+    ASSERT_TRUE(start({device}));
+    if (GetParam().startStatus >= 0) {
+        ASSERT_EQ(vlsane_test_set_status("sane_vlsane_io_control/0xC0DE138", GetParam().startStatus, 1), 0);
+    }
+    click("pushButton_countDistortion");
+    const QString reason = QString::fromUtf8(GetParam().reason);
+    EXPECT_EQ(prompts.shownTexts(), QStringList{reason});
+    EXPECT_TRUE(distortionLog().endsWith(reason + QStringLiteral("\n\n"))) << distortionLog().toStdString();
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(prompts.shown.size(), 1u) << "no warning that the device is running";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, RefusedCountStart,
+    testing::Values(CountStartCase{"DeviceWithoutDistortion", "[\"distortion\"]", -1, "do not support"},
+                    CountStartCase{"Unsupported", "[]", 1, "do not support"},
+                    CountStartCase{"Failed", "[]", 9, "Count distortion failed"}),
+    [](const testing::TestParamInfo<CountStartCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CorrectionPages, CountingDistortionShowsTheMeasuredValue) {
     ASSERT_TRUE(start({DeviceProfile{}}));
