@@ -123,6 +123,10 @@ void MainWindow::setCorrectionControlsEnabled(bool enabled) {
 }
 
 void MainWindow::on_sane_dev_arrive(const QString& name, bool opened) {
+    if (holdingDeviceEvents) {
+        heldDeviceEvents.push_back({name, true, opened});
+        return;
+    }
     int index = ui->comboDevList->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0) {
         if (opened) {
@@ -135,8 +139,24 @@ void MainWindow::on_sane_dev_arrive(const QString& name, bool opened) {
 }
 
 void MainWindow::on_sane_dev_remove(const QString& name) {
+    if (holdingDeviceEvents) {
+        heldDeviceEvents.push_back({name, false, false});
+        return;
+    }
     int index = ui->comboDevList->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0) ui->comboDevList->removeItem(index);
+}
+
+void MainWindow::applyHeldDeviceEvents() {
+    holdingDeviceEvents = false;
+    std::vector<HeldDeviceEvent> events;
+    events.swap(heldDeviceEvents);
+    for (const HeldDeviceEvent& event : events) {
+        if (event.arrived)
+            on_sane_dev_arrive(event.name, event.opened);
+        else
+            on_sane_dev_remove(event.name);
+    }
 }
 
 // Closing the device also ends a correction or count whose end event can no longer come, so the

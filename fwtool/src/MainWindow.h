@@ -77,7 +77,21 @@ private:
     QString speedModeText();
     void applyScanSettings();
     bool exportTestPaper(const QString& path);
-    void writeFirmware(const std::string& localPath);
+    // Downloads the chosen version and writes it; the write's outcome text, empty when nothing was
+    // written.
+    QString downloadAndWriteFirmware();
+    // Writes the firmware file into the open device; the outcome text names that device.
+    QString writeFirmware(const std::string& localPath);
+
+    // Device events that arrive while a firmware download or write runs wait until it has ended:
+    // the write's handle must stay open, and its result belongs to the device it was started on.
+    class DeviceChangeHold;
+    struct HeldDeviceEvent {
+        QString name;
+        bool arrived;
+        bool opened;
+    };
+    void applyHeldDeviceEvents();
 
     std::unique_ptr<Ui::MainWindow> ui;
     VersionMgr versionMgr = nullptr;
@@ -88,4 +102,6 @@ private:
     QString serialNumber;
     bool correcting = false;
     bool counting = false;
+    bool holdingDeviceEvents = false;
+    std::vector<HeldDeviceEvent> heldDeviceEvents;
 };

@@ -50,6 +50,18 @@ QString fileStem(const QString& path) {
 
 } // namespace
 
+// Holds the device events for its lifetime, then applies them in the order they came.
+class MainWindow::DeviceChangeHold {
+public:
+    explicit DeviceChangeHold(MainWindow& window) : window_(window) { window_.holdingDeviceEvents = true; }
+    ~DeviceChangeHold() { window_.applyHeldDeviceEvents(); }
+    DeviceChangeHold(const DeviceChangeHold&) = delete;
+    DeviceChangeHold& operator=(const DeviceChangeHold&) = delete;
+
+private:
+    MainWindow& window_;
+};
+
 void MainWindow::on_btnGetVersionList_clicked() {
     firmwareEntries.clear();
     ui->comboVersionList->clear();
@@ -75,19 +87,30 @@ void MainWindow::on_comboVersionList_currentIndexChanged(int index) {
     ui->btnDownloadUpgrade->setEnabled(index != -1);
 }
 
+// The device changes that came meanwhile are applied before the outcome is shown, so that it stays
+// in view whichever device is open afterwards.
 void MainWindow::on_btnDownloadUpgrade_clicked() {
+    QString outcome;
+    {
+        DeviceChangeHold hold(*this);
+        outcome = downloadAndWriteFirmware();
+    }
+    if (!outcome.isEmpty()) ui->labelDevInfo->setText(outcome);
+}
+
+QString MainWindow::downloadAndWriteFirmware() {
     const int index = ui->comboVersionList->currentIndex();
-    if (index < 0 || static_cast<size_t>(index) >= firmwareEntries.size()) return;
+    if (index < 0 || static_cast<size_t>(index) >= firmwareEntries.size()) return {};
     const FirmwareEntry entry = firmwareEntries[static_cast<size_t>(index)];
     if (!(firmwareNumber < QString::fromUtf8(entry.version.c_str()))) {
         userPrompts().inform(this, QMessageBox::Information, tr("tips"),
                              tr("the selected firmware is not newer than the current version"));
-        return;
+        return {};
     }
     const std::string folder = makePrivateDownloadFolder();
     if (folder.empty()) {
         userPrompts().inform(this, QMessageBox::Information, tr("tips"), tr("download firmware fail"));
-        return;
+        return {};
     }
     const std::string path = firmwareDownloadPath(folder, entry.url);
     const QString qpath = QString::fromUtf8(path.c_str());
@@ -103,18 +126,24 @@ void MainWindow::on_btnDownloadUpgrade_clicked() {
                                      tr("download firmware fail"));
         }
     }
-    if (write) writeFirmware(utf8ToLocal(path));
+    QString outcome;
+    if (write) outcome = writeFirmware(utf8ToLocal(path));
     VLBase_DeleteFile(path.c_str());
     VLBase_DeleteDir(folder.c_str());
+    return outcome;
 }
 
-void MainWindow::writeFirmware(const std::string& localPath) {
-    Dialog_upgradeFirmware dialog(deviceHandle, localPath, this);
-    dialog.exec();
+QString MainWindow::writeFirmware(const std::string& localPath) {
+    const QString writtenDevice = deviceName;
+    int result = 1;
+    {
+        Dialog_upgradeFirmware dialog(deviceHandle, localPath, this);
+        dialog.exec();
+        result = dialog.getResult();
+    } // waits for the write to end
     //: %1 is the device name
-    ui->labelDevInfo->setText(dialog.getResult() == 0
-                                  ? tr("device: %1 upgrade firmware success").arg(deviceName)
-                                  : tr("device: %1 upgrade firmware failed, io error").arg(deviceName));
+    return result == 0 ? tr("device: %1 upgrade firmware success").arg(writtenDevice)
+                       : tr("device: %1 upgrade firmware failed, io error").arg(writtenDevice);
 }
 
 void MainWindow::on_btnOpenFilePath_clicked() {
@@ -144,5 +173,10 @@ void MainWindow::on_editFilePath_textChanged(const QString& text) {
 void MainWindow::on_btnUpgrade_clicked() {
     const std::string path = utf8ToLocal(ui->editFilePath->text().toUtf8().toStdString());
     if (path.empty()) return;
-    writeFirmware(path);
+    QString outcome;
+    {
+        DeviceChangeHold hold(*this);
+        outcome = writeFirmware(path);
+    }
+    ui->labelDevInfo->setText(outcome);
 }

@@ -48,12 +48,12 @@ void MaintenanceWindowTest::TearDown() {
     window.reset();
 }
 
-bool MaintenanceWindowTest::start(const std::vector<DeviceProfile>& devices) {
+bool MaintenanceWindowTest::start(const std::vector<DeviceProfile>& devices, int firmwareWriteMs) {
     std::string json = "[";
     for (size_t i = 0; i < devices.size(); ++i)
         json += (i ? ", " : "") + devices[i].json();
     json += "]";
-    useScannerProfile(folder, json);
+    useScannerProfile(folder, json, firmwareWriteMs);
     vlsane_test_clear_journal();
     window = std::make_unique<MainWindow>();
     if (devices.empty()) return true;

@@ -53,7 +53,7 @@ protected:
     void TearDown() override;
 
     // Starts the window; answers once the first device is open (when one is configured).
-    bool start(const std::vector<DeviceProfile>& devices);
+    bool start(const std::vector<DeviceProfile>& devices, int firmwareWriteMs = 5);
 
     template <class T>
     T* child(const char* name) const {

@@ -248,6 +248,58 @@ TEST_F(FirmwarePage, OpeningAnotherDeviceClearsTheFirmwareChoices) {
     EXPECT_FALSE(isEnabled("btnDownloadUpgrade"));
 }
 
+// Device events during a write wait for its end: the scanner being written keeps its handle, and
+// the result names it even when another device is open afterwards.
+class DeviceChangeDuringTheWrite : public FirmwarePage, public testing::WithParamInterface<bool> {};
+
+TEST_P(DeviceChangeDuringTheWrite, WaitsForTheWriteAndTheResultNamesTheWrittenDevice) {
+    const bool online = GetParam();
+    DeviceProfile second;
+    second.name = "VORLASCAN R600";
+    second.firmware = "R6393B0500";
+    second.serial = "R6A0000001";
+    ASSERT_TRUE(start({DeviceProfile{}, second}, 600));
+    ASSERT_TRUE(waitUntil([this] { return child<QComboBox>("comboDevList")->count() == 2; }));
+    const std::string image = firmwareImage("R5393B0600");
+    if (online) {
+        offerFile("/fw/R5393B0600.zip", image);
+        listVersions({{"R5393B0600", "/fw/R5393B0600.zip", md5Of(image)}});
+        click("btnGetVersionList");
+    } else {
+        prompts.openAnswer = writeLocalFile(QStringLiteral("R5393B0600.zip"), image);
+        click("btnOpenFilePath");
+    }
+    vlsane_test_clear_journal();
+
+    bool unplugged = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (unplugged || !qobject_cast<Dialog_upgradeFirmware*>(QApplication::activeModalWidget())) return;
+        unplugged = vlsane_test_unplug("VORLASCAN R500") == 0;
+    });
+    watcher.start(5);
+    click(online ? "btnDownloadUpgrade" : "btnUpgrade");
+    watcher.stop();
+    ASSERT_TRUE(unplugged);
+
+    EXPECT_EQ(labelText("labelDevInfo"), QString::fromLatin1(kSuccess));
+    const std::string journal = vlsane::testJournal();
+    const size_t write = journal.find(kWriteFirmware);
+    const size_t close = journal.find("sane_vlsane_close()");
+    ASSERT_NE(write, std::string::npos);
+    ASSERT_NE(close, std::string::npos) << "the unplugged device is closed once the write has ended";
+    EXPECT_LT(write, close) << journal;
+    // The removal was applied afterwards: the other device is the open one now.
+    EXPECT_EQ(child<QComboBox>("comboDevList")->count(), 1);
+    EXPECT_EQ(child<QComboBox>("comboDevList")->currentText(), QStringLiteral("VORLASCAN R600"));
+    EXPECT_EQ(labelText("label_fwNum"), QStringLiteral("FirmWare number: R6393B0500"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, DeviceChangeDuringTheWrite, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Downloaded" : "LocalFile");
+                         });
+
 } // namespace
 
 namespace {
