@@ -13,6 +13,17 @@ set(VL_32BIT_PROGRAM_DIR ${CMAKE_BINARY_DIR}/bin32)
 cmake_host_system_information(RESULT vl_cores QUERY NUMBER_OF_LOGICAL_CORES)
 set(VL_32BIT_BUILD_JOBS ${vl_cores} CACHE STRING "Parallel jobs of the nested 32-bit build")
 
+# The 32-bit tests run under qemu-user, which cannot map the shadow memory of the address and thread
+# sanitizers (their programs hang at start); the nested build takes the other sanitizers asked for.
+set(vl_sanitize_32bit "")
+string(REPLACE "," ";" vl_sanitizers "${VL_SANITIZE}")
+foreach(sanitizer IN LISTS vl_sanitizers)
+    if(NOT sanitizer MATCHES "^(address|thread|leak)$")
+        list(APPEND vl_sanitize_32bit ${sanitizer})
+    endif()
+endforeach()
+string(REPLACE ";" "," vl_sanitize_32bit "${vl_sanitize_32bit}")
+
 ExternalProject_Add(vl_build32
     SOURCE_DIR ${CMAKE_SOURCE_DIR}
     BINARY_DIR ${VL_32BIT_BINARY_DIR}
@@ -24,6 +35,7 @@ ExternalProject_Add(vl_build32
         -DVL_SUBBUILD_PROGRAM_DIR=${VL_32BIT_PROGRAM_DIR}
         -DVL_BUILD_TESTS=${VL_BUILD_TESTS}
         -DVL_BUILD_BENCHMARKS=OFF
+        -DVL_SANITIZE=${vl_sanitize_32bit}
     BUILD_COMMAND ${CMAKE_COMMAND} --build ${VL_32BIT_BINARY_DIR} -j ${VL_32BIT_BUILD_JOBS}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""

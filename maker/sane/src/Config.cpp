@@ -77,6 +77,26 @@ std::string stringOr(const cJSON* object, const char* key, const std::string& fa
     return item->valuestring;
 }
 
+// The member `key` when it is a JSON object, null when it is absent; any other value is refused.
+const cJSON* objectOr(const cJSON* parent, const char* key) {
+    const cJSON* item = cJSON_GetObjectItemCaseSensitive(parent, key);
+    if (item && !cJSON_IsObject(item)) fail(std::string(key) + ": not an object");
+    return item;
+}
+
+// The member `key` when it is a JSON list, null when it is absent; any other value is refused.
+const cJSON* listOr(const cJSON* parent, const char* key) {
+    const cJSON* item = cJSON_GetObjectItemCaseSensitive(parent, key);
+    if (item && !cJSON_IsArray(item)) fail(std::string(key) + ": not a list");
+    return item;
+}
+
+// An entry of a list that must hold objects (devices, options).
+const cJSON* requireObject(const cJSON* item, const char* list) {
+    if (!cJSON_IsObject(item)) fail(std::string(list) + ": an entry is not an object");
+    return item;
+}
+
 std::vector<int> integerList(const cJSON* object, const char* key) {
     std::vector<int> values;
     const cJSON* list = cJSON_GetObjectItemCaseSensitive(object, key);
@@ -236,42 +256,42 @@ DeviceSpec parseDevice(const cJSON* json, const std::string& folder) {
     device.indicators = boolOr(json, "indicators", true);
     device.feederLoaded = boolOr(json, "feederLoaded", true);
     device.fileAsPath = stringOr(json, "fileImages", "bytes") == "file";
-    const cJSON* unsupported = cJSON_GetObjectItemCaseSensitive(json, "unsupported");
+    const cJSON* unsupported = listOr(json, "unsupported");
     const cJSON* item = nullptr;
     cJSON_ArrayForEach(item, unsupported) {
         if (cJSON_IsString(item)) device.unsupported.insert(item->valuestring);
     }
-    const cJSON* admin = cJSON_GetObjectItemCaseSensitive(json, "admin");
+    const cJSON* admin = objectOr(json, "admin");
     device.adminUser = stringOr(admin, "user", device.adminUser);
     device.adminPassword = stringOr(admin, "password", "");
     static const std::pair<const char*, int32_t> company[] = {
         {"vendor", OptionVendor},          {"copyright", OptionCopyright},
         {"website", OptionCompanyWebsite}, {"telephone", OptionCompanyTelephone},
         {"address", OptionCompanyAddress}, {"gps", OptionCompanyGps}};
-    const cJSON* companyJson = cJSON_GetObjectItemCaseSensitive(json, "company");
+    const cJSON* companyJson = objectOr(json, "company");
     for (const auto& [key, id] : company)
         device.companyTexts[id] = stringOr(companyJson, key, "");
     device.deviceLog = stringOr(json, "deviceLog", "");
     device.customData = stringOr(json, "customData", "");
     device.distortion = static_cast<float>(numberOr(json, "distortion", 1.0));
-    const cJSON* result = cJSON_GetObjectItemCaseSensitive(json, "distortionResult");
+    const cJSON* result = listOr(json, "distortionResult");
     for (int i = 0; i < 3 && cJSON_GetArrayItem(result, i); ++i) {
         const cJSON* value = cJSON_GetArrayItem(result, i);
         if (!cJSON_IsNumber(value)) fail("distortionResult: numbers");
         device.distortionResult[i] = value->valuedouble;
     }
-    const cJSON* texts = cJSON_GetObjectItemCaseSensitive(json, "correctionTexts");
+    const cJSON* texts = listOr(json, "correctionTexts");
     cJSON_ArrayForEach(item, texts) {
         if (cJSON_IsString(item)) device.correctionTexts.push_back(item->valuestring);
     }
-    const cJSON* ui = cJSON_GetObjectItemCaseSensitive(json, "settingsUi");
+    const cJSON* ui = objectOr(json, "settingsUi");
     device.settingsUi.show = boolOr(ui, "show", true);
     device.settingsUi.action = stringOr(ui, "action", "scan");
     device.settingsUi.delayMs = static_cast<int>(integerOr(ui, "delayMs", 20));
-    parseFeatures(cJSON_GetObjectItemCaseSensitive(json, "features"), device);
-    const cJSON* options = cJSON_GetObjectItemCaseSensitive(json, "options");
-    cJSON_ArrayForEach(item, options) device.options.push_back(parseOption(item));
-    parsePages(cJSON_GetObjectItemCaseSensitive(json, "pages"), folder, device.pages);
+    parseFeatures(objectOr(json, "features"), device);
+    const cJSON* options = listOr(json, "options");
+    cJSON_ArrayForEach(item, options) device.options.push_back(parseOption(requireObject(item, "options")));
+    parsePages(objectOr(json, "pages"), folder, device.pages);
     return device;
 }
 
@@ -339,15 +359,16 @@ Config loadConfig(const std::string& path) {
         config.stateDir = config.folder + config.stateDir;
     config.driverVersion = stringOr(json, "driverVersion", config.driverVersion);
     config.driverLog = stringOr(json, "driverLog", "");
-    const cJSON* timing = cJSON_GetObjectItemCaseSensitive(json, "timing");
+    const cJSON* timing = objectOr(json, "timing");
     config.timing.pagesPerMinute = static_cast<int>(integerOr(timing, "pagesPerMinute", 0));
     config.timing.correctionStepMs = static_cast<int>(integerOr(timing, "correctionStepMs", 10));
     config.timing.firmwareWriteMs = static_cast<int>(integerOr(timing, "firmwareWriteMs", 20));
-    const cJSON* statuses = cJSON_GetObjectItemCaseSensitive(json, "statuses");
+    const cJSON* statuses = objectOr(json, "statuses");
     const cJSON* item = nullptr;
     cJSON_ArrayForEach(item, statuses) config.statuses[item->string] = integerList(statuses, item->string);
-    const cJSON* devices = cJSON_GetObjectItemCaseSensitive(json, "devices");
-    cJSON_ArrayForEach(item, devices) config.devices.push_back(parseDevice(item, config.folder));
+    const cJSON* devices = listOr(json, "devices");
+    cJSON_ArrayForEach(item, devices)
+        config.devices.push_back(parseDevice(requireObject(item, "devices"), config.folder));
     return config;
 }
 
