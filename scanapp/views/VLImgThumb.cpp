@@ -166,8 +166,9 @@ bool VLImgThumb::setAllSelected(bool selected) {
 }
 
 void VLImgThumb::relayoutKeepingOffsets() {
-    const thumb_layout::LayoutResult layout = thumb_layout::computeLayout(
-        width(), height(), gap_, scrollSize_, itemSize(), captionHeight_, layoutType_, int(items_.size()));
+    const thumb_layout::LayoutResult layout =
+        thumb_layout::computeLayout(width(), height(), gap_, bars_.scrollSize(), itemSize(), captionHeight_,
+                                    layoutType_, int(items_.size()));
     hBarShown_ = layout.hBar;
     vBarShown_ = layout.vBar;
     content_.right = content_.left + layout.width;
@@ -175,7 +176,7 @@ void VLImgThumb::relayoutKeepingOffsets() {
 }
 
 void VLImgThumb::clampContent() {
-    thumb_layout::clampContent(width(), height(), scrollSize_, layoutType_, hBarShown_, vBarShown_,
+    thumb_layout::clampContent(width(), height(), bars_.scrollSize(), layoutType_, hBarShown_, vBarShown_,
                                layoutValid_, content_);
 }
 
@@ -563,8 +564,9 @@ int VLImgThumb::setLayoutType(int type) {
     if (isBusy()) return 1;
     if (type == layoutType_) return 0;
     layoutType_ = type;
-    const thumb_layout::LayoutResult layout = thumb_layout::computeLayout(
-        width(), height(), gap_, scrollSize_, itemSize(), captionHeight_, layoutType_, int(items_.size()));
+    const thumb_layout::LayoutResult layout =
+        thumb_layout::computeLayout(width(), height(), gap_, bars_.scrollSize(), itemSize(), captionHeight_,
+                                    layoutType_, int(items_.size()));
     hBarShown_ = layout.hBar;
     vBarShown_ = layout.vBar;
     if (layout.width > 0 && layout.height > 0) {
@@ -651,15 +653,21 @@ int VLImgThumb::setItemTextHeight(int height) {
 }
 
 int VLImgThumb::setMinScrollSliderLength(int length) {
-    const int result = numberSetter(length, 8, 64, minSliderLength_);
-    if (result == 0) update();
-    return result;
+    if (isBusy()) return 1;
+    if (!PageScrollBars::validMinSliderLength(length)) return 3;
+    if (!items_.empty()) return 1;
+    bars_.setMinSliderLength(length);
+    update();
+    return 0;
 }
 
 int VLImgThumb::setScrollSize(int size) {
-    const int result = numberSetter(size, 10, 20, scrollSize_);
-    if (result == 0) update();
-    return result;
+    if (isBusy()) return 1;
+    if (!PageScrollBars::validScrollSize(size)) return 3;
+    if (!items_.empty()) return 1;
+    bars_.setScrollSize(size);
+    update();
+    return 0;
 }
 
 void VLImgThumb::remakeScaledDefault() {
@@ -682,84 +690,55 @@ int VLImgThumb::setDefItemImage(const QImage* image) {
     return 0;
 }
 
-void VLImgThumb::takePicture(std::unique_ptr<QImage>& slot, QRect* stretch, const QImage* image,
-                             const StretchRect* rect) {
-    if (!image) {
-        slot.reset();
-    } else {
-        auto copy = std::make_unique<QImage>(image->copy());
-        if (!copy->isNull()) slot = std::move(copy);
-    }
-    if (!stretch || !slot) return;
-    const int w = slot->width();
-    const int h = slot->height();
-    if (rect && rect->left >= 0 && rect->top >= 0 && rect->right <= w && rect->bottom <= h &&
-        rect->left < rect->right && rect->top < rect->bottom) {
-        *stretch = QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
-    } else {
-        *stretch = QRect(0, 0, w, h);
-    }
-}
-
 bool VLImgThumb::pictureSetterRefused() const {
     return isBusy() || !items_.empty();
 }
 
 int VLImgThumb::setNullScrollImage(const QImage* image) {
     if (pictureSetterRefused()) return 1;
-    takePicture(cornerPicture_, nullptr, image, nullptr);
+    bars_.setCorner(image);
     update();
     return 0;
 }
 
 int VLImgThumb::setHScrollImage(const QImage* image, const StretchRect* rect) {
     if (pictureSetterRefused()) return 1;
-    takePicture(hTrack_.image, &hTrack_.stretch, image, rect);
+    bars_.setHTrack(image, rect);
     update();
     return 0;
 }
 
 int VLImgThumb::setVScrollImage(const QImage* image, const StretchRect* rect) {
     if (pictureSetterRefused()) return 1;
-    takePicture(vTrack_.image, &vTrack_.stretch, image, rect);
-    update();
-    return 0;
-}
-
-namespace {
-enum { kLeftArrows = 0, kRightArrows = 3, kUpArrows = 6, kDownArrows = 9 };
-} // namespace
-
-int VLImgThumb::setArrowPictures(int first, const QImage* normal, const QImage* hot, const QImage* push) {
-    if (pictureSetterRefused()) return 1;
-    takePicture(arrowPictures_[first], nullptr, normal, nullptr);
-    takePicture(arrowPictures_[first + 1], nullptr, hot, nullptr);
-    takePicture(arrowPictures_[first + 2], nullptr, push, nullptr);
+    bars_.setVTrack(image, rect);
     update();
     return 0;
 }
 
 int VLImgThumb::setLeftImage(const QImage* normal, const QImage* hot, const QImage* push) {
-    return setArrowPictures(kLeftArrows, normal, hot, push);
+    if (pictureSetterRefused()) return 1;
+    bars_.setArrow(PageScrollBars::Arrow::Left, normal, hot, push);
+    update();
+    return 0;
 }
 
 int VLImgThumb::setRightImage(const QImage* normal, const QImage* hot, const QImage* push) {
-    return setArrowPictures(kRightArrows, normal, hot, push);
+    if (pictureSetterRefused()) return 1;
+    bars_.setArrow(PageScrollBars::Arrow::Right, normal, hot, push);
+    update();
+    return 0;
 }
 
 int VLImgThumb::setTopImage(const QImage* normal, const QImage* hot, const QImage* push) {
-    return setArrowPictures(kUpArrows, normal, hot, push);
+    if (pictureSetterRefused()) return 1;
+    bars_.setArrow(PageScrollBars::Arrow::Up, normal, hot, push);
+    update();
+    return 0;
 }
 
 int VLImgThumb::setBottomImage(const QImage* normal, const QImage* hot, const QImage* push) {
-    return setArrowPictures(kDownArrows, normal, hot, push);
-}
-
-int VLImgThumb::setSliderPictures(LookPicture (&slider)[3], std::array<const QImage*, 3> images,
-                                  std::array<const StretchRect*, 3> rects) {
     if (pictureSetterRefused()) return 1;
-    for (size_t state = 0; state < 3; ++state)
-        takePicture(slider[state].image, &slider[state].stretch, images[state], rects[state]);
+    bars_.setArrow(PageScrollBars::Arrow::Down, normal, hot, push);
     update();
     return 0;
 }
@@ -767,11 +746,17 @@ int VLImgThumb::setSliderPictures(LookPicture (&slider)[3], std::array<const QIm
 int VLImgThumb::setHScrollSliderImage(const QImage* normal, const StretchRect* normalRect, const QImage* hot,
                                       const StretchRect* hotRect, const QImage* push,
                                       const StretchRect* pushRect) {
-    return setSliderPictures(hSlider_, {normal, hot, push}, {normalRect, hotRect, pushRect});
+    if (pictureSetterRefused()) return 1;
+    bars_.setHSlider({normal, hot, push}, {normalRect, hotRect, pushRect});
+    update();
+    return 0;
 }
 
 int VLImgThumb::setVScrollSliderImage(const QImage* normal, const StretchRect* normalRect, const QImage* hot,
                                       const StretchRect* hotRect, const QImage* push,
                                       const StretchRect* pushRect) {
-    return setSliderPictures(vSlider_, {normal, hot, push}, {normalRect, hotRect, pushRect});
+    if (pictureSetterRefused()) return 1;
+    bars_.setVSlider({normal, hot, push}, {normalRect, hotRect, pushRect});
+    update();
+    return 0;
 }
