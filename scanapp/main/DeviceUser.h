@@ -1,0 +1,59 @@
+// One open source of the maker: scanning, the settings interface, device information and service
+// capabilities. The library's callbacks arrive on the source's transfer thread and leave as signals;
+// the main window connects newImage directly (the page is written while the image is lent) and the
+// two events queued. Deleting a DeviceUser closes the source and joins its transfer thread, also
+// while it is enabled; the owner disconnects the signals first.
+#pragma once
+
+#include "VLTwainUser.h"
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+class DeviceUser : public QObject {
+    Q_OBJECT
+public:
+    DeviceUser(QWidget* window, VLWindow* nativeWindow, VLTwainDS ds, const QString& password);
+    ~DeviceUser() override;
+
+    // Enables the source without its interface (all pages, or one page); the library's result.
+    int startScan();
+    int startSingleScan();
+    // The source's settings interface alone: 0, VLTWAIN_ERR_DEVICEOFFLINE or VLTWAIN_ERR_FAIL.
+    int showSettings();
+    // Signs the administrator ("tamo" with the stored password) in or out of the device.
+    int login();
+    int logout();
+    void setPassword(const QString& password) { password_ = password; }
+    // Empty when the source does not tell.
+    QString getDeviceName();
+    int getDeviceCustomInfo(VLTwainDeviceCustomInfo* info);
+    int clearRollerCount();
+    // Asks for a target file (the prompt seam's save dialog) and has the device or driver write its
+    // log there: the chosen path, "Fail" when the source refuses, empty when the dialog was cancelled
+    // (then nothing is asked of the source).
+    QString saveDeviceLog();
+    QString saveDriverLog();
+
+    VLTwainDS handle() const { return ds_; }
+
+signals:
+    // The page lent by the library for the duration of the call (a VLImage), on the transfer thread.
+    void newImage(void* image);
+    // Transfers are over; the source has already been disabled (on the transfer thread).
+    void scanFinishEvent();
+    // Transfers start (on the transfer thread).
+    void scanWorkingEvent();
+
+private:
+    static void DSEventFunc(VLTwainDS ds, unsigned int event, void* param);
+    static void DSImageFunc(VLTwainDS ds, VLImage image, void* param);
+    QString saveLog(int (*write)(VLTwainDS, const char*));
+
+    QString password_;
+    QWidget* window_;
+    VLWindow* nativeWindow_;
+    VLTwainDS ds_;
+};

@@ -1,0 +1,34 @@
+// The scanning application's one connection to the TWAIN Data Source Manager, made on the main
+// window's VLWindow; it opens the maker's sources as DeviceUser objects the caller owns.
+#pragma once
+
+#include "VLTwainUser.h"
+
+#include <QObject>
+#include <QString>
+
+class DeviceUser;
+class QWidget;
+
+class DeviceUserMgr : public QObject {
+    Q_OBJECT
+public:
+    // Connects on nativeWindow (the main window's bridge window, which must outlive this object).
+    // A failed connection is not reported: every open then finds no device.
+    DeviceUserMgr(const QString& password, QWidget* window, VLWindow* nativeWindow);
+    // The caller deletes its DeviceUser first, so no source is open any more.
+    ~DeviceUserMgr() override;
+
+    // The remembered source, else the first one listed; null when none opened.
+    DeviceUser* openDefaultDevice();
+    // The source chosen in the maker's source-list dialog; null when none was chosen or opened.
+    DeviceUser* openSelectedDevice();
+
+    bool isConnected() const { return dsm_ != nullptr; }
+
+private:
+    QString password_;
+    QWidget* window_;
+    VLWindow* nativeWindow_;
+    VLTwainDSM dsm_ = nullptr;
+};

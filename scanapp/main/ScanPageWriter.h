@@ -1,0 +1,85 @@
+// Writes the pages of a scan to disk on the TWAIN transfer thread: a normal scan puts each page into
+// the cache folder under a new GUID name (.bmp for black and white, .jpg of quality 100 otherwise);
+// a batch scan writes named files into its folder by the batch parameters (parity, blank-page and
+// colour sub-folders, numbering around existing files, multi-page files, TIFF data under the final
+// name for text-recognition formats). Every written file is announced with pageWritten.
+//
+// Threads: start*() and finishScan() on the GUI thread while no transfer runs; writePage() on the
+// transfer thread. The scan state is guarded by a lock; the counters are atomic.
+#pragma once
+
+#include "AquireIntoParam.h"
+
+#include "VLImgFmt.h"
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <mutex>
+
+class ScanPageWriter : public QObject {
+    Q_OBJECT
+public:
+    enum Mode { NoScan = 0, CacheScan = 1, BatchScan = 2 };
+
+    explicit ScanPageWriter(QObject* parent = nullptr);
+    // Closes a multi-page file still open (its pages are kept; nothing is announced).
+    ~ScanPageWriter() override;
+
+    // A normal scan into the cache folder, resolved by the caller on the GUI thread.
+    void startCacheScan(const QString& cacheFolder);
+    // A batch scan: the parameters as the batch-scan dialog gives them; the dated sub-folder is
+    // added here (today's date); the batch counters start again.
+    void startBatchScan(const AquireIntoParam& param, const QDate& today = QDate::currentDate());
+
+    // Transfer thread: writes one page (the image stays the caller's). A page that cannot be written
+    // is counted as lost and logged; the scan goes on and the next page takes the same name.
+    void writePage(VLImage image);
+
+    // GUI thread, after the scan's last page: closes an open multi-page file and announces it.
+    void finishScan();
+
+    Mode mode() const;
+    // The batch parameters as the scan left them (folder with its date, index advanced).
+    AquireIntoParam batchParam() const;
+    // Whether the running batch writes text-recognition files (TIFF data to hand to VLOCR).
+    bool writesOcrFiles() const;
+
+    // Pages lost since the last call, and the result code of the last failure (0 when none).
+    int takeLostPages(int* lastError = nullptr);
+    // The red status text for lost pages; empty for none.
+    static QString lostPagesText(int lostPages, int lastError);
+
+    // The main window counts the pages it has listed; the count appears in the debug log lines.
+    void noteListed() { listedCount_.fetch_add(1, std::memory_order_relaxed); }
+    int listedCount() const { return listedCount_.load(std::memory_order_relaxed); }
+
+signals:
+    // A file was written (or a multi-page file closed): emitted on the thread that wrote it.
+    void pageWritten(const QString& file);
+
+private:
+    void writeCachePage(VLImage image, QString* written);
+    void writeBatchPage(VLImage image, QString* written);
+    void writeMultiPage(VLImage image, int pixelType, QString* written);
+    void writeSinglePage(VLImage image, int pixelType, QString* written);
+    void closeMultiPageFile(QString* closed);
+    void pageLost(int code, const QString& file);
+
+    mutable std::mutex mutex_;
+    Mode mode_ = NoScan;
+    QString cacheFolder_;
+    AquireIntoParam param_;
+    QString currentScanFile_;
+    VLImgFmtWriter multiWriter_ = nullptr;
+    bool previousPageBlank_ = true;
+    int batchNumber_ = 0;
+    int pagesReceived_ = 0;
+    int pagesInMultiFile_ = 0;
+
+    std::atomic<int> lostPages_{0};
+    std::atomic<int> lastError_{0};
+    std::atomic<int> listedCount_{0};
+};

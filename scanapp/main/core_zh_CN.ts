@@ -1,0 +1,94 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>DeviceUser</name>
+    <message>
+        <location filename="DeviceUser.cpp" line="55"/>
+        <source>Select log file path</source>
+        <translation>选择日志文件路径</translation>
+    </message>
+    <message>
+        <location filename="DeviceUser.cpp" line="56"/>
+        <source>text(*.txt)</source>
+        <translation>文本(*.txt)</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <location filename="SaveRules.cpp" line="19"/>
+        <source>Out of memory</source>
+        <translation>内存不足</translation>
+    </message>
+    <message>
+        <location filename="SaveRules.cpp" line="20"/>
+        <source>Insufficient access rights</source>
+        <translation>文件访问权限不足</translation>
+    </message>
+    <message>
+        <location filename="SaveRules.cpp" line="21"/>
+        <source>File does not exist</source>
+        <translation>文件不存在</translation>
+    </message>
+    <message>
+        <location filename="SaveRules.cpp" line="22"/>
+        <source>Failed to load dynamic library</source>
+        <translation>加载动态库失败</translation>
+    </message>
+    <message>
+        <location filename="SaveRules.cpp" line="23"/>
+        <source>File data error</source>
+        <translation>文件数据错误</translation>
+    </message>
+    <message>
+        <location filename="SaveRules.cpp" line="24"/>
+        <source>Image format processing error</source>
+        <translation>图像格式处理错误</translation>
+    </message>
+    <message>
+        <location filename="SaveRules.cpp" line="25"/>
+        <source>Image processing failed</source>
+        <translation>图像处理失败</translation>
+    </message>
+    <message>
+        <location filename="SaveRules.cpp" line="26"/>
+        <source>Ocr init failed</source>
+        <translation>OCR初始化错误</translation>
+    </message>
+    <message>
+        <location filename="SaveRules.cpp" line="27"/>
+        <source>Ocr failed</source>
+        <translation>OCR错误</translation>
+    </message>
+    <message>
+        <location filename="SaveRules.cpp" line="29"/>
+        <source>Failed</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <location filename="../shared/BatchFileNaming.cpp" line="21"/>
+        <source>binary</source>
+        <translation>黑白</translation>
+    </message>
+    <message>
+        <location filename="../shared/BatchFileNaming.cpp" line="22"/>
+        <source>gray</source>
+        <translation>灰度</translation>
+    </message>
+    <message>
+        <location filename="../shared/BatchFileNaming.cpp" line="23"/>
+        <source>rgb</source>
+        <translation>彩色</translation>
+    </message>
+</context>
+<context>
+    <name>ScanPageWriter</name>
+    <message>
+        <location filename="ScanPageWriter.cpp" line="209"/>
+        <source>%1 scanned pages could not be saved: %2</source>
+        <extracomment>%1 is the number of pages, %2 the reason</extracomment>
+        <translation>%1 张扫描页面未能保存：%2</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,94 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>DeviceUser</name>
+    <message>
+        <location filename="DeviceUser.cpp" line="55"/>
+        <source>Select log file path</source>
+        <translation>Select log file path</translation>
+    </message>
+    <message>
+        <location filename="DeviceUser.cpp" line="56"/>
+        <source>text(*.txt)</source>
+        <translation>Text (*.txt)</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <location filename="SaveRules.cpp" line="19"/>
+        <source>Out of memory</source>
+        <translation>Insufficient memory</translation>
+    </message>
+    <message>
+        <location filename="SaveRules.cpp" line="20"/>
+        <source>Insufficient access rights</source>
+        <translation>Insufficient file access permissions</translation>
+    </message>
+    <message>
+        <location filename="SaveRules.cpp" line="21"/>
+        <source>File does not exist</source>
+        <translation>File does not exist</translation>
+    </message>
+    <message>
+        <location filename="SaveRules.cpp" line="22"/>
+        <source>Failed to load dynamic library</source>
+        <translation>Failed to load dynamic library</translation>
+    </message>
+    <message>
+        <location filename="SaveRules.cpp" line="23"/>
+        <source>File data error</source>
+        <translation>File data error</translation>
+    </message>
+    <message>
+        <location filename="SaveRules.cpp" line="24"/>
+        <source>Image format processing error</source>
+        <translation>Image format processing error</translation>
+    </message>
+    <message>
+        <location filename="SaveRules.cpp" line="25"/>
+        <source>Image processing failed</source>
+        <translation>Image processing failed</translation>
+    </message>
+    <message>
+        <location filename="SaveRules.cpp" line="26"/>
+        <source>Ocr init failed</source>
+        <translation>OCR initialization error</translation>
+    </message>
+    <message>
+        <location filename="SaveRules.cpp" line="27"/>
+        <source>Ocr failed</source>
+        <translation>OCR failed</translation>
+    </message>
+    <message>
+        <location filename="SaveRules.cpp" line="29"/>
+        <source>Failed</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <location filename="../shared/BatchFileNaming.cpp" line="21"/>
+        <source>binary</source>
+        <translation>binary</translation>
+    </message>
+    <message>
+        <location filename="../shared/BatchFileNaming.cpp" line="22"/>
+        <source>gray</source>
+        <translation>gray</translation>
+    </message>
+    <message>
+        <location filename="../shared/BatchFileNaming.cpp" line="23"/>
+        <source>rgb</source>
+        <translation>rgb</translation>
+    </message>
+</context>
+<context>
+    <name>ScanPageWriter</name>
+    <message>
+        <location filename="ScanPageWriter.cpp" line="209"/>
+        <source>%1 scanned pages could not be saved: %2</source>
+        <extracomment>%1 is the number of pages, %2 the reason</extracomment>
+        <translation>%1 scanned pages could not be saved: %2</translation>
+    </message>
+</context>
+</TS>
