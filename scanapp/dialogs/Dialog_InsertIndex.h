@@ -1,0 +1,39 @@
+// Asks where the pages of an insertion scan go in the page list; the choice is remembered in
+// config.ini [insertScan] insertType.
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+class QButtonGroup;
+
+namespace Ui {
+class Dialog_InsertIndex;
+}
+
+// Insertion positions, the ids of the dialog's radio buttons.
+enum InsertPosition {
+    kInsertBeforeFirst = 0,
+    kInsertBeforeCurrent = 1,
+    kInsertAfterCurrent = 2,
+    kInsertAfterLast = 3
+};
+
+class Dialog_InsertIndex : public QDialog {
+    Q_OBJECT
+public:
+    explicit Dialog_InsertIndex(QWidget* parent = nullptr);
+    ~Dialog_InsertIndex() override;
+
+    // The chosen position; the stored value until a button is clicked (it may lie outside 0..3).
+    int id = kInsertAfterLast;
+
+private slots:
+    void on_rbtn_clicked(int id);
+    void on_buttonBox_accepted();
+
+private:
+    std::unique_ptr<Ui::Dialog_InsertIndex> ui;
+    std::unique_ptr<QButtonGroup> group;
+};

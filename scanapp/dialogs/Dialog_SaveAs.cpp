@@ -1,0 +1,113 @@
+#include "Dialog_SaveAs.h"
+
+#include "ConfigAccess.h"
+#include "DialogFlags.h"
+#include "Dialog_WriteSettings.h"
+#include "EmbeddedFileDialog.h"
+#include "OutputFormats.h"
+#include "OutputPaths.h"
+#include "SaveParams.h"
+#include "ui_Dialog_SaveAs.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kSection = "saveAs";
+constexpr int kFirstOcrFilter = 10;
+
+bool isOptionFilter(int index) {
+    return index == 0 || index == 6 || index == 7 || index == 8;
+}
+
+} // namespace
+
+Dialog_SaveAs::Dialog_SaveAs(bool mode, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::Dialog_SaveAs>()),
+      filterCount(mode ? kOutputFormatCount : kOutputFormatCount - 1) {
+    ui->setupUi(this);
+    setWindowFlags(kCloseOnlyDialogFlags);
+    if (!mode) setWindowTitle(tr("Save"));
+
+    const QStringList filters = outputFilters(filterCount);
+    embedSaveFileDialog(ui->fileDialog, filters);
+    connect(ui->fileDialog, &QFileDialog::accepted, this, &Dialog_SaveAs::on_dialog_accepted);
+    connect(ui->fileDialog, &QFileDialog::rejected, this, &QWidget::close);
+    connect(ui->fileDialog, &QFileDialog::filterSelected, this, &Dialog_SaveAs::on_filterSelected);
+
+    // A recognition filter chosen last comes back as the first one (OCR->PDF).
+    filterIndex = std::clamp(getCfgInt(kSection, "suffix", 0), 0, kFirstOcrFilter);
+    ui->fileDialog->selectNameFilter(filters.at(filterIndex));
+    ui->btn_option->setEnabled(filterIndex == 0 || filterIndex == 6);
+    ui->cbox_subFolder->setChecked(getCfgBool(kSection, "subFolderByTime", false));
+    ui->label_ocrType->hide();
+    ui->comboBox_ocrType->hide();
+}
+
+Dialog_SaveAs::~Dialog_SaveAs() = default;
+
+QFileDialog* Dialog_SaveAs::fileDialog() const {
+    return ui->fileDialog;
+}
+
+void Dialog_SaveAs::setDirectory(const QString& folder) {
+    ui->fileDialog->setDirectory(folder);
+}
+
+QString Dialog_SaveAs::getSavePath() const {
+    return savePath;
+}
+
+bool Dialog_SaveAs::isOcr() const {
+    return filterIndex >= kFirstOcrFilter;
+}
+
+int Dialog_SaveAs::getJpegQuality() const {
+    return readSaveParams().jpegQuality;
+}
+
+int Dialog_SaveAs::getTiffCompBW() const {
+    return readSaveParams().tiffCompBW;
+}
+
+int Dialog_SaveAs::getTiffCompClr() const {
+    return readSaveParams().tiffCompClr;
+}
+
+int Dialog_SaveAs::getTiffQuality() const {
+    return readSaveParams().tiffQuality;
+}
+
+void Dialog_SaveAs::on_filterSelected(const QString& filter) {
+    filterIndex = outputFilterIndex(filter, filterCount);
+    ui->btn_option->setEnabled(isOptionFilter(filterIndex));
+}
+
+void Dialog_SaveAs::on_btn_option_clicked() {
+    Dialog_WriteSettings settings(filterIndex, this);
+    settings.exec();
+}
+
+void Dialog_SaveAs::on_dialog_accepted() {
+    // Return may reach both the name edit and the default button: the first acceptance counts.
+    if (done) return;
+    const ExportFormat* format = outputFormatAt(filterIndex);
+    const QString suffix = format ? format->suffix : QString();
+    const QStringList chosen = ui->fileDialog->selectedFiles();
+    QString folderToCreate;
+    const QString path = saveAsTargetPath(chosen.isEmpty() ? QString() : chosen.first(), suffix,
+                                          ui->cbox_subFolder->isChecked(), now(), &folderToCreate);
+    if (path.isEmpty()) {
+        // No folder: the file dialog closed itself on accepting; it stays for another choice.
+        ui->fileDialog->setVisible(true);
+        return;
+    }
+    if (!folderToCreate.isEmpty()) QDir().mkpath(folderToCreate);
+    savePath = path;
+    setCfgInt(kSection, "suffix", filterIndex);
+    setCfgBool(kSection, "subFolderByTime", ui->cbox_subFolder->isChecked());
+    done = true;
+    accept();
+}

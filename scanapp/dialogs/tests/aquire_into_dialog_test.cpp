@@ -1,0 +1,311 @@
+#include "AquireIntoScheme.h"
+#include "DialogTestSupport.h"
+#include "Dialog_AquireInto.h"
+#include "Dialog_Input.h"
+#include "FakeUserPrompts.h"
+#include "SchemeList.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include <ostream>
+
+namespace {
+
+class SchemeDialog : public ConfigTest {
+protected:
+    template <class W>
+    W* child(const char* name) {
+        W* found = dialog->findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    void open() { dialog = std::make_unique<Dialog_AquireInto>(); }
+    QStringList boxItems() {
+        QStringList items;
+        auto* box = child<QComboBox>("comboBox_cfgScheme");
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        return items;
+    }
+    // Clicks the button and types the name into the input dialog it opens.
+    void clickAndName(const char* button, const QString& name) {
+        ModalAnswerer answer = answerModal<Dialog_Input>([name](Dialog_Input* input) {
+            input->setText(name);
+            input->findChild<QPushButton*>(QStringLiteral("pushButton"))->click();
+        });
+        child<QPushButton>(button)->click();
+        EXPECT_TRUE(answer.done()) << "no input dialog";
+    }
+    bool sectionExists(const QString& name) {
+        return QString::fromStdString(readConfigBytes()).contains(QLatin1Char('[') + name + QLatin1Char(']'));
+    }
+    void writeSchemes(const QStringList& names) {
+        for (const QString& name : names) {
+            AquireIntoScheme scheme;
+            scheme.aquireIntoPath = QStringLiteral("/scans/") + name + QLatin1Char('/');
+            scheme.namePrefix = name;
+            writeAquireIntoScheme(name, scheme);
+        }
+        setCfgString("aquire", "cfgNameList", names.join(QLatin1Char(',')));
+    }
+
+    FakeUserPrompts prompts;
+    std::unique_ptr<Dialog_AquireInto> dialog;
+};
+
+TEST_F(SchemeDialog, FirstUseShowsTheDefaultsAndOkAndScanStoresTheDefaultScheme) {
+    open();
+    EXPECT_EQ(boxItems(), QStringList{"default scheme"});
+    for (const char* name : {"pbtn_changeName", "pbtn_delete", "pushButton_save"})
+        EXPECT_FALSE(child<QPushButton>(name)->isEnabled()) << name;
+    EXPECT_EQ(child<QLineEdit>("lineEdit_directory")->text(), defaultAquireIntoPath());
+    EXPECT_EQ(child<QLabel>("lab_digitExp")->text(), QStringLiteral("e.g. 'VLScan001'"));
+    EXPECT_TRUE(child<QPushButton>("pushButton_okAndScan")->isEnabled());
+
+    QSignalSpy reload(dialog.get(), &Dialog_AquireInto::reloadAcquireIntoCfg);
+    child<QPushButton>("pushButton_okAndScan")->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(reload.count(), 1);
+    EXPECT_EQ(currentSchemeName(), QStringLiteral("default scheme"));
+    EXPECT_EQ(getCfgString("default scheme", "namePrefix", QString()), QStringLiteral("VLScan"));
+    EXPECT_EQ(getCfgInt("default scheme", "multiCustom", -1), 0);
+
+    const AquireIntoParam param = dialog->getParam();
+    EXPECT_EQ(param.folder, defaultAquireIntoPath());
+    EXPECT_EQ(param.namePrefix, QStringLiteral("VLScan"));
+    EXPECT_EQ(param.digits, 3);
+    EXPECT_EQ(param.suffix, QStringLiteral("jpg"));
+    EXPECT_EQ(param.jpegQuality, 80);
+}
+
+TEST_F(SchemeDialog, ExampleFollowsPrefixIndexAndDigits) {
+    open();
+    child<QLineEdit>("lineEdit_fileName")->setText(QStringLiteral("doc"));
+    child<QSpinBox>("spin_index")->setValue(1234);
+    child<QComboBox>("cbox_digit")->setCurrentIndex(0);
+    EXPECT_EQ(child<QLabel>("lab_digitExp")->text(), QStringLiteral("e.g. 'doc1234'"));
+    child<QComboBox>("cbox_digit")->setCurrentIndex(4);
+    EXPECT_EQ(child<QLabel>("lab_digitExp")->text(), QStringLiteral("e.g. 'doc01234'"));
+}
+
+struct EnablingCase {
+    int format;
+    bool custom;
+    bool multiEnabled;
+    bool multiChecked;
+    bool pagesEnabled;
+    bool optionEnabled;
+};
+
+void PrintTo(const EnablingCase& c, std::ostream* os) {
+    *os << "format " << c.format << (c.custom ? " custom" : " all");
+}
+
+class SchemeDialogEnabling : public SchemeDialog, public testing::WithParamInterface<EnablingCase> {};
+
+// From TIF with the multi-page box checked, the format is changed.
+TEST_P(SchemeDialogEnabling, FollowsFormatMultiPageBoxAndRadio) {
+    const EnablingCase& c = GetParam();
+    open();
+    child<QComboBox>("cbox_format")->setCurrentIndex(6);
+    child<QCheckBox>("cbtn_multiFile")->setChecked(true);
+    child<QRadioButton>(c.custom ? "radio_multiCustom" : "radio_multiAll")->setChecked(true);
+    child<QComboBox>("cbox_format")->setCurrentIndex(c.format);
+    EXPECT_EQ(child<QCheckBox>("cbtn_multiFile")->isEnabled(), c.multiEnabled);
+    EXPECT_EQ(child<QCheckBox>("cbtn_multiFile")->isChecked(), c.multiChecked);
+    EXPECT_EQ(child<QRadioButton>("radio_multiAll")->isEnabled(), c.multiChecked);
+    EXPECT_EQ(child<QRadioButton>("radio_multiCustom")->isEnabled(), c.multiChecked);
+    EXPECT_EQ(child<QSpinBox>("spinBox_multiPages")->isEnabled(), c.pagesEnabled);
+    EXPECT_EQ(child<QPushButton>("btn_option")->isEnabled(), c.optionEnabled);
+    const AquireIntoParam param = dialog->getParam();
+    EXPECT_EQ(param.multiFile, c.multiChecked);
+    EXPECT_EQ(param.multiCustom, c.custom ? 1 : 0);
+    EXPECT_EQ(param.ocr, c.format >= 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SchemeDialogEnabling,
+                         testing::Values(EnablingCase{0, false, false, false, false, true},
+                                         EnablingCase{0, true, false, false, false, true},
+                                         EnablingCase{2, true, false, false, false, false},
+                                         EnablingCase{6, false, true, true, false, true},
+                                         EnablingCase{6, true, true, true, true, true},
+                                         EnablingCase{7, true, true, true, true, true},
+                                         EnablingCase{8, false, true, true, false, true},
+                                         EnablingCase{9, true, true, true, true, false},
+                                         EnablingCase{10, true, true, false, false, false},
+                                         EnablingCase{11, false, true, false, false, false}));
+
+TEST_F(SchemeDialog, AStoredPdfSchemeOpensWithTheOptionButtonDisabledAndAnEmptyFolderDisablesOk) {
+    AquireIntoScheme scheme;
+    scheme.aquireIntoPath = QStringLiteral("/scans/");
+    scheme.format = 7;
+    writeAquireIntoScheme(QStringLiteral("default scheme"), scheme);
+    setCurrentSchemeName(QStringLiteral("default scheme"));
+    open();
+    EXPECT_EQ(child<QComboBox>("cbox_format")->currentIndex(), 7);
+    EXPECT_FALSE(child<QPushButton>("btn_option")->isEnabled());
+    child<QLineEdit>("lineEdit_directory")->clear();
+    EXPECT_FALSE(child<QPushButton>("pushButton_okAndScan")->isEnabled());
+}
+
+TEST_F(SchemeDialog, ACurrentSchemeThatIsNotListedShowsItsValuesUnderTheDefaultItem) {
+    writeSchemes({"a"});
+    AquireIntoScheme hidden;
+    hidden.aquireIntoPath = QStringLiteral("/hidden/");
+    writeAquireIntoScheme(QStringLiteral("hidden"), hidden);
+    setCurrentSchemeName(QStringLiteral("hidden"));
+    open();
+    EXPECT_EQ(boxItems(), (QStringList{"default scheme", "a"}));
+    EXPECT_EQ(child<QComboBox>("comboBox_cfgScheme")->currentIndex(), 0);
+    EXPECT_EQ(child<QLineEdit>("lineEdit_directory")->text(), QStringLiteral("/hidden/"));
+}
+
+TEST_F(SchemeDialog, FoundSchemeAddsACopyOfTheFormWithoutMakingItCurrent) {
+    open();
+    child<QLineEdit>("lineEdit_fileName")->setText(QStringLiteral("office"));
+    QSignalSpy reload(dialog.get(), &Dialog_AquireInto::reloadAcquireIntoCfg);
+    clickAndName("pbtn_foundScheme", QStringLiteral("office"));
+    EXPECT_EQ(boxItems(), (QStringList{"default scheme", "office"}));
+    EXPECT_EQ(child<QComboBox>("comboBox_cfgScheme")->currentText(), QStringLiteral("office"));
+    EXPECT_EQ(getCfgString("aquire", "cfgNameList", QString()), QStringLiteral("office"));
+    EXPECT_EQ(getCfgString("office", "namePrefix", QString()), QStringLiteral("office"));
+    EXPECT_EQ(getCfgInt("office", "multiPages", -1), 1);
+    EXPECT_EQ(currentSchemeName(), QStringLiteral("aquire"));
+    EXPECT_EQ(reload.count(), 1);
+    for (const char* name : {"pbtn_changeName", "pbtn_delete", "pushButton_save"})
+        EXPECT_TRUE(child<QPushButton>(name)->isEnabled()) << name;
+}
+
+TEST_F(SchemeDialog, RefusesNamesThatExistOrThatTheStorageCannotHold) {
+    writeSchemes({"a"});
+    const std::string before = readConfigBytes();
+    const struct {
+        const char* name;
+        const char* message;
+    } cases[] = {{"a", "The configuration scheme already exists"},
+                 {"default scheme", "The configuration scheme already exists"},
+                 {"Default scheme", "This name can not be used for a configuration scheme"},
+                 {"默认配置方案", "This name can not be used for a configuration scheme"},
+                 {"aquire", "This name can not be used for a configuration scheme"},
+                 {"saveParam", "This name can not be used for a configuration scheme"},
+                 {"x,y", "This name can not be used for a configuration scheme"},
+                 {"   ", "The content can not be empty"}};
+    open();
+    for (const auto& c : cases) {
+        prompts.shown.clear();
+        clickAndName("pbtn_foundScheme", QString::fromUtf8(c.name));
+        EXPECT_EQ(prompts.shownTexts(), QStringList{QString::fromUtf8(c.message)}) << c.name;
+    }
+    child<QComboBox>("comboBox_cfgScheme")->setCurrentIndex(1);
+    prompts.shown.clear();
+    clickAndName("pbtn_changeName", QStringLiteral("global"));
+    EXPECT_EQ(prompts.shownTexts(), QStringList{"This name can not be used for a configuration scheme"});
+    EXPECT_EQ(boxItems(), (QStringList{"default scheme", "a"}));
+    EXPECT_EQ(readConfigBytes(), before);
+}
+
+TEST_F(SchemeDialog, RenameMovesListEntrySectionAndCurrentName) {
+    writeSchemes({"a", "b", "c"});
+    setCurrentSchemeName(QStringLiteral("b"));
+    open();
+    EXPECT_EQ(child<QComboBox>("comboBox_cfgScheme")->currentText(), QStringLiteral("b"));
+    clickAndName("pbtn_changeName", QStringLiteral("bee"));
+    EXPECT_EQ(boxItems(), (QStringList{"default scheme", "a", "bee", "c"}));
+    EXPECT_EQ(getCfgString("aquire", "cfgNameList", QString()), QStringLiteral("a,bee,c"));
+    EXPECT_EQ(currentSchemeName(), QStringLiteral("bee"));
+    EXPECT_FALSE(sectionExists("b"));
+    EXPECT_EQ(getCfgString("bee", "namePrefix", QString()), QStringLiteral("b"));
+    EXPECT_EQ(child<QLineEdit>("lineEdit_fileName")->text(), QStringLiteral("b"));
+}
+
+TEST_F(SchemeDialog, DeleteRemovesTheSchemeAndSelectsTheDefault) {
+    writeSchemes({"a", "b", "c"});
+    setCurrentSchemeName(QStringLiteral("b"));
+    open();
+    child<QPushButton>("pbtn_delete")->click();
+    EXPECT_EQ(boxItems(), (QStringList{"default scheme", "a", "c"}));
+    EXPECT_EQ(getCfgString("aquire", "cfgNameList", QString()), QStringLiteral("a,c"));
+    EXPECT_FALSE(sectionExists("b"));
+    EXPECT_TRUE(sectionExists("a"));
+    EXPECT_EQ(child<QComboBox>("comboBox_cfgScheme")->currentIndex(), 0);
+    EXPECT_EQ(currentSchemeName(), QStringLiteral("default scheme"));
+}
+
+TEST_F(SchemeDialog, DeleteAllKeepsOnlyTheDefaultSchemesSection) {
+    writeSchemes({"a", "b"});
+    writeAquireIntoScheme(QStringLiteral("default scheme"), defaultAquireIntoScheme());
+    setCurrentSchemeName(QStringLiteral("a"));
+    open();
+    child<QPushButton>("pbtn_deleteAll")->click();
+    EXPECT_EQ(boxItems(), QStringList{"default scheme"});
+    EXPECT_EQ(getCfgString("aquire", "cfgNameList", QStringLiteral("unset")), QString());
+    EXPECT_FALSE(sectionExists("a"));
+    EXPECT_FALSE(sectionExists("b"));
+    EXPECT_TRUE(sectionExists("default scheme"));
+    EXPECT_EQ(currentSchemeName(), QStringLiteral("default scheme"));
+}
+
+TEST_F(SchemeDialog, OkAndScanOnANamedSchemeUsesButDoesNotStoreUnsavedEdits) {
+    writeSchemes({"a"});
+    setCurrentSchemeName(QStringLiteral("a"));
+    open();
+    child<QLineEdit>("lineEdit_fileName")->setText(QStringLiteral("edited"));
+    child<QPushButton>("pushButton_okAndScan")->click();
+    EXPECT_EQ(dialog->getParam().namePrefix, QStringLiteral("edited"));
+    EXPECT_EQ(getCfgString("a", "namePrefix", QString()), QStringLiteral("a"));
+    EXPECT_EQ(currentSchemeName(), QStringLiteral("a"));
+
+    // The scheme button builds the dialog without showing it: it yields the current scheme.
+    Dialog_AquireInto unseen;
+    EXPECT_EQ(unseen.getParam().namePrefix, QStringLiteral("a"));
+    EXPECT_EQ(unseen.getParam().folder, QStringLiteral("/scans/a/"));
+}
+
+TEST_F(SchemeDialog, SaveStoresTheFormAndRestoreShowsDefaultsWithoutWriting) {
+    writeSchemes({"a"});
+    setCurrentSchemeName(QStringLiteral("a"));
+    open();
+    child<QComboBox>("cbox_evenOdd")->setCurrentIndex(2);
+    child<QPushButton>("pushButton_save")->click();
+    EXPECT_EQ(getCfgInt("a", "evenOdd", -1), 2);
+    child<QPushButton>("pbtn_restore")->click();
+    EXPECT_EQ(child<QLineEdit>("lineEdit_fileName")->text(), QStringLiteral("VLScan"));
+    EXPECT_EQ(child<QComboBox>("cbox_evenOdd")->currentIndex(), 0);
+    EXPECT_EQ(getCfgString("a", "namePrefix", QString()), QStringLiteral("a"));
+}
+
+TEST_F(SchemeDialog, SetCurrentSchemeWritesAllKeysOfAListedSchemeOnly) {
+    setCfgString("aquire", "cfgNameList", QStringLiteral("a"));
+    setCfgString("a", "namePrefix", QStringLiteral("pre"));
+    Dialog_AquireInto unseen;
+    unseen.setCurrentScheme(QStringLiteral("missing"));
+    EXPECT_EQ(currentSchemeName(), QStringLiteral("aquire"));
+    unseen.setCurrentScheme(QStringLiteral("a"));
+    EXPECT_EQ(currentSchemeName(), QStringLiteral("a"));
+    for (const char* key :
+         {"aquireIntoPath", "namePrefix", "subFolderByTime", "subFolderByBlank", "subFolderByColor",
+          "startIndex", "digit", "evenOdd", "format", "multiFile", "multiAll", "multiPages", "multiCustom"})
+        EXPECT_NE(getCfgString("a", key, QStringLiteral("absent")), QStringLiteral("absent")) << key;
+    EXPECT_EQ(getCfgString("a", "namePrefix", QString()), QStringLiteral("pre"));
+    EXPECT_EQ(unseen.getParam().namePrefix, QStringLiteral("pre"));
+}
+
+TEST_F(SchemeDialog, BrowsedFolderGetsItsSeparatorAndACancelChangesNothing) {
+    open();
+    prompts.folderAnswer = QStringLiteral("/data//batch");
+    child<QToolButton>("btn_directory")->click();
+    EXPECT_EQ(child<QLineEdit>("lineEdit_directory")->text(), QStringLiteral("/data/batch/"));
+    prompts.folderAnswer.clear();
+    child<QToolButton>("btn_directory")->click();
+    EXPECT_EQ(child<QLineEdit>("lineEdit_directory")->text(), QStringLiteral("/data/batch/"));
+}
+
+} // namespace

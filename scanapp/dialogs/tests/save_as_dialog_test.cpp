@@ -1,0 +1,106 @@
+#include "DialogTestSupport.h"
+#include "Dialog_SaveAs.h"
+#include "EmbeddedFileDialog.h"
+#include "FakeUserPrompts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class SaveAsDialog : public ConfigTest, public testing::WithParamInterface<const char*> {
+protected:
+    FakeUserPrompts prompts;
+    QTemporaryDir folder;
+};
+
+TEST_P(SaveAsDialog, TypedNameGetsTheFiltersSuffixAndTheChoiceIsRemembered) {
+    Language language(QString::fromLatin1(GetParam()));
+    Dialog_SaveAs dialog(true);
+    dialog.setDirectory(folder.path());
+    dialog.show();
+    QFileDialog* fileDialog = dialog.fileDialog();
+    QLineEdit* nameEdit = fileDialogNameEdit(fileDialog);
+    QPushButton* accept = fileDialogAcceptButton(fileDialog);
+    ASSERT_NE(nameEdit, nullptr);
+    ASSERT_NE(accept, nullptr);
+    ASSERT_NE(fileDialogListView(fileDialog), nullptr);
+    if (QByteArray(GetParam()) == "zh_CN") {
+        EXPECT_NE(accept->text(), QStringLiteral("&Save"));
+    }
+
+    chooseFilter(fileDialog, 2);
+    QTest::keyClicks(nameEdit, QStringLiteral("a"));
+    accept->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.getSavePath(), folder.path() + QStringLiteral("/a.png"));
+    EXPECT_FALSE(dialog.isOcr());
+    EXPECT_EQ(getCfgInt("saveAs", "suffix", -1), 2);
+    EXPECT_EQ(getCfgInt("saveAs", "subFolderByTime", -1), 0);
+}
+
+TEST_P(SaveAsDialog, ReturnInTheNameEditAcceptsOnceIntoADatedSubFolder) {
+    Language language(QString::fromLatin1(GetParam()));
+    Dialog_SaveAs dialog(false);
+    dialog.now = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); };
+    dialog.setDirectory(folder.path());
+    dialog.findChild<QCheckBox*>(QStringLiteral("cbox_subFolder"))->setChecked(true);
+    dialog.show();
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    QLineEdit* nameEdit = fileDialogNameEdit(dialog.fileDialog());
+    ASSERT_NE(nameEdit, nullptr);
+    nameEdit->setFocus();
+    QTest::keyClicks(nameEdit, QStringLiteral("page.jpg"));
+    QTest::keyClick(nameEdit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(accepted.count(), 1);
+    EXPECT_EQ(dialog.getSavePath(), folder.path() + QStringLiteral("/24-03-05 14.07.09/page.jpg"));
+    EXPECT_TRUE(QDir(folder.path() + QStringLiteral("/24-03-05 14.07.09")).exists());
+    EXPECT_EQ(getCfgInt("saveAs", "subFolderByTime", -1), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SaveAsDialog, testing::Values("zh_EN", "zh_CN"));
+
+using SaveAsFilters = ConfigTest;
+
+TEST_F(SaveAsFilters, ARecognitionFilterComesBackAsOcrPdfAndSaveModeOffersTwelve) {
+    setCfgInt("saveAs", "suffix", 12);
+    Dialog_SaveAs dialog(false);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Save"));
+    EXPECT_EQ(dialog.fileDialog()->nameFilters().size(), 12);
+    EXPECT_EQ(dialog.fileDialog()->selectedNameFilter(),
+              QStringLiteral("OCR->PDF - Portable Document Format(*.pdf)"));
+    EXPECT_TRUE(dialog.isOcr());
+    Dialog_SaveAs saveAs(true);
+    EXPECT_EQ(saveAs.windowTitle(), QStringLiteral("Save As"));
+    EXPECT_EQ(saveAs.fileDialog()->nameFilters().size(), 13);
+}
+
+TEST_F(SaveAsFilters, OptionButtonIsOffWhenOpenedOnPdfAndOnOnceChosen) {
+    const struct {
+        int stored;
+        bool atOpening;
+    } cases[] = {{0, true}, {6, true}, {7, false}, {8, false}, {2, false}, {-4, true}};
+    for (const auto& c : cases) {
+        setCfgInt("saveAs", "suffix", c.stored);
+        Dialog_SaveAs dialog(true);
+        auto* option = dialog.findChild<QPushButton*>(QStringLiteral("btn_option"));
+        EXPECT_EQ(option->isEnabled(), c.atOpening) << c.stored;
+    }
+    Dialog_SaveAs dialog(true);
+    auto* option = dialog.findChild<QPushButton*>(QStringLiteral("btn_option"));
+    for (const auto& [filter, enabled] : {std::pair{7, true}, {9, false}, {8, true}, {12, false}}) {
+        chooseFilter(dialog.fileDialog(), filter);
+        EXPECT_EQ(option->isEnabled(), enabled) << filter;
+    }
+}
+
+} // namespace
