@@ -1,7 +1,13 @@
 // Construction, closing and teardown of the main window, its tool bar, context menu and status texts.
 #include "MainWindow.h"
 
+#include "DeviceUser.h"
+#include "DeviceUserMgr.h"
+#include "OcrQueue.h"
+#include "OldLogs.h"
 #include "VLLineEdit.h"
+#include "VLWindowBridge.h"
+#include "VersionDll.h"
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
 
@@ -12,7 +18,12 @@
 #include <UserPrompts.h>
 #include <VLImgThumb.h>
 
+#include <TextBuffer.h>
+
 #include <QCloseEvent>
+#include <QDir>
+#include <QDialog>
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QGuiApplication>
@@ -23,12 +34,31 @@
 #include <QScreen>
 #include <QToolBar>
 
+#include <atomic>
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+
 // The pictures live in this static library; register them before the first use.
 static void registerPictures() {
     Q_INIT_RESOURCE(main_pictures);
 }
 
 namespace {
+
+// What the crash handler needs, prepared before any crash: the binding (cleared before it is
+// deleted) and the dump's path.
+std::atomic<VersionDll*> g_crashBinding{nullptr};
+std::string g_crashFilePath;
+
+std::string logFolder() {
+    return readGrowingBuffer([](char* buffer, unsigned int length) {
+        return VLBase_GetLogFilePath(buffer, length) == 0 &&
+                       std::char_traits<char>::length(buffer) + 1 < length
+                   ? FitResult::Fits
+                   : FitResult::TooSmall;
+    });
+}
 
 const char* const kScrollFolder = ":images/image_rsc/scroll/";
 
@@ -42,6 +72,13 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
     : QMainWindow(parent), ui(new Ui::MainWindow), language(lang) {
     registerPictures();
     ui->setupUi(this);
+    runDialog = [](QDialog* dialog) { return dialog->exec(); };
+
+    version = new VersionDll();
+    g_crashFilePath = logFolder() + "crash.dmp";
+    g_crashBinding.store(version);
+    VLBase_RegisterCrashFunc(&MainWindow::crashCallback, this);
+    deleteOldLogs(QString::fromStdString(logFolder()));
 
     setWindowIcon(QIcon(QStringLiteral(":images/image_rsc/logo/logo.ico")));
     setWindowTitle(tr("VorlaScan"));
@@ -59,6 +96,11 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
     ui->act_clearRoller->setVisible(false);
     ui->actionact_update->setVisible(false);
     ui->act_feedback->setVisible(false);
+    if (version->isLoaded()) {
+        ui->actionact_update->setVisible(true);
+        ui->act_feedback->setVisible(true);
+        version->PostUserOpenInfo(kAppName, kBrandName);
+    }
 
     buildToolBar();
     createPageWidgets();
@@ -105,6 +147,15 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
     ui->act_driver_log->setEnabled(false);
 
     createSideBarButton();
+
+    connect(&writer_, &ScanPageWriter::pageWritten, this, &MainWindow::post_new_image);
+    connect(this, &MainWindow::post_new_image, this, &MainWindow::on_post_new_image);
+    ocrQueue_ = new OcrQueue(OcrQueue::defaultWorkerProgram(), 0, this);
+
+    bridge = new VLWindowBridge(this);
+    deviceMgr = new DeviceUserMgr(password, this, bridge->window());
+    attachDevice(deviceMgr->openDefaultDevice());
+
     placeSideBar();
     updateUiState();
 }
@@ -114,7 +165,26 @@ MainWindow::~MainWindow() {
     // emit on the way out may reach the half-destroyed window.
     thumb_->disconnect(this);
     viewer_->disconnect(this);
+    detachDevice();
+    delete deviceMgr;
+    deviceMgr = nullptr;
+    delete bridge;
+    bridge = nullptr;
+    delete ocrQueue_;
+    ocrQueue_ = nullptr;
+    g_crashBinding.store(nullptr);
+    delete version;
+    version = nullptr;
     delete ui;
+}
+
+void MainWindow::crashCallback(void* exceptionAddress, void*) {
+    if (g_crashFilePath.empty() || VLBase_MakeCrashFile(g_crashFilePath.c_str()) != 0) return;
+    VersionDll* binding = g_crashBinding.load();
+    if (!binding) return;
+    char address[32];
+    std::snprintf(address, sizeof address, "0x%016" PRIxPTR, reinterpret_cast<uintptr_t>(exceptionAddress));
+    binding->PostCrashInfo(kAppName, kBrandName, "crash", g_crashFilePath.c_str(), address);
 }
 
 void MainWindow::buildToolBar() {
@@ -128,7 +198,9 @@ void MainWindow::buildToolBar() {
     schemeBox_ = new QComboBox(this);
     schemeBox_->setFixedWidth(150);
     bar->addWidget(schemeBox_);
+    schemeBox_->addItem(tr("default scheme"));
     fillSchemeBox();
+    connect(schemeBox_, &QComboBox::currentTextChanged, this, &MainWindow::on_m_acquireIntoCfg_changed);
     bar->addAction(ui->act_fitWindowWidth);
     bar->addAction(ui->act_fitWindowSize);
     bar->addAction(ui->act_zoomIn);
@@ -149,7 +221,6 @@ void MainWindow::buildToolBar() {
 }
 
 void MainWindow::fillSchemeBox() {
-    schemeBox_->addItem(tr("default scheme"));
     // An empty part anywhere (an empty value too) means the list is not to be trusted: only the
     // default entry is offered.
     const QStringList names = getCfgString("aquire", "cfgNameList", QString()).split(QLatin1Char(','));
@@ -289,6 +360,23 @@ void MainWindow::closeEvent(QCloseEvent* event) {
             event->ignore();
             return;
         }
+        removeOwnCachePages(getCachePath());
     }
+    version->PostUserCloseInfo(kAppName, kBrandName);
     event->accept();
+}
+
+void MainWindow::removeOwnCachePages(const QString& cacheFolder) {
+    // Only a folder of the default kind, and in it only the pages this program names (a GUID of 32
+    // hexadecimal digits): a user's own files there are never touched.
+    if (!cacheFolder.endsWith(QLatin1String("Cache/")) && !cacheFolder.endsWith(QLatin1String("Cache\\")))
+        return;
+    QDir folder(cacheFolder);
+    if (!folder.exists()) return;
+    static const QRegularExpression ownPage(QStringLiteral("^[0-9a-f]{32}\\.(bmp|jpg)$"));
+    for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden)) {
+        if (ownPage.match(entry.fileName()).hasMatch()) QFile::remove(entry.absoluteFilePath());
+    }
+    if (folder.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        folder.rmdir(cacheFolder);
 }

@@ -2,10 +2,12 @@
 // the page commands, the scan commands and the device service commands.
 #pragma once
 
+#include "ScanPageWriter.h"
 #include "UiState.h"
 #include "ViewerPlaceholder.h"
 
 #include <AquireIntoParam.h>
+#include <SaveParams.h>
 #include <VLBase.h>
 
 #include <QMainWindow>
@@ -13,15 +15,23 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
+class DeviceUser;
+class DeviceUserMgr;
+class OcrQueue;
 class QAction;
 class QComboBox;
+class QDialog;
 class QMenu;
 class QPropertyAnimation;
 class QPushButton;
 class VLImgThumb;
+class VersionDll;
 class VLLineEdit;
+class VLWindowBridge;
 class Widget_StatusBar;
 
 namespace Ui {
@@ -34,6 +44,10 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
+    // The names the version server knows the application and its brand by.
+    static constexpr const char* kAppName = "Scanner";
+    static constexpr const char* kBrandName = "Vorla";
+
     explicit MainWindow(const QString& language, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -62,6 +76,14 @@ public:
     bool isSignedIn() const { return signedIn; }
     void setClosePrompt(bool value) { closePrompt = value; }
     QString adminPassword() const { return password; }
+    DeviceUser* currentDevice() const { return device; }
+    VersionDll* versionBinding() const { return version; }
+    ScanPageWriter& pageWriter() { return writer_; }
+
+    // Runs a dialog modally and answers its result; tests replace it so that no dialog blocks.
+    std::function<int(QDialog*)> runDialog;
+    // The crash handler registered at start: writes crash.dmp into the log folder and posts it.
+    static void crashCallback(void* exceptionAddress, void* param);
 
 signals:
     void post_new_image(const QString& file);
@@ -120,8 +142,31 @@ private slots:
 
     // Help and about.
     void on_act_help_triggered();
+    void on_act_about_triggered();
+
+    // Device service commands.
+    void on_act_selectDevice_triggered();
+    void on_act_scannerSettings_triggered();
+    void on_act_clearRoller_triggered();
+    void on_act_device_log_triggered();
+    void on_act_driver_log_triggered();
+
+    // Scan commands and the scanning road.
+    void on_act_acquire_triggered();
+    void on_act_acquireSingle_triggered();
+    void on_act_insertFromScanner_triggered();
+    void on_act_acquireInto_triggered();
+    void on_AcquireInto2();
+    void on_newImage(void* image);
+    void on_post_new_image(const QString& file);
+    void on_scanWorkingEvent();
+    void on_scanFinishEvent();
+    void on_reloadAcquireIntoCfg();
+    void on_m_acquireIntoCfg_changed(const QString& text);
 
 public:
+    // Drops the open device (signals disconnected, administrator signed out of it).
+    void closeDevice();
     // Saving the shown page in place or back into the cache (also called by page switches).
     void on_act_save_triggered();
 
@@ -154,6 +199,16 @@ private:
     int itemCount() const;
     bool hasUnsavedPages() const;
     void setPageListLook();
+    void attachDevice(DeviceUser* opened);
+    void detachDevice();
+    bool checkFolderWritable(int type, const QString& folder);
+    bool checkDiskSpace(const QString& path);
+    int askClearBeforeScan();
+    // Enables the device for a normal or single scan; a refusal is shown in the status bar.
+    void enableDevice(bool single);
+    void startBatch(const AquireIntoParam& param);
+    void showLog(QString (DeviceUser::*save)());
+    void removeOwnCachePages(const QString& cacheFolder);
 
     Ui::MainWindow* ui;
     QString language;
@@ -186,7 +241,21 @@ private:
     bool sideBarPreview = false;
     bool savingOnPageSwitch = false;
     QString saveAsPath;
+    bool saveAsOcr = false;
+    SaveParams saveAsParams;
+
+    // Version binding, native window for the TWAIN client and the device layer, in the order of
+    // construction (destroyed in reverse).
+    VersionDll* version = nullptr;
+    VLWindowBridge* bridge = nullptr;
+    DeviceUserMgr* deviceMgr = nullptr;
+    DeviceUser* device = nullptr;
 
     // Scan state.
     bool scanning = false;
+    bool singleScan = false;
+    int insertPosition = -1;
+    ScanPageWriter writer_;
+    OcrQueue* ocrQueue_ = nullptr;
+    QDialog* waitingDialog_ = nullptr;
 };

@@ -8,6 +8,7 @@
 
 #include <CachePath.h>
 #include <ConfigAccess.h>
+#include <Dialog_SaveMessageBox.h>
 #include <UserPrompts.h>
 #include <VLImgFmt.h>
 #include <VLImgThumb.h>
@@ -251,14 +252,14 @@ void MainWindow::on_currItemChanged(int index) {
                     tr("Automatically save the edited the edited iamge when switching pictures. To cancel, "
                        "uncheck the menu item: image-> automatically save"));
             } else {
-                const QMessageBox::StandardButton answer = userPrompts().ask(
-                    this, QMessageBox::Question, tr("Question"), tr("modified, save it?"),
-                    QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No, QMessageBox::Yes);
-                if (answer == QMessageBox::YesToAll) {
+                Dialog_SaveMessageBox box(this);
+                const bool accepted = runDialog(&box) == QDialog::Accepted;
+                if (accepted && box.answer == Dialog_SaveMessageBox::YesToAll) {
                     autoSave = true;
                     ui->act_autoSave->setChecked(true);
                 }
-                save = answer == QMessageBox::Yes || answer == QMessageBox::YesToAll;
+                save = accepted && (box.answer == Dialog_SaveMessageBox::Yes ||
+                                    box.answer == Dialog_SaveMessageBox::YesToAll);
             }
             if (save) {
                 savingOnPageSwitch = true;

@@ -415,6 +415,124 @@ Are you sure to close?</source>
         <source>Document missing! It would be deleted or renamed.</source>
         <translation>文档丢失！文档可能已被删除或被重命名。</translation>
     </message>
+    <message>
+        <source>Device %1 is open</source>
+        <translation>设备 %1 已打开</translation>
+    </message>
+    <message>
+        <source>Prompt</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Device is offline</source>
+        <translation>设备离线</translation>
+    </message>
+    <message>
+        <source>Open failed</source>
+        <translation>打开失败</translation>
+    </message>
+    <message>
+        <source>confirm operation</source>
+        <translation>确认操作</translation>
+    </message>
+    <message>
+        <source>are you sure to clear the roller count?</source>
+        <translation>确定清除滚轴计数吗？</translation>
+    </message>
+    <message>
+        <source>Roller scanned count reset failed.</source>
+        <translation>滚轴扫描计数清除失败。</translation>
+    </message>
+    <message>
+        <source>Roller scanned count has been set to 0.</source>
+        <translation>滚轴扫描计数已清零。</translation>
+    </message>
+    <message>
+        <source>The device does not support this operation</source>
+        <translation>设备不支持此操作</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;DriverVer: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;版本号: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Vendor: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;制造商: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Company website: &lt;a href=%1&gt;%1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;公司网址: &lt;a href=%1&gt;%1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Company address: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;公司地址: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Company telephone: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;公司电话: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Company GPS: &lt;a href=%1&gt;%2&lt;/p&gt;</source>
+        <translation>&lt;p&gt;公司地图定位: &lt;a href=%1&gt;%2&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Baidu map access</source>
+        <translation>百度地图访问</translation>
+    </message>
+    <message>
+        <source>about %1</source>
+        <translation>关于 %1</translation>
+    </message>
+    <message>
+        <source>save succeed</source>
+        <translation>保存成功</translation>
+    </message>
+    <message>
+        <source>find savePath in thumbnail</source>
+        <translation>图片名在列表中已存在</translation>
+    </message>
+    <message>
+        <source>save image doc failed: </source>
+        <translation>保存图片文件失败： </translation>
+    </message>
+    <message>
+        <source>Processing ocr...</source>
+        <translation>正在进行OCR...</translation>
+    </message>
+    <message>
+        <source>Ocr in progress, please wait...</source>
+        <translation>OCR处理中，请稍候...</translation>
+    </message>
+    <message>
+        <source>cache path folder limit:%1</source>
+        <translation>缓存文件夹无写入权限：%1</translation>
+    </message>
+    <message>
+        <source>aquireinto folder limit:%1</source>
+        <translation>扫描文件夹无写入权限：%1</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Detected that there is less than 1GB of disk space. Do you want to continue?</source>
+        <translation>检测到磁盘空间不足1GB，是否继续？</translation>
+    </message>
+    <message>
+        <source>Already exist images in image list.
+Do you want to clear?</source>
+        <translation>图像列表中已有图像。
+是否清空？</translation>
+    </message>
+    <message>
+        <source>Scan could not start: %1</source>
+        <translation>扫描无法开始：%1</translation>
+    </message>
+    <message>
+        <source>This scan is complete. Do you want to continue scanning?</source>
+        <translation>本次扫描已完成，是否继续扫描？</translation>
+    </message>
 </context>
 <context>
     <name>Widget_StatusBar</name>

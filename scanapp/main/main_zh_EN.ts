@@ -415,6 +415,124 @@ Are you sure to close?</translation>
         <source>Document missing! It would be deleted or renamed.</source>
         <translation>File lost! File may be deleted or renamed.</translation>
     </message>
+    <message>
+        <source>Device %1 is open</source>
+        <translation>Device %1 is open</translation>
+    </message>
+    <message>
+        <source>Prompt</source>
+        <translation>Prompt</translation>
+    </message>
+    <message>
+        <source>Device is offline</source>
+        <translation>Device is offline</translation>
+    </message>
+    <message>
+        <source>Open failed</source>
+        <translation>Open failed</translation>
+    </message>
+    <message>
+        <source>confirm operation</source>
+        <translation>Confirm operation</translation>
+    </message>
+    <message>
+        <source>are you sure to clear the roller count?</source>
+        <translation>Are you sure to clear the roller count?</translation>
+    </message>
+    <message>
+        <source>Roller scanned count reset failed.</source>
+        <translation>Roller scanned count reset failed.</translation>
+    </message>
+    <message>
+        <source>Roller scanned count has been set to 0.</source>
+        <translation>Roller scanned count has been set to 0.</translation>
+    </message>
+    <message>
+        <source>The device does not support this operation</source>
+        <translation>The device does not support this operation</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;DriverVer: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;VerSion: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Vendor: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Vendor: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Company website: &lt;a href=%1&gt;%1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Company website: &lt;a href=%1&gt;%1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Company address: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Company address: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Company telephone: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Company telephone: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Company GPS: &lt;a href=%1&gt;%2&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Company GPS: &lt;a href=%1&gt;%2&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Baidu map access</source>
+        <translation>Baidu map access</translation>
+    </message>
+    <message>
+        <source>about %1</source>
+        <translation>About %1</translation>
+    </message>
+    <message>
+        <source>save succeed</source>
+        <translation>Saved successfully</translation>
+    </message>
+    <message>
+        <source>find savePath in thumbnail</source>
+        <translation>Image name already exists in the list</translation>
+    </message>
+    <message>
+        <source>save image doc failed: </source>
+        <translation>Failed to save image: </translation>
+    </message>
+    <message>
+        <source>Processing ocr...</source>
+        <translation>Recognising text...</translation>
+    </message>
+    <message>
+        <source>Ocr in progress, please wait...</source>
+        <translation>Text recognition in progress, please wait...</translation>
+    </message>
+    <message>
+        <source>cache path folder limit:%1</source>
+        <translation>No write access to the cache folder: %1</translation>
+    </message>
+    <message>
+        <source>aquireinto folder limit:%1</source>
+        <translation>No write access to the scan folder: %1</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Detected that there is less than 1GB of disk space. Do you want to continue?</source>
+        <translation>Less than 1 GB of disk space is left. Do you want to continue?</translation>
+    </message>
+    <message>
+        <source>Already exist images in image list.
+Do you want to clear?</source>
+        <translation>There are already images in the list.
+Do you want to clear them?</translation>
+    </message>
+    <message>
+        <source>Scan could not start: %1</source>
+        <translation>Scan could not start: %1</translation>
+    </message>
+    <message>
+        <source>This scan is complete. Do you want to continue scanning?</source>
+        <translation>This scan is complete. Do you want to continue scanning?</translation>
+    </message>
 </context>
 <context>
     <name>Widget_StatusBar</name>

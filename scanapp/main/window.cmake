@@ -1,6 +1,8 @@
 # vl_scanapp_window: the main window of the scanning application (form, actions, status bar, page list
 # commands, scan and device commands, help and about) and the program VorlaScan2.
 #   Qt Widgets        - the window and its forms (uic)
+#   vl_scanapp_core   - device layer, version binding, page writer, recognition hand-over, saving rules
+#   vl_scanapp_dialogs - batch-scan, insertion and save dialogs
 #   vl_scanapp_views  - the page list (and the viewer)
 #   VLImgFmt          - reading pages for the viewer, saving the shown page
 #   lang              - the code page of the chosen language
@@ -31,6 +33,7 @@ add_library(vl_scanapp_window STATIC
     MainWindow_device.cpp
     MainWindow_pages.cpp
     MainWindow_save.cpp
+    MainWindow_scan.cpp
     MainWindow_sidebar.cpp
     UiState.cpp
     VLLineEdit.cpp
@@ -43,8 +46,8 @@ vl_target_defaults(vl_scanapp_window)
 # The generated form headers are part of the window's interface for its tests.
 target_include_directories(vl_scanapp_window PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
     ${CMAKE_CURRENT_BINARY_DIR}/vl_scanapp_window_autogen/include)
-target_link_libraries(vl_scanapp_window PUBLIC Qt5::Widgets vl_scanapp_views vl_scanapp_shared vl_user_prompts
-    VLBase VLImgFmt lang)
+target_link_libraries(vl_scanapp_window PUBLIC Qt5::Widgets vl_scanapp_core vl_scanapp_dialogs vl_scanapp_views
+    vl_scanapp_shared vl_user_prompts VLBase VLImgFmt lang)
 
 vl_scanapp_add_translations(${CMAKE_CURRENT_SOURCE_DIR}/main_zh_CN.ts ${CMAKE_CURRENT_SOURCE_DIR}/main_zh_EN.ts)
 
