@@ -1,0 +1,382 @@
+// Construction, closing and teardown of the main window, its tool bar, context menu and status texts.
+#include "MainWindow.h"
+
+#include "DeviceUser.h"
+#include "DeviceUserMgr.h"
+#include "OcrQueue.h"
+#include "OldLogs.h"
+#include "VLLineEdit.h"
+#include "VLWindowBridge.h"
+#include "VersionDll.h"
+#include "Widget_StatusBar.h"
+#include "ui_MainWindow.h"
+
+#include <CachePath.h>
+#include <ConfigAccess.h>
+#include <PasswordScramble.h>
+#include <SchemeList.h>
+#include <UserPrompts.h>
+#include <VLImgThumb.h>
+
+#include <TextBuffer.h>
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QDialog>
+#include <QRegularExpression>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QToolBar>
+
+#include <atomic>
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+
+// The pictures live in this static library; register them before the first use.
+static void registerPictures() {
+    Q_INIT_RESOURCE(main_pictures);
+}
+
+namespace {
+
+// What the crash handler needs, prepared before any crash: the binding (cleared before it is
+// deleted) and the dump's path.
+std::atomic<VersionDll*> g_crashBinding{nullptr};
+std::string g_crashFilePath;
+
+std::string logFolder() {
+    return readGrowingBuffer([](char* buffer, unsigned int length) {
+        return VLBase_GetLogFilePath(buffer, length) == 0 &&
+                       std::char_traits<char>::length(buffer) + 1 < length
+                   ? FitResult::Fits
+                   : FitResult::TooSmall;
+    });
+}
+
+const char* const kScrollFolder = ":images/image_rsc/scroll/";
+
+QImage scrollPicture(const char* name) {
+    return QImage(QString::fromLatin1(kScrollFolder) + QLatin1String(name));
+}
+
+} // namespace
+
+MainWindow::MainWindow(const QString& lang, QWidget* parent)
+    : QMainWindow(parent), ui(new Ui::MainWindow), language(lang) {
+    registerPictures();
+    ui->setupUi(this);
+    runDialog = [](QDialog* dialog) { return dialog->exec(); };
+
+    version = new VersionDll();
+    g_crashFilePath = logFolder() + "crash.dmp";
+    g_crashBinding.store(version);
+    VLBase_RegisterCrashFunc(&MainWindow::crashCallback, this);
+    deleteOldLogs(QString::fromStdString(logFolder()));
+
+    setWindowIcon(QIcon(QStringLiteral(":images/image_rsc/logo/logo.ico")));
+    setWindowTitle(tr("VorlaScan"));
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(230, 230, 230, 255));
+    setPalette(background);
+
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desktop = screen->geometry();
+        if (desktop.width() > 1200 && desktop.height() > 900) resize(950, 720);
+    }
+
+    ui->act_passwordChange->setEnabled(false);
+    ui->act_clearRoller->setVisible(false);
+    ui->actionact_update->setVisible(false);
+    ui->act_feedback->setVisible(false);
+    if (version->isLoaded()) {
+        ui->actionact_update->setVisible(true);
+        ui->act_feedback->setVisible(true);
+        version->PostUserOpenInfo(kAppName, kBrandName);
+    }
+
+    buildToolBar();
+    createPageWidgets();
+
+    pageBox_ = new VLLineEdit(this);
+    pageBox_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,-]+$")), pageBox_));
+    pageBox_->setFixedWidth(100);
+    pageBox_->setAlignment(Qt::AlignHCenter);
+    pageBoxAction_ = ui->toolBar->insertWidget(ui->act_nextPage, pageBox_);
+    ui->toolBar->setStyleSheet(QStringLiteral("QToolBar::item{border: 0px}"));
+
+    statusWidget_ = new Widget_StatusBar(ui->act_zoomIn, ui->act_zoomOut, ui->statusBar);
+    ui->statusBar->setSizeGripEnabled(false);
+
+    connect(viewer_, &PageViewer::scaleChanged, this, &MainWindow::on_viewerScale);
+    connect(viewer_, &PageViewer::mousePos, this, &MainWindow::on_viewerMousePos);
+    connect(viewer_, &PageViewer::drop, this, &MainWindow::on_viewerDrop);
+    connect(viewer_, &PageViewer::doubleClicked, this, &MainWindow::on_viewerDblClick);
+    connect(thumb_, &VLImgThumb::itemCountChanged, this, &MainWindow::on_itemCountChanged);
+    connect(thumb_, &VLImgThumb::itemSelectingChanged, this, &MainWindow::on_itemSelectingChanged);
+    connect(thumb_, &VLImgThumb::currItemChanged, this, &MainWindow::on_currItemChanged);
+    connect(thumb_, &VLImgThumb::itemDoubleClicked, this, &MainWindow::on_itemDoubleClicked);
+    connect(thumb_, qOverload<int>(&VLImgThumb::contextMenuEvent), this, &MainWindow::on_thumbContextMenu);
+    connect(thumb_, &VLImgThumb::drop, this, &MainWindow::on_thumbDrop);
+    connect(pageBox_, &QLineEdit::editingFinished, this, &MainWindow::on_multiPageLineEditFinished);
+
+    setPageListLook();
+    createContextMenu();
+    ui->act_consume->setVisible(false);
+
+    setStatus(tr("Please go to 'Menu Bar ->Scan' to select a device"));
+
+    const QString stored = getCfgString("login", "password", QString());
+    password = stored.isEmpty() ? kDefaultAdminPassword : unscramblePassword(stored);
+
+    ui->act_autoSave->setChecked(getCfgBool("save", "autoSave", false));
+    autoSave = ui->act_autoSave->isChecked();
+    ui->act_autoSave->setText(tr("auto save"));
+    ui->act_autoSave->setToolTip(
+        tr("when switching pictures, save the edited pictures directly without reminding"));
+
+    ui->act_device_log->setEnabled(false);
+    ui->act_driver_log->setEnabled(false);
+
+    createSideBarButton();
+
+    connect(&writer_, &ScanPageWriter::pageWritten, this, &MainWindow::post_new_image);
+    connect(this, &MainWindow::post_new_image, this, &MainWindow::on_post_new_image);
+    ocrQueue_ = new OcrQueue(OcrQueue::defaultWorkerProgram(), 0, this);
+
+    bridge = new VLWindowBridge(this);
+    deviceMgr = new DeviceUserMgr(password, this, bridge->window());
+    attachDevice(deviceMgr->openDefaultDevice());
+
+    placeSideBar();
+    updateUiState();
+}
+
+MainWindow::~MainWindow() {
+    // The page widgets outlive this object's members while Qt deletes the children; nothing they
+    // emit on the way out may reach the half-destroyed window.
+    thumb_->disconnect(this);
+    viewer_->disconnect(this);
+    detachDevice();
+    delete deviceMgr;
+    deviceMgr = nullptr;
+    delete bridge;
+    bridge = nullptr;
+    delete ocrQueue_;
+    ocrQueue_ = nullptr;
+    g_crashBinding.store(nullptr);
+    delete version;
+    version = nullptr;
+    delete ui;
+}
+
+void MainWindow::crashCallback(void* exceptionAddress, void*) {
+    if (g_crashFilePath.empty() || VLBase_MakeCrashFile(g_crashFilePath.c_str()) != 0) return;
+    VersionDll* binding = g_crashBinding.load();
+    if (!binding) return;
+    char address[32];
+    std::snprintf(address, sizeof address, "0x%016" PRIxPTR, reinterpret_cast<uintptr_t>(exceptionAddress));
+    binding->PostCrashInfo(kAppName, kBrandName, "crash", g_crashFilePath.c_str(), address);
+}
+
+void MainWindow::buildToolBar() {
+    QToolBar* bar = ui->toolBar;
+    bar->addAction(ui->act_scannerSettings);
+    bar->addAction(ui->act_acquire);
+    scanIntoAction_ = new QAction(QIcon(QStringLiteral(":/images/image_rsc/actions/scanInto.png")),
+                                  tr("act_acquireInto"), this);
+    bar->addAction(scanIntoAction_);
+    bar->addSeparator();
+    schemeBox_ = new QComboBox(this);
+    schemeBox_->setFixedWidth(150);
+    bar->addWidget(schemeBox_);
+    schemeBox_->addItem(tr("default scheme"));
+    fillSchemeBox();
+    connect(schemeBox_, &QComboBox::currentTextChanged, this, &MainWindow::on_m_acquireIntoCfg_changed);
+    bar->addAction(ui->act_fitWindowWidth);
+    bar->addAction(ui->act_fitWindowSize);
+    bar->addAction(ui->act_zoomIn);
+    bar->addAction(ui->act_zoomOut);
+    bar->addAction(ui->act_realSize);
+    bar->addSeparator();
+    bar->addAction(ui->act_90Left);
+    bar->addAction(ui->act_90Right);
+    bar->addAction(ui->act_imageEdit);
+    bar->addSeparator();
+    bar->addAction(ui->act_previous);
+    bar->addAction(ui->act_next);
+    bar->addAction(ui->act_previousPage);
+    bar->addAction(ui->act_nextPage);
+    bar->addAction(ui->act_sortPages);
+    bar->addSeparator();
+    bar->addAction(ui->act_help);
+}
+
+void MainWindow::fillSchemeBox() {
+    // An empty part anywhere (an empty value too) means the list is not to be trusted: only the
+    // default entry is offered.
+    const QStringList names = getCfgString("aquire", "cfgNameList", QString()).split(QLatin1Char(','));
+    if (names.contains(QString())) {
+        schemeBox_->setCurrentIndex(0);
+        return;
+    }
+    schemeBox_->addItems(names);
+    const int selected =
+        schemeBox_->findText(getCfgString("aquire", "currentKeyName", QStringLiteral("aquire")));
+    if (selected >= 0) schemeBox_->setCurrentIndex(selected);
+}
+
+void MainWindow::createPageWidgets() {
+    viewer_ = new PageViewer(ui->centralwidget);
+    ui->centralwidget->setMinimumWidth(160);
+    ui->verticalLayout->addWidget(viewer_);
+
+    thumb_ = new VLImgThumb(ui->dockWidget);
+    ui->dockWidget->setWidget(thumb_);
+    thumb_->setMinimumWidth(200);
+    resizeDocks({ui->dockWidget}, {200}, Qt::Horizontal);
+    auto* emptyTitle = new QWidget(ui->dockWidget);
+    emptyTitle->hide();
+    ui->dockWidget->setTitleBarWidget(emptyTitle);
+}
+
+void MainWindow::setPageListLook() {
+    const QImage defItem = scrollPicture("defItemImage.png");
+    thumb_->setDefItemImage(&defItem);
+    thumb_->setLayoutType(1);
+    thumb_->setItemSize(120);
+    thumb_->setScrollSize(16);
+    thumb_->setMinScrollSliderLength(20);
+    thumb_->setItemTextHeight(0);
+
+    const QImage null = scrollPicture("nullScrollImage.png");
+    const QImage hTrack = scrollPicture("hScrollImage.png");
+    const QImage vTrack = scrollPicture("vScrollImage.png");
+    thumb_->setNullScrollImage(&null);
+    thumb_->setHScrollImage(&hTrack, nullptr);
+    thumb_->setVScrollImage(&vTrack, nullptr);
+    auto arrows = [](const char* stem, QImage(&out)[3]) {
+        const char* states[3] = {"Normal", "Hot", "Push"};
+        for (int i = 0; i < 3; ++i)
+            out[i] = scrollPicture((QByteArray(stem) + states[i] + ".png").constData());
+    };
+    QImage left[3], right[3], top[3], bottom[3], hSlider[3], vSlider[3];
+    arrows("left_", left);
+    arrows("right_", right);
+    arrows("top_", top);
+    arrows("bottom_", bottom);
+    arrows("hScrollSlider_", hSlider);
+    arrows("vScrollSlider_", vSlider);
+    thumb_->setLeftImage(&left[0], &left[1], &left[2]);
+    thumb_->setRightImage(&right[0], &right[1], &right[2]);
+    thumb_->setTopImage(&top[0], &top[1], &top[2]);
+    thumb_->setBottomImage(&bottom[0], &bottom[1], &bottom[2]);
+    const StretchRect hStretch{4, 0, 196, 16};
+    const StretchRect vStretch{0, 4, 16, 196};
+    thumb_->setHScrollSliderImage(&hSlider[0], &hStretch, &hSlider[1], &hStretch, &hSlider[2], &hStretch);
+    thumb_->setVScrollSliderImage(&vSlider[0], &vStretch, &vSlider[1], &vStretch, &vSlider[2], &vStretch);
+}
+
+void MainWindow::createContextMenu() {
+    gridAction_ = new QAction(tr("Grid"), this);
+    gridAction_->setCheckable(true);
+    gridAction_->setChecked(false);
+    connect(gridAction_, &QAction::triggered, this, &MainWindow::on_act_thumbGrid_triggered);
+    moveToAction_ = new QAction(tr("Move To..."), this);
+    connect(moveToAction_, &QAction::triggered, this, &MainWindow::on_act_moveTo_triggered);
+
+    thumbMenu_ = new QMenu(this);
+    insertMenu_ = new QMenu(tr("Insert files"), thumbMenu_);
+    insertMenu_->addAction(ui->act_insert);
+    insertMenu_->addAction(ui->act_insertFromScanner);
+    thumbMenu_->addAction(ui->act_deleteFile);
+    thumbMenu_->addAction(ui->act_closeFile);
+    thumbMenu_->addAction(ui->act_closeAll);
+    thumbMenu_->addAction(ui->act_Export);
+    thumbMenu_->addSeparator();
+    thumbMenu_->addAction(moveToAction_);
+    thumbMenu_->addMenu(insertMenu_);
+    thumbMenu_->addSeparator();
+    thumbMenu_->addAction(gridAction_);
+}
+
+void MainWindow::createSideBarButton() {
+    sideBarButton_ = new QPushButton(QStringLiteral("<<"), this);
+    sideBarButton_->setGeometry(0, 0, 25, 50);
+    sideBarButton_->hide();
+    connect(sideBarButton_, &QPushButton::clicked, this, &MainWindow::on_m_pbtn_push_clicked);
+}
+
+void MainWindow::placeSideBar() {
+    const int w = width();
+    const int h = height();
+    sideBarButton_->move(w - sideBarButton_->width(), h / 2 - sideBarButton_->height() / 2);
+    buttonAnimation_ = new QPropertyAnimation(sideBarButton_, "geometry", this);
+    buttonAnimation_->setEasingCurve(QEasingCurve::InOutSine);
+    buttonAnimation_->setDuration(600);
+}
+
+void MainWindow::setStatus(const QString& text, bool error) {
+    statusWidget_->setStatus(text, error);
+}
+
+void MainWindow::setSignedIn(bool value) {
+    signedIn = value;
+    updateUiState();
+}
+
+bool MainWindow::hasUnsavedPages() const {
+    const QString cache = getCachePath();
+    for (int i = 0, n = itemCount(); i < n; ++i)
+        if (isCachePage(itemPath(i), cache)) return true;
+    return false;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (scanning) {
+        closePrompt = true;
+        userPrompts().inform(this, QMessageBox::Warning, tr("Warning"),
+                             tr("Device is Running!\nPlease finish scanning first."));
+        event->ignore();
+        return;
+    }
+    if (closePrompt) {
+        const bool unsaved = hasUnsavedPages() || modified;
+        const bool yes = unsaved
+                             ? userPrompts().askYesNo(
+                                   this, QMessageBox::Question, tr("Question"),
+                                   tr("There are pictures that have not been saved.\nAre you sure to close?"))
+                             : userPrompts().askYesNo(this, QMessageBox::Question, tr("tips"),
+                                                      tr("Are you sure to close?"));
+        if (!yes) {
+            event->ignore();
+            return;
+        }
+        removeOwnCachePages(getCachePath());
+    }
+    version->PostUserCloseInfo(kAppName, kBrandName);
+    event->accept();
+}
+
+void MainWindow::removeOwnCachePages(const QString& cacheFolder) {
+    // Only a folder of the default kind, and in it only the pages this program names (a GUID of 32
+    // hexadecimal digits): a user's own files there are never touched.
+    if (!cacheFolder.endsWith(QLatin1String("Cache/")) && !cacheFolder.endsWith(QLatin1String("Cache\\")))
+        return;
+    QDir folder(cacheFolder);
+    if (!folder.exists()) return;
+    static const QRegularExpression ownPage(QStringLiteral("^[0-9a-f]{32}\\.(bmp|jpg)$"));
+    for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden)) {
+        if (ownPage.match(entry.fileName()).hasMatch()) QFile::remove(entry.absoluteFilePath());
+    }
+    if (folder.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        folder.rmdir(cacheFolder);
+}

@@ -1,0 +1,261 @@
+// The one window of the scanning application: menus, tool bar, page list, viewer and status bar;
+// the page commands, the scan commands and the device service commands.
+#pragma once
+
+#include "ScanPageWriter.h"
+#include "UiState.h"
+#include "ViewerPlaceholder.h"
+
+#include <AquireIntoParam.h>
+#include <SaveParams.h>
+#include <VLBase.h>
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class DeviceUser;
+class DeviceUserMgr;
+class OcrQueue;
+class QAction;
+class QComboBox;
+class QDialog;
+class QMenu;
+class QPropertyAnimation;
+class QPushButton;
+class VLImgThumb;
+class VersionDll;
+class VLLineEdit;
+class VLWindowBridge;
+class Widget_StatusBar;
+
+namespace Ui {
+class MainWindow;
+}
+
+using PageViewer = ViewerPlaceholder;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // The names the version server knows the application and its brand by.
+    static constexpr const char* kAppName = "Scanner";
+    static constexpr const char* kBrandName = "Vorla";
+
+    explicit MainWindow(const QString& language, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Enables, disables, shows and hides the commands from the window's state.
+    void updateUiState();
+    UiInputs uiInputs() const;
+
+    // For the window's tests and the program's own checks.
+    Ui::MainWindow* form() const { return ui; }
+    VLImgThumb* pageList() const { return thumb_; }
+    PageViewer* viewer() const { return viewer_; }
+    Widget_StatusBar* statusWidget() const { return statusWidget_; }
+    VLLineEdit* pageBox() const { return pageBox_; }
+    QComboBox* schemeBox() const { return schemeBox_; }
+    QAction* scanIntoAction() const { return scanIntoAction_; }
+    QMenu* thumbMenu() const { return thumbMenu_; }
+    QAction* moveToAction() const { return moveToAction_; }
+    QAction* gridAction() const { return gridAction_; }
+    QPushButton* sideBarButton() const { return sideBarButton_; }
+    bool isScanning() const { return scanning; }
+    int currentIndex() const { return currIndex; }
+    int currentPage() const { return currPage; }
+    int currentPageCount() const { return pageCount; }
+    QString currentFilePath() const { return currFilePath; }
+    void setSignedIn(bool value);
+    bool isSignedIn() const { return signedIn; }
+    void setClosePrompt(bool value) { closePrompt = value; }
+    QString adminPassword() const { return password; }
+    DeviceUser* currentDevice() const { return device; }
+    VersionDll* versionBinding() const { return version; }
+    ScanPageWriter& pageWriter() { return writer_; }
+
+    // Runs a dialog modally and answers its result; tests replace it so that no dialog blocks.
+    std::function<int(QDialog*)> runDialog;
+    // The crash handler registered at start: writes crash.dmp into the log folder and posts it.
+    static void crashCallback(void* exceptionAddress, void* param);
+
+signals:
+    void post_new_image(const QString& file);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    // Forwarders and toggles of the form's actions.
+    void on_act_exit_triggered();
+    void on_act_fitWindowSize_triggered();
+    void on_act_fitWindowWidth_triggered();
+    void on_act_realSize_triggered();
+    void on_act_zoomIn_triggered();
+    void on_act_zoomOut_triggered();
+    void on_act_colorInfo_triggered(bool checked);
+    void on_act_toolBar_triggered(bool checked);
+    void on_act_statusBar_triggered(bool checked);
+    void on_act_thumbnailBar_triggered(bool checked);
+    void on_act_consume_triggered();
+    void on_act_autoSave_triggered();
+
+    // Page list commands.
+    void on_act_open_triggered();
+    void on_act_insert_triggered();
+    void on_act_closeFile_triggered();
+    void on_act_deleteFile_triggered();
+    void on_act_closeAll_triggered();
+    void on_act_sortPages_triggered();
+    void on_act_openPageNum_triggered();
+    void on_act_first_triggered();
+    void on_act_previous_triggered();
+    void on_act_next_triggered();
+    void on_act_last_triggered();
+    void on_act_firstPage_triggered();
+    void on_act_previousPage_triggered();
+    void on_act_nextPage_triggered();
+    void on_act_lastPage_triggered();
+    void on_act_moveTo_triggered();
+    void on_act_thumbGrid_triggered(bool checked);
+
+    // Signals of the page widgets and the page box.
+    void on_currItemChanged(int index);
+    void on_itemCountChanged(int count);
+    void on_itemSelectingChanged();
+    void on_itemDoubleClicked(int index);
+    void on_thumbContextMenu(int index);
+    void on_thumbDrop(const QObject* source, const QStringList& files, int pos);
+    void on_viewerDrop(const QObject* source, const QStringList& files);
+    void on_viewerDblClick();
+    void on_viewerScale(double scale);
+    void on_viewerMousePos(int x, int y);
+    void on_multiPageLineEditFinished();
+    void on_m_pbtn_push_clicked();
+    void on_clearCache();
+
+    // Help and about.
+    void on_act_help_triggered();
+    void on_act_about_triggered();
+
+    // Device service commands.
+    void on_act_selectDevice_triggered();
+    void on_act_scannerSettings_triggered();
+    void on_act_clearRoller_triggered();
+    void on_act_device_log_triggered();
+    void on_act_driver_log_triggered();
+
+    // Scan commands and the scanning road.
+    void on_act_acquire_triggered();
+    void on_act_acquireSingle_triggered();
+    void on_act_insertFromScanner_triggered();
+    void on_act_acquireInto_triggered();
+    void on_AcquireInto2();
+    void on_newImage(void* image);
+    void on_post_new_image(const QString& file);
+    void on_scanWorkingEvent();
+    void on_scanFinishEvent();
+    void on_reloadAcquireIntoCfg();
+    void on_m_acquireIntoCfg_changed(const QString& text);
+
+public:
+    // Drops the open device (signals disconnected, administrator signed out of it).
+    void closeDevice();
+    // Saving the shown page in place or back into the cache (also called by page switches).
+    void on_act_save_triggered();
+
+private:
+    void buildToolBar();
+    void createPageWidgets();
+    void createContextMenu();
+    void createSideBarButton();
+    void placeSideBar();
+    void fillSchemeBox();
+    void setStatus(const QString& text, bool error = false);
+    void updateImageSizeStatus();
+    VLImage loadCurrentPage() const;
+    // Shows a loaded page in the viewer and the side bar and destroys it; null clears the viewer.
+    void showLoadedImage(VLImage image);
+    void showPage();
+    bool editedPageNeedsSaving() const;
+    // Saves the shown page (in place, or a cache page); true when it was written.
+    bool saveShownPage();
+    void openMoveDialog(bool jump);
+    bool deviceOpen() const;
+    // Side bar (placeholder until the side bar widget joins): size, slide, visibility, source.
+    QSize sideBarSize() const;
+    void animateSideBar(const QRect& from, const QRect& to);
+    void updateSideBarVisibility(bool shown);
+    void sideBarTakesSource(VLImage image);
+    void saveIfModified();
+    std::vector<int> selectedIndexes() const;
+    QString itemPath(int index) const;
+    int itemCount() const;
+    bool hasUnsavedPages() const;
+    void setPageListLook();
+    void attachDevice(DeviceUser* opened);
+    void detachDevice();
+    bool checkFolderWritable(int type, const QString& folder);
+    bool checkDiskSpace(const QString& path);
+    int askClearBeforeScan();
+    // Enables the device for a normal or single scan; a refusal is shown in the status bar.
+    void enableDevice(bool single);
+    void startBatch(const AquireIntoParam& param);
+    void showLog(QString (DeviceUser::*save)());
+    void removeOwnCachePages(const QString& cacheFolder);
+
+    Ui::MainWindow* ui;
+    QString language;
+    QString password;
+    bool signedIn = false;
+    bool autoSave = false;
+    bool closePrompt = true;
+
+    PageViewer* viewer_ = nullptr;
+    VLImgThumb* thumb_ = nullptr;
+    Widget_StatusBar* statusWidget_ = nullptr;
+    VLLineEdit* pageBox_ = nullptr;
+    QComboBox* schemeBox_ = nullptr;
+    QAction* scanIntoAction_ = nullptr;
+    QAction* pageBoxAction_ = nullptr;
+    QMenu* thumbMenu_ = nullptr;
+    QMenu* insertMenu_ = nullptr;
+    QAction* moveToAction_ = nullptr;
+    QAction* gridAction_ = nullptr;
+    QPushButton* sideBarButton_ = nullptr;
+    QPropertyAnimation* buttonAnimation_ = nullptr;
+    bool sideBarShown = false;
+
+    // Page state.
+    QString currFilePath;
+    int currIndex = -1;
+    int pageCount = 0;
+    int currPage = -1;
+    bool modified = false;
+    bool sideBarPreview = false;
+    bool savingOnPageSwitch = false;
+    QString saveAsPath;
+    bool saveAsOcr = false;
+    SaveParams saveAsParams;
+
+    // Version binding, native window for the TWAIN client and the device layer, in the order of
+    // construction (destroyed in reverse).
+    VersionDll* version = nullptr;
+    VLWindowBridge* bridge = nullptr;
+    DeviceUserMgr* deviceMgr = nullptr;
+    DeviceUser* device = nullptr;
+
+    // Scan state.
+    bool scanning = false;
+    bool singleScan = false;
+    int insertPosition = -1;
+    ScanPageWriter writer_;
+    OcrQueue* ocrQueue_ = nullptr;
+    QDialog* waitingDialog_ = nullptr;
+};

@@ -1,0 +1,157 @@
+// The device service commands of the main window (choosing the scanner, its settings, roller count,
+// logs), help and about.
+#include "MainWindow.h"
+
+#include "DeviceUser.h"
+#include "DeviceUserMgr.h"
+#include "VersionDll.h"
+#include "Widget_StatusBar.h"
+#include "ui_MainWindow.h"
+
+#include <UserPrompts.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <cstring>
+
+namespace {
+
+// A text field of the device record, read no further than its size.
+template <size_t N>
+QByteArray fieldBytes(const char (&field)[N]) {
+    return QByteArray(field, static_cast<int>(strnlen(field, N)));
+}
+
+QString latin1Field(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes).toHtmlEscaped();
+}
+QString localField(const QByteArray& bytes) {
+    return QString::fromLocal8Bit(bytes).toHtmlEscaped();
+}
+
+// Puts the link target of a paragraph pattern in quotes, so that a text with spaces stays one link.
+QString quotedLinks(QString pattern) {
+    return pattern.replace(QLatin1String("href=%1"), QLatin1String("href=\"%1\""));
+}
+
+} // namespace
+
+bool MainWindow::deviceOpen() const {
+    return device != nullptr;
+}
+
+void MainWindow::attachDevice(DeviceUser* opened) {
+    device = opened;
+    if (!device) return;
+    setStatus(tr("Device %1 is open").arg(device->getDeviceName()));
+    connect(device, &DeviceUser::newImage, this, &MainWindow::on_newImage, Qt::DirectConnection);
+    connect(device, &DeviceUser::scanWorkingEvent, this, &MainWindow::on_scanWorkingEvent,
+            Qt::QueuedConnection);
+    connect(device, &DeviceUser::scanFinishEvent, this, &MainWindow::on_scanFinishEvent,
+            Qt::QueuedConnection);
+}
+
+void MainWindow::detachDevice() {
+    if (!device) return;
+    disconnect(device, nullptr, this, nullptr);
+    delete device;
+    device = nullptr;
+}
+
+void MainWindow::closeDevice() {
+    if (!device) return;
+    disconnect(device, nullptr, this, nullptr);
+    device->logout();
+    detachDevice();
+    setStatus(tr("Please go to 'Menu Bar ->Scan' to select a device"));
+    updateUiState();
+}
+
+void MainWindow::on_act_selectDevice_triggered() {
+    if (signedIn) {
+        signedIn = false;
+        version->PostUserLogoutInfo(kAppName, kBrandName);
+    }
+    if (device) closeDevice();
+    DeviceUser* opened = deviceMgr->openSelectedDevice();
+    if (!opened) {
+        updateUiState();
+        return;
+    }
+    attachDevice(opened);
+    updateUiState();
+}
+
+void MainWindow::on_act_scannerSettings_triggered() {
+    if (!device) return;
+    const int result = device->showSettings();
+    if (result != VLTWAIN_ERR_DEVICEOFFLINE && result != VLTWAIN_ERR_FAIL) return;
+    userPrompts().inform(this, QMessageBox::Information, tr("Prompt"),
+                         result == VLTWAIN_ERR_DEVICEOFFLINE ? tr("Device is offline") : tr("Open failed"));
+    closeDevice();
+}
+
+void MainWindow::on_act_clearRoller_triggered() {
+    if (!signedIn) return;
+    if (!userPrompts().askYesNo(this, QMessageBox::Question, tr("confirm operation"),
+                                tr("are you sure to clear the roller count?")) ||
+        !device)
+        return;
+    const int result = device->clearRollerCount();
+    userPrompts().inform(this, QMessageBox::Information, tr("tips"),
+                         result != 0 ? tr("Roller scanned count reset failed.")
+                                     : tr("Roller scanned count has been set to 0."));
+}
+
+void MainWindow::showLog(QString (DeviceUser::*save)()) {
+    if (!device) return;
+    const QString result = (device->*save)();
+    if (result.isEmpty()) return;
+    if (result == QLatin1String("Fail")) {
+        userPrompts().inform(this, QMessageBox::Information, tr("tips"),
+                             tr("The device does not support this operation"));
+        return;
+    }
+    userPrompts().openUrl(QUrl::fromLocalFile(result));
+}
+
+void MainWindow::on_act_device_log_triggered() {
+    showLog(&DeviceUser::saveDeviceLog);
+}
+void MainWindow::on_act_driver_log_triggered() {
+    showLog(&DeviceUser::saveDriverLog);
+}
+
+void MainWindow::on_act_help_triggered() {
+    const QString manual =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/VorlaScan_App_Help_manual.pdf");
+    if (QFileInfo::exists(manual)) {
+        userPrompts().openUrl(QUrl::fromLocalFile(manual));
+        return;
+    }
+    userPrompts().inform(this, QMessageBox::Warning, tr("Error"),
+                         tr("Document missing! It would be deleted or renamed."));
+}
+
+void MainWindow::on_act_about_triggered() {
+    if (!device) {
+        userPrompts().inform(this, QMessageBox::Information, tr("Prompt"),
+                             tr("Please go to 'Menu Bar ->Scan' to select a device"));
+        return;
+    }
+    VLTwainDeviceCustomInfo info;
+    std::memset(&info, 0, sizeof info);
+    device->getDeviceCustomInfo(&info);
+    // Device texts are escaped before they enter the rich text; the links are quoted.
+    const QString website = latin1Field(fieldBytes(info.companyWebsite));
+    QString body = tr("<p>DriverVer: %1</p>").arg(latin1Field(fieldBytes(info.driverVersion)));
+    body += tr("<p>Vendor: %1</p>").arg(localField(fieldBytes(info.vendor)));
+    body += quotedLinks(tr("<p>Company website: <a href=%1>%1</p>")).arg(website);
+    body += tr("<p>Company address: %1</p>").arg(localField(fieldBytes(info.companyAddress)));
+    body += tr("<p>Company telephone: %1</p>").arg(latin1Field(fieldBytes(info.companyTelephone)));
+    body += quotedLinks(tr("<p>Company GPS: <a href=%1>%2</p>"))
+                .arg(latin1Field(fieldBytes(info.companyGps)), tr("Baidu map access"));
+    userPrompts().inform(this, QMessageBox::NoIcon, tr("about %1").arg(windowTitle()), body);
+}

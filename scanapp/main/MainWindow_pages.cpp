@@ -1,0 +1,514 @@
+// The main window's page list commands, the page display, the page box, the side-bar slide and the
+// enabling of the commands.
+#include "MainWindow.h"
+
+#include "VLLineEdit.h"
+#include "Widget_StatusBar.h"
+#include "ui_MainWindow.h"
+
+#include <CachePath.h>
+#include <ConfigAccess.h>
+#include <Dialog_SaveMessageBox.h>
+#include <UserPrompts.h>
+#include <VLImgFmt.h>
+#include <VLImgThumb.h>
+
+#include <QComboBox>
+#include <QCursor>
+#include <QDebug>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QToolBar>
+
+namespace {
+
+const char* const kOpenFilter = "(*.jpg *.jpeg *.png *.bmp *.ppm *.pgm *.pbm *.pdf *.tif *.tiff *.ofd *.gif)";
+
+} // namespace
+
+int MainWindow::itemCount() const {
+    int count = 0;
+    thumb_->getItemCount(&count);
+    return count;
+}
+
+QString MainWindow::itemPath(int index) const {
+    QString path;
+    thumb_->getItemFileName(index, &path);
+    return path;
+}
+
+std::vector<int> MainWindow::selectedIndexes() const {
+    std::vector<int> indexes;
+    for (int i = 0, n = itemCount(); i < n; ++i) {
+        bool selected = false;
+        if (thumb_->getItemSelect(i, &selected) == 0 && selected) indexes.push_back(i);
+    }
+    return indexes;
+}
+
+UiInputs MainWindow::uiInputs() const {
+    UiInputs in;
+    in.imageShown = viewer_->getImage() != nullptr;
+    in.itemCount = itemCount();
+    in.anySelected = !selectedIndexes().empty();
+    in.currIndex = currIndex;
+    in.pageCount = pageCount;
+    in.currPage = currPage;
+    in.scanning = scanning;
+    in.signedIn = signedIn;
+    in.deviceOpen = deviceOpen();
+    in.sideBarPreview = sideBarPreview;
+    return in;
+}
+
+void MainWindow::updateUiState() {
+    const UiInputs in = uiInputs();
+    const UiFlags f = computeUiFlags(in);
+    Ui::MainWindow* u = ui;
+    thumb_->setAcceptDrops(f.acceptDrops);
+    u->act_open->setEnabled(f.open);
+    u->act_insert->setEnabled(f.insert);
+    u->menu_scan->setEnabled(f.scanMenu);
+    schemeBox_->setEnabled(f.schemeBox);
+    u->act_save->setEnabled(f.save);
+    for (QAction* a :
+         {u->act_saveAs, u->act_imageEdit, u->act_zoomIn, u->act_zoomOut, u->act_fitWindowSize,
+          u->act_fitWindowWidth, u->act_realSize, u->act_90Left, u->act_90Right, u->act_180, u->act_autoCrop})
+        a->setEnabled(f.imageCommands);
+    u->menu_Auto_Image_Size->setEnabled(f.imageCommands);
+    u->act_Export->setEnabled(f.exportFiles);
+    u->act_closeAll->setEnabled(f.closeAll);
+    u->act_sortPages->setEnabled(f.sortPages);
+    u->act_multiRotate->setEnabled(f.multiRotate);
+    u->act_deleteFile->setEnabled(f.deleteFile);
+    u->act_closeFile->setEnabled(f.closeFile);
+    moveToAction_->setEnabled(f.moveTo);
+    u->act_imageInfo->setEnabled(f.imageInfo);
+    u->menu_multiPages->setEnabled(f.multiPagesMenu);
+    u->act_previous->setEnabled(f.previous);
+    u->act_next->setEnabled(f.next);
+    u->act_first->setEnabled(f.first);
+    u->act_last->setEnabled(f.last);
+    u->act_openPageNum->setEnabled(f.openPageNum);
+    u->act_previousPage->setEnabled(f.previousPage);
+    u->act_nextPage->setEnabled(f.nextPage);
+    u->act_firstPage->setEnabled(f.firstPage);
+    u->act_lastPage->setEnabled(f.lastPage);
+    u->act_fullscreen->setEnabled(f.fullscreen);
+    u->menu_Rotate->setEnabled(f.rotateMenu);
+    u->act_adjust->setEnabled(f.adjust);
+    u->act_signIn->setEnabled(f.signIn);
+    for (QAction* a : {u->act_signOut, u->act_log, u->act_clrCache, u->act_consume})
+        a->setEnabled(f.signedInCommands);
+    for (QAction* a : {u->act_acquire, u->act_acquireSingle, u->act_acquireInto, scanIntoAction_,
+                       u->act_scannerSettings, u->act_insertFromScanner})
+        a->setEnabled(f.scanCommands);
+    u->act_device_log->setEnabled(f.deviceLog);
+    u->act_driver_log->setEnabled(f.driverLog);
+    u->act_passwordChange->setEnabled(false);
+
+    pageBoxAction_->setVisible(f.pageBoxShown);
+    pageBox_->setText(QStringLiteral("%1/%2").arg(currPage + 1).arg(pageCount));
+    updateSideBarVisibility(f.sideBarShown);
+}
+
+// ---- forwarders and toggles ----
+
+void MainWindow::on_act_exit_triggered() {
+    close();
+}
+void MainWindow::on_act_fitWindowSize_triggered() {
+    viewer_->fitWndSize();
+}
+void MainWindow::on_act_fitWindowWidth_triggered() {
+    viewer_->fitWndWidth();
+}
+void MainWindow::on_act_realSize_triggered() {
+    viewer_->realSize();
+}
+void MainWindow::on_act_zoomIn_triggered() {
+    viewer_->zoomIn();
+}
+void MainWindow::on_act_zoomOut_triggered() {
+    viewer_->zoomOut();
+}
+
+void MainWindow::on_act_colorInfo_triggered(bool checked) {
+    viewer_->setColorInfoEnabled(checked);
+    setStatus(checked ? tr("colorInfo enabled") : tr("colorInfo disenabled"));
+}
+
+void MainWindow::on_act_toolBar_triggered(bool checked) {
+    ui->toolBar->setVisible(checked);
+    setStatus(checked ? tr("toolBar displayed") : tr("toolBar hidden"));
+}
+
+void MainWindow::on_act_statusBar_triggered(bool checked) {
+    ui->statusBar->setVisible(checked);
+    setStatus(checked ? tr("statusBar displayed") : tr("statusBar hidden"));
+}
+
+void MainWindow::on_act_thumbnailBar_triggered(bool checked) {
+    ui->dockWidget->setVisible(checked);
+    setStatus(checked ? tr("thumbnailBar enabled") : tr("thumbnailBar hidden"));
+}
+
+void MainWindow::on_act_consume_triggered() {}
+
+void MainWindow::on_act_autoSave_triggered() {
+    autoSave = ui->act_autoSave->isChecked();
+    setStatus(autoSave ? tr("enabling automatic saving") : tr("cancel auto save"));
+    setCfgBool("save", "autoSave", autoSave);
+}
+
+// ---- showing pages ----
+
+VLImage MainWindow::loadCurrentPage() const {
+    const std::string path = toLocal8BitString(currFilePath);
+    VLImage image = nullptr;
+    VLImgFmtPdfReader pdf = nullptr;
+    if (VLImgFmt_OpenPdfReader(path.c_str(), &pdf) == 0 && pdf) {
+        VLImgFmt_LoadImageFromPdfReader(pdf, currPage, 200.0f / 72.0f, 200.0f / 72.0f, 0, 1, &image);
+        VLImgFmt_ClosePdfReader(pdf);
+        return image;
+    }
+    VLImgFmtReader reader = nullptr;
+    if (VLImgFmt_OpenImageReader(path.c_str(), 0, &reader) == 0 && reader) {
+        VLImgFmt_LoadImageFromReader(reader, currPage, nullptr, 0, 1, &image);
+        VLImgFmt_CloseImageReader(reader);
+    }
+    return image;
+}
+
+void MainWindow::showLoadedImage(VLImage image) {
+    if (image) {
+        viewer_->setImage(image);
+        sideBarTakesSource(image);
+        sideBarPreview = false;
+        VLBase_DestroyImage(image);
+    } else {
+        viewer_->clearImage();
+        statusWidget_->setMousePos(0, 0);
+    }
+}
+
+void MainWindow::showPage() {
+    showLoadedImage(loadCurrentPage());
+    modified = false;
+    updateImageSizeStatus();
+    updateUiState();
+}
+
+void MainWindow::updateImageSizeStatus() {
+    VLImage image = viewer_->getImage();
+    VLImageInfo info{};
+    if (!image || VLBase_GetImageInfo(image, &info) != 0) {
+        statusWidget_->setImageSize(0, 0, 0);
+        return;
+    }
+    int bits = 32;
+    switch (info.type) {
+    case 1:
+        bits = 1;
+        break;
+    case 2:
+        bits = 8;
+        break;
+    case 3:
+    case 4:
+        bits = 24;
+        break;
+    default:
+        break;
+    }
+    statusWidget_->setImageSize(static_cast<int>(info.width), static_cast<int>(info.height), bits);
+}
+
+static int countPages(const QString& path) {
+    const std::string local = toLocal8BitString(path);
+    VLImgFmtReader reader = nullptr;
+    if (VLImgFmt_OpenImageReader(local.c_str(), 0, &reader) != 0 || !reader) return 0;
+    uint32_t count = 0;
+    if (VLImgFmt_GetImagePageCount(reader, &count) != 0) count = 0;
+    VLImgFmt_CloseImageReader(reader);
+    return static_cast<int>(count);
+}
+
+bool MainWindow::editedPageNeedsSaving() const {
+    return viewer_->getImage() && modified && currIndex != -1 && pageCount == 1;
+}
+
+void MainWindow::on_currItemChanged(int index) {
+    if (editedPageNeedsSaving()) {
+        const QString newPath = index == -1 ? QString() : itemPath(index);
+        if (newPath != currFilePath) {
+            bool save = autoSave;
+            if (autoSave) {
+                setStatus(
+                    tr("Automatically save the edited the edited iamge when switching pictures. To cancel, "
+                       "uncheck the menu item: image-> automatically save"));
+            } else {
+                Dialog_SaveMessageBox box(this);
+                const bool accepted = runDialog(&box) == QDialog::Accepted;
+                if (accepted && box.answer == Dialog_SaveMessageBox::YesToAll) {
+                    autoSave = true;
+                    ui->act_autoSave->setChecked(true);
+                }
+                save = accepted && (box.answer == Dialog_SaveMessageBox::Yes ||
+                                    box.answer == Dialog_SaveMessageBox::YesToAll);
+            }
+            if (save) {
+                savingOnPageSwitch = true;
+                const bool saved = saveShownPage();
+                savingOnPageSwitch = false;
+                // A failed save keeps the edited page current so that the edit is not lost.
+                if (!saved) {
+                    const int keep = currIndex;
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, keep] {
+                            if (keep < itemCount()) thumb_->setCurrItem(keep);
+                        },
+                        Qt::QueuedConnection);
+                    return;
+                }
+            }
+        }
+    }
+
+    if (index == -1) {
+        currFilePath.clear();
+        currIndex = -1;
+        pageCount = 0;
+        currPage = -1;
+        viewer_->clearImage();
+        statusWidget_->setMousePos(0, 0);
+        modified = false;
+    } else {
+        currIndex = index;
+        const QString path = itemPath(index);
+        if (path != currFilePath) {
+            currFilePath = path;
+            pageCount = countPages(path);
+            currPage = 0;
+            VLImage image = loadCurrentPage();
+            const bool loaded = image != nullptr;
+            showLoadedImage(image);
+            modified = false;
+            if (!loaded && !QFileInfo(path).isFile() &&
+                userPrompts().askYesNo(this, QMessageBox::Question, tr("Question"),
+                                       tr("file lost, remove it?"))) {
+                thumb_->removeItem(index, 0);
+                return;
+            }
+        }
+    }
+    statusWidget_->setPage(itemCount(), currIndex);
+    updateImageSizeStatus();
+    updateUiState();
+}
+
+void MainWindow::on_itemCountChanged(int count) {
+    statusWidget_->setPage(count, currIndex);
+    updateUiState();
+}
+
+void MainWindow::on_itemSelectingChanged() {
+    updateUiState();
+}
+void MainWindow::on_itemDoubleClicked(int) {
+    on_act_open_triggered();
+}
+void MainWindow::on_viewerDblClick() {
+    on_act_open_triggered();
+}
+void MainWindow::on_viewerScale(double scale) {
+    statusWidget_->setZoom(scale);
+}
+void MainWindow::on_viewerMousePos(int x, int y) {
+    statusWidget_->setMousePos(x, y);
+}
+
+void MainWindow::on_thumbContextMenu(int index) {
+    qDebug("thumbnail menu index=%d", index);
+    qDebug("show menu");
+    thumbMenu_->popup(QCursor::pos());
+}
+
+void MainWindow::on_thumbDrop(const QObject* source, const QStringList& files, int pos) {
+    if (source == thumb_)
+        thumb_->moveItems(files, pos);
+    else
+        thumb_->insertItems(files, pos, false, true);
+}
+
+void MainWindow::on_viewerDrop(const QObject* source, const QStringList& files) {
+    if (source == thumb_) return;
+    thumb_->addItems(files, true);
+}
+
+// ---- opening, closing, deleting ----
+
+void MainWindow::on_act_open_triggered() {
+    if (scanning) return;
+    const QStringList files =
+        userPrompts().openFileNames(nullptr, tr("Open images"), QString(), QString::fromLatin1(kOpenFilter));
+    if (!files.isEmpty()) thumb_->addItems(files, true);
+}
+
+void MainWindow::on_act_insert_triggered() {
+    if (scanning) return;
+    const QStringList files = userPrompts().openFileNames(nullptr, tr("Insert images"), QString(),
+                                                          QString::fromLatin1(kOpenFilter));
+    if (files.isEmpty()) return;
+    if (currIndex == -1)
+        thumb_->addItems(files, true);
+    else
+        thumb_->insertItems(files, currIndex, false, true);
+}
+
+void MainWindow::saveIfModified() {
+    if (!viewer_->getImage() || !modified || currIndex == -1 || pageCount != 1) return;
+    if (userPrompts().askYesNo(this, QMessageBox::Question, tr("Question"), tr("modified, save it?"))) {
+        on_act_save_triggered();
+    } else {
+        modified = false;
+        updateUiState();
+    }
+}
+
+void MainWindow::on_act_closeFile_triggered() {
+    if (scanning) return;
+    const std::vector<int> indexes = selectedIndexes();
+    if (indexes.empty()) return;
+    if (std::find(indexes.begin(), indexes.end(), currIndex) != indexes.end()) saveIfModified();
+    thumb_->removeItems(indexes, 0);
+}
+
+void MainWindow::on_act_deleteFile_triggered() {
+    if (scanning) return;
+    const std::vector<int> indexes = selectedIndexes();
+    if (indexes.empty()) return;
+    if (std::find(indexes.begin(), indexes.end(), currIndex) != indexes.end()) saveIfModified();
+    if (userPrompts().askYesNo(this, QMessageBox::Question, tr("tips"),
+                               tr("Are you sure to delete selected file?")))
+        thumb_->removeItems(indexes, 2);
+}
+
+void MainWindow::on_act_closeAll_triggered() {
+    if (scanning) return;
+    saveAsPath.clear();
+    if (itemCount() == 0) return;
+    saveIfModified();
+    thumb_->removeAllItems(0);
+}
+
+void MainWindow::on_act_sortPages_triggered() {
+    if (scanning) return;
+    thumb_->sortItems();
+}
+
+void MainWindow::on_act_moveTo_triggered() {
+    openMoveDialog(false);
+}
+void MainWindow::on_act_openPageNum_triggered() {
+    if (itemCount() > 0) openMoveDialog(true);
+}
+
+void MainWindow::on_act_thumbGrid_triggered(bool checked) {
+    thumb_->setLayoutType(checked ? 2 : 1);
+    resizeDocks({ui->dockWidget}, {checked ? 300 : 200}, Qt::Horizontal);
+}
+
+void MainWindow::on_clearCache() {
+    const QString cache = getCachePath();
+    std::vector<int> indexes;
+    for (int i = 0, n = itemCount(); i < n; ++i)
+        if (isCachePage(itemPath(i), cache)) indexes.push_back(i);
+    if (!indexes.empty()) thumb_->removeItems(indexes, 0);
+}
+
+// ---- stepping through files and pages ----
+
+void MainWindow::on_act_first_triggered() {
+    const int n = itemCount();
+    if (n > 0 && currIndex != 0) thumb_->setCurrItem(0);
+}
+
+void MainWindow::on_act_previous_triggered() {
+    const int n = itemCount();
+    if (n > 0 && (currIndex == -1 || currIndex > 0)) thumb_->setCurrItem(currIndex == -1 ? 0 : currIndex - 1);
+}
+
+void MainWindow::on_act_next_triggered() {
+    const int n = itemCount();
+    if (n > 0 && (currIndex == -1 || currIndex < n - 1)) thumb_->setCurrItem(currIndex + 1);
+}
+
+void MainWindow::on_act_last_triggered() {
+    const int n = itemCount();
+    if (n > 0 && currIndex + 1 != n) thumb_->setCurrItem(n - 1);
+}
+
+void MainWindow::on_act_firstPage_triggered() {
+    if (currIndex == -1 || pageCount <= 0 || currPage == 0) return;
+    currPage = 0;
+    showPage();
+}
+
+void MainWindow::on_act_previousPage_triggered() {
+    if (currIndex == -1 || pageCount <= 0 || currPage <= 0) return;
+    currPage -= 1;
+    showPage();
+}
+
+void MainWindow::on_act_nextPage_triggered() {
+    if (currIndex == -1 || pageCount <= 0 || currPage == -1 || currPage >= pageCount - 1) return;
+    currPage += 1;
+    showPage();
+}
+
+void MainWindow::on_act_lastPage_triggered() {
+    if (currIndex == -1 || pageCount <= 0 || currPage + 1 == pageCount) return;
+    currPage = pageCount - 1;
+    showPage();
+}
+
+void MainWindow::on_multiPageLineEditFinished() {
+    if (currIndex != -1 && pageCount >= 1) {
+        const int n = pageBox_->text().toInt() - 1;
+        if (n >= 0 && n < pageCount) {
+            currPage = n;
+            showLoadedImage(loadCurrentPage());
+            modified = false;
+            updateImageSizeStatus();
+        }
+    }
+    updateUiState();
+}
+
+// ---- side bar slide ----
+
+void MainWindow::on_m_pbtn_push_clicked() {
+    const int w = width();
+    const int h = height();
+    const QSize bar = sideBarSize();
+    const int y = h / 2 - bar.height() / 2;
+    auto buttonRect = [&](int x) {
+        return QRect(x - sideBarButton_->width(), h / 2 - sideBarButton_->height() / 2,
+                     sideBarButton_->width(), sideBarButton_->height());
+    };
+    const int from = sideBarShown ? w - bar.width() : w;
+    const int to = sideBarShown ? w : w - bar.width();
+    animateSideBar(QRect(from, y, bar.width(), bar.height()), QRect(to, y, bar.width(), bar.height()));
+    buttonAnimation_->setStartValue(buttonRect(from));
+    buttonAnimation_->setEndValue(buttonRect(to));
+    sideBarButton_->setText(sideBarShown ? QStringLiteral("<<") : QStringLiteral(">>"));
+    buttonAnimation_->start();
+    sideBarShown = !sideBarShown;
+    updateUiState();
+}

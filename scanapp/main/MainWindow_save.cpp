@@ -1,0 +1,92 @@
+// Saving the shown page: in place for a file outside the cache folder; a cache page under a name the
+// user chooses, or back into its cache file with auto-save.
+#include "MainWindow.h"
+
+#include "SaveRules.h"
+#include "Widget_StatusBar.h"
+#include "ui_MainWindow.h"
+
+#include <CachePath.h>
+#include <ConfigAccess.h>
+#include <Dialog_SaveAs.h>
+#include <SaveParams.h>
+#include <SaveRecord.h>
+#include <UserPrompts.h>
+#include <VLImgThumb.h>
+
+void MainWindow::on_act_save_triggered() {
+    saveShownPage();
+}
+
+bool MainWindow::saveShownPage() {
+    VLImage image = viewer_->getImage();
+    if (!image || currIndex == -1 || pageCount != 1) return false;
+
+    int result = 0;
+    if (!isCachePage(currFilePath, getCachePath())) {
+        result = saveImageInPlace(image, currFilePath);
+        if (result == 0) {
+            if (autoSave && savingOnPageSwitch) thumb_->resetMouseState();
+            thumb_->refreshItemByName(currFilePath);
+            modified = false;
+            updateUiState();
+            if (!autoSave)
+                userPrompts().inform(this, QMessageBox::Information, tr("tips"), tr("save succeed"));
+            return true;
+        }
+    } else {
+        QString target = autoSave ? currFilePath : saveAsPath;
+        bool ocr = autoSave ? false : saveAsOcr;
+        SaveParams params = saveAsParams;
+        if (!autoSave || saveAsPath.isEmpty()) {
+            Dialog_SaveAs dialog(false, this);
+            const int slash = target.lastIndexOf(QLatin1Char('/'));
+            if (!target.isEmpty() && slash > 0) dialog.setDirectory(target.left(slash));
+            if (!autoSave) {
+                if (runDialog(&dialog) != QDialog::Accepted) return false;
+                saveAsPath = dialog.getSavePath();
+                saveAsOcr = dialog.isOcr();
+                target = saveAsPath;
+                ocr = saveAsOcr;
+            } else {
+                target = currFilePath;
+            }
+            params.jpegQuality = dialog.getJpegQuality();
+            params.tiffCompBW = dialog.getTiffCompBW();
+            params.tiffCompClr = dialog.getTiffCompClr();
+            params.tiffQuality = dialog.getTiffQuality();
+            saveAsParams = params;
+        }
+        if (autoSave && savingOnPageSwitch) thumb_->resetMouseState();
+        if (!autoSave) {
+            for (int i = 0, n = itemCount(); i < n; ++i) {
+                if (itemPath(i) == target) {
+                    userPrompts().inform(this, QMessageBox::Information, tr("tips"),
+                                         tr("find savePath in thumbnail"));
+                    return false;
+                }
+            }
+        }
+        VLImageInfo info{};
+        VLBase_GetImageInfo(image, &info);
+        const VLImgFmtSaveInfo record = saveRecordFor(static_cast<int>(info.type), params);
+        const std::string path = toLocal8BitString(target);
+        result = saveOrOcrImage(image, &record, ocr, path.c_str());
+        if (result == 0) {
+            if (!autoSave)
+                thumb_->renameItem(currIndex, target);
+            else
+                thumb_->refreshItem(currIndex);
+            currFilePath = target;
+            modified = false;
+            updateUiState();
+            if (!autoSave)
+                userPrompts().inform(this, QMessageBox::Information, tr("tips"), tr("save succeed"));
+            return true;
+        }
+    }
+    const QString message = tr("save image doc failed: ") + errorText(result);
+    userPrompts().inform(this, QMessageBox::Critical, tr("tips"), message);
+    setStatus(message, true);
+    return false;
+}

@@ -1,0 +1,252 @@
+// The scan commands of the main window and its side of the scanning road: checks before a scan, the
+// page writer on the transfer thread, listing the written files, text recognition of batch scans and
+// the end of a scan.
+#include "MainWindow.h"
+
+#include "DeviceUser.h"
+#include "OcrQueue.h"
+#include "SaveRules.h"
+#include "Widget_StatusBar.h"
+#include "ui_MainWindow.h"
+
+#include <AquireIntoScheme.h>
+#include <CachePath.h>
+#include <ConfigAccess.h>
+#include <Dialog_AquireInto.h>
+#include <Dialog_InsertIndex.h>
+#include <SaveParams.h>
+#include <SchemeList.h>
+#include <UserPrompts.h>
+#include <VLImgThumb.h>
+
+#include <QComboBox>
+#include <QDebug>
+#include <QDialog>
+#include <QLabel>
+#include <QStorageInfo>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qint64 kMinFreeKiB = 0x100000; // 1 GiB
+
+// The small modal box shown while the last files of a recognised batch are handed over.
+QDialog* makeWaitingDialog(QWidget* parent) {
+    auto* dialog = new QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    dialog->setObjectName(QStringLiteral("Dialog_WaitingOcr"));
+    dialog->setWindowTitle(MainWindow::tr("Processing ocr..."));
+    dialog->resize(430, 135);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* text = new QLabel(MainWindow::tr("Ocr in progress, please wait..."), dialog);
+    text->setObjectName(QStringLiteral("label_text"));
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    return dialog;
+}
+
+} // namespace
+
+bool MainWindow::checkFolderWritable(int type, const QString& folder) {
+    char id[33] = {};
+    VLBase_GetUuid(id, sizeof id);
+    const std::string probe = toLocal8BitString(folder + QString::fromLatin1(id));
+    if (VLBase_CreateDir(probe.c_str()) != 0) {
+        const QString message =
+            (type == 1 ? tr("cache path folder limit:%1") : tr("aquireinto folder limit:%1")).arg(folder);
+        userPrompts().inform(this, QMessageBox::Critical, tr("error"), message);
+        setStatus(message, true);
+        return false;
+    }
+    VLBase_DeleteDir(probe.c_str());
+    return true;
+}
+
+bool MainWindow::checkDiskSpace(const QString& path) {
+    const QStorageInfo storage(path);
+    if (storage.isValid() && storage.bytesAvailable() / 1024 >= kMinFreeKiB) return true;
+    VLBase_WriteInfo(2, "disk space is unsufficient!");
+    return userPrompts().askYesNo(
+        this, QMessageBox::Warning, tr("tips"),
+        tr("Detected that there is less than 1GB of disk space. Do you want to continue?"));
+}
+
+int MainWindow::askClearBeforeScan() {
+    // Yes clears the list first, No keeps it, Cancel (or closing the box) scans nothing.
+    const QMessageBox::StandardButton answer =
+        userPrompts().ask(this, QMessageBox::Question, tr("Question"),
+                          tr("Already exist images in image list.\nDo you want to clear?"),
+                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer == QMessageBox::No) return 2;
+    if (answer != QMessageBox::Yes) return 0;
+    if (!scanning) {
+        saveAsPath.clear();
+        if (itemCount() > 0) {
+            saveIfModified();
+            thumb_->removeAllItems(0);
+        }
+    }
+    return 1;
+}
+
+void MainWindow::enableDevice(bool single) {
+    if (!device) return;
+    const int result = single ? device->startSingleScan() : device->startScan();
+    if (result == 0) return;
+    setStatus(result == VLTWAIN_ERR_DEVICEOFFLINE ? tr("Device is offline")
+                                                  : tr("Scan could not start: %1").arg(errorText(result)),
+              true);
+}
+
+void MainWindow::on_act_acquire_triggered() {
+    const QString cache = getCachePath();
+    if (!checkFolderWritable(1, cache) || !checkDiskSpace(cache) || scanning) return;
+    if (itemCount() > 0 && askClearBeforeScan() == 0) return;
+    singleScan = false;
+    insertPosition = -1;
+    writer_.startCacheScan(cache);
+    saveIfModified();
+    enableDevice(false);
+}
+
+void MainWindow::on_act_acquireSingle_triggered() {
+    const QString cache = getCachePath();
+    if (!checkFolderWritable(1, cache) || scanning) return;
+    if (itemCount() > 0 && askClearBeforeScan() == 0) return;
+    singleScan = true;
+    insertPosition = -1;
+    writer_.startCacheScan(cache);
+    saveIfModified();
+    enableDevice(true);
+}
+
+void MainWindow::on_act_insertFromScanner_triggered() {
+    const QString cache = getCachePath();
+    if (!checkFolderWritable(1, cache) || scanning) return;
+    Dialog_InsertIndex dialog(this);
+    if (runDialog(&dialog) != QDialog::Accepted) return;
+    singleScan = false;
+    switch (dialog.id) {
+    case kInsertBeforeFirst:
+        insertPosition = 0;
+        break;
+    case kInsertBeforeCurrent:
+        insertPosition = currIndex;
+        break;
+    case kInsertAfterCurrent:
+        insertPosition = currIndex == -1 ? -1 : currIndex + 1;
+        break;
+    case kInsertAfterLast:
+        insertPosition = itemCount();
+        break;
+    default:
+        insertPosition = -1;
+        break;
+    }
+    writer_.startCacheScan(cache);
+    saveIfModified();
+    enableDevice(false);
+}
+
+void MainWindow::startBatch(const AquireIntoParam& param) {
+    singleScan = false;
+    insertPosition = -1;
+    writer_.startBatchScan(param);
+    saveIfModified();
+    enableDevice(false);
+}
+
+void MainWindow::on_act_acquireInto_triggered() {
+    if (scanning) return;
+    if (itemCount() > 0 && askClearBeforeScan() == 0) return;
+    Dialog_AquireInto dialog(this);
+    connect(&dialog, &Dialog_AquireInto::reloadAcquireIntoCfg, this, &MainWindow::on_reloadAcquireIntoCfg);
+    const int result = runDialog(&dialog);
+    disconnect(&dialog, nullptr, this, nullptr);
+    if (result != QDialog::Accepted) return;
+    const AquireIntoParam param = dialog.getParam();
+    if (!checkFolderWritable(2, param.folder)) return;
+    startBatch(param);
+}
+
+void MainWindow::on_AcquireInto2() {
+    if (scanning) return;
+    if (itemCount() > 0 && askClearBeforeScan() == 0) return;
+    // The dialog is built but not shown: its current scheme gives the parameters.
+    Dialog_AquireInto dialog(this);
+    const AquireIntoParam param = dialog.getParam();
+    if (!checkFolderWritable(2, param.folder) || !checkDiskSpace(param.folder)) return;
+    startBatch(param);
+}
+
+void MainWindow::on_newImage(void* image) {
+    qDebug("on_newImage start, m_currScanCount=%d", writer_.listedCount());
+    uint64_t start = 0, end = 0;
+    VLBase_GetTickCount(&start);
+    writer_.writePage(static_cast<VLImage>(image));
+    VLBase_GetTickCount(&end);
+    double seconds = 0;
+    VLBase_GetIntervalSeconds(start, end, &seconds);
+    qDebug("on_newImage end, m_currScanCount=%d, seconds=%f", writer_.listedCount(), seconds);
+}
+
+void MainWindow::on_post_new_image(const QString& file) {
+    qDebug("on_post_new_image start, m_currScanCount=%d", writer_.listedCount());
+    uint64_t start = 0, end = 0;
+    VLBase_GetTickCount(&start);
+    if (writer_.mode() == ScanPageWriter::CacheScan && insertPosition != -1) {
+        thumb_->insertItem(file, insertPosition, false);
+        insertPosition += 1;
+    } else {
+        thumb_->addItem(file, false);
+    }
+    VLBase_GetTickCount(&end);
+    double seconds = 0;
+    VLBase_GetIntervalSeconds(start, end, &seconds);
+    qDebug("on_post_new_image end, m_currScanCount=%d, seconds=%f", writer_.listedCount(), seconds);
+    writer_.noteListed();
+    ocrQueue_->post(file);
+}
+
+void MainWindow::on_scanWorkingEvent() {
+    scanning = true;
+    updateUiState();
+    if (writer_.mode() == ScanPageWriter::BatchScan && writer_.writesOcrFiles() && ocrQueue_->start()) {
+        waitingDialog_ = makeWaitingDialog(this);
+        connect(ocrQueue_, &OcrQueue::finished, waitingDialog_, &QDialog::accept, Qt::QueuedConnection);
+    }
+}
+
+void MainWindow::on_scanFinishEvent() {
+    scanning = false;
+    updateUiState();
+    writer_.finishScan();
+    if (ocrQueue_->isRunning()) {
+        ocrQueue_->finish();
+        if (waitingDialog_) runDialog(waitingDialog_);
+        ocrQueue_->wait();
+    }
+    delete waitingDialog_;
+    waitingDialog_ = nullptr;
+
+    int lastError = 0;
+    const int lost = writer_.takeLostPages(&lastError);
+    const QString lostText = ScanPageWriter::lostPagesText(lost, lastError);
+    if (!lostText.isEmpty()) setStatus(lostText, true);
+
+    if (userPrompts().askYesNo(this, QMessageBox::Information, tr("Prompt"),
+                               tr("This scan is complete. Do you want to continue scanning?")))
+        enableDevice(singleScan);
+}
+
+void MainWindow::on_reloadAcquireIntoCfg() {
+    disconnect(schemeBox_, &QComboBox::currentTextChanged, this, &MainWindow::on_m_acquireIntoCfg_changed);
+    schemeBox_->clear();
+    schemeBox_->addItem(tr("default scheme"));
+    connect(schemeBox_, &QComboBox::currentTextChanged, this, &MainWindow::on_m_acquireIntoCfg_changed);
+    fillSchemeBox();
+}
+
+void MainWindow::on_m_acquireIntoCfg_changed(const QString& text) {
+    Dialog_AquireInto dialog;
+    dialog.setCurrentScheme(text);
+}

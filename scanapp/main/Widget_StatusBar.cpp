@@ -1,0 +1,93 @@
+#include "Widget_StatusBar.h"
+
+#include "ui_Widget_StatusBar.h"
+
+#include <QAction>
+#include <QDebug>
+#include <QEvent>
+#include <QLabel>
+#include <QStatusBar>
+#include <QToolBar>
+
+Widget_StatusBar::Widget_StatusBar(QAction* zoomIn, QAction* zoomOut, QStatusBar* parent)
+    : QWidget(parent), ui(new Ui::Widget_StatusBar) {
+    ui->setupUi(this);
+
+    auto* zoomBar = new QToolBar(this);
+    zoomBar->setFixedHeight(20);
+    if (zoomIn) zoomBar->addAction(zoomIn);
+    zoomLabel_ = new QLabel(QStringLiteral("0%"), zoomBar);
+    zoomLabel_->setFixedWidth(40);
+    zoomLabel_->setAlignment(Qt::AlignCenter);
+    zoomBar->addWidget(zoomLabel_);
+    if (zoomOut) zoomBar->addAction(zoomOut);
+    ui->horizontalLayout->addWidget(zoomBar, 0, Qt::AlignRight);
+
+    ui->lbl_page->setText(tr("page"));
+    ui->lbl_size->setText(tr("size"));
+    ui->lbl_mousePos->setText(tr("mousePos"));
+    zoomLabel_->setText(tr("zoom"));
+    ui->lbl_devSts->installEventFilter(this);
+
+    if (parent) {
+        parent->addWidget(this, 1);
+        parent->setStyleSheet(QStringLiteral("QStatusBar::item{border: 0px}"));
+    }
+}
+
+Widget_StatusBar::~Widget_StatusBar() {
+    qDebug() << "~Widget_StatusBar";
+    delete ui;
+}
+
+void Widget_StatusBar::setStatus(const QString& text, bool error) {
+    ui->lbl_devSts->setText(text);
+    QPalette palette = ui->lbl_devSts->palette();
+    palette.setColor(QPalette::WindowText, error ? Qt::red : Qt::black);
+    ui->lbl_devSts->setPalette(palette);
+    error_ = error;
+}
+
+void Widget_StatusBar::setMousePos(int x, int y) {
+    ui->lbl_mousePos->setText(QStringLiteral("X:%1, Y:%2").arg(x).arg(y));
+}
+
+void Widget_StatusBar::setPage(int count, int index) {
+    ui->lbl_page->setText(QStringLiteral("%1/%2").arg(index + 1).arg(count));
+}
+
+void Widget_StatusBar::setImageSize(int width, int height, int bits) {
+    ui->lbl_size->setText(QStringLiteral("%1*%2*%3").arg(width).arg(height).arg(bits));
+}
+
+void Widget_StatusBar::setZoom(double scale) {
+    // Truncated toward zero: 0.999 shows 99%.
+    zoomLabel_->setText(QStringLiteral("%1%").arg(static_cast<int>(scale * 100.0)));
+}
+
+QString Widget_StatusBar::statusText() const {
+    return ui->lbl_devSts->text();
+}
+bool Widget_StatusBar::statusIsError() const {
+    return error_;
+}
+QString Widget_StatusBar::pageText() const {
+    return ui->lbl_page->text();
+}
+QString Widget_StatusBar::sizeText() const {
+    return ui->lbl_size->text();
+}
+QString Widget_StatusBar::mousePosText() const {
+    return ui->lbl_mousePos->text();
+}
+QString Widget_StatusBar::zoomText() const {
+    return zoomLabel_->text();
+}
+
+bool Widget_StatusBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->lbl_devSts && event->type() == QEvent::MouseButtonDblClick) {
+        emit statusInfoDblClick();
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,47 @@
+// The single widget of the main window's status bar: status text (red for errors), page position,
+// image size, mouse position and the zoom factor between the zoom buttons.
+#pragma once
+
+#include <QWidget>
+
+class QAction;
+class QLabel;
+class QStatusBar;
+
+namespace Ui {
+class Widget_StatusBar;
+}
+
+class Widget_StatusBar : public QWidget {
+    Q_OBJECT
+
+public:
+    // Adds itself to the status bar with stretch 1; zoomIn and zoomOut go into its small tool bar.
+    Widget_StatusBar(QAction* zoomIn, QAction* zoomOut, QStatusBar* parent);
+    ~Widget_StatusBar() override;
+
+    void setStatus(const QString& text, bool error);
+    void setMousePos(int x, int y);
+    void setPage(int count, int index);
+    void setImageSize(int width, int height, int bits);
+    void setZoom(double scale);
+
+    // Read back for the window's tests.
+    QString statusText() const;
+    bool statusIsError() const;
+    QString pageText() const;
+    QString sizeText() const;
+    QString mousePosText() const;
+    QString zoomText() const;
+
+signals:
+    void statusInfoDblClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Ui::Widget_StatusBar* ui;
+    QLabel* zoomLabel_ = nullptr;
+    bool error_ = false;
+};

@@ -1,0 +1,200 @@
+// The main window offscreen without a scanner: its form, tool bar, context menu, toggles, page list
+// commands and closing.
+#include "MainWindow.h"
+#include "VLLineEdit.h"
+#include "Widget_StatusBar.h"
+#include "ui_MainWindow.h"
+
+#include <ConfigAccess.h>
+#include <FakeUserPrompts.h>
+#include <VLImgFmt.h>
+#include <VLImgThumb.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct WindowFixture : ::testing::Test {
+    FakeUserPrompts prompts;
+    std::unique_ptr<MainWindow> window;
+    QString folder = QDir::tempPath() + "/pages";
+
+    void SetUp() override {
+        QDir().mkpath(folder);
+        window = std::make_unique<MainWindow>("english");
+    }
+    QString writePage(const QString& name, QColor colour = Qt::gray) {
+        QImage image(60, 80, QImage::Format_RGB888);
+        image.fill(colour);
+        const QString path = folder + "/" + name;
+        image.save(path);
+        return path;
+    }
+};
+
+TEST_F(WindowFixture, ToolBarHoldsItsItemsInOrderWithThePageBoxAtEighteen) {
+    const QList<QAction*> items = window->form()->toolBar->actions();
+    ASSERT_EQ(items.size(), 23);
+    Ui::MainWindow* u = window->form();
+    EXPECT_EQ(items[0], u->act_scannerSettings);
+    EXPECT_EQ(items[1], u->act_acquire);
+    EXPECT_EQ(items[2], window->scanIntoAction());
+    EXPECT_TRUE(items[3]->isSeparator());
+    EXPECT_EQ(window->form()->toolBar->widgetForAction(items[4]), window->schemeBox());
+    EXPECT_EQ(items[5], u->act_fitWindowWidth);
+    EXPECT_EQ(items[17], u->act_previousPage);
+    EXPECT_EQ(window->form()->toolBar->widgetForAction(items[18]), window->pageBox());
+    EXPECT_EQ(items[19], u->act_nextPage);
+    EXPECT_EQ(items.last(), u->act_help);
+}
+
+TEST_F(WindowFixture, ConstructionHidesAndDisablesWhatItShould) {
+    Ui::MainWindow* u = window->form();
+    EXPECT_FALSE(u->act_passwordChange->isEnabled());
+    EXPECT_FALSE(u->act_clearRoller->isVisible());
+    EXPECT_FALSE(u->act_consume->isVisible());
+    EXPECT_FALSE(u->act_acquire->isEnabled()) << "no device";
+    EXPECT_TRUE(u->act_selectDevice->isEnabled());
+    EXPECT_EQ(window->statusWidget()->statusText(), "Please go to 'Menu Bar ->Scan' to select a device");
+    EXPECT_EQ(window->adminPassword(), "kelpimora");
+    EXPECT_EQ(window->schemeBox()->count(), 1) << "no stored schemes";
+}
+
+TEST_F(WindowFixture, ContextMenuOrder) {
+    const QList<QAction*> items = window->thumbMenu()->actions();
+    ASSERT_EQ(items.size(), 9);
+    Ui::MainWindow* u = window->form();
+    EXPECT_EQ(items[0], u->act_deleteFile);
+    EXPECT_EQ(items[3], u->act_Export);
+    EXPECT_TRUE(items[4]->isSeparator());
+    EXPECT_EQ(items[5], window->moveToAction());
+    ASSERT_NE(items[6]->menu(), nullptr);
+    EXPECT_EQ(items[6]->menu()->actions(), (QList<QAction*>{u->act_insert, u->act_insertFromScanner}));
+    EXPECT_EQ(items[8], window->gridAction());
+    EXPECT_FALSE(window->gridAction()->isChecked());
+}
+
+TEST_F(WindowFixture, TogglesReportInTheStatusBar) {
+    struct Case {
+        QAction* action;
+        bool checked;
+        const char* text;
+    } cases[] = {
+        {window->form()->act_toolBar, false, "toolBar hidden"},
+        {window->form()->act_toolBar, true, "toolBar displayed"},
+        {window->form()->act_statusBar, false, "statusBar hidden"},
+        {window->form()->act_thumbnailBar, false, "thumbnailBar hidden"},
+        {window->form()->act_colorInfo, true, "colorInfo enabled"},
+        {window->form()->act_colorInfo, false, "colorInfo disenabled"},
+    };
+    for (const Case& c : cases) {
+        c.action->setChecked(!c.checked);
+        c.action->trigger();
+        EXPECT_EQ(window->statusWidget()->statusText(), c.text);
+    }
+}
+
+TEST_F(WindowFixture, AutoSaveSwitchIsStored) {
+    window->form()->act_autoSave->trigger();
+    EXPECT_TRUE(getCfgBool("save", "autoSave", false));
+    EXPECT_EQ(window->statusWidget()->statusText(), "enabling automatic saving");
+    window->form()->act_autoSave->trigger();
+    EXPECT_FALSE(getCfgBool("save", "autoSave", true));
+    EXPECT_EQ(window->statusWidget()->statusText(), "cancel auto save");
+}
+
+TEST_F(WindowFixture, OpenListsTheChosenFilesAndStepsThroughThem) {
+    prompts.openAnswers = QStringList{writePage("a.png"), writePage("b.png"), writePage("c.png")};
+    window->form()->act_open->trigger();
+    ASSERT_EQ(window->currentIndex(), 2) << "the last file opened is shown";
+    EXPECT_EQ(window->currentPageCount(), 1);
+    EXPECT_FALSE(window->form()->act_next->isEnabled());
+    window->form()->act_first->trigger();
+    EXPECT_EQ(window->currentIndex(), 0);
+    EXPECT_FALSE(window->form()->act_previous->isEnabled());
+    window->form()->act_next->trigger();
+    EXPECT_EQ(window->currentIndex(), 1);
+    EXPECT_EQ(window->statusWidget()->pageText(), "2/3");
+    window->form()->act_last->trigger();
+    EXPECT_EQ(window->currentIndex(), 2);
+}
+
+TEST_F(WindowFixture, MultiPageFileShowsThePageBoxAndStepsPages) {
+    const QString path = folder + "/three.tif";
+    VLImgFmtWriter writer = nullptr;
+    ASSERT_EQ(VLImgFmt_OpenImageWriter(path.toUtf8().constData(), 4, &writer), 0);
+    for (int i = 0; i < 3; ++i) {
+        VLImage page = nullptr;
+        ASSERT_EQ(VLBase_CreateImage(40, 50, 2, 1, &page), 0);
+        ASSERT_EQ(VLImgFmt_SaveImageToWriter(writer, page, nullptr), 0);
+        VLBase_DestroyImage(page);
+    }
+    ASSERT_EQ(VLImgFmt_CloseImageWriter(writer), 0);
+
+    prompts.openAnswers = QStringList{path};
+    window->form()->act_open->trigger();
+    ASSERT_EQ(window->currentPageCount(), 3);
+    EXPECT_TRUE(window->form()->menu_multiPages->isEnabled());
+    EXPECT_EQ(window->pageBox()->text(), "1/3");
+
+    struct Step {
+        const char* typed;
+        int expectedPage;
+    } steps[] = {{"3", 2}, {"0", 2}, {"4", 2}, {"x", 2}, {"2", 1}};
+    for (const Step& step : steps) {
+        window->pageBox()->setText(step.typed);
+        emit window->pageBox()->editingFinished();
+        EXPECT_EQ(window->currentPage(), step.expectedPage) << step.typed;
+        EXPECT_EQ(window->pageBox()->text(), QString("%1/3").arg(step.expectedPage + 1));
+    }
+    window->form()->act_lastPage->trigger();
+    EXPECT_EQ(window->currentPage(), 2);
+    EXPECT_FALSE(window->form()->act_nextPage->isEnabled());
+    window->form()->act_firstPage->trigger();
+    EXPECT_EQ(window->currentPage(), 0);
+    EXPECT_FALSE(window->form()->act_save->isEnabled()) << "multi-page files are never saved from the viewer";
+}
+
+TEST_F(WindowFixture, ClosingAsksAndStaysOpenOnNo) {
+    prompts.answerYes = false;
+    QCloseEvent event;
+    QApplication::sendEvent(window.get(), &event);
+    EXPECT_FALSE(event.isAccepted());
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(prompts.questions[0].text, "Are you sure to close?");
+}
+
+TEST_F(WindowFixture, ClosingWithAListedFileOutsideTheCacheAsksThePlainQuestion) {
+    prompts.openAnswers = QStringList{writePage("outside.png")};
+    window->form()->act_open->trigger();
+    QCloseEvent event;
+    QApplication::sendEvent(window.get(), &event);
+    EXPECT_TRUE(event.isAccepted());
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(prompts.questions[0].title, "tips");
+}
+
+TEST_F(WindowFixture, DeleteRemovesTheSelectedFileOnlyAfterYes) {
+    const QString a = writePage("del-a.png");
+    prompts.openAnswers = QStringList{a};
+    window->form()->act_open->trigger();
+    prompts.answerYes = false;
+    window->form()->act_deleteFile->trigger();
+    EXPECT_TRUE(QFile::exists(a));
+    prompts.answerYes = true;
+    window->form()->act_deleteFile->trigger();
+    EXPECT_FALSE(QFile::exists(a));
+    int count = -1;
+    window->pageList()->getItemCount(&count);
+    EXPECT_EQ(count, 0);
+}
+
+} // namespace

@@ -1,0 +1,60 @@
+# vl_scanapp_window: the main window of the scanning application (form, actions, status bar, page list
+# commands, scan and device commands, help and about) and the program VorlaScan2.
+#   Qt Widgets        - the window and its forms (uic)
+#   vl_scanapp_core   - device layer, version binding, page writer, recognition hand-over, saving rules
+#   vl_scanapp_dialogs - batch-scan, insertion and save dialogs
+#   vl_scanapp_views  - the page list (and the viewer)
+#   VLImgFmt          - reading pages for the viewer, saving the shown page
+#   lang              - the code page of the chosen language
+#   draw_pictures     - a small Qt program of ours that draws the window's icons at build time
+#   write_manual      - a small libharu program of ours that writes the help manual beside the program
+find_package(Qt5 REQUIRED COMPONENTS Widgets)
+
+add_executable(draw_pictures ${CMAKE_CURRENT_SOURCE_DIR}/pictures/draw_pictures.cpp)
+vl_target_defaults(draw_pictures)
+target_link_libraries(draw_pictures PRIVATE Qt5::Gui)
+set_target_properties(draw_pictures PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+set(MAIN_PICTURES_DIR ${CMAKE_CURRENT_BINARY_DIR}/pictures)
+set(MAIN_PICTURES_QRC ${MAIN_PICTURES_DIR}/main_pictures.qrc)
+add_custom_command(OUTPUT ${MAIN_PICTURES_QRC}
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:draw_pictures> ${MAIN_PICTURES_DIR}
+    DEPENDS draw_pictures
+    VERBATIM)
+set(MAIN_PICTURES_CPP ${CMAKE_CURRENT_BINARY_DIR}/qrc_main_pictures.cpp)
+add_custom_command(OUTPUT ${MAIN_PICTURES_CPP}
+    COMMAND Qt5::rcc --name main_pictures ${MAIN_PICTURES_QRC} -o ${MAIN_PICTURES_CPP}
+    DEPENDS ${MAIN_PICTURES_QRC}
+    VERBATIM)
+
+add_library(vl_scanapp_window STATIC
+    MainWindow.cpp
+    MainWindow.h
+    MainWindow.ui
+    MainWindow_device.cpp
+    MainWindow_pages.cpp
+    MainWindow_save.cpp
+    MainWindow_scan.cpp
+    MainWindow_sidebar.cpp
+    UiState.cpp
+    VLLineEdit.cpp
+    ViewerPlaceholder.h
+    Widget_StatusBar.cpp
+    Widget_StatusBar.ui
+    ${MAIN_PICTURES_CPP})
+set_target_properties(vl_scanapp_window PROPERTIES AUTOMOC ON AUTOUIC ON POSITION_INDEPENDENT_CODE ON)
+vl_target_defaults(vl_scanapp_window)
+# The generated form headers are part of the window's interface for its tests.
+target_include_directories(vl_scanapp_window PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
+    ${CMAKE_CURRENT_BINARY_DIR}/vl_scanapp_window_autogen/include)
+target_link_libraries(vl_scanapp_window PUBLIC Qt5::Widgets vl_scanapp_core vl_scanapp_dialogs vl_scanapp_views
+    vl_scanapp_shared vl_user_prompts VLBase VLImgFmt lang)
+
+vl_scanapp_add_translations(${CMAKE_CURRENT_SOURCE_DIR}/main_zh_CN.ts ${CMAKE_CURRENT_SOURCE_DIR}/main_zh_EN.ts)
+
+add_executable(VorlaScan2 main.cpp)
+vl_target_defaults(VorlaScan2)
+target_link_libraries(VorlaScan2 PRIVATE vl_scanapp_window vl_scanapp_translations)
+
+if(VL_BUILD_TESTS)
+    include(${CMAKE_CURRENT_SOURCE_DIR}/tests/window_tests.cmake)
+endif()
