@@ -3,6 +3,8 @@
 // through applyToImage. The previews own the images; the getters lend them while the dialog lives.
 #pragma once
 
+#include "VLImageQt.h"
+
 #include <VLBase.h>
 
 #include <QDialog>
