@@ -4,6 +4,12 @@
 #include <VLBase.h>
 
 #include <QImage>
+#include <QMetaType>
+
+// VLImage handles travel in signals (an image handed over for the time of the emission); the record
+// behind the handle stays opaque.
+Q_DECLARE_OPAQUE_POINTER(VLImage)
+Q_DECLARE_METATYPE(VLImage)
 
 // A QImage over the image's own pixels, without copying, valid only while the image lives and is
 // not changed: black-and-white with an explicit black (0) / white (1) table, grey, RGB and BGR

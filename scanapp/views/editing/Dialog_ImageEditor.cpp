@@ -1,0 +1,176 @@
+#include "Dialog_ImageEditor.h"
+
+#include "ui_Dialog_ImageEditor.h"
+
+#include "EditorGeometry.h"
+#include "GraphicsScene.h"
+#include "UserPrompts.h"
+
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+
+const int kTextSizes[] = {20, 26, 36, 48, 72, 96, 128, 160, 200};
+const int kLineWidths[] = {1, 3, 5, 8};
+constexpr int kZoomSteps = int(kEditorZoomFactors.size());
+
+} // namespace
+
+Dialog_ImageEditor::Dialog_ImageEditor(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::Dialog_ImageEditor>()),
+      scene(std::make_unique<GraphicsScene>()) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    for (int index = 0; index < int(std::size(kTextSizes)) && index < ui->comboBox_textSize->count(); ++index)
+        ui->comboBox_textSize->setItemData(index, kTextSizes[index]);
+    for (int index = 0; index < int(std::size(kLineWidths)) && index < ui->comboBox_lineWidth->count();
+         ++index)
+        ui->comboBox_lineWidth->setItemData(index, kLineWidths[index]);
+    ui->comboBox_textSize->setCurrentIndex(2);
+
+    ui->graphicsView->setScene(scene.get());
+    ui->btn_color->setStyleSheet(QStringLiteral("QPushButton{background-color:red;border:1px solid red;}"));
+    ui->graphicsView->setBackgroundBrush(QBrush(QColor::fromRgba(0xFFF0F0F0), Qt::SolidPattern));
+}
+
+Dialog_ImageEditor::~Dialog_ImageEditor() {
+    // The view must let go of the scene before the scene goes.
+    ui->graphicsView->setScene(nullptr);
+}
+
+void Dialog_ImageEditor::setImage(const QImage& image) {
+    pictureSize = image.size();
+    dotsPerMeterX = image.dotsPerMeterX();
+    dotsPerMeterY = image.dotsPerMeterY();
+    scene->addPixmap(QPixmap::fromImage(image));
+    // Drawing past the edge never moves or shrinks the page.
+    scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(pictureSize)));
+    on_btn_fit_clicked();
+}
+
+QImage Dialog_ImageEditor::getImage() {
+    if (pictureSize.isEmpty()) return QImage();
+    QImage result(pictureSize, QImage::Format_RGB888);
+    if (result.isNull()) return QImage();
+    result.setDotsPerMeterX(dotsPerMeterX);
+    result.setDotsPerMeterY(dotsPerMeterY);
+    result.fill(Qt::white);
+    const QRectF page(QPointF(0, 0), QSizeF(pictureSize));
+    QPainter painter(&result);
+    scene->render(&painter, page, page, Qt::KeepAspectRatio);
+    painter.end();
+    return result;
+}
+
+void Dialog_ImageEditor::resizeEvent(QResizeEvent* event) {
+    if (fit) fitView();
+    QDialog::resizeEvent(event);
+}
+
+void Dialog_ImageEditor::chooseTool(int tool, bool checked) {
+    QPushButton* const buttons[] = {ui->btn_rect, ui->btn_ellipse, ui->btn_line,
+                                    ui->btn_text, ui->btn_arrow,   ui->btn_pen};
+    if (!checked) {
+        scene->setToolType(GraphicsScene::ToolNone);
+        return;
+    }
+    scene->setToolType(tool);
+    for (int index = 0; index < int(std::size(buttons)); ++index)
+        if (index + 1 != tool) buttons[index]->setChecked(false);
+}
+
+void Dialog_ImageEditor::on_btn_rect_clicked(bool checked) {
+    chooseTool(GraphicsScene::ToolRect, checked);
+}
+
+void Dialog_ImageEditor::on_btn_ellipse_clicked(bool checked) {
+    chooseTool(GraphicsScene::ToolEllipse, checked);
+}
+
+void Dialog_ImageEditor::on_btn_line_clicked(bool checked) {
+    chooseTool(GraphicsScene::ToolLine, checked);
+}
+
+void Dialog_ImageEditor::on_btn_text_clicked(bool checked) {
+    chooseTool(GraphicsScene::ToolText, checked);
+}
+
+void Dialog_ImageEditor::on_btn_arrow_clicked(bool checked) {
+    chooseTool(GraphicsScene::ToolArrow, checked);
+}
+
+void Dialog_ImageEditor::on_btn_pen_clicked(bool checked) {
+    chooseTool(GraphicsScene::ToolPen, checked);
+}
+
+void Dialog_ImageEditor::on_btn_color_clicked() {
+    const QColor color = userPrompts().chooseColor(nullptr, scene->currentPen().color(), QString());
+    if (!color.isValid()) return;
+    ui->btn_color->setStyleSheet(QStringLiteral("QPushButton{background-color:%1;border:1px solid %2}")
+                                     .arg(color.name(), color.name()));
+    scene->setColor(color);
+}
+
+void Dialog_ImageEditor::on_comboBox_lineWidth_currentIndexChanged(int index) {
+    const QVariant width = ui->comboBox_lineWidth->itemData(index);
+    if (width.isValid()) scene->setPenWidth(width.toInt());
+}
+
+void Dialog_ImageEditor::on_comboBox_textSize_currentIndexChanged(int index) {
+    const QVariant points = ui->comboBox_textSize->itemData(index);
+    if (points.isValid()) scene->setTextSize(points.toInt());
+}
+
+void Dialog_ImageEditor::on_btn_undo_clicked() {
+    scene->undo();
+}
+
+void Dialog_ImageEditor::on_btn_ok_clicked() {
+    scene->setToolType(GraphicsScene::ToolNone);
+    accept();
+}
+
+void Dialog_ImageEditor::on_btn_cancel_clicked() {
+    scene->setToolType(GraphicsScene::ToolNone);
+    reject();
+}
+
+void Dialog_ImageEditor::zoomTo(int index) {
+    zoom = std::clamp(index, 0, kZoomSteps - 1);
+    fit = false;
+    const qreal factor = kEditorZoomFactors[zoom];
+    ui->graphicsView->setTransform(QTransform::fromScale(factor, factor));
+    updateZoomButtons();
+}
+
+void Dialog_ImageEditor::on_btn_zoomIn_clicked() {
+    zoomTo(zoom + 1);
+}
+
+void Dialog_ImageEditor::on_btn_zoomOut_clicked() {
+    zoomTo(zoom - 1);
+}
+
+void Dialog_ImageEditor::on_btn_zoom_clicked() {
+    fit = false;
+    ui->graphicsView->setTransform(QTransform());
+}
+
+void Dialog_ImageEditor::on_btn_fit_clicked() {
+    fitView();
+}
+
+void Dialog_ImageEditor::fitView() {
+    fit = true;
+    if (pictureSize.isEmpty()) return;
+    const float scale = editorFitScale(QSizeF(ui->graphicsView->size()), QSizeF(pictureSize));
+    ui->graphicsView->setTransform(QTransform::fromScale(scale, scale));
+    zoom = editorZoomIndexForScale(scale);
+    updateZoomButtons();
+}
+
+void Dialog_ImageEditor::updateZoomButtons() {
+    ui->btn_zoomOut->setEnabled(zoom > 0);
+    ui->btn_zoomIn->setEnabled(zoom + 1 < kZoomSteps);
+}

@@ -1,0 +1,256 @@
+#include "Dialog_ImageEditor.h"
+#include "EditorGeometry.h"
+#include "FakeUserPrompts.h"
+#include "GraphicsScene.h"
+#include "GraphicsTextEdit.h"
+
+#include <QComboBox>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <class T>
+T* child(QObject& parent, const char* name) {
+    T* found = parent.findChild<T*>(QLatin1String(name));
+    EXPECT_TRUE(found) << name;
+    return found;
+}
+
+void sendMouse(QGraphicsScene* scene, QEvent::Type type, const QPointF& at, Qt::MouseButton button) {
+    QGraphicsSceneMouseEvent event(type);
+    event.setScenePos(at);
+    event.setButton(type == QEvent::GraphicsSceneMouseMove ? Qt::NoButton : button);
+    event.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : Qt::MouseButtons(button));
+    QCoreApplication::sendEvent(scene, &event);
+}
+
+void drag(QGraphicsScene* scene, const QPointF& from, const QPointF& to,
+          Qt::MouseButton button = Qt::LeftButton) {
+    sendMouse(scene, QEvent::GraphicsSceneMousePress, from, button);
+    sendMouse(scene, QEvent::GraphicsSceneMouseMove, (from + to) / 2, button);
+    sendMouse(scene, QEvent::GraphicsSceneMouseMove, to, button);
+    sendMouse(scene, QEvent::GraphicsSceneMouseRelease, to, button);
+}
+
+QImage greyPage(int width = 200, int height = 120) {
+    QImage page(width, height, QImage::Format_RGB888);
+    page.fill(QColor(128, 128, 128));
+    page.setPixelColor(0, 0, Qt::black); // a pixel that must survive untouched
+    page.setDotsPerMeterX(11811);        // 300 dpi
+    page.setDotsPerMeterY(7874);         // 200 dpi
+    return page;
+}
+
+class ImageEditor : public testing::Test {
+protected:
+    void SetUp() override {
+        editor.setImage(greyPage());
+        scene = editor.graphicsScene();
+    }
+    void click(const char* button) { QTest::mouseClick(child<QPushButton>(editor, button), Qt::LeftButton); }
+
+    FakeUserPrompts prompts;
+    Dialog_ImageEditor editor;
+    GraphicsScene* scene = nullptr;
+};
+
+TEST_F(ImageEditor, WithoutDrawingThePageComesBackPixelForPixel) {
+    const QImage result = editor.getImage();
+    EXPECT_EQ(result.format(), QImage::Format_RGB888);
+    EXPECT_EQ(result, greyPage());
+    EXPECT_EQ(result.dotsPerMeterX(), 11811);
+    EXPECT_EQ(result.dotsPerMeterY(), 7874);
+}
+
+TEST_F(ImageEditor, RectanglesAreFilledBoxesInTheChosenColour) {
+    click("btn_rect");
+    EXPECT_EQ(scene->toolType(), GraphicsScene::ToolRect);
+    drag(scene, {20, 20}, {60, 50});
+    QImage result = editor.getImage();
+    EXPECT_EQ(result.pixelColor(40, 35), QColor(Qt::white)); // white until a colour is chosen
+    EXPECT_EQ(result.pixelColor(100, 100), QColor(128, 128, 128));
+
+    prompts.colorAnswer = QColor(Qt::blue);
+    click("btn_color");
+    child<QComboBox>(editor, "comboBox_lineWidth")->setCurrentIndex(3); // 8 pix does not touch boxes
+    drag(scene, {100, 20}, {140, 50});
+    result = editor.getImage();
+    EXPECT_EQ(result.pixelColor(120, 35), QColor(Qt::blue));
+    EXPECT_EQ(result.pixelColor(98, 35), QColor(128, 128, 128)); // a one-pixel outline only
+    EXPECT_EQ(result.pixelColor(0, 0), QColor(Qt::black));
+}
+
+TEST_F(ImageEditor, EllipsesAreOutlinesOfThePenWidth) {
+    child<QComboBox>(editor, "comboBox_lineWidth")->setCurrentIndex(2); // 5 pix
+    EXPECT_EQ(scene->currentPen().width(), 5);
+    click("btn_ellipse");
+    drag(scene, {20, 20}, {120, 100});
+    const QImage result = editor.getImage();
+    EXPECT_EQ(result.pixelColor(70, 60), QColor(128, 128, 128)); // no fill
+    const QColor edge = result.pixelColor(20, 60);
+    EXPECT_GT(edge.red(), 200);
+    EXPECT_LT(edge.green(), 60);
+}
+
+TEST_F(ImageEditor, ShapesStayOnThePageAndNeverMoveIt) {
+    child<QComboBox>(editor, "comboBox_lineWidth")->setCurrentIndex(3);
+    click("btn_arrow");
+    drag(scene, {150, 60}, {199, 60});
+    sendMouse(scene, QEvent::GraphicsSceneMousePress, {190, 110}, Qt::LeftButton);
+    sendMouse(scene, QEvent::GraphicsSceneMouseMove, {400, 300}, Qt::LeftButton); // outside: ignored
+    sendMouse(scene, QEvent::GraphicsSceneMouseRelease, {400, 300}, Qt::LeftButton);
+    EXPECT_EQ(scene->sceneRect(), QRectF(0, 0, 200, 120));
+    const QImage result = editor.getImage();
+    EXPECT_EQ(result.size(), QSize(200, 120));
+    EXPECT_EQ(result.pixelColor(0, 0), QColor(Qt::black));
+    EXPECT_EQ(result.pixelColor(10, 110), QColor(128, 128, 128));
+    EXPECT_GT(result.pixelColor(185, 60).red(), 200); // the arrow's head
+}
+
+TEST_F(ImageEditor, OnlyTheLeftButtonDraws) {
+    click("btn_line");
+    const int before = scene->items().size();
+    drag(scene, {10, 10}, {100, 100}, Qt::RightButton);
+    drag(scene, {10, 10}, {100, 100}, Qt::MiddleButton);
+    EXPECT_EQ(scene->items().size(), before);
+    drag(scene, {10, 10}, {100, 100});
+    EXPECT_EQ(scene->items().size(), before + 1);
+}
+
+TEST_F(ImageEditor, UndoRemovesNewestFirstAndNeverThePicture) {
+    click("btn_undo");
+    EXPECT_EQ(scene->items().size(), 1);
+    click("btn_rect");
+    drag(scene, {10, 10}, {50, 50});
+    click("btn_pen");
+    EXPECT_FALSE(child<QPushButton>(editor, "btn_rect")->isChecked());
+    drag(scene, {60, 60}, {90, 70});
+    ASSERT_EQ(scene->items().size(), 3);
+    click("btn_undo");
+    ASSERT_EQ(scene->items().size(), 2);
+    EXPECT_TRUE(qgraphicsitem_cast<QGraphicsRectItem*>(scene->items(Qt::DescendingOrder).first()));
+    click("btn_undo");
+    click("btn_undo");
+    EXPECT_EQ(scene->items().size(), 1);
+    EXPECT_EQ(editor.getImage(), greyPage());
+}
+
+TEST_F(ImageEditor, TextTypedIntoABoxIsKeptOnOk) {
+    click("btn_text");
+    sendMouse(scene, QEvent::GraphicsSceneMousePress, {20, 20}, Qt::LeftButton);
+    sendMouse(scene, QEvent::GraphicsSceneMouseRelease, {20, 20}, Qt::LeftButton);
+    GraphicsTextEdit* box = scene->openTextBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->graphicsProxyWidget()->pos(), QPointF(20, 20));
+    EXPECT_EQ(box->font().pointSize(), 36);
+    box->setPlainText(QStringLiteral("HI"));
+
+    click("btn_ok");
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+    EXPECT_FALSE(scene->openTextBox());
+    const QList<QGraphicsItem*> items = scene->items(Qt::DescendingOrder);
+    ASSERT_EQ(items.size(), 2);
+    auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(items.first());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("HI"));
+    EXPECT_EQ(text->defaultTextColor(), QColor(255, 0, 0));
+
+    const QImage result = editor.getImage();
+    int red = 0;
+    for (int y = 20; y < 120; ++y)
+        for (int x = 20; x < 200; ++x)
+            if (result.pixelColor(x, y).red() > 200 && result.pixelColor(x, y).green() < 80) ++red;
+    EXPECT_GT(red, 50);
+}
+
+TEST_F(ImageEditor, AReleaseOutsideTheBoxTurnsItIntoText) {
+    click("btn_text");
+    sendMouse(scene, QEvent::GraphicsSceneMouseRelease, {10, 10}, Qt::LeftButton);
+    ASSERT_TRUE(scene->openTextBox());
+    scene->openTextBox()->setPlainText(QStringLiteral("a"));
+    sendMouse(scene, QEvent::GraphicsSceneMouseRelease, {15, 15}, Qt::LeftButton); // inside: stays open
+    ASSERT_TRUE(scene->openTextBox());
+    sendMouse(scene, QEvent::GraphicsSceneMouseRelease, {5, 5}, Qt::LeftButton); // above and left of the box
+    EXPECT_FALSE(scene->openTextBox());
+    EXPECT_EQ(scene->items().size(), 2);
+}
+
+TEST_F(ImageEditor, UndoDiscardsAnOpenTextBox) {
+    click("btn_text");
+    sendMouse(scene, QEvent::GraphicsSceneMouseRelease, {30, 30}, Qt::LeftButton);
+    ASSERT_TRUE(scene->openTextBox());
+    QPointer<GraphicsTextEdit> box = scene->openTextBox();
+    click("btn_undo");
+    EXPECT_FALSE(scene->openTextBox());
+    EXPECT_TRUE(box.isNull());
+    EXPECT_EQ(scene->items().size(), 1);
+    click("btn_cancel"); // nothing left to turn into text
+    EXPECT_EQ(scene->items().size(), 1);
+    EXPECT_EQ(editor.result(), QDialog::Rejected);
+}
+
+TEST_F(ImageEditor, TheTextBoxGrowsWithItsLinesAndNeverShrinks) {
+    click("btn_text");
+    sendMouse(scene, QEvent::GraphicsSceneMouseRelease, {10, 10}, Qt::LeftButton);
+    GraphicsTextEdit* box = scene->openTextBox();
+    ASSERT_TRUE(box);
+    box->setPlainText(QStringLiteral("one\ntwo\nthree"));
+    const QFontMetrics metrics(box->font());
+    EXPECT_GE(box->height(), 3 * metrics.lineSpacing() + 40);
+    EXPECT_GE(box->width(), metrics.horizontalAdvance(QStringLiteral("three")) + 20);
+    const QSize grown = box->size();
+    box->setPlainText(QString());
+    EXPECT_EQ(box->size(), grown);
+    EXPECT_EQ(box->textColor(), box->color);
+}
+
+TEST(ImageEditorZoom, FitThenStepThroughTheTable) {
+    Dialog_ImageEditor editor;
+    auto* view = child<QGraphicsView>(editor, "graphicsView");
+    view->resize(1000, 505);
+    editor.setImage(QImage(2000, 1000, QImage::Format_RGB888));
+    EXPECT_TRUE(editor.fitMode());
+    EXPECT_FLOAT_EQ(float(view->transform().m11()), 0.4975f);
+    EXPECT_EQ(editor.zoomIndex(), 4);
+
+    QTest::mouseClick(child<QPushButton>(editor, "btn_zoomIn"), Qt::LeftButton);
+    EXPECT_FLOAT_EQ(float(view->transform().m11()), 0.6f);
+    EXPECT_FALSE(editor.fitMode());
+    QTest::mouseClick(child<QPushButton>(editor, "btn_fit"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(editor, "btn_zoomOut"), Qt::LeftButton);
+    EXPECT_FLOAT_EQ(float(view->transform().m11()), 0.4f);
+
+    for (int step = 0; step < 20; ++step)
+        if (child<QPushButton>(editor, "btn_zoomIn")->isEnabled())
+            QTest::mouseClick(child<QPushButton>(editor, "btn_zoomIn"), Qt::LeftButton);
+    EXPECT_FLOAT_EQ(float(view->transform().m11()), 6.0f);
+    EXPECT_FALSE(child<QPushButton>(editor, "btn_zoomIn")->isEnabled());
+    for (int step = 0; step < 20; ++step)
+        if (child<QPushButton>(editor, "btn_zoomOut")->isEnabled())
+            QTest::mouseClick(child<QPushButton>(editor, "btn_zoomOut"), Qt::LeftButton);
+    EXPECT_FLOAT_EQ(float(view->transform().m11()), 0.1f);
+    EXPECT_TRUE(child<QPushButton>(editor, "btn_zoomIn")->isEnabled());
+
+    QTest::mouseClick(child<QPushButton>(editor, "btn_zoom"), Qt::LeftButton);
+    EXPECT_TRUE(view->transform().isIdentity());
+    EXPECT_EQ(editor.zoomIndex(), 0);
+}
+
+TEST(ImageEditorZoom, AFitOfExactlyTheLargestFactorIsTheLastStep) {
+    Dialog_ImageEditor editor;
+    auto* view = child<QGraphicsView>(editor, "graphicsView");
+    view->resize(605, 2005);
+    editor.setImage(QImage(100, 100, QImage::Format_RGB888));
+    EXPECT_EQ(editor.zoomIndex(), 13);
+    EXPECT_FALSE(child<QPushButton>(editor, "btn_zoomIn")->isEnabled());
+    QTest::mouseClick(child<QPushButton>(editor, "btn_zoomOut"), Qt::LeftButton);
+    EXPECT_FLOAT_EQ(float(view->transform().m11()), 4.0f);
+}
+
+} // namespace

@@ -1,0 +1,163 @@
+#include "Dialog_MultiRotate.h"
+#include "Dialog_MultiRotateImageFile.h"
+#include "EditingTestSupport.h"
+#include "FakeUserPrompts.h"
+#include "VLImageQt.h"
+
+#include <VLImgFmt.h>
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+TEST(Dialog_MultiRotateTest, StartsAtAQuarterTurnOfTheCurrentPageAndRecordsClicks) {
+    Dialog_MultiRotate dialog;
+    EXPECT_EQ(dialog.rotateType, 0);
+    EXPECT_EQ(dialog.pageType, 0);
+    EXPECT_TRUE(dialog.findChild<QRadioButton*>("rbtn_clockwise")->isChecked());
+    EXPECT_TRUE(dialog.findChild<QRadioButton*>("rbtn_currPage")->isChecked());
+
+    const struct {
+        const char* button;
+        int rotateType, pageType;
+    } clicks[] = {{"rbtn_anticlockwise", 2, 0}, {"rbtn_evenPage", 2, 3}, {"rbtn_180degree", 1, 3},
+                  {"rbtn_allPage", 1, 4},       {"rbtn_oddPage", 1, 2},  {"rbtn_selectedPage", 1, 1},
+                  {"rbtn_clockwise", 0, 1}};
+    for (const auto& click : clicks) {
+        QTest::mouseClick(dialog.findChild<QRadioButton*>(click.button), Qt::LeftButton);
+        EXPECT_EQ(dialog.rotateType, click.rotateType) << click.button;
+        EXPECT_EQ(dialog.pageType, click.pageType) << click.button;
+    }
+}
+
+QString failureText(int code) {
+    return QStringLiteral("code %1").arg(code);
+}
+
+class MultiRotateRun : public testing::Test {
+protected:
+    void SetUp() override { Dialog_MultiRotateImageFile::setErrorTextFunction(failureText); }
+    void TearDown() override { Dialog_MultiRotateImageFile::setErrorTextFunction(nullptr); }
+
+    QString writePng(const QString& name) {
+        const QString path = dir.filePath(name);
+        VLImagePtr page = markedPage(VLBASE_IMGTYPE_RGB, 30, 20, 100, 100);
+        EXPECT_EQ(VLImgFmt_SaveImage(page.get(), 0, nullptr, path.toUtf8().constData()), 0);
+        return path;
+    }
+
+    static uint32_t widthOf(const QString& path) {
+        VLImagePtr page = loadPage(path);
+        VLImageInfo info{};
+        if (page) VLBase_GetImageInfo(page.get(), &info);
+        return info.width;
+    }
+
+    QTemporaryDir dir;
+    FakeUserPrompts prompts;
+};
+
+TEST_F(MultiRotateRun, RotatesEveryFileAndAsksForEachThumbnail) {
+    const QStringList files{writePng("a.png"), writePng("b.png"), writePng("c.png")};
+    Dialog_MultiRotateImageFile dialog(files, RotateClockwise);
+    QSignalSpy refreshed(&dialog, &Dialog_MultiRotateImageFile::refreshImageFile);
+    ASSERT_TRUE(waitFor([&] { return !prompts.shown.empty(); }));
+
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].title, QStringLiteral("tip"));
+    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("operation success"));
+    ASSERT_EQ(refreshed.size(), 3);
+    for (int index = 0; index < 3; ++index) {
+        EXPECT_EQ(refreshed[index][0].toString(), files[index]);
+        EXPECT_EQ(widthOf(files[index]), 20u);
+    }
+    EXPECT_EQ(dialog.findChild<QProgressBar*>("progressBar")->maximum(), 3);
+    EXPECT_EQ(dialog.findChild<QProgressBar*>("progressBar")->value(), 2);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(MultiRotateRun, TheFirstFailureEndsTheRunAndNamesTheCode) {
+    const QStringList files{writePng("a.png"), dir.filePath("missing.png"), writePng("c.png")};
+    Dialog_MultiRotateImageFile dialog(files, Rotate180);
+    QSignalSpy refreshed(&dialog, &Dialog_MultiRotateImageFile::refreshImageFile);
+    ASSERT_TRUE(waitFor([&] { return !prompts.shown.empty(); }));
+
+    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("multirotate operation failed: code 9"));
+    ASSERT_EQ(refreshed.size(), 1);
+    EXPECT_EQ(refreshed[0][0].toString(), files[0]);
+}
+
+// A step that holds each file until the dialog is asked to stop, counting the files it saw.
+struct HeldStep {
+    std::atomic<Dialog_MultiRotateImageFile*> dialog{nullptr};
+    std::atomic<int> calls{0};
+
+    Dialog_MultiRotateImageFile::RotateFileStep step() {
+        return [this](const QString& path, int rotateType) {
+            ++calls;
+            while (!dialog.load() || !dialog.load()->stopRequested())
+                QThread::msleep(1);
+            return rotateImageFile(path, rotateType);
+        };
+    }
+};
+
+TEST_F(MultiRotateRun, StopFinishesTheFileInHandThenShowsTheResult) {
+    const QStringList files{writePng("a.png"), writePng("b.png"), writePng("c.png")};
+    HeldStep held;
+    Dialog_MultiRotateImageFile dialog(files, RotateAnticlockwise, held.step());
+    held.dialog = &dialog;
+    QSignalSpy refreshed(&dialog, &Dialog_MultiRotateImageFile::refreshImageFile);
+    dialog.show();
+    ASSERT_TRUE(waitFor([&] { return held.calls.load() == 1; }));
+
+    QTest::mouseClick(dialog.findChild<QPushButton*>("pushButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !prompts.shown.empty(); }));
+    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("operation success"));
+    EXPECT_EQ(held.calls.load(), 1);
+    ASSERT_EQ(refreshed.size(), 1);
+    EXPECT_EQ(widthOf(files[0]), 20u);
+    EXPECT_EQ(widthOf(files[1]), 30u);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(MultiRotateRun, ClosingFinishesTheFileInHandAndShowsNoResult) {
+    const QStringList files{writePng("a.png"), writePng("b.png")};
+    HeldStep held;
+    auto dialog = std::make_unique<Dialog_MultiRotateImageFile>(files, RotateClockwise, held.step());
+    held.dialog = dialog.get();
+    dialog->show();
+    ASSERT_TRUE(waitFor([&] { return held.calls.load() == 1; }));
+
+    dialog->close();
+    EXPECT_FALSE(dialog->isVisible());
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    dialog.reset();
+    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_EQ(held.calls.load(), 1);
+    EXPECT_EQ(widthOf(files[0]), 20u);
+    EXPECT_EQ(widthOf(files[1]), 30u);
+}
+
+TEST_F(MultiRotateRun, DestroyingTheDialogWaitsForTheWorker) {
+    const QStringList files{writePng("a.png"), writePng("b.png")};
+    HeldStep held;
+    auto dialog = std::make_unique<Dialog_MultiRotateImageFile>(files, RotateClockwise, held.step());
+    held.dialog = dialog.get();
+    ASSERT_TRUE(waitFor([&] { return held.calls.load() == 1; }));
+    dialog.reset();
+    EXPECT_EQ(held.calls.load(), 1);
+    EXPECT_EQ(widthOf(files[0]), 20u);
+}
+
+} // namespace
