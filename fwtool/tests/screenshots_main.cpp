@@ -32,6 +32,8 @@ namespace {
 
 QString shotPath;
 QString language;
+// Holds the firmware download until its dialog has been saved.
+FakeVersionServer* versionServer = nullptr;
 
 QString shotName(const QString& name) {
     return shotPath + QStringLiteral("/fwtool-") + name + QLatin1Char('-') + language +
@@ -61,6 +63,7 @@ void answerModal(QWidget* modal) {
     }
     if (qobject_cast<Dialog_updateProgress*>(modal)) {
         saveScreenshot(modal, shotName(QStringLiteral("download")));
+        versionServer->release();
         return;
     }
     if (qobject_cast<Dialog_upgradeFirmware*>(modal))
@@ -95,7 +98,10 @@ int main(int argc, char** argv) {
     FakeVersionServer server;
     setenv("VLVERSION_SERVER", server.address().c_str(), 1);
     const std::string image = "PK\x03\x04 VLSANE-FIRMWARE:R5393B0600 payload" + std::string(512 * 1024, 'x');
-    server.answer("/fw/R5393B0600.zip", {200, image, "application/octet-stream"});
+    versionServer = &server;
+    ScriptedAnswer download{200, image, "application/octet-stream"};
+    download.holdUntilReleased = true;
+    server.answer("/fw/R5393B0600.zip", download);
     server.answerJson("/api/ver", "{\"code\":1,\"data\":[{\"v\":\"R5393B0600\",\"full\":\"" +
                                       server.address() + "/fw/R5393B0600.zip\",\"md5\":\"" + md5Of(image) +
                                       "\"},{\"v\":\"R5393B0520\",\"full\":\"" + server.address() +
