@@ -239,6 +239,21 @@ TEST_F(PageWriter, APageThatCannotBeWrittenIsCountedAndTheScanGoesOn) {
     EXPECT_EQ(announcedUnder(folder), std::vector<std::string>{"VLScan001.png"});
 }
 
+TEST_F(PageWriter, ACacheFolderWithoutItsFinalSeparatorGetsThePagesInside) {
+    const QString cache = newFolder() + QStringLiteral("Cache");
+    writer.startCacheScan(cache);
+    scan({Page{3, 101, true}});
+    ASSERT_EQ(files().size(), 1u);
+    EXPECT_EQ(filesUnder(cache).size(), 1u);
+    EXPECT_TRUE(files()[0].startsWith(cache + QLatin1Char('/')));
+}
+
+TEST_F(PageWriter, APageBeforeAnyScanStartedIsCountedAsLost) {
+    scan({Page{3, 101, true}});
+    EXPECT_TRUE(files().empty());
+    EXPECT_EQ(writer.takeLostPages(), 1);
+}
+
 TEST_F(PageWriter, LostPagesAreToldWithTheReason) {
     EXPECT_TRUE(ScanPageWriter::lostPagesText(0, 0).isEmpty());
     const QString text = ScanPageWriter::lostPagesText(3, 0x2001);
