@@ -93,6 +93,11 @@ TEST_F(PageWriter, CachePagesAreBmpForBlackAndWhiteAndJpegOfQuality100Otherwise)
         EXPECT_EQ(pageWidths(written[i]), std::vector<uint32_t>{static_cast<uint32_t>(101 + i)});
     }
     EXPECT_EQ(firstPageType(written[0]), 1);
+    // The BMP file header and BITMAPINFOHEADER as the format defines them: "BM", 1 bit per pixel.
+    const std::string bmp = readFileBytes(written[0]);
+    ASSERT_GE(bmp.size(), 54u);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    EXPECT_EQ(static_cast<uint8_t>(bmp[28]) | static_cast<uint8_t>(bmp[29]) << 8, 1);
     EXPECT_TRUE(jpegHasQuality100Tables(readFileBytes(written[1])));
     EXPECT_TRUE(jpegHasQuality100Tables(readFileBytes(written[2])));
     EXPECT_EQ(writer.takeLostPages(), 0);
