@@ -244,6 +244,26 @@ TEST_F(PageWriter, APageThatCannotBeWrittenIsCountedAndTheScanGoesOn) {
     EXPECT_EQ(announcedUnder(folder), std::vector<std::string>{"VLScan001.png"});
 }
 
+TEST_F(PageWriter, AMultiPageFileThatCannotBeOpenedLosesItsPagesAndTheNextScanStartsAfresh) {
+    const QString folder = newFolder();
+    writeFileBytes(folder + QStringLiteral("blocker"), "a file where the batch folder should be");
+    AquireIntoParam param = batch(folder + QStringLiteral("blocker/"));
+    param.multiFile = true;
+    param.suffix = QStringLiteral("tif");
+    writer.startBatchScan(param);
+    scan(numberedPages(3));
+    writer.finishScan();
+    EXPECT_TRUE(files().empty());
+    EXPECT_EQ(writer.takeLostPages(), 3);
+
+    param.folder = folder;
+    writer.startBatchScan(param);
+    scan(numberedPages(2));
+    writer.finishScan();
+    ASSERT_EQ(announcedUnder(folder), std::vector<std::string>{"VLScan001.tif"});
+    EXPECT_EQ(pageWidths(files()[0]), (std::vector<uint32_t>{101, 102}));
+}
+
 TEST_F(PageWriter, ACacheFolderWithoutItsFinalSeparatorGetsThePagesInside) {
     const QString cache = newFolder() + QStringLiteral("Cache");
     writer.startCacheScan(cache);
