@@ -5,7 +5,8 @@
 // the scanner delivered) at quality 100 into memory set aside beforehand, with the library's
 // defaults, timed between the batches under the same load. library_save_seconds is the image file
 // library saving that page as a cache page: what the writer itself spends of seconds_per_page; the
-// rest is the transfer from the scanner. Runs in a private folder that it removes at the end.
+// rest is the transfer from the scanner; writer_seconds_per_page is the time the page writer holds the
+// transfer thread per page. Runs in a private folder that it removes at the end.
 #include "DeviceUser.h"
 #include "DeviceUserMgr.h"
 #include "ScanPageWriter.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QEventLoop>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -167,10 +169,15 @@ void BM_CacheRoad(benchmark::State& state) {
     }
     ScanPageWriter writer;
     KeptPage kept;
+    std::atomic<double> writerSeconds{0};
     QObject::connect(
         device.get(), &DeviceUser::newImage, device.get(),
         [&](void* image) {
+            const auto start = std::chrono::steady_clock::now();
             writer.writePage(static_cast<VLImage>(image));
+            writerSeconds.store(
+                writerSeconds.load() +
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
             kept.keep(static_cast<VLImage>(image));
         },
         Qt::DirectConnection);
@@ -187,6 +194,7 @@ void BM_CacheRoad(benchmark::State& state) {
 
     long totalPages = 0;
     double totalSeconds = 0;
+    writerSeconds.store(0);
     double encodeSeconds = 0;
     double saveSeconds = 0;
     int encodes = 0;
@@ -213,6 +221,7 @@ void BM_CacheRoad(benchmark::State& state) {
     state.counters["seconds_per_page"] = perPage;
     state.counters["plain_q100_encode_seconds"] = perEncode;
     state.counters["library_save_seconds"] = saveSeconds / encodes;
+    state.counters["writer_seconds_per_page"] = writerSeconds.load() / static_cast<double>(totalPages);
     state.counters["ratio_to_plain_encode"] = perPage / perEncode;
     state.counters["goal_ratio"] = 1.15;
 }
