@@ -11,8 +11,8 @@ Dialog_upgradeFirmware::Dialog_upgradeFirmware(vlsane_handle device, const std::
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     ui->label_text->setText(tr("firmware upgrade in progress, please wait..."));
     movie_ = new QMovie(QStringLiteral(":images/image_rsc/logo/waiting.gif"), QByteArray(), this);
+    // Played at its own size, centred in the label: stretched to the label it would be squashed.
     movie_->setCacheMode(QMovie::CacheAll);
-    movie_->setScaledSize(ui->label_gif->size());
     ui->label_gif->setMovie(movie_);
     movie_->start();
     connect(this, &Dialog_upgradeFirmware::finish, this, &Dialog_upgradeFirmware::on_finish,

@@ -1,5 +1,7 @@
 #include "ToolResources.h"
 
+#include <QCoreApplication>
+#include <QTranslator>
 #include <QtGlobal>
 
 static void initResourcesOutsideNamespace() {
@@ -8,4 +10,11 @@ static void initResourcesOutsideNamespace() {
 
 void initToolResources() {
     initResourcesOutsideNamespace();
+}
+
+void installToolTranslators(QTranslator& toolTranslator, QTranslator& qtTranslator) {
+    if (toolTranslator.load(QStringLiteral(":translation/FWUpgrade_zh_CN.qm")))
+        QCoreApplication::installTranslator(&toolTranslator);
+    if (qtTranslator.load(QStringLiteral(":translation/qt_zh_CN.qm")))
+        QCoreApplication::installTranslator(&qtTranslator);
 }

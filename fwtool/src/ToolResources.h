@@ -3,3 +3,9 @@
 #pragma once
 
 void initToolResources();
+
+class QTranslator;
+
+// Installs the tool's Chinese catalogue, then Qt's own, each only when it loads; the translators
+// stay installed for the program's life.
+void installToolTranslators(QTranslator& toolTranslator, QTranslator& qtTranslator);

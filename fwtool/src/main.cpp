@@ -16,10 +16,8 @@ int main(int argc, char** argv) {
     initToolResources();
 
     QTranslator toolTranslator;
-    if (toolTranslator.load(QStringLiteral(":translation/FWUpgrade_zh_CN.qm")))
-        app.installTranslator(&toolTranslator);
     QTranslator qtTranslator;
-    if (qtTranslator.load(QStringLiteral(":translation/qt_zh_CN.qm"))) app.installTranslator(&qtTranslator);
+    installToolTranslators(toolTranslator, qtTranslator);
 
     const QString password = readExpectedPassword(toolConfigFilePath());
     {

@@ -11,6 +11,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
+#include <QMovie>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -328,6 +330,31 @@ TEST(WaitingDialog, EscapeDuringTheWriteWaitsForItsEnd) {
     }
     sane_vlsane_close(device);
     sane_vlsane_exit();
+}
+
+// Stretched to its label the animation would be squashed into a wide box; it keeps its own size
+// and stands in the middle.
+TEST(WaitingDialog, PlaysTheAnimationAtItsOwnSizeInTheMiddleOfItsLabel) {
+    Dialog_upgradeFirmware dialog(nullptr, "/no/firmware.zip"); // nothing to write: ends at once
+    dialog.show();
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("label_gif"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(label->movie(), nullptr);
+    const QSize own = QImageReader(QStringLiteral(":images/image_rsc/logo/waiting.gif")).size();
+    EXPECT_EQ(label->movie()->currentImage().size(), own);
+
+    const QImage shot = label->grab().toImage();
+    ASSERT_GT(shot.width(), own.width() + 20) << "the label is wider than the animation";
+    const QRgb background = shot.pixel(0, 0);
+    QRect drawn;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) != background) drawn |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(drawn.isEmpty());
+    EXPECT_LE(drawn.width(), own.width());
+    EXPECT_LE(drawn.height(), own.height());
+    EXPECT_NEAR(drawn.center().x(), shot.width() / 2, 2);
+    EXPECT_NEAR(drawn.center().y(), shot.height() / 2, 2);
 }
 
 } // namespace

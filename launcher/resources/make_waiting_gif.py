@@ -1,27 +1,34 @@
 #!/usr/bin/env python3
-"""Writes waiting.gif: the launcher's waiting animation, eight dots on a ring with one
-highlighted dot going round (41 x 41, looping). Run once; the result is kept beside it."""
+"""Writes a waiting animation: eight dots on a ring with one highlighted dot going round (looping),
+on a transparent background so that it sits on any window colour. Run once; the result is kept.
+
+    make_waiting_gif.py [path] [size]
+The launcher's is 41 x 41 (launcher/resources/waiting.gif), the maintenance tool's firmware
+dialog's 32 x 32 (fwtool/resources/waiting.gif)."""
 import math
 import struct
 import sys
 
 SIZE = 41
 FRAMES = 8
-# Palette: background, dim dot, bright dot, unused.
+# Palette: background (transparent), dim dot, bright dot, unused.
 PALETTE = [(255, 255, 255), (200, 208, 220), (40, 110, 200), (0, 0, 0)]
+TRANSPARENT = 0
 
 
 def frame_pixels(step):
-    pixels = [0] * (SIZE * SIZE)
+    pixels = [TRANSPARENT] * (SIZE * SIZE)
     centre = SIZE / 2.0
+    ring = SIZE * 14 / 41
+    dot_radius_squared = (SIZE * 4 / 41) ** 2
     for dot in range(FRAMES):
         angle = 2 * math.pi * dot / FRAMES
-        cx = centre + 14 * math.cos(angle)
-        cy = centre + 14 * math.sin(angle)
+        cx = centre + ring * math.cos(angle)
+        cy = centre + ring * math.sin(angle)
         colour = 2 if dot == step else 1
         for y in range(SIZE):
             for x in range(SIZE):
-                if (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= 16:
+                if (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= dot_radius_squared:
                     pixels[y * SIZE + x] = colour
     return pixels
 
@@ -79,7 +86,8 @@ def main(path):
         gif += bytes((r, g, b))
     gif += b"\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00"  # loop for ever
     for step in range(FRAMES):
-        gif += b"\x21\xF9\x04\x04" + struct.pack("<H", 10) + b"\x00\x00"  # 100 ms
+        # 100 ms; each frame is cleared to the background (disposal 2) and has a transparent colour
+        gif += b"\x21\xF9\x04\x09" + struct.pack("<H", 10) + bytes((TRANSPARENT, 0))
         gif += b"\x2C" + struct.pack("<HHHHB", 0, 0, SIZE, SIZE, 0)
         gif += b"\x02" + sub_blocks(lzw_literal(frame_pixels(step)))
     gif += b"\x3B"
@@ -88,4 +96,6 @@ def main(path):
 
 
 if __name__ == "__main__":
+    if len(sys.argv) > 2:
+        SIZE = int(sys.argv[2])
     main(sys.argv[1] if len(sys.argv) > 1 else "waiting.gif")

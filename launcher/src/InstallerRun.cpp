@@ -31,16 +31,15 @@ bool isExecutableFile(const std::string& path) {
     return access(path.c_str(), X_OK) == 0;
 }
 
-// Starts arguments[0] (searched on PATH when it has no slash); -1 when it cannot start.
-pid_t spawn(const std::vector<std::string>& arguments) {
+// Starts arguments[0] (searched on PATH when it has no slash) as child; 0, or the error number
+// when it cannot start (ENOENT: no such program).
+int spawn(const std::vector<std::string>& arguments, pid_t& child) {
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    pid_t child = -1;
-    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    return child;
+    return posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ);
 }
 
 // The wait status of the child, or -1 when it cannot be had.
@@ -81,8 +80,12 @@ InstallOutcome runInstallerPackage(const std::string& packagePath) {
     const std::string& package = arguments[elevation.empty() ? 0 : 1];
     if (!isExecutableFile(package)) return {};
 
-    pid_t child = spawn(arguments);
-    if (child < 0) return {};
+    pid_t child = -1;
+    if (int error = spawn(arguments, child); error != 0) {
+        InstallOutcome notStarted;
+        if (!elevation.empty() && error == ENOENT) notStarted.missingElevationCommand = elevation;
+        return notStarted;
+    }
     int status = waitForExit(child);
     // An outcome that cannot be read is no success.
     if (status == -1) return {};
@@ -95,7 +98,7 @@ InstallOutcome runInstallerPackage(const std::string& packagePath) {
     } else if (WIFSIGNALED(status)) {
         exitCode = -WTERMSIG(status);
     }
-    return {exitCode == 0 && WIFEXITED(status), "ExitCode=" + std::to_string(exitCode)};
+    return {exitCode == 0 && WIFEXITED(status), "ExitCode=" + std::to_string(exitCode), {}};
 }
 
 } // namespace vlupgrade

@@ -17,9 +17,12 @@ inline constexpr const char* kDefaultElevationCommand = "pkexec";
 
 struct InstallOutcome {
     bool succeeded = false;
-    // Empty when the package did not start (missing, not executable, elevation declined), else
-    // "ExitCode=<code>"; a package ended by a signal reports the negated signal number.
+    // Empty when the package did not start (missing, not executable, elevation declined or not
+    // possible), else "ExitCode=<code>"; a package ended by a signal reports the negated signal
+    // number.
     std::string text;
+    // The elevation command when it is not installed (so the package could not start), else empty.
+    std::string missingElevationCommand;
 };
 
 // The elevation command to use: the variable's value when set and not empty; else empty when

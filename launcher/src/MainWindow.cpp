@@ -64,9 +64,14 @@ void MainWindow::runInstaller() {
         installText_.clear();
     }
     vlupgrade::InstallOutcome outcome = vlupgrade::runInstallerPackage(packagePath_);
+    QString text = QString::fromStdString(outcome.text);
+    if (!outcome.missingElevationCommand.empty())
+        //: %1 is the program that asks for administrator rights, such as pkexec
+        text = tr("Cannot ask for administrator rights: %1 is not installed.")
+                   .arg(QString::fromStdString(outcome.missingElevationCommand));
     {
         std::lock_guard<std::mutex> guard(installTextLock_);
-        installText_ = QString::fromStdString(outcome.text);
+        installText_ = text;
     }
     result_ = outcome.succeeded;
     installerEnded_ = true;

@@ -27,7 +27,8 @@ public:
 
     // Whether the package installed; false until the installer has ended.
     bool getInstallResult() const;
-    // Empty, or "ExitCode=<code>" of the package.
+    // Empty, "ExitCode=<code>" of the package, or why the package could not start when the
+    // elevation command is missing.
     QString getInstallText() const;
 
 signals:

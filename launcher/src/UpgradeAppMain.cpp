@@ -23,8 +23,7 @@ int UpgradeAppMain(int argc, char** argv) {
         break;
     case LauncherMode::Upgrade: {
         VersionLibraryApplication application(options.appName, options.oemName);
-        MessageBoxOutcomeMessages messages;
-        runUpgrade(argc, argv, options, UpgradeServices{application, messages});
+        runUpgrade(argc, argv, options, UpgradeServices{application});
         break;
     }
     case LauncherMode::Nothing:

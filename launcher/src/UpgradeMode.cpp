@@ -1,12 +1,12 @@
 #include "UpgradeMode.h"
 
 #include "MainWindow.h"
+#include "UserPrompts.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTextCodec>
-#include <QTranslator>
 
 // Registers the embedded catalogue and animation; the resources live in a static library, whose
 // unreferenced objects the linker would otherwise drop.
@@ -30,11 +30,6 @@ void registerLauncherResources() {
     initLauncherResources();
 }
 
-QString catalogueFor(const std::string& language) {
-    if (language == "english") return QStringLiteral(":translation/Upgrade_zh_EN.qm");
-    return QStringLiteral(":translation/Upgrade_zh_CN.qm");
-}
-
 void runUpgrade(int& argc, char** argv, const LauncherOptions& options, UpgradeServices services) {
     QApplication application(argc, argv);
     // Texts and paths pass as UTF-8 bytes whatever the locale says.
@@ -43,8 +38,7 @@ void runUpgrade(int& argc, char** argv, const LauncherOptions& options, UpgradeS
 
     waitForApplicationEnd([&] { return services.application.isRunning(); }, services.pauseWhileRunning);
 
-    QTranslator translator;
-    if (translator.load(catalogueFor(options.language))) application.installTranslator(&translator);
+    LauncherTranslation translation(options.language);
 
     bool succeeded = false;
     QString installText;
@@ -58,11 +52,13 @@ void runUpgrade(int& argc, char** argv, const LauncherOptions& options, UpgradeS
     }
 
     if (succeeded) {
-        services.messages.showInformation(QObject::tr("tip"), QObject::tr("install succeed!"));
+        userPrompts().inform(nullptr, QMessageBox::Information, QObject::tr("tip"),
+                             QObject::tr("install succeed!"));
         if (!services.application.isRunning()) services.application.start();
         return;
     }
-    services.messages.showCritical(QObject::tr("error"), QObject::tr("install failed!") + "\n" + installText);
+    userPrompts().inform(nullptr, QMessageBox::Critical, QObject::tr("error"),
+                         QObject::tr("install failed!") + "\n" + installText);
 }
 
 } // namespace vlupgrade

@@ -4,7 +4,7 @@
 
 #include "InstalledApplication.h"
 #include "LauncherOptions.h"
-#include "OutcomeMessages.h"
+#include "LauncherTranslation.h"
 
 #include <QString>
 
@@ -12,19 +12,15 @@
 
 namespace vlupgrade {
 
-// What the upgrade talks to besides the package: the installed application, the outcome messages
-// and the pause between two questions whether the application still runs.
+// What the upgrade talks to besides the package and the prompt seam (which shows the outcome): the
+// installed application and the pause between two questions whether it still runs.
 struct UpgradeServices {
     InstalledApplication& application;
-    OutcomeMessages& messages;
     std::function<void()> pauseWhileRunning = pauseBetweenStatusChecks;
 };
 
 // Makes the embedded catalogue and animation available (once is enough; again is harmless).
 void registerLauncherResources();
-
-// The embedded catalogue of the language ("english" has none: the sources show).
-QString catalogueFor(const std::string& language);
 
 // Runs the mode with its own Qt application object; argc and argv are the program's.
 void runUpgrade(int& argc, char** argv, const LauncherOptions& options, UpgradeServices services);

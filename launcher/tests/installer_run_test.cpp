@@ -159,12 +159,38 @@ TEST(InstallerRun, AMissingElevationCommandIsAFailureWithoutExitCode) {
     std::string folder = newLauncherTempFolder();
     std::string package = folder + "/setup.exe";
     writeScript(package, "exit 0");
-    setenv(vlupgrade::kElevationVariable, (folder + "/no-such-command").c_str(), 1);
+    const std::string command = folder + "/no-such-command";
+    setenv(vlupgrade::kElevationVariable, command.c_str(), 1);
 
     InstallOutcome outcome = runInstallerPackage(package);
     unsetenv(vlupgrade::kElevationVariable);
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_EQ(outcome.text, "");
+    EXPECT_EQ(outcome.missingElevationCommand, command) << "the reason names the missing command";
+}
+
+TEST(InstallerRun, AnElevationCommandNotOnThePathIsReportedMissing) {
+    std::string folder = newLauncherTempFolder();
+    std::string package = folder + "/setup.exe";
+    writeScript(package, "exit 0");
+    setenv(vlupgrade::kElevationVariable, "vl-no-such-elevation", 1);
+
+    InstallOutcome outcome = runInstallerPackage(package);
+    unsetenv(vlupgrade::kElevationVariable);
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.missingElevationCommand, "vl-no-such-elevation");
+}
+
+TEST(InstallerRun, AFailedPackageOrADeclinedElevationNamesNoMissingCommand) {
+    std::string folder = newLauncherTempFolder();
+    std::string package = folder + "/setup.exe";
+    writeScript(package, "exit 3");
+    {
+        FakeElevation elevation(folder);
+        EXPECT_EQ(runInstallerPackage(package).missingElevationCommand, "");
+    }
+    FakeElevation declining(folder, /*decline=*/true);
+    EXPECT_EQ(runInstallerPackage(package).missingElevationCommand, "");
 }
 
 TEST(InstallerRun, AsRootWithoutElevationCommandThePackageRunsDirectly) {

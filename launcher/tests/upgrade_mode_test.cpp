@@ -1,5 +1,7 @@
 #include "UpgradeMode.h"
 
+#include "FakeUserPrompts.h"
+#include "InstallerRun.h"
 #include "LauncherTestFiles.h"
 
 #include <QApplication>
@@ -19,7 +21,6 @@ namespace {
 
 using vlupgrade::InstalledApplication;
 using vlupgrade::LauncherOptions;
-using vlupgrade::OutcomeMessages;
 using vlupgrade::UpgradeServices;
 
 int visibleWindows() {
@@ -49,30 +50,8 @@ public:
     int starts = 0;
 };
 
-enum class Box { None, Information, Critical };
-
-class RecordedMessages : public OutcomeMessages {
-public:
-    void showInformation(const QString& title, const QString& text) override {
-        record(Box::Information, title, text);
-    }
-    void showCritical(const QString& title, const QString& text) override {
-        record(Box::Critical, title, text);
-    }
-
-    Box kind = Box::None;
-    QString title;
-    QString text;
-    int shown = 0;
-
-private:
-    void record(Box box, const QString& boxTitle, const QString& boxText) {
-        kind = box;
-        title = boxTitle;
-        text = boxText;
-        ++shown;
-    }
-};
+// An elevation command that no folder of the path holds.
+constexpr const char* kMissingElevation = "vl-no-such-elevation";
 
 class UpgradeModeTest : public ::testing::Test {
 protected:
@@ -84,7 +63,7 @@ protected:
     void runUpgrade(
         const std::string& language, InstalledApplication& application, std::function<void()> pause = [] {}) {
         LauncherOptions options{"upgrade", "Scanner", "Vorla", "", package, language};
-        vlupgrade::runUpgrade(argc, argv, options, UpgradeServices{application, messages, std::move(pause)});
+        vlupgrade::runUpgrade(argc, argv, options, UpgradeServices{application, std::move(pause)});
     }
 
     int argc = 1;
@@ -92,16 +71,18 @@ protected:
     char* argv[2] = {programName, nullptr};
     std::string folder;
     std::string package;
-    RecordedMessages messages;
+    FakeUserPrompts prompts;
 };
+
+enum class Elevation { Grants, Declines, Missing };
 
 struct OutcomeCase {
     const char* name;
     const char* packageBody; // null: no package file
-    bool declineElevation;
+    Elevation elevation;
     const char* language;
     bool runningAfterInstallation;
-    Box expectedBox;
+    QMessageBox::Icon expectedIcon;
     const char* expectedTitle;
     const char* expectedText;
     int expectedStarts;
@@ -115,7 +96,8 @@ class UpgradeOutcome : public UpgradeModeTest, public ::testing::WithParamInterf
 
 TEST_P(UpgradeOutcome, IsReportedAndTheApplicationRestartsOnlyAfterSuccess) {
     const OutcomeCase& c = GetParam();
-    FakeElevation elevation(folder, c.declineElevation);
+    FakeElevation elevation(folder, c.elevation == Elevation::Declines);
+    if (c.elevation == Elevation::Missing) setenv(vlupgrade::kElevationVariable, kMissingElevation, 1);
     if (c.packageBody) writeScript(package, c.packageBody);
     FakeApplication application;
     application.answers = {false}; // ended before the installation
@@ -123,31 +105,36 @@ TEST_P(UpgradeOutcome, IsReportedAndTheApplicationRestartsOnlyAfterSuccess) {
 
     runUpgrade(c.language, application);
 
-    EXPECT_EQ(messages.shown, 1);
-    EXPECT_EQ(messages.kind, c.expectedBox);
-    EXPECT_EQ(messages.title, QString::fromUtf8(c.expectedTitle));
-    EXPECT_EQ(messages.text, QString::fromUtf8(c.expectedText));
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].icon, c.expectedIcon);
+    EXPECT_EQ(prompts.shown[0].title, QString::fromUtf8(c.expectedTitle));
+    EXPECT_EQ(prompts.shown[0].text, QString::fromUtf8(c.expectedText));
     EXPECT_EQ(application.starts, c.expectedStarts);
-    if (c.packageBody) {
+    if (c.packageBody && c.elevation != Elevation::Missing) {
         EXPECT_EQ(elevation.recordedArguments(), (std::vector<std::string>{package, "--verysilent"}));
     }
 }
 
 const OutcomeCase kOutcomeCases[] = {
-    {"SuccessInChineseRestarts", "exit 0", false, "chinese", false, Box::Information, "提示", "安装成功！",
-     1},
-    {"SuccessInEnglishRestarts", "exit 0", false, "english", false, Box::Information, "tip",
-     "install succeed!", 1},
-    {"SuccessWhileTheApplicationRunsAgainDoesNotStartIt", "exit 0", false, "english", true, Box::Information,
-     "tip", "install succeed!", 0},
-    {"FailureShowsTheExitCode", "exit 3", false, "chinese", false, Box::Critical, "错误",
+    {"SuccessInChineseRestarts", "exit 0", Elevation::Grants, "chinese", false, QMessageBox::Information,
+     "提示", "安装成功！", 1},
+    {"SuccessInEnglishRestarts", "exit 0", Elevation::Grants, "english", false, QMessageBox::Information,
+     "tip", "install succeed!", 1},
+    {"SuccessWhileTheApplicationRunsAgainDoesNotStartIt", "exit 0", Elevation::Grants, "english", true,
+     QMessageBox::Information, "tip", "install succeed!", 0},
+    {"FailureShowsTheExitCode", "exit 3", Elevation::Grants, "chinese", false, QMessageBox::Critical, "错误",
      "安装失败！\nExitCode=3", 0},
-    {"FailureInEnglish", "exit 1", false, "english", false, Box::Critical, "error",
+    {"FailureInEnglish", "exit 1", Elevation::Grants, "english", false, QMessageBox::Critical, "error",
      "install failed!\nExitCode=1", 0},
-    {"MissingPackageGivesAnEmptyLine", nullptr, false, "english", false, Box::Critical, "error",
-     "install failed!\n", 0},
-    {"DeclinedElevationGivesAnEmptyLine", "exit 0", true, "english", false, Box::Critical, "error",
-     "install failed!\n", 0},
+    {"MissingPackageGivesAnEmptyLine", nullptr, Elevation::Grants, "english", false, QMessageBox::Critical,
+     "error", "install failed!\n", 0},
+    {"DeclinedElevationGivesAnEmptyLine", "exit 0", Elevation::Declines, "english", false,
+     QMessageBox::Critical, "error", "install failed!\n", 0},
+    {"MissingElevationCommandSaysSo", "exit 0", Elevation::Missing, "english", false, QMessageBox::Critical,
+     "error", "install failed!\nCannot ask for administrator rights: vl-no-such-elevation is not installed.",
+     0},
+    {"MissingElevationCommandSaysSoInChinese", "exit 0", Elevation::Missing, "chinese", false,
+     QMessageBox::Critical, "错误", "安装失败！\n无法获取管理员权限：未安装 vl-no-such-elevation。", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Launcher, UpgradeOutcome, ::testing::ValuesIn(kOutcomeCases),
@@ -186,7 +173,8 @@ TEST_F(UpgradeModeTest, AfterSuccessTheInstalledApplicationIsStartedAgain) {
 
     runUpgrade("english", application);
 
-    EXPECT_EQ(messages.kind, Box::Information);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].icon, QMessageBox::Information);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!pathExists(pidFile) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -11,6 +11,10 @@
         <source>Installation in progress, please wait...</source>
         <translation>安装中，请稍候...</translation>
     </message>
+    <message>
+        <source>Cannot ask for administrator rights: %1 is not installed.</source>
+        <translation>无法获取管理员权限：未安装 %1。</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

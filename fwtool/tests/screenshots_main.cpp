@@ -1,0 +1,153 @@
+// fwtool_screenshots <folder> [chinese|english]: signs in to the maintenance tool, goes through its
+// four pages on the simulated scanner with a loopback version server, and saves each page, the
+// sign-in dialog, the message boxes and the firmware dialogs as PNG files. The tool is always
+// Chinese; "english" leaves the catalogues out to show the source texts. Run by
+// scripts/screenshots-tools under Xvfb.
+#include "Dialog_updateProgress.h"
+#include "Dialog_upgradeFirmware.h"
+#include "FakeVersionServer.h"
+#include "LoginDialog.h"
+#include "MainWindow.h"
+#include "PasswordScramble.h"
+#include "ScreenGrab.h"
+#include "ToolConfig.h"
+#include "ToolResources.h"
+#include "WindowTestSupport.h"
+
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTextCodec>
+#include <QTranslator>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+QString shotPath;
+QString language;
+// Holds the firmware download until its dialog has been saved.
+FakeVersionServer* versionServer = nullptr;
+
+QString shotName(const QString& name) {
+    return shotPath + QStringLiteral("/fwtool-") + name + QLatin1Char('-') + language +
+           QStringLiteral(".png");
+}
+
+// The message boxes are saved in the order they come and answered Yes, else OK.
+void answerModal(QWidget* modal) {
+    static int boxes = 0;
+    static int signIns = 0;
+    if (auto* login = qobject_cast<LoginDialog*>(modal)) {
+        // A wrong password first, to see its message; then the default password.
+        const bool wrong = signIns++ == 0;
+        login->findChild<QLineEdit*>(QStringLiteral("editPassword"))
+            ->setText(wrong ? QStringLiteral("wrong") : kDefaultAdminPassword);
+        settle(200);
+        if (!wrong) saveScreenshot(login, shotName(QStringLiteral("0-login")));
+        login->findChild<QPushButton*>(QStringLiteral("btnLogin"))->click();
+        return;
+    }
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        saveScreenshot(box, shotName(QStringLiteral("box-%1").arg(++boxes)));
+        QAbstractButton* button = box->button(QMessageBox::Yes);
+        if (!button) button = box->button(QMessageBox::Ok);
+        if (button) button->click();
+        return;
+    }
+    if (qobject_cast<Dialog_updateProgress*>(modal)) {
+        saveScreenshot(modal, shotName(QStringLiteral("download")));
+        versionServer->release();
+        return;
+    }
+    if (qobject_cast<Dialog_upgradeFirmware*>(modal))
+        saveScreenshot(modal, shotName(QStringLiteral("waiting")));
+}
+
+std::string md5Of(const std::string& content) {
+    return QCryptographicHash::hash(QByteArray::fromStdString(content), QCryptographicHash::Md5)
+        .toHex()
+        .toStdString();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <folder> [chinese|english]\n", argv[0]);
+        return 2;
+    }
+    QApplication app(argc, argv);
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    initToolResources();
+    shotPath = QString::fromLocal8Bit(argv[1]);
+    language = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("chinese");
+    QTranslator toolTranslator;
+    QTranslator qtTranslator;
+    if (language != QLatin1String("english")) installToolTranslators(toolTranslator, qtTranslator);
+
+    // A scanner whose firmware write lasts long enough to see its waiting dialog.
+    QTemporaryDir folder;
+    useScannerProfile(folder, "[" + DeviceProfile{}.json() + "]", 2500);
+    FakeVersionServer server;
+    setenv("VLVERSION_SERVER", server.address().c_str(), 1);
+    const std::string image = "PK\x03\x04 VLSANE-FIRMWARE:R5393B0600 payload" + std::string(512 * 1024, 'x');
+    versionServer = &server;
+    ScriptedAnswer download{200, image, "application/octet-stream"};
+    download.holdUntilReleased = true;
+    server.answer("/fw/R5393B0600.zip", download);
+    server.answerJson("/api/ver", "{\"code\":1,\"data\":[{\"v\":\"R5393B0600\",\"full\":\"" +
+                                      server.address() + "/fw/R5393B0600.zip\",\"md5\":\"" + md5Of(image) +
+                                      "\"},{\"v\":\"R5393B0520\",\"full\":\"" + server.address() +
+                                      "/fw/R5393B0520.zip\",\"md5\":\"\"}]}");
+
+    ModalAnswerer answerer(answerModal);
+    {
+        LoginDialog login(kServiceAccountName, readExpectedPassword(toolConfigFilePath()));
+        if (login.exec() != QDialog::Accepted) return 1;
+    }
+
+    MainWindow window;
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    window.move((screen.width() - window.width()) / 2, (screen.height() - window.height()) / 2);
+    window.show();
+    auto* pages = window.findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+    auto click = [&window](const char* name) {
+        window.findChild<QPushButton*>(QString::fromLatin1(name))->click();
+    };
+    if (!waitUntil(
+            [&] { return window.findChild<QWidget*>(QStringLiteral("btnClearRollCount"))->isEnabled(); }))
+        return 1;
+    settle(500);
+    saveScreenshot(&window, shotName(QStringLiteral("1-device")));
+
+    pages->setCurrentIndex(1);
+    click("pushButton_correct");
+    waitUntil([&] { return window.findChild<QWidget*>(QStringLiteral("pushButton_correct"))->isEnabled(); });
+    settle(500);
+    saveScreenshot(&window, shotName(QStringLiteral("2-flat")));
+
+    pages->setCurrentIndex(2);
+    click("pushButton_getDistortion");
+    click("pushButton_countDistortion");
+    waitUntil([&] {
+        return !window.findChild<QLineEdit*>(QStringLiteral("lineEdit_countDistortion"))->text().isEmpty();
+    });
+    settle(500);
+    saveScreenshot(&window, shotName(QStringLiteral("3-distortion")));
+
+    pages->setCurrentIndex(3);
+    click("btnGetVersionList");
+    settle(500);
+    saveScreenshot(&window, shotName(QStringLiteral("4-firmware")));
+    click("btnDownloadUpgrade");
+    settle(500);
+    saveScreenshot(&window, shotName(QStringLiteral("4-firmware-written")));
+    return 0;
+}
