@@ -1,8 +1,6 @@
 // Image information, native and memory transfers of pages from the simulated scanner.
 #include "ds_harness.h"
 
-#include "globalmem.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -228,12 +226,43 @@ TEST_F(TransferTest, MemoryTransferIntoADsmHandleIsUnlockedAfterwards) {
     openWith(wideColourPages(1));
     ASSERT_EQ(app.setUInt16Cap(ICAP_XFERMECH, TWSX_MEMORY), TWRC_SUCCESS);
     enableAndWait();
-    TW_HANDLE handle = vl::gmem::alloc(400000, vl::gmem::ZeroInit);
+    const std::vector<std::uint8_t> zeros(400000);
+    TW_HANDLE handle = applicationBlock(zeros.data(), zeros.size());
     TW_IMAGEMEMXFER mem{};
     EXPECT_EQ(memoryStrip(handle, 400000, mem, TWMF_HANDLE), TWRC_XFERDONE);
     EXPECT_EQ(mem.Rows, 100u);
-    EXPECT_EQ(vl::gmem::lockCount(handle), 0u);
-    vl::gmem::free(handle);
+    EXPECT_EQ(MemoryTracker::lockCount(handle), 0u);
+    MemoryTracker::free(handle);
+}
+
+// Length is the size of the application's handle, the one thing that says how much fits: each strip
+// fills whole rows of it and the handle is unlocked after each.
+TEST_F(TransferTest, MemoryTransferIntoAHandleFillsItsLengthStripByStrip) {
+    openWith(wideColourPages(2));
+    ASSERT_EQ(app.setUInt16Cap(ICAP_XFERMECH, TWSX_MEMORY), TWRC_SUCCESS);
+    enableAndWait();
+    const std::vector<std::uint8_t> zeros(10000);
+    TW_HANDLE handle = applicationBlock(zeros.data(), zeros.size());
+    std::vector<std::uint8_t> viaHandle;
+    TW_IMAGEMEMXFER mem{};
+    TW_UINT16 rc = TWRC_SUCCESS;
+    for (int calls = 0; rc == TWRC_SUCCESS && calls < 100; ++calls) {
+        rc = memoryStrip(handle, 10000, mem, TWMF_HANDLE);
+        ASSERT_TRUE(rc == TWRC_SUCCESS || rc == TWRC_XFERDONE) << app.condition();
+        if (rc == TWRC_SUCCESS) {
+            EXPECT_EQ(mem.BytesWritten, 9000u);
+        }
+        EXPECT_EQ(MemoryTracker::lockCount(handle), 0u);
+        const auto* bytes = static_cast<const std::uint8_t*>(MemoryTracker::lock(handle));
+        viaHandle.insert(viaHandle.end(), bytes, bytes + mem.BytesWritten);
+        MemoryTracker::unlock(handle);
+    }
+    EXPECT_EQ(rc, TWRC_XFERDONE);
+    EXPECT_EQ(viaHandle.size(), 100u * 3000u);
+    EXPECT_NE(std::count(viaHandle.begin(), viaHandle.end(), 0),
+              static_cast<std::ptrdiff_t>(viaHandle.size()))
+        << "the page's pixels arrived";
+    MemoryTracker::free(handle);
 }
 
 struct RefusedBufferCase {
