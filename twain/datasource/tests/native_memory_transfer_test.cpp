@@ -370,5 +370,40 @@ TEST_F(TransferTest, ExtendedImageInformationAnswersItsThreeEntries) {
     EXPECT_EQ(app.endXfer(), TWRC_SUCCESS);
 }
 
+// What an application leaves in the entries it sends is its own: the answered entries are overwritten,
+// and nothing they held is freed or even locked by the source (the application frees its blocks
+// afterwards without a double free; garbage is never taken for a handle).
+TEST_F(TransferTest, ExtendedImageInformationOverwritesTheApplicationsEntriesWithoutFreeingThem) {
+    openWith(ScannerSetup{});
+    enableAndWait();
+    std::vector<std::uint8_t> dib;
+    ASSERT_EQ(app.nativeTransfer(dib), TWRC_XFERDONE);
+    const std::vector<std::uint8_t> text(256, 'a');
+    TW_HANDLE ownText = applicationBlock(text.data(), text.size());
+    TW_HANDLE ownHandles[3] = {ownText, ownText, ownText};
+    TW_HANDLE ownList = applicationBlock(ownHandles, sizeof ownHandles);
+    struct {
+        TW_UINT32 NumInfos;
+        TW_INFO Info[4];
+    } __attribute__((packed)) record{};
+    record.NumInfos = 4;
+    record.Info[0] = TW_INFO{0x1219, TWTY_HANDLE, 3, TWRC_SUCCESS, reinterpret_cast<TW_UINTPTR>(ownList)};
+    record.Info[1] = TW_INFO{0x1203, TWTY_STR255, 1, TWRC_SUCCESS, TW_UINTPTR(0x5A5A5A5A)};
+    record.Info[2] = TW_INFO{0x121C, TWTY_HANDLE, 1, TWRC_SUCCESS, reinterpret_cast<TW_UINTPTR>(ownText)};
+    record.Info[3] = TW_INFO{0x1202, TWTY_STR255, 1, TWRC_SUCCESS, reinterpret_cast<TW_UINTPTR>(ownText)};
+    ASSERT_EQ(app.call(DG_IMAGE, DAT_EXTIMAGEINFO, MSG_GET, &record), TWRC_SUCCESS);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(record.Info[i].ItemType, TWTY_UINT32) << i;
+        EXPECT_EQ(record.Info[i].NumItems, 1) << i;
+        EXPECT_EQ(record.Info[i].Item, 0u) << i;
+    }
+    EXPECT_EQ(record.Info[3].Item, reinterpret_cast<TW_UINTPTR>(ownText)) << "0x1202 is left as sent";
+    EXPECT_EQ(MemoryTracker::blockSize(ownList), sizeof ownHandles) << "still the application's";
+    EXPECT_EQ(MemoryTracker::blockSize(ownText), text.size()) << "still the application's";
+    MemoryTracker::free(ownList);
+    MemoryTracker::free(ownText);
+    EXPECT_EQ(app.endXfer(), TWRC_SUCCESS);
+}
+
 } // namespace
 } // namespace dstest
