@@ -6,7 +6,6 @@
 
 #include "twpp/memory.h"
 
-#include <algorithm>
 #include <cstring>
 
 // DG_CONTROL / DAT_CUSTOMDSDATA / MSG_GET
@@ -29,10 +28,10 @@ Twpp::Result vorlan_ds::customDataGet(const Twpp::Identity&, TW_CUSTOMDSDATA& da
 // DG_CONTROL / DAT_CUSTOMDSDATA / MSG_SET
 Twpp::Result vorlan_ds::customDataSet(const Twpp::Identity&, TW_CUSTOMDSDATA& data) {
     if (!scanner) return Twpp::Result::failure(Twpp::ConditionCode::SeqError);
+    // InfoLength is the length of the application's block: no manager tells it otherwise.
     Twpp::LockedData locked(data.hData);
-    // The driver never reads past the application's block.
     if (!locked.data() && data.InfoLength != 0) return Twpp::Result::failure(Twpp::ConditionCode::BadValue);
-    const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(data.InfoLength, locked.size()));
+    const std::uint32_t length = data.InfoLength;
     scanner->setCustomData(locked.data(), length);
     const auto* bytes = static_cast<const char*>(locked.data());
     const std::size_t textLength = bytes ? strnlen(bytes, length) : 0;

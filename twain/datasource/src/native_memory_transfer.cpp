@@ -73,13 +73,11 @@ Twpp::Result vorlan_ds::imageMemXferGet(const Twpp::Identity&, TW_IMAGEMEMXFER& 
         offset = image->dataOffset();
     }
 
-    // Destination: a DSM handle locked for the copy, or a plain pointer.
+    // Destination: a DSM handle locked for the copy, or a plain pointer; either way Length bytes long.
     Twpp::LockedData locked((mem.Memory.Flags & TWMF_HANDLE) ? mem.Memory.TheMem : nullptr);
     std::uint8_t* dest =
         (mem.Memory.Flags & TWMF_HANDLE) ? locked.bytes() : static_cast<std::uint8_t*>(mem.Memory.TheMem);
-    std::uint32_t length = mem.Memory.Length;
-    if (mem.Memory.Flags & TWMF_HANDLE)
-        length = static_cast<std::uint32_t>(std::min<std::size_t>(length, locked.size()));
+    const std::uint32_t length = mem.Memory.Length;
     const std::int32_t bytesPerLine = image->bytesPerLine();
     // No buffer or no row size: nothing can be divided into rows. A kept image stays kept.
     if (!dest || bytesPerLine <= 0) return failure(Twpp::ConditionCode::Bummer);

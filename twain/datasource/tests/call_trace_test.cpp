@@ -2,8 +2,6 @@
 // after a scan stopped with an error.
 #include "ds_harness.h"
 
-#include "globalmem.h"
-
 #include <regex>
 
 namespace dstest {
@@ -89,12 +87,13 @@ TEST_F(CallTraceTest, MalformedCapabilityRequestIsRefusedWithoutATraceLine) {
     TW_CAPABILITY capability{};
     capability.Cap = ICAP_XFERMECH;
     capability.ConType = TWON_ARRAY; // no reader of a single value takes an array
-    capability.hContainer = vl::gmem::alloc(64, vl::gmem::ZeroInit);
+    const std::vector<std::uint8_t> zeros(64);
+    capability.hContainer = applicationBlock(zeros.data(), zeros.size());
     clearJournal();
     EXPECT_EQ(app.call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability), TWRC_FAILURE);
     EXPECT_EQ(app.condition(), TWCC_BADVALUE);
     EXPECT_FALSE(journalHas("DSEntry(Control, Capability"));
-    vl::gmem::free(capability.hContainer);
+    MemoryTracker::free(capability.hContainer);
 }
 
 // ---- Rewriting after a failed scan ----

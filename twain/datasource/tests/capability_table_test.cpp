@@ -2,8 +2,6 @@
 // handlers' log lines.
 #include "ds_harness.h"
 
-#include "globalmem.h"
-
 namespace dstest {
 namespace {
 
@@ -62,7 +60,8 @@ TEST_F(CapabilityTableTest, UnregisteredCapabilityIsUnsupportedAndLeftAlone) {
     TW_CAPABILITY capability{};
     capability.Cap = 0x8FFE;
     capability.ConType = TWON_ONEVALUE;
-    capability.hContainer = vl::gmem::alloc(16, vl::gmem::ZeroInit);
+    const std::vector<std::uint8_t> zeros(16);
+    capability.hContainer = applicationBlock(zeros.data(), zeros.size());
     const TW_HANDLE sent = capability.hContainer;
     for (TW_UINT16 msg : {MSG_GET, MSG_GETCURRENT, MSG_GETDEFAULT, MSG_SET, MSG_RESET}) {
         EXPECT_EQ(app.call(DG_CONTROL, DAT_CAPABILITY, msg, &capability), TWRC_FAILURE) << msg;
@@ -70,7 +69,7 @@ TEST_F(CapabilityTableTest, UnregisteredCapabilityIsUnsupportedAndLeftAlone) {
         EXPECT_EQ(capability.hContainer, sent);
         EXPECT_EQ(capability.ConType, TWON_ONEVALUE);
     }
-    vl::gmem::free(sent);
+    MemoryTracker::free(sent);
 }
 
 TEST_F(CapabilityTableTest, ResetAllResetsNegotiableCapabilitiesAndLeavesTheRecord) {

@@ -1,6 +1,8 @@
 #include "ds_harness.h"
 
+#include "foreign_manager.h"
 #include "globalmem.h"
+#include "table_memory.h"
 #include "registry.h"
 #include "twaindsm.h"
 
@@ -15,7 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
-#include <set>
+#include <map>
 #include <sstream>
 
 namespace dstest {
@@ -36,8 +38,20 @@ std::string dataHome() {
     return folder && *folder ? folder : temporaryFolder() + "data";
 }
 
+// Blocks of the styles whose manager keeps no table of its own.
+struct TrackedBlock {
+    std::uint32_t size = 0;
+    std::size_t locks = 0;
+};
 std::mutex g_memoryMutex;
-std::set<TW_HANDLE> g_liveBlocks;
+std::map<TW_HANDLE, TrackedBlock> g_liveBlocks;
+std::vector<std::string> g_memoryErrors;
+
+void memoryError(const char* what, TW_HANDLE handle) {
+    std::ostringstream text;
+    text << what << " handle " << handle;
+    g_memoryErrors.push_back(text.str());
+}
 
 // The manager lists every *.ds of its folder: a folder of our own holds only the source under test.
 std::string sourceFolder() {
@@ -136,49 +150,123 @@ int journalCount(const std::string& text) {
     return count;
 }
 
+ManagerStyle managerStyle() {
+    static const ManagerStyle style = [] {
+        const char* name = std::getenv("VL_TEST_DSM");
+        const std::string text = name ? name : "";
+        if (text == "opaque") return ManagerStyle::Opaque;
+        if (text == "calloc") return ManagerStyle::Calloc;
+        EXPECT_TRUE(text.empty() || text == "ours") << "unknown VL_TEST_DSM " << text;
+        return ManagerStyle::Ours;
+    }();
+    return style;
+}
+
 TW_HANDLE MemoryTracker::allocate(TW_UINT32 size) {
-    TW_HANDLE handle = vl::gmem::alloc(size, vl::gmem::ZeroInit);
+    if (managerStyle() == ManagerStyle::Opaque) return twtest::processTable().allocate(size);
+    TW_HANDLE handle = managerStyle() == ManagerStyle::Calloc ? std::calloc(size, 1)
+                                                              : vl::gmem::alloc(size, vl::gmem::ZeroInit);
     if (!handle) return nullptr;
     std::lock_guard<std::mutex> lock(g_memoryMutex);
-    g_liveBlocks.insert(handle);
+    g_liveBlocks[handle] = TrackedBlock{size, 0};
     return handle;
 }
 
 void MemoryTracker::free(TW_HANDLE handle) {
+    if (managerStyle() == ManagerStyle::Opaque) return twtest::processTable().free(handle);
     {
         std::lock_guard<std::mutex> lock(g_memoryMutex);
-        g_liveBlocks.erase(handle);
+        auto block = g_liveBlocks.find(handle);
+        if (block == g_liveBlocks.end()) return memoryError("free of a foreign or freed", handle);
+        if (block->second.locks != 0) memoryError("free of a locked block,", handle);
+        g_liveBlocks.erase(block);
     }
-    vl::gmem::free(handle);
+    if (managerStyle() == ManagerStyle::Calloc)
+        std::free(handle);
+    else
+        vl::gmem::free(handle);
 }
 
 TW_MEMREF MemoryTracker::lock(TW_HANDLE handle) {
-    return vl::gmem::lock(handle);
+    if (managerStyle() == ManagerStyle::Opaque) return twtest::processTable().lock(handle);
+    {
+        std::lock_guard<std::mutex> lock(g_memoryMutex);
+        auto block = g_liveBlocks.find(handle);
+        if (block == g_liveBlocks.end()) {
+            memoryError("lock of a foreign or freed", handle);
+            return nullptr;
+        }
+        ++block->second.locks;
+    }
+    return managerStyle() == ManagerStyle::Calloc ? handle : vl::gmem::lock(handle);
 }
 
 void MemoryTracker::unlock(TW_HANDLE handle) {
-    vl::gmem::unlock(handle);
+    if (managerStyle() == ManagerStyle::Opaque) return twtest::processTable().unlock(handle);
+    {
+        std::lock_guard<std::mutex> lock(g_memoryMutex);
+        auto block = g_liveBlocks.find(handle);
+        if (block == g_liveBlocks.end() || block->second.locks == 0)
+            return memoryError("unlock without a lock of", handle);
+        --block->second.locks;
+    }
+    if (managerStyle() == ManagerStyle::Ours) vl::gmem::unlock(handle);
 }
 
 std::size_t MemoryTracker::liveBlocks() {
+    if (managerStyle() == ManagerStyle::Opaque) return twtest::processTable().liveBlocks();
     std::lock_guard<std::mutex> lock(g_memoryMutex);
     return g_liveBlocks.size();
 }
 
 std::size_t MemoryTracker::lockedBlocks() {
+    if (managerStyle() == ManagerStyle::Opaque) return twtest::processTable().heldLocks();
     std::lock_guard<std::mutex> lock(g_memoryMutex);
     std::size_t locked = 0;
-    for (TW_HANDLE handle : g_liveBlocks)
-        locked += vl::gmem::lockCount(handle) != 0 ? 1 : 0;
+    for (const auto& block : g_liveBlocks)
+        locked += block.second.locks != 0 ? 1 : 0;
     return locked;
 }
 
+std::size_t MemoryTracker::lockCount(TW_HANDLE handle) {
+    if (managerStyle() == ManagerStyle::Opaque) return twtest::processTable().lockCount(handle);
+    std::lock_guard<std::mutex> lock(g_memoryMutex);
+    auto block = g_liveBlocks.find(handle);
+    return block == g_liveBlocks.end() ? 0 : block->second.locks;
+}
+
+std::uint32_t MemoryTracker::blockSize(TW_HANDLE handle) {
+    if (managerStyle() == ManagerStyle::Opaque) return twtest::processTable().blockSize(handle);
+    std::lock_guard<std::mutex> lock(g_memoryMutex);
+    auto block = g_liveBlocks.find(handle);
+    return block == g_liveBlocks.end() ? 0 : block->second.size;
+}
+
+std::vector<std::string> MemoryTracker::errors() {
+    if (managerStyle() == ManagerStyle::Opaque) return twtest::processTable().errors();
+    std::lock_guard<std::mutex> lock(g_memoryMutex);
+    return g_memoryErrors;
+}
+
+TW_HANDLE applicationBlock(const void* bytes, std::size_t size) {
+    TW_HANDLE handle = MemoryTracker::allocate(static_cast<TW_UINT32>(size));
+    if (!handle) return nullptr;
+    std::memcpy(MemoryTracker::lock(handle), bytes, size);
+    MemoryTracker::unlock(handle);
+    return handle;
+}
+
 TwainApp::TwainApp() {
-    ::setenv(kTwainDsPathVariable, sourceFolder().c_str(), 1);
-    m_manager = ::dlopen((kProgramDir + "/" + kTwainDsmLibraryName).c_str(), RTLD_NOW | RTLD_LOCAL);
-    EXPECT_NE(m_manager, nullptr) << ::dlerror();
-    if (!m_manager) return;
-    m_dsmEntry = reinterpret_cast<DSMENTRYPROC>(::dlsym(m_manager, "DSM_Entry"));
+    if (managerStyle() == ManagerStyle::Ours) {
+        ::setenv(kTwainDsPathVariable, sourceFolder().c_str(), 1);
+        m_managerLibrary =
+            ::dlopen((kProgramDir + "/" + kTwainDsmLibraryName).c_str(), RTLD_NOW | RTLD_LOCAL);
+        EXPECT_NE(m_managerLibrary, nullptr) << ::dlerror();
+        if (!m_managerLibrary) return;
+        m_dsmEntry = reinterpret_cast<DSMENTRYPROC>(::dlsym(m_managerLibrary, "DSM_Entry"));
+    } else {
+        m_dsmEntry = &foreignDsmEntry;
+    }
     m_identity.Version.MajorNum = 1;
     m_identity.ProtocolMajor = 2;
     m_identity.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_APP2;
@@ -195,7 +283,7 @@ TwainApp::~TwainApp() {
         closeSource();
     }
     if (m_dsmOpen) m_dsmEntry(&m_identity, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &m_windowHandle);
-    if (m_manager) ::dlclose(m_manager);
+    if (m_managerLibrary) ::dlclose(m_managerLibrary);
 }
 
 TW_UINT16 TwainApp::openSource() {
@@ -204,7 +292,9 @@ TW_UINT16 TwainApp::openSource() {
     const TW_UINT16 rc = dsmCall(DAT_IDENTITY, MSG_OPENDS, &m_source);
     if (rc != TWRC_SUCCESS) return rc;
     m_open = true;
-    // From here the source allocates through counting entries (the manager's own entry stays).
+    // A manager that is not ours handed its own counting entries; ours hands the platform's global
+    // memory, which the source uses from here through counting entries (the manager's entry stays).
+    if (managerStyle() != ManagerStyle::Ours) return rc;
     void* library = ::dlopen(kDataSourceFile.c_str(), RTLD_NOW | RTLD_NOLOAD);
     EXPECT_NE(library, nullptr);
     if (!library) return rc;
@@ -297,13 +387,12 @@ TW_UINT16 TwainApp::setUInt16Cap(TW_UINT16 cap, TW_UINT16 value) {
     TW_CAPABILITY capability{};
     capability.Cap = cap;
     capability.ConType = TWON_ONEVALUE;
-    capability.hContainer = vl::gmem::alloc(sizeof(TW_ONEVALUE), vl::gmem::ZeroInit);
-    auto* one = static_cast<TW_ONEVALUE*>(vl::gmem::lock(capability.hContainer));
-    one->ItemType = TWTY_UINT16;
-    one->Item = value;
-    vl::gmem::unlock(capability.hContainer);
+    TW_ONEVALUE one{};
+    one.ItemType = TWTY_UINT16;
+    one.Item = value;
+    capability.hContainer = applicationBlock(&one, sizeof one);
     const TW_UINT16 rc = call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
-    vl::gmem::free(capability.hContainer);
+    MemoryTracker::free(capability.hContainer);
     return rc;
 }
 
@@ -313,7 +402,7 @@ TW_UINT16 TwainApp::nativeTransfer(std::vector<std::uint8_t>& dib) {
     dib.clear();
     if (handle) {
         const auto* bytes = static_cast<const std::uint8_t*>(MemoryTracker::lock(handle));
-        dib.assign(bytes, bytes + vl::gmem::size(handle));
+        dib.assign(bytes, bytes + MemoryTracker::blockSize(handle));
         MemoryTracker::unlock(handle);
         MemoryTracker::free(handle);
     }
@@ -332,6 +421,7 @@ void DataSourceTest::TearDown() {
     }
     EXPECT_EQ(MemoryTracker::liveBlocks(), 0u) << "DSM memory left over";
     EXPECT_EQ(MemoryTracker::lockedBlocks(), 0u);
+    EXPECT_TRUE(MemoryTracker::errors().empty()) << ::testing::PrintToString(MemoryTracker::errors());
 }
 
 void DataSourceTest::openWith(const ScannerSetup& setup) {

@@ -1,6 +1,7 @@
-// A TWAIN application for the tests: loads libtwaindsm.so from the program folder, opens it on a
-// queue window and drives the built data source with the simulated scanner behind it. Every
-// DSM memory block the source allocates is counted, so a test can check that none is left over.
+// A TWAIN application for the tests: opens the manager of the test run on a queue window and drives
+// the built data source with the simulated scanner behind it. The manager is ours (libtwaindsm.so
+// of the program folder) or one that is not ours (foreign_manager.h), as $VL_TEST_DSM names it.
+// Every DSM memory block is counted, so a test can check that none is left over.
 #pragma once
 
 #include "VLQueueWindow.h"
@@ -63,7 +64,18 @@ void clearJournal();
 bool journalHas(const std::string& text);
 int journalCount(const std::string& text);
 
-// The source's DSM memory: every block it allocates through the manager's entries, while tracked.
+// The manager of a test run, named by $VL_TEST_DSM: "ours" (the default; our manager, whose memory
+// is the platform's global memory), "opaque" (a manager that is not ours, whose handles are indexes
+// into a table and whose locks answer a pointer of their own: table_memory.h) or "calloc" (a manager
+// that is not ours, allocating with calloc and locking by answering the handle itself, as the
+// manager that most Linux TWAIN applications load does).
+enum class ManagerStyle { Ours, Opaque, Calloc };
+ManagerStyle managerStyle();
+
+// The DSM memory of the run's manager, used by the source (handed over with DAT_ENTRYPOINT) and by
+// the test application alike. Every block is counted while it lives; a free or lock of a handle the
+// manager did not hand out, a double free, an unlock without a lock and a free of a locked block
+// are errors, which the fixture's tear-down reports.
 class MemoryTracker {
 public:
     static TW_HANDLE allocate(TW_UINT32 size);
@@ -72,7 +84,14 @@ public:
     static void unlock(TW_HANDLE handle);
     static std::size_t liveBlocks();
     static std::size_t lockedBlocks();
+    static std::size_t lockCount(TW_HANDLE handle);
+    // The size a live block was allocated with: what the manager knows, for the test's own reading.
+    static std::uint32_t blockSize(TW_HANDLE handle);
+    static std::vector<std::string> errors();
 };
+
+// An application's block of the given bytes, in the run's manager memory.
+TW_HANDLE applicationBlock(const void* bytes, std::size_t size);
 
 class TwainApp {
 public:
@@ -113,7 +132,7 @@ public:
     const TW_IDENTITY& identity() const { return m_identity; }
 
 private:
-    void* m_manager = nullptr;
+    void* m_managerLibrary = nullptr;
     DSMENTRYPROC m_dsmEntry = nullptr;
     VLQueueWindow m_window;
     VLWindow* m_windowHandle = nullptr;

@@ -2,8 +2,6 @@
 // custom source data round trip.
 #include "ds_harness.h"
 
-#include "globalmem.h"
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -230,11 +228,10 @@ TEST_F(CustomDataTest, DataSetIsTheDataGotBack) {
     const char text[] = "scanner settings\0tail";
     TW_CUSTOMDSDATA data{};
     data.InfoLength = sizeof text;
-    data.hData = vl::gmem::alloc(sizeof text, vl::gmem::ZeroInit);
-    std::memcpy(vl::gmem::lock(data.hData), text, sizeof text);
-    vl::gmem::unlock(data.hData);
+    data.hData = applicationBlock(text, sizeof text);
     ASSERT_EQ(app.call(DG_CONTROL, DAT_CUSTOMDSDATA, MSG_SET, &data), TWRC_SUCCESS);
-    vl::gmem::free(data.hData);
+    EXPECT_EQ(MemoryTracker::lockCount(data.hData), 0u);
+    MemoryTracker::free(data.hData);
     EXPECT_TRUE(journalHas("vorlan_ds::customDataSet = 16\\r\\n"));
 
     TW_CUSTOMDSDATA answer{};

@@ -1,8 +1,6 @@
 // Image information, native and memory transfers of pages from the simulated scanner.
 #include "ds_harness.h"
 
-#include "globalmem.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -228,12 +226,43 @@ TEST_F(TransferTest, MemoryTransferIntoADsmHandleIsUnlockedAfterwards) {
     openWith(wideColourPages(1));
     ASSERT_EQ(app.setUInt16Cap(ICAP_XFERMECH, TWSX_MEMORY), TWRC_SUCCESS);
     enableAndWait();
-    TW_HANDLE handle = vl::gmem::alloc(400000, vl::gmem::ZeroInit);
+    const std::vector<std::uint8_t> zeros(400000);
+    TW_HANDLE handle = applicationBlock(zeros.data(), zeros.size());
     TW_IMAGEMEMXFER mem{};
     EXPECT_EQ(memoryStrip(handle, 400000, mem, TWMF_HANDLE), TWRC_XFERDONE);
     EXPECT_EQ(mem.Rows, 100u);
-    EXPECT_EQ(vl::gmem::lockCount(handle), 0u);
-    vl::gmem::free(handle);
+    EXPECT_EQ(MemoryTracker::lockCount(handle), 0u);
+    MemoryTracker::free(handle);
+}
+
+// Length is the size of the application's handle, the one thing that says how much fits: each strip
+// fills whole rows of it and the handle is unlocked after each.
+TEST_F(TransferTest, MemoryTransferIntoAHandleFillsItsLengthStripByStrip) {
+    openWith(wideColourPages(2));
+    ASSERT_EQ(app.setUInt16Cap(ICAP_XFERMECH, TWSX_MEMORY), TWRC_SUCCESS);
+    enableAndWait();
+    const std::vector<std::uint8_t> zeros(10000);
+    TW_HANDLE handle = applicationBlock(zeros.data(), zeros.size());
+    std::vector<std::uint8_t> viaHandle;
+    TW_IMAGEMEMXFER mem{};
+    TW_UINT16 rc = TWRC_SUCCESS;
+    for (int calls = 0; rc == TWRC_SUCCESS && calls < 100; ++calls) {
+        rc = memoryStrip(handle, 10000, mem, TWMF_HANDLE);
+        ASSERT_TRUE(rc == TWRC_SUCCESS || rc == TWRC_XFERDONE) << app.condition();
+        if (rc == TWRC_SUCCESS) {
+            EXPECT_EQ(mem.BytesWritten, 9000u);
+        }
+        EXPECT_EQ(MemoryTracker::lockCount(handle), 0u);
+        const auto* bytes = static_cast<const std::uint8_t*>(MemoryTracker::lock(handle));
+        viaHandle.insert(viaHandle.end(), bytes, bytes + mem.BytesWritten);
+        MemoryTracker::unlock(handle);
+    }
+    EXPECT_EQ(rc, TWRC_XFERDONE);
+    EXPECT_EQ(viaHandle.size(), 100u * 3000u);
+    EXPECT_NE(std::count(viaHandle.begin(), viaHandle.end(), 0),
+              static_cast<std::ptrdiff_t>(viaHandle.size()))
+        << "the page's pixels arrived";
+    MemoryTracker::free(handle);
 }
 
 struct RefusedBufferCase {
@@ -338,6 +367,41 @@ TEST_F(TransferTest, ExtendedImageInformationAnswersItsThreeEntries) {
     EXPECT_EQ(record.Info[0].NumItems, 1);
     EXPECT_EQ(record.Info[0].Item, 0u);
     EXPECT_EQ(record.Info[1].ReturnCode, TWRC_INFONOTSUPPORTED);
+    EXPECT_EQ(app.endXfer(), TWRC_SUCCESS);
+}
+
+// What an application leaves in the entries it sends is its own: the answered entries are overwritten,
+// and nothing they held is freed or even locked by the source (the application frees its blocks
+// afterwards without a double free; garbage is never taken for a handle).
+TEST_F(TransferTest, ExtendedImageInformationOverwritesTheApplicationsEntriesWithoutFreeingThem) {
+    openWith(ScannerSetup{});
+    enableAndWait();
+    std::vector<std::uint8_t> dib;
+    ASSERT_EQ(app.nativeTransfer(dib), TWRC_XFERDONE);
+    const std::vector<std::uint8_t> text(256, 'a');
+    TW_HANDLE ownText = applicationBlock(text.data(), text.size());
+    TW_HANDLE ownHandles[3] = {ownText, ownText, ownText};
+    TW_HANDLE ownList = applicationBlock(ownHandles, sizeof ownHandles);
+    struct {
+        TW_UINT32 NumInfos;
+        TW_INFO Info[4];
+    } __attribute__((packed)) record{};
+    record.NumInfos = 4;
+    record.Info[0] = TW_INFO{0x1219, TWTY_HANDLE, 3, TWRC_SUCCESS, reinterpret_cast<TW_UINTPTR>(ownList)};
+    record.Info[1] = TW_INFO{0x1203, TWTY_STR255, 1, TWRC_SUCCESS, TW_UINTPTR(0x5A5A5A5A)};
+    record.Info[2] = TW_INFO{0x121C, TWTY_HANDLE, 1, TWRC_SUCCESS, reinterpret_cast<TW_UINTPTR>(ownText)};
+    record.Info[3] = TW_INFO{0x1202, TWTY_STR255, 1, TWRC_SUCCESS, reinterpret_cast<TW_UINTPTR>(ownText)};
+    ASSERT_EQ(app.call(DG_IMAGE, DAT_EXTIMAGEINFO, MSG_GET, &record), TWRC_SUCCESS);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(record.Info[i].ItemType, TWTY_UINT32) << i;
+        EXPECT_EQ(record.Info[i].NumItems, 1) << i;
+        EXPECT_EQ(record.Info[i].Item, 0u) << i;
+    }
+    EXPECT_EQ(record.Info[3].Item, reinterpret_cast<TW_UINTPTR>(ownText)) << "0x1202 is left as sent";
+    EXPECT_EQ(MemoryTracker::blockSize(ownList), sizeof ownHandles) << "still the application's";
+    EXPECT_EQ(MemoryTracker::blockSize(ownText), text.size()) << "still the application's";
+    MemoryTracker::free(ownList);
+    MemoryTracker::free(ownText);
     EXPECT_EQ(app.endXfer(), TWRC_SUCCESS);
 }
 

@@ -3,7 +3,7 @@
 #include "fake_scanner.h"
 #include "vorlan_ds.h"
 
-#include "globalmem.h"
+#include "table_memory.h"
 #include "twpp/memory.h"
 
 #include <gtest/gtest.h>
@@ -15,24 +15,9 @@ namespace {
 using dstest::FakeImage;
 using dstest::FakeScanner;
 
-// Every block carries guard bytes behind its end, checked when it is freed.
-constexpr std::size_t kGuardBytes = 64;
-constexpr std::uint8_t kGuard = 0xAB;
-bool g_guardsIntact = true;
-
-TW_HANDLE guardedAllocate(TW_UINT32 size) {
-    TW_HANDLE handle = vl::gmem::alloc(std::uint64_t(size) + kGuardBytes, vl::gmem::ZeroInit);
-    auto* bytes = static_cast<std::uint8_t*>(vl::gmem::lock(handle));
-    std::memset(bytes + size, kGuard, kGuardBytes);
-    vl::gmem::unlock(handle);
-    return handle;
-}
-
-void checkGuards(TW_HANDLE handle, std::size_t size) {
-    const auto* bytes = static_cast<const std::uint8_t*>(vl::gmem::lock(handle));
-    for (std::size_t i = 0; i < kGuardBytes; ++i)
-        g_guardsIntact = g_guardsIntact && bytes[size + i] == kGuard;
-    vl::gmem::unlock(handle);
+// Manager memory whose blocks end at an inaccessible page: a write past a block stops the test.
+twtest::TableMemory& table() {
+    return twtest::processTable();
 }
 
 class TestableSource : public vorlan_ds {
@@ -43,10 +28,9 @@ public:
 class TransferGuardsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Twpp::setDsmMemory(Twpp::DsmMemoryEntries{&guardedAllocate, [](TW_HANDLE h) { vl::gmem::free(h); },
-                                                  [](TW_HANDLE h) -> TW_MEMREF { return vl::gmem::lock(h); },
-                                                  [](TW_HANDLE h) { vl::gmem::unlock(h); }});
-        g_guardsIntact = true;
+        Twpp::setDsmMemory(Twpp::DsmMemoryEntries{&twtest::processTableAllocate, &twtest::processTableFree,
+                                                  &twtest::processTableLock, &twtest::processTableUnlock});
+        table().reset();
         image.data.resize(14 + 1000);
         std::iota(image.data.begin(), image.data.end(), std::uint8_t(0));
         scanner.image = &image;
@@ -56,6 +40,8 @@ protected:
     void TearDown() override {
         source.scanner = nullptr;
         Twpp::setDsmMemory(Twpp::defaultDsmMemory());
+        EXPECT_TRUE(table().errors().empty()) << ::testing::PrintToString(table().errors());
+        EXPECT_EQ(table().heldLocks(), 0u);
     }
     Twpp::Result call(Twpp::DataGroup group, Twpp::Dat dat, Twpp::Msg msg, void* data) {
         return source.call(origin, group, dat, msg, data);
@@ -73,12 +59,11 @@ TEST_F(TransferGuardsTest, NativeChunkClaimingMoreThanRemainsIsClamped) {
     EXPECT_EQ(call(Twpp::DataGroup::Image, Twpp::Dat::ImageNativeXfer, Twpp::Msg::Get, &handle),
               Twpp::Result(Twpp::ConditionCode::Success, Twpp::ReturnCode::XferDone));
     ASSERT_NE(handle, nullptr);
-    const auto* bytes = static_cast<const std::uint8_t*>(vl::gmem::lock(handle));
+    EXPECT_EQ(table().blockSize(handle), image.data.size());
+    const auto* bytes = static_cast<const std::uint8_t*>(table().lock(handle));
     EXPECT_TRUE(std::equal(image.data.begin() + 14, image.data.end(), bytes));
-    vl::gmem::unlock(handle);
-    checkGuards(handle, image.data.size());
-    EXPECT_TRUE(g_guardsIntact) << "nothing written past the block";
-    vl::gmem::free(handle);
+    table().unlock(handle);
+    table().free(handle);
     EXPECT_EQ(scanner.removed, 1);
     EXPECT_EQ(image.references, 1) << "the transfer's reference was returned";
 }
@@ -96,18 +81,19 @@ TEST_F(TransferGuardsTest, MemoryTransferOfAnImageWithoutRowSizeFails) {
     EXPECT_EQ(image.references, 1);
 }
 
-TEST_F(TransferGuardsTest, MemoryStripsIntoAHandleStayInsideTheBlock) {
-    TW_HANDLE block = vl::gmem::alloc(25, vl::gmem::ZeroInit);
+// The handle's length is Length: the strip stays inside it (a byte past it would stop the test).
+TEST_F(TransferGuardsTest, MemoryStripsIntoAHandleStayInsideItsLength) {
+    TW_HANDLE block = table().allocate(25);
     TW_IMAGEMEMXFER mem{};
     mem.Memory.Flags = TWMF_APPOWNS | TWMF_HANDLE;
-    mem.Memory.Length = 4096; // claims more than the block holds
+    mem.Memory.Length = 25;
     mem.Memory.TheMem = block;
     EXPECT_EQ(call(Twpp::DataGroup::Image, Twpp::Dat::ImageMemXfer, Twpp::Msg::Get, &mem),
               Twpp::Result::success());
     EXPECT_EQ(mem.Rows, 2u) << "two 10-byte rows fit the 25-byte block";
     EXPECT_EQ(mem.BytesWritten, 20u);
-    EXPECT_EQ(vl::gmem::lockCount(block), 0u);
-    vl::gmem::free(block);
+    EXPECT_EQ(table().lockCount(block), 0u);
+    table().free(block);
     TW_PENDINGXFERS pending{};
     source.setState(Twpp::DsState::XferReady);
     EXPECT_EQ(call(Twpp::DataGroup::Control, Twpp::Dat::PendingXfers, Twpp::Msg::Reset, &pending),

@@ -1,5 +1,6 @@
 #include "twpp/containers.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Twpp {
@@ -40,12 +41,9 @@ struct ItemLocation {
     std::size_t available = 0; // bytes of the container from offset on
 };
 
-void requireBytes(const LockedData& locked, std::uint64_t end) {
-    if (end > locked.size()) throw DataException();
-}
-
-// Where the current value of the container lies, for an item of `itemSize` bytes.
+// Where the current value lies, for an item of `itemSize` bytes, inside the container's stated length.
 ItemLocation locateCurrent(const LockedData& locked, ConType kind, std::uint32_t itemSize) {
+    const std::uint64_t length = containerLength(kind, locked.bytes());
     std::uint64_t offset = 0;
     switch (kind) {
     case ConType::OneValue:
@@ -55,7 +53,6 @@ ItemLocation locateCurrent(const LockedData& locked, ConType kind, std::uint32_t
         offset = offsetof(TW_RANGE, CurrentValue);
         break;
     case ConType::Enumeration: {
-        requireBytes(locked, kEnumerationHeader);
         const auto numItems = get<std::uint32_t>(locked.bytes(), offsetof(TW_ENUMERATION, NumItems));
         const auto current = get<std::uint32_t>(locked.bytes(), offsetof(TW_ENUMERATION, CurrentIndex));
         if (current >= numItems) throw DataException();
@@ -65,8 +62,8 @@ ItemLocation locateCurrent(const LockedData& locked, ConType kind, std::uint32_t
     default:
         throw ContainerException();
     }
-    requireBytes(locked, offset);
-    return ItemLocation{static_cast<std::size_t>(offset), locked.size() - static_cast<std::size_t>(offset)};
+    if (offset > length) throw DataException();
+    return ItemLocation{static_cast<std::size_t>(offset), static_cast<std::size_t>(length - offset)};
 }
 
 void checkKind(const Capability& cap, RangeUse range) {
@@ -158,11 +155,67 @@ Capability createRange(CapType cap, Type type, std::uint32_t min, std::uint32_t 
 void writeEnumerationItems(Capability& cap, const void* items, std::size_t bytes) {
     if (bytes == 0) return;
     LockedData locked = lockEnumeration(cap);
-    requireBytes(locked, kEnumerationHeader + std::uint64_t(bytes));
+    if (kEnumerationHeader + std::uint64_t(bytes) > containerLength(ConType::Enumeration, locked.bytes()))
+        throw DataException();
     std::memcpy(locked.bytes() + kEnumerationHeader, items, bytes);
 }
 
 } // namespace detail
+
+std::uint32_t itemSizeOf(std::uint16_t itemType) {
+    switch (itemType) {
+    case TWTY_INT8:
+    case TWTY_UINT8:
+        return 1;
+    case TWTY_INT16:
+    case TWTY_UINT16:
+    case TWTY_BOOL:
+        return 2;
+    case TWTY_INT32:
+    case TWTY_UINT32:
+    case TWTY_FIX32:
+        return 4;
+    case TWTY_FRAME:
+        return sizeof(TW_FRAME);
+    case TWTY_STR32:
+        return sizeof(TW_STR32);
+    case TWTY_STR64:
+        return sizeof(TW_STR64);
+    case TWTY_STR128:
+        return sizeof(TW_STR128);
+    case TWTY_STR255:
+        return sizeof(TW_STR255);
+    case TWTY_HANDLE:
+        return sizeof(TW_HANDLE);
+    default:
+        return 0;
+    }
+}
+
+std::uint64_t containerLength(ConType kind, const void* container) {
+    if (!container) throw DataException();
+    const auto* bytes = static_cast<const std::uint8_t*>(container);
+    const std::uint32_t itemSize = itemSizeOf(get<std::uint16_t>(bytes, 0));
+    if (itemSize == 0) throw DataException();
+    switch (kind) {
+    case ConType::OneValue:
+        // The Item field holds any value up to 32 bits; a wider item (a string, a frame) fills it and more.
+        return kOneValueHeader + std::max<std::uint64_t>(sizeof(TW_UINT32), itemSize);
+    case ConType::Range:
+        // Every field is 32 bits wide: an item that does not fit is no Range.
+        if (itemSize > sizeof(TW_UINT32)) throw DataException();
+        return kRangeSize;
+    case ConType::Enumeration:
+    case ConType::Array: {
+        const auto count = get<std::uint32_t>(bytes, offsetof(TW_ARRAY, NumItems));
+        if (count > kMaxContainerItems) throw DataException();
+        const std::uint64_t header = kind == ConType::Enumeration ? kEnumerationHeader : kArrayHeader;
+        return header + std::uint64_t(count) * itemSize;
+    }
+    default:
+        throw ContainerException();
+    }
+}
 
 Capability createArray(CapType cap, Type itemType, std::uint32_t count) {
     const std::uint64_t size = kArrayHeader + std::uint64_t(count) * typeSize(itemType);

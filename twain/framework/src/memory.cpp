@@ -32,32 +32,6 @@ std::size_t inlineInfoBytes() {
     return sizeof(TW_UINTPTR);
 }
 
-bool isItemType(std::uint16_t type) {
-    return type <= TWTY_STR255 || type == TWTY_HANDLE;
-}
-
-// Releases what a TW_INFO entry's Item holds for its current item type and count.
-void releaseInfoData(const Info& entry) {
-    if (!isItemType(entry.ItemType)) return;
-    const std::uint64_t oldSize = std::uint64_t(typeSize(Type(entry.ItemType))) * entry.NumItems;
-    auto* itemHandle = reinterpret_cast<TW_HANDLE>(entry.Item);
-    if (oldSize > inlineInfoBytes()) {
-        if (entry.ItemType == TWTY_HANDLE && itemHandle) {
-            LockedData list(itemHandle);
-            const std::size_t storedHandles = list.size() / sizeof(TW_HANDLE);
-            const std::size_t count = entry.NumItems < storedHandles ? entry.NumItems : storedHandles;
-            for (std::size_t i = 0; i < count; ++i) {
-                TW_HANDLE inner;
-                std::memcpy(&inner, list.bytes() + i * sizeof(TW_HANDLE), sizeof inner);
-                memFree(inner);
-            }
-        }
-        memFree(itemHandle);
-        return;
-    }
-    if (entry.ItemType == TWTY_HANDLE && entry.NumItems >= 1) memFree(itemHandle);
-}
-
 } // namespace
 
 DsmMemoryEntries defaultDsmMemory() noexcept {
@@ -85,10 +59,6 @@ TW_HANDLE memAllocate(std::uint32_t size) {
 void memFree(TW_HANDLE handle) noexcept {
     DSM_MEMFREE release = g_free.load();
     if (handle && release) release(handle);
-}
-
-std::size_t memSize(TW_HANDLE handle) noexcept {
-    return static_cast<std::size_t>(vl::gmem::size(handle));
 }
 
 void setAppContainerGuard(TW_HANDLE handle) noexcept {
@@ -133,14 +103,11 @@ LockedData::LockedData(TW_HANDLE handle) : m_handle(handle) {
         m_handle = nullptr;
         throw std::bad_alloc();
     }
-    m_size = memSize(handle);
 }
 
-LockedData::LockedData(LockedData&& other) noexcept
-    : m_handle(other.m_handle), m_data(other.m_data), m_size(other.m_size) {
+LockedData::LockedData(LockedData&& other) noexcept : m_handle(other.m_handle), m_data(other.m_data) {
     other.m_handle = nullptr;
     other.m_data = nullptr;
-    other.m_size = 0;
 }
 
 LockedData::~LockedData() {
@@ -174,11 +141,10 @@ TW_HANDLE Capability::releaseContainer() noexcept {
 void allocateInfo(Info& entry, Type type, std::uint16_t count) {
     if (entry.ItemType == static_cast<std::uint16_t>(type) && entry.NumItems == count) return;
     const std::uint64_t newSize = std::uint64_t(typeSize(type)) * count;
-    MemHandle fresh;
-    if (newSize > inlineInfoBytes()) fresh.reset(memAllocate(static_cast<std::uint32_t>(newSize)));
-    releaseInfoData(entry);
-    // Inline data starts cleared rather than keeping the value of a handle just freed.
-    entry.Item = fresh.get() ? reinterpret_cast<TW_UINTPTR>(fresh.release()) : 0;
+    TW_HANDLE fresh = nullptr;
+    if (newSize > inlineInfoBytes()) fresh = memAllocate(static_cast<std::uint32_t>(newSize));
+    // Inline data starts cleared rather than keeping what the application put there.
+    entry.Item = reinterpret_cast<TW_UINTPTR>(fresh);
     entry.ItemType = static_cast<std::uint16_t>(type);
     entry.NumItems = count;
 }

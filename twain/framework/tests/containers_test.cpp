@@ -31,9 +31,11 @@ Bytes zeros(std::size_t n) {
     return Bytes(n, 0);
 }
 
+// The whole block the builder allocated (the test manager knows what was asked of it).
 Bytes contentOf(const Capability& cap) {
+    const std::uint32_t size = fake::FakeDsm::instance().blockSize(cap.container());
     LockedData locked(cap.container());
-    return Bytes(locked.bytes(), locked.bytes() + locked.size());
+    return Bytes(locked.bytes(), locked.bytes() + size);
 }
 
 // A container as an application sends it: exactly these bytes in manager memory.
@@ -163,7 +165,7 @@ TEST_F(ContainerTest, LockOperationsTestTheHandleFirstThenTheKind) {
     {
         LockedData locked = lockRange(range);
         EXPECT_EQ(dsm().lockCount(range.container()), 1u);
-        EXPECT_EQ(locked.size(), kRangeSize);
+        EXPECT_EQ(dsm().blockSize(range.container()), kRangeSize);
     }
     EXPECT_EQ(dsm().lockCount(range.container()), 0u);
 }
@@ -247,6 +249,10 @@ TEST_F(ContainerTest, ReadersStepEnumerationItemsByTheirOwnItemSize) {
     EXPECT_EQ(readUInt16Value(cap), 0x0002);
 }
 
+// The header states the length of an application's container (no manager tells a block's size):
+// a header that states no possible container, or a value outside the stated length, is refused
+// before anything beyond the header is read. Each container is sent exactly as long as its bytes, so
+// a read past them would stop the test.
 TEST_F(ContainerTest, ReadersNeverReadOutsideTheContainer) {
     struct Case {
         const char* name;
@@ -261,14 +267,17 @@ TEST_F(ContainerTest, ReadersNeverReadOutsideTheContainer) {
         {"CurrentIndex far beyond the list", ConType::Enumeration,
          join({le16(TWTY_INT32), le32(1), le32(0xFFFFFFFF), le32(0), le32(7)}),
          [](Capability& c) { readInt32Value(c); }},
-        {"NumItems larger than the items sent", ConType::Enumeration,
-         join({le16(TWTY_INT32), le32(1000), le32(5), le32(0), le32(7)}),
+        {"NumItems over the limit", ConType::Enumeration,
+         join({le16(TWTY_INT32), le32(kMaxContainerItems + 1), le32(0), le32(0), le32(7)}),
          [](Capability& c) { readInt32Value(c); }},
-        {"Enumeration shorter than its header", ConType::Enumeration,
-         join({le16(TWTY_INT32), le32(1), le16(0)}), [](Capability& c) { readInt32Value(c); }},
-        {"four-byte OneValue read as Int32", ConType::OneValue, join({le16(TWTY_INT16), le16(1)}),
+        {"Enumeration of no item type", ConType::Enumeration,
+         join({le16(13), le32(1), le32(0), le32(0), le32(7)}), [](Capability& c) { readInt32Value(c); }},
+        {"OneValue of no item type", ConType::OneValue, join({le16(0x77), le32(7)}),
          [](Capability& c) { readInt32Value(c); }},
-        {"Range cut before CurrentValue", ConType::Range, join({le16(TWTY_INT32), zeros(16)}),
+        {"Range of items wider than its fields", ConType::Range, join({le16(TWTY_STR32), zeros(20)}),
+         [](Capability& c) { readInt32Value(c); }},
+        {"two-byte items read as Int32 past the last one", ConType::Enumeration,
+         join({le16(TWTY_UINT16), le32(1), le32(0), le32(0), le16(7)}),
          [](Capability& c) { readInt32Value(c); }},
         {"Str255 item index beyond the list", ConType::Enumeration,
          join({le16(TWTY_STR255), le32(1), le32(1), le32(0), zeros(256)}),
@@ -281,15 +290,50 @@ TEST_F(ContainerTest, ReadersNeverReadOutsideTheContainer) {
     }
 }
 
+// Lengths as the TWAIN layouts state them, item sizes by item type.
+TEST_F(ContainerTest, ContainerLengthIsWhatTheHeaderStates) {
+    struct Case {
+        const char* name;
+        ConType kind;
+        Bytes header;
+        std::uint64_t length;
+    };
+    const Case cases[] = {
+        {"OneValue of UInt8", ConType::OneValue, le16(TWTY_UINT8), 6},
+        {"OneValue of Fix32", ConType::OneValue, le16(TWTY_FIX32), 6},
+        {"OneValue of Frame", ConType::OneValue, le16(TWTY_FRAME), 18},
+        {"OneValue of Str32", ConType::OneValue, le16(TWTY_STR32), 36},
+        {"OneValue of Str255", ConType::OneValue, le16(TWTY_STR255), 258},
+        {"Range of Bool", ConType::Range, le16(TWTY_BOOL), 22},
+        {"Enumeration of 3 UInt16", ConType::Enumeration, join({le16(TWTY_UINT16), le32(3)}), 20},
+        {"Enumeration of no items", ConType::Enumeration, join({le16(TWTY_FIX32), le32(0)}), 14},
+        {"Array of 2 Str32", ConType::Array, join({le16(TWTY_STR32), le32(2)}), 74},
+        {"Array of 4 Str128", ConType::Array, join({le16(TWTY_STR128), le32(4)}), 6 + 4 * 130},
+        {"Array of the most items", ConType::Array, join({le16(TWTY_UINT8), le32(kMaxContainerItems)}),
+         6 + std::uint64_t(kMaxContainerItems)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(containerLength(c.kind, c.header.data()), c.length);
+    }
+    const Bytes oneValue = le16(TWTY_INT32);
+    EXPECT_THROW(containerLength(ConType::DontCare, oneValue.data()), ContainerException);
+    EXPECT_THROW(containerLength(ConType::OneValue, nullptr), DataException);
+}
+
 TEST_F(ContainerTest, AShortContainerStillGivesTheNarrowValueItHolds) {
     // The client's transfer-count container: ItemType Int16 and the 16-bit value, 4 bytes.
     Capability cap = sent(ConType::OneValue, join({le16(TWTY_INT16), le16(std::uint16_t(-1))}));
     EXPECT_EQ(readInt16Value(cap), -1);
 }
 
-TEST_F(ContainerTest, Str255ReaderCopiesOnlyTheContainersOwnBytesAndEndsInANul) {
-    Capability shortText = sent(ConType::OneValue, join({le16(TWTY_STR255), Bytes{'h', 'i', '!', '!'}}));
+TEST_F(ContainerTest, Str255ReaderCopiesOnlyTheContainersStatedBytesAndEndsInANul) {
+    // A OneValue of Str32 states 36 bytes: its 34 string bytes are read, nothing after them.
+    Capability shortText =
+        sent(ConType::OneValue, join({le16(TWTY_STR32), Bytes{'h', 'i', '!', '!'}, zeros(30)}));
     EXPECT_EQ(readStr255Value(shortText).str(), "hi!!");
+    Capability unterminatedStr32 = sent(ConType::OneValue, join({le16(TWTY_STR32), Bytes(34, 'y')}));
+    EXPECT_EQ(readStr255Value(unterminatedStr32).str(), std::string(34, 'y'));
     Capability unterminated = sent(ConType::OneValue, join({le16(TWTY_STR255), Bytes(256, 'x')}));
     const Str255 value = readStr255Value(unterminated);
     EXPECT_EQ(value.size(), 255u);

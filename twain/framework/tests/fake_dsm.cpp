@@ -1,17 +1,7 @@
 #include "fake_dsm.h"
 
-#include "globalmem.h"
-
-#include <sstream>
-
 namespace fake {
 namespace {
-
-std::string describe(const char* what, TW_HANDLE handle) {
-    std::ostringstream text;
-    text << what << ' ' << handle;
-    return text.str();
-}
 
 TW_HANDLE fakeAllocate(TW_UINT32 size) {
     return FakeDsm::instance().allocate(size);
@@ -39,14 +29,7 @@ FakeDsm& FakeDsm::instance() {
 
 void FakeDsm::reset() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (const auto& block : m_locks) {
-        while (vl::gmem::unlock(block.first)) {
-        }
-        vl::gmem::free(block.first);
-    }
-    m_locks.clear();
-    m_freed.clear();
-    m_errors.clear();
+    m_memory.reset();
     m_allocations = 0;
     m_frees = 0;
     m_failAt = 0;
@@ -71,50 +54,24 @@ TW_HANDLE FakeDsm::allocate(TW_UINT32 size) {
     std::lock_guard<std::mutex> lock(m_mutex);
     ++m_allocations;
     if (m_failAt != 0 && --m_failAt == 0) return nullptr;
-    TW_HANDLE handle = vl::gmem::alloc(size, vl::gmem::ZeroInit);
-    if (!handle) return nullptr;
-    m_locks[handle] = 0;
-    m_freed.erase(handle);
-    return handle;
+    return m_memory.allocate(size);
 }
 
 void FakeDsm::free(TW_HANDLE handle) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_locks.find(handle);
-    if (it == m_locks.end()) {
-        m_errors.push_back(describe(m_freed.count(handle) ? "double free of" : "foreign free of", handle));
-        return;
-    }
-    if (it->second != 0) m_errors.push_back(describe("free of a locked block", handle));
-    while (vl::gmem::unlock(handle)) {
-    }
-    vl::gmem::free(handle);
-    m_locks.erase(it);
-    m_freed.insert(handle);
-    ++m_frees;
+    if (m_memory.isLive(handle)) ++m_frees;
+    m_memory.free(handle);
 }
 
 TW_MEMREF FakeDsm::lock(TW_HANDLE handle) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_locks.find(handle);
-    if (it == m_locks.end()) {
-        m_errors.push_back(describe("lock of unknown block", handle));
-        return nullptr;
-    }
-    if (m_failLocks) return nullptr;
-    ++it->second;
-    return vl::gmem::lock(handle);
+    if (m_failLocks && m_memory.isLive(handle)) return nullptr;
+    return m_memory.lock(handle);
 }
 
 void FakeDsm::unlock(TW_HANDLE handle) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_locks.find(handle);
-    if (it == m_locks.end() || it->second == 0) {
-        m_errors.push_back(describe("unbalanced unlock of", handle));
-        return;
-    }
-    --it->second;
-    vl::gmem::unlock(handle);
+    m_memory.unlock(handle);
 }
 
 void FakeDsm::failAllocation(std::size_t nth) {
@@ -128,16 +85,11 @@ void FakeDsm::failLocks(bool fail) {
 }
 
 std::size_t FakeDsm::liveBlocks() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_locks.size();
+    return m_memory.liveBlocks();
 }
 
 std::size_t FakeDsm::heldLocks() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    std::size_t held = 0;
-    for (const auto& block : m_locks)
-        held += block.second;
-    return held;
+    return m_memory.heldLocks();
 }
 
 std::size_t FakeDsm::allocationCount() const {
@@ -151,19 +103,23 @@ std::size_t FakeDsm::freeCount() const {
 }
 
 bool FakeDsm::isLive(TW_HANDLE handle) const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_locks.count(handle) != 0;
+    return m_memory.isLive(handle);
 }
 
 std::size_t FakeDsm::lockCount(TW_HANDLE handle) const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_locks.find(handle);
-    return it == m_locks.end() ? 0 : it->second;
+    return m_memory.lockCount(handle);
+}
+
+std::uint32_t FakeDsm::blockSize(TW_HANDLE handle) const {
+    return m_memory.blockSize(handle);
+}
+
+std::vector<twtest::TableMemory::Record> FakeDsm::records() const {
+    return m_memory.records();
 }
 
 std::vector<std::string> FakeDsm::errors() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_errors;
+    return m_memory.errors();
 }
 
 TW_UINT16 FakeDsm::entry(TW_IDENTITY* origin, TW_IDENTITY* destination, TW_UINT32 dataGroup, TW_UINT16 dat,

@@ -1,18 +1,17 @@
 // In-process stand-in for the Data Source Manager as a source sees it: the four memory functions
-// (blocks of the platform's global memory, counted, with double, foreign and unbalanced operations
-// recorded as errors and an allocation that can be made to fail) and a DSM_Entry that records the
-// notifications a source sends.
+// (the table memory of table_memory.h: opaque handles, every operation recorded, double, foreign and
+// unbalanced operations recorded as errors; an allocation or the locks can be made to fail) and a
+// DSM_Entry that records the notifications a source sends.
 #pragma once
 
+#include "table_memory.h"
 #include "twain_protocol.h"
 #include "twpp/types.h"
 
 #include <cstddef>
 #include <functional>
 #include <mutex>
-#include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace fake {
@@ -50,6 +49,9 @@ public:
     std::size_t freeCount() const;
     bool isLive(TW_HANDLE handle) const;
     std::size_t lockCount(TW_HANDLE handle) const;
+    // The size a live block was allocated with: what the source asked for.
+    std::uint32_t blockSize(TW_HANDLE handle) const;
+    std::vector<twtest::TableMemory::Record> records() const;
     std::vector<std::string> errors() const;
 
     // Manager entry.
@@ -64,9 +66,7 @@ private:
     FakeDsm() = default;
 
     mutable std::mutex m_mutex;
-    std::unordered_map<TW_HANDLE, std::size_t> m_locks; // live block -> locks held
-    std::set<TW_HANDLE> m_freed;
-    std::vector<std::string> m_errors;
+    twtest::TableMemory m_memory;
     std::size_t m_allocations = 0;
     std::size_t m_frees = 0;
     std::size_t m_failAt = 0;

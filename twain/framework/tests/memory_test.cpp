@@ -18,7 +18,7 @@ TEST_F(DsmMemory, BeforeTheManagerHandsItsEntriesBlocksAreZeroFilledGlobalMemory
     resetSourceModule();
     TW_HANDLE handle = memAllocate(64);
     ASSERT_TRUE(vl::gmem::isValid(handle));
-    EXPECT_EQ(memSize(handle), 64u);
+    EXPECT_EQ(vl::gmem::size(handle), 64u);
     {
         LockedData locked(handle);
         EXPECT_EQ(vl::gmem::lockCount(handle), 1u);
@@ -123,30 +123,62 @@ TEST_F(DsmMemory, InfoAllocationKeepsSmallDataInlineAndLargeDataInAHandle) {
     allocateInfo(entry, Type::Str255, 1);
     TW_HANDLE text = reinterpret_cast<TW_HANDLE>(entry.Item);
     EXPECT_TRUE(dsm().isLive(text));
-    EXPECT_EQ(memSize(text), 256u);
+    EXPECT_EQ(dsm().blockSize(text), 256u);
 
     allocateInfo(entry, Type::Str255, 1); // already fits: nothing changes
     EXPECT_EQ(reinterpret_cast<TW_HANDLE>(entry.Item), text);
-
-    allocateInfo(entry, Type::UInt32, 1); // back to inline: the handle is released
-    EXPECT_FALSE(dsm().isLive(text));
-    EXPECT_EQ(entry.Item, 0u);
+    memFree(text); // the application frees what it received
 }
 
-TEST_F(DsmMemory, InfoAllocationReleasesEveryHandleOfAHandleList) {
+// What the application put into an entry is overwritten and never freed by the source: its Item is
+// no block the source handed out, whatever ItemType and NumItems claim.
+TEST_F(DsmMemory, InfoAllocationOverwritesWhatTheApplicationSentWithoutFreeingIt) {
     TW_HANDLE list = memAllocate(3 * sizeof(TW_HANDLE));
     TW_HANDLE inner[3] = {memAllocate(10), memAllocate(10), memAllocate(10)};
     {
         LockedData locked(list);
         std::memcpy(locked.data(), inner, sizeof inner);
     }
-    TW_INFO entry = infoEntry(TWTY_HANDLE, 3, reinterpret_cast<TW_UINTPTR>(list));
-    allocateInfo(entry, Type::UInt16, 1);
-    EXPECT_EQ(dsm().liveBlocks(), 0u);
-
-    TW_INFO single = infoEntry(TWTY_HANDLE, 1, reinterpret_cast<TW_UINTPTR>(memAllocate(10)));
-    allocateInfo(single, Type::UInt8, 2);
-    EXPECT_EQ(dsm().liveBlocks(), 0u) << "an inline handle item is freed too";
+    struct Case {
+        const char* name;
+        TW_INFO entry;
+        Type type;
+        TW_UINT16 count;
+    };
+    const Case cases[] = {
+        {"handle list to inline", infoEntry(TWTY_HANDLE, 3, reinterpret_cast<TW_UINTPTR>(list)), Type::UInt16,
+         1},
+        {"inline handle to inline", infoEntry(TWTY_HANDLE, 1, reinterpret_cast<TW_UINTPTR>(inner[0])),
+         Type::UInt8, 2},
+        {"text to text of another length", infoEntry(TWTY_STR255, 1, reinterpret_cast<TW_UINTPTR>(inner[1])),
+         Type::Str32, 1},
+        {"garbage claiming a handle", infoEntry(TWTY_HANDLE, 2, 0x5A5A5A5A), Type::UInt32, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TW_INFO entry = c.entry;
+        const std::size_t before = dsm().records().size();
+        allocateInfo(entry, c.type, c.count);
+        const auto records = dsm().records();
+        for (std::size_t i = before; i < records.size(); ++i)
+            EXPECT_EQ(records[i].operation, twtest::TableMemory::Operation::Allocate)
+                << "only a block of the source's own is allocated; nothing is freed or locked";
+        EXPECT_EQ(entry.ItemType, static_cast<TW_UINT16>(c.type));
+        EXPECT_EQ(entry.NumItems, c.count);
+        TW_HANDLE fresh = typeSize(c.type) * c.count > sizeof(TW_UINTPTR)
+                              ? reinterpret_cast<TW_HANDLE>(entry.Item)
+                              : nullptr;
+        if (!fresh) {
+            EXPECT_EQ(entry.Item, 0u) << "inline data starts cleared";
+        }
+        if (fresh) memFree(fresh);
+    }
+    EXPECT_TRUE(dsm().isLive(list));
+    for (TW_HANDLE handle : inner)
+        EXPECT_TRUE(dsm().isLive(handle));
+    for (TW_HANDLE handle : inner)
+        memFree(handle);
+    memFree(list);
 }
 
 TEST_F(DsmMemory, FailedInfoAllocationLeavesTheEntryAsItWas) {

@@ -67,8 +67,12 @@ void copyLoginText(const std::uint8_t* item, std::uint8_t* field) {
     std::memcpy(field, item, length);
 }
 
+// Two empty Str32 items: cleared here, since not every manager's allocation is zero-filled.
 Capability createLoginArray() {
-    return Twpp::createArray(Twpp::CapType(kAdminLoginCap), Twpp::Type::Str32, kLoginArrayItems);
+    Capability labels = Twpp::createArray(Twpp::CapType(kAdminLoginCap), Twpp::Type::Str32, kLoginArrayItems);
+    Twpp::LockedData locked = Twpp::lockArray(labels);
+    std::memset(locked.bytes() + Twpp::kArrayHeader, 0, kLoginArrayItems * kStr32Bytes);
+    return labels;
 }
 
 Result onAdminLoginCap(CapabilityHost& host, std::uint16_t id, Msg msg, Capability& data) {
@@ -78,8 +82,10 @@ Result onAdminLoginCap(CapabilityHost& host, std::uint16_t id, Msg msg, Capabili
     {
         Twpp::LockedData locked = Twpp::lockArray(data);
         const std::uint8_t* bytes = locked.bytes();
-        const std::size_t needed = Twpp::kArrayHeader + kLoginArrayItems * kStr32Bytes;
-        if (!bytes || locked.size() < needed) return badValue();
+        if (!bytes) return badValue();
+        // The header states how much the application sent; nothing beyond two Str32 items is read.
+        const std::uint64_t needed = Twpp::kArrayHeader + kLoginArrayItems * kStr32Bytes;
+        if (Twpp::containerLength(Twpp::ConType::Array, bytes) < needed) return badValue();
         std::uint16_t itemType = 0;
         std::uint32_t count = 0;
         std::memcpy(&itemType, bytes, sizeof itemType);

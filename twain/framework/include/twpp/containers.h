@@ -23,6 +23,8 @@ constexpr std::uint32_t kOneValueHeader = 2;
 constexpr std::uint32_t kEnumerationHeader = 14;
 constexpr std::uint32_t kArrayHeader = 6;
 constexpr std::uint32_t kRangeSize = 22;
+// Most items an application's Enumeration or Array may state; more is no container of a capability.
+constexpr std::uint32_t kMaxContainerItems = 1u << 16;
 // Capability of the UInt32 enumeration builders that carry a fixed id.
 constexpr CapType kUInt32EnumerationCap = CapType(0x8104);
 
@@ -167,6 +169,14 @@ Capability createArray(std::uint32_t count) {
     return createArray(detail::capOf<Cap>(), Type::UInt16, count);
 }
 
+// Bytes of one item of a TWAIN item type; 0 for a value that is no item type.
+std::uint32_t itemSizeOf(std::uint16_t itemType);
+// Length in bytes of a locked container of the kind, as its header states it (no manager tells the
+// size of a block). Throws DataException for an item type of no known size, a count over
+// kMaxContainerItems or a Range of items wider than its fields; ContainerException for a kind that
+// is no container.
+std::uint64_t containerLength(ConType kind, const void* container);
+
 // Lock operations: a null container throws DataException, another kind ContainerException (the
 // handle is tested first). The lock lasts as long as the returned LockedData.
 LockedData lockOneValue(Capability& cap);
@@ -176,8 +186,9 @@ LockedData lockArray(Capability& cap);
 
 // Readers of the current value: the Item of a OneValue, the item at CurrentIndex of an Enumeration
 // (stepped by the reader's own item size) or, where accepted, the CurrentValue of a Range. A kind the
-// reader does not take throws ContainerException; a null container, a CurrentIndex outside the list
-// or a container too short for the value throws DataException. The ItemType is not compared.
+// reader does not take throws ContainerException; a null container, a header that states no possible
+// container, a CurrentIndex outside the list or a container whose stated length is too short for the
+// value throws DataException. The ItemType is not compared with the reader's type.
 Bool readBoolValue(Capability& cap);
 UInt8 readUInt8Value(Capability& cap);
 Int16 readInt16Value(Capability& cap);
@@ -186,7 +197,7 @@ UInt16 readUInt16ConstantValue(Capability& cap);
 Int32 readInt32Value(Capability& cap);
 Int32 readInt32ConstantValue(Capability& cap);
 Fix32 readFix32Value(Capability& cap);
-// Copies at most 256 bytes, never more than the container holds; the result always ends in a NUL.
+// Copies at most 256 bytes, never more than the container states; the result always ends in a NUL.
 Str255 readStr255Value(Capability& cap);
 
 } // namespace Twpp

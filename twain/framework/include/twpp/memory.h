@@ -25,11 +25,10 @@ DsmMemoryEntries defaultDsmMemory() noexcept;
 DsmMemoryEntries dsmMemory() noexcept;
 void setDsmMemory(const DsmMemoryEntries& entries) noexcept;
 
-// Allocates a zero-filled block; throws std::bad_alloc when the manager answers null.
+// Allocates a block; throws std::bad_alloc when the manager answers null. No manager tells a block's
+// size afterwards: the length of a block is what the record carrying it states, or what was allocated.
 TW_HANDLE memAllocate(std::uint32_t size);
 void memFree(TW_HANDLE handle) noexcept;
-// Size in bytes of a block of the platform's global memory (0 for a handle that is not one).
-std::size_t memSize(TW_HANDLE handle) noexcept;
 
 // The application-container guard (set by the capability call of the routing).
 void setAppContainerGuard(TW_HANDLE handle) noexcept;
@@ -75,13 +74,10 @@ public:
     TW_HANDLE handle() const noexcept { return m_handle; }
     void* data() const noexcept { return m_data; }
     std::uint8_t* bytes() const noexcept { return static_cast<std::uint8_t*>(m_data); }
-    // Byte size of the locked block, for reads that must stay inside it.
-    std::size_t size() const noexcept { return m_size; }
 
 private:
     TW_HANDLE m_handle = nullptr;
     void* m_data = nullptr;
-    std::size_t m_size = 0;
 };
 
 #pragma pack(push, 2)
@@ -124,9 +120,10 @@ private:
 #pragma pack(pop)
 static_assert(sizeof(Capability) == sizeof(TW_CAPABILITY), "Capability is a TW_CAPABILITY");
 
-// Makes a TW_INFO entry hold `count` items of `type`: data over 8 bytes lives in a new handle, smaller
-// data is left in Item for the caller to fill. The old data (a handle, handles of a Handle list) is
-// freed; throws std::bad_alloc, leaving the entry as it was, when the allocation fails.
+// Makes a TW_INFO entry hold `count` items of `type`: data over the size of Item lives in a new
+// handle, smaller data is left in Item (cleared) for the caller to fill. What the application sent in
+// Item is overwritten, never freed: it is the application's, and no block the source handed out.
+// Throws std::bad_alloc, leaving the entry as it was, when the allocation fails.
 void allocateInfo(Info& entry, Type type, std::uint16_t count);
 
 } // namespace Twpp

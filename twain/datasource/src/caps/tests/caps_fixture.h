@@ -3,6 +3,8 @@
 
 #include "container_reader.h"
 #include "scripted_scanner.h"
+#include "table_memory.h"
+#include "twpp/memory.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,19 @@ namespace caps_test {
 
 class CapsFixture : public ::testing::Test {
 protected:
+    // The handlers allocate and read through manager memory of opaque handles (table_memory.h).
+    CapsFixture() {
+        twtest::processTable().reset();
+        Twpp::setDsmMemory(Twpp::DsmMemoryEntries{&twtest::processTableAllocate, &twtest::processTableFree,
+                                                  &twtest::processTableLock, &twtest::processTableUnlock});
+    }
+    ~CapsFixture() override {
+        Twpp::setDsmMemory(Twpp::defaultDsmMemory());
+        const twtest::TableMemory& table = twtest::processTable();
+        EXPECT_TRUE(table.errors().empty()) << ::testing::PrintToString(table.errors());
+        EXPECT_TRUE(table.leftOver().empty()) << ::testing::PrintToString(table.leftOver());
+    }
+
     // Registers the table once the test has scripted the scanner.
     void registerAll() {
         host = std::make_shared<TestHost>(&scanner);

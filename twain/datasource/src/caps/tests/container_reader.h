@@ -4,6 +4,7 @@
 #include "twpp/containers.h"
 #include "twpp/memory.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -46,6 +47,60 @@ inline std::uint32_t fix(std::int16_t whole, std::uint16_t frac) {
 }
 inline std::uint32_t fix(Twpp::Fix32 value) {
     return fix(value.whole(), value.frac());
+}
+
+// Bytes of one item by the TWAIN item types (0 for a value that is none).
+inline std::size_t twainItemSize(std::uint16_t itemType) {
+    switch (itemType) {
+    case 0:
+    case 3:
+        return 1; // Int8, UInt8
+    case 1:
+    case 4:
+    case 6:
+        return 2; // Int16, UInt16, Bool
+    case 2:
+    case 5:
+    case 7:
+        return 4; // Int32, UInt32, Fix32
+    case 8:
+        return 16; // Frame
+    case 9:
+        return 34; // Str32
+    case 10:
+        return 66; // Str64
+    case 11:
+        return 130; // Str128
+    case 12:
+        return 256; // Str255
+    case 15:
+        return sizeof(void*); // Handle
+    default:
+        return 0;
+    }
+}
+
+// The length of a container as its header states it by the TWAIN layouts (0: no container).
+inline std::size_t statedLength(Twpp::ConType conType, const std::uint8_t* p) {
+    if (!p) return 0;
+    std::uint16_t itemType = 0;
+    std::uint32_t count = 0;
+    std::memcpy(&itemType, p, 2);
+    const std::size_t itemSize = twainItemSize(itemType);
+    switch (conType) {
+    case Twpp::ConType::OneValue:
+        return 2 + std::max<std::size_t>(4, itemSize);
+    case Twpp::ConType::Range:
+        return 22;
+    case Twpp::ConType::Enumeration:
+        std::memcpy(&count, p + 2, 4);
+        return 14 + count * itemSize;
+    case Twpp::ConType::Array:
+        std::memcpy(&count, p + 2, 4);
+        return 6 + count * itemSize;
+    default:
+        return 0;
+    }
 }
 
 // The container bytes of a capability answer (p may be null: no container).
@@ -125,7 +180,7 @@ inline Decoded decodeBytes(Twpp::ConType conType, std::uint16_t cap, const std::
 inline Decoded decode(Twpp::Capability& cap) {
     if (!cap.container()) return decodeBytes(cap.conType(), cap.id(), nullptr, 0);
     Twpp::LockedData locked(cap.container());
-    return decodeBytes(cap.conType(), cap.id(), locked.bytes(), locked.size());
+    return decodeBytes(cap.conType(), cap.id(), locked.bytes(), statedLength(cap.conType(), locked.bytes()));
 }
 
 // Application capabilities for Set: a OneValue of one item.

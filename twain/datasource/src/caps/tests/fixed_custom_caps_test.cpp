@@ -104,8 +104,14 @@ TEST_F(FixedCustomCaps, MalformedSignInArraysAreRefusedWithoutADriverCall) {
     EXPECT_EQ(call(0x9900, Msg::Set, oneItem), failed(ConditionCode::BadValue));
     Twpp::Capability wrongType = loginArray(0x9900, {"admin", "pw"}, 12);
     EXPECT_EQ(call(0x9900, Msg::Set, wrongType), failed(ConditionCode::BadValue));
-    Twpp::Capability shortItems = loginArray(0x9901, {"admin", "pw"}, 9, 20);
-    EXPECT_EQ(call(0x9901, Msg::Set, shortItems), failed(ConditionCode::BadValue));
+    // A header stating more items than any container holds (the call turns it into BadValue).
+    Twpp::Capability overlong = loginArray(0x9901, {"admin", "pw"});
+    {
+        Twpp::LockedData locked = Twpp::lockArray(overlong);
+        const std::uint32_t count = Twpp::kMaxContainerItems + 1;
+        std::memcpy(locked.bytes() + 2, &count, sizeof count);
+    }
+    EXPECT_THROW(call(0x9901, Msg::Set, overlong), Twpp::DataException);
     Twpp::Capability notArray = oneValue(0x9900, Twpp::Int32(1));
     EXPECT_THROW(call(0x9900, Msg::Set, notArray), Twpp::ContainerException);
     EXPECT_TRUE(scanner.writes.empty());

@@ -4,7 +4,6 @@
 
 #include "container_reader.h"
 #include "ds_harness.h"
-#include "globalmem.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -79,8 +78,12 @@ inline CapAnswer capCall(dstest::TwainApp& app, std::uint16_t cap, TW_UINT16 msg
     const TW_HANDLE handle = record.hContainer;
     if (handle && (!sent || handle != sent->handle())) {
         const auto* bytes = static_cast<const std::uint8_t*>(dstest::MemoryTracker::lock(handle));
-        answer.decoded = caps_test::decodeBytes(static_cast<Twpp::ConType>(record.ConType), record.Cap, bytes,
-                                                static_cast<std::size_t>(vl::gmem::size(handle)));
+        const auto conType = static_cast<Twpp::ConType>(record.ConType);
+        // The source allocates exactly what the header states: all an application can know of it.
+        const std::size_t length = caps_test::statedLength(conType, bytes);
+        EXPECT_EQ(dstest::MemoryTracker::blockSize(handle), length)
+            << "capability " << cap << " message " << msg;
+        answer.decoded = caps_test::decodeBytes(conType, record.Cap, bytes, length);
         dstest::MemoryTracker::unlock(handle);
         dstest::MemoryTracker::free(handle);
     } else {
