@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTranslator>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -224,3 +225,39 @@ TEST(PositionDialogs, JumpDialogNamesItsButtons) {
 }
 
 } // namespace
+
+// ---- catalogues ----
+
+struct CatalogueCase {
+    const char* catalogue;
+    const char* context;
+    const char* source;
+    const char* expected;
+};
+
+void PrintTo(const CatalogueCase& c, std::ostream* os) {
+    // ":/translation/Scanner_zh_CN.qm" names its cases "CN_<context>".
+    *os << QString::fromLatin1(c.catalogue).section(QLatin1Char('_'), -1).left(2).toStdString() << "_"
+        << c.context;
+}
+
+class ViewCatalogues : public testing::TestWithParam<CatalogueCase> {};
+
+TEST_P(ViewCatalogues, TheApplicationCataloguesCarryTheTexts) {
+    const CatalogueCase& c = GetParam();
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(QString::fromLatin1(c.catalogue)));
+    EXPECT_EQ(translator.translate(c.context, c.source), QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ViewCatalogues,
+    testing::Values(CatalogueCase{":/translation/Scanner_zh_CN.qm", "Dialog_FullScreen", "Exit fullscreen",
+                                  "按ESC退出全屏"},
+                    CatalogueCase{":/translation/Scanner_zh_EN.qm", "Dialog_FullScreen", "Exit fullscreen",
+                                  "Press ESC to exit full screen"},
+                    CatalogueCase{":/translation/Scanner_zh_CN.qm", "Dialog_MoveTo", "move to", "移动到"},
+                    CatalogueCase{":/translation/Scanner_zh_EN.qm", "Widget_Imgproc_SideBar", "Enhance Text",
+                                  "Enhance Text"},
+                    CatalogueCase{":/translation/Scanner_zh_CN.qm", "VLImgThumb", "unsupported file format",
+                                  "不支持的文件格式"}));
