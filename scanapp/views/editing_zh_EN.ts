@@ -199,11 +199,11 @@
     </message>
     <message>
         <source>Convex polygon</source>
-        <translation>Convex polygon</translation>
+        <translation>Convex</translation>
     </message>
     <message>
         <source>Concave polygon</source>
-        <translation>Concave polygon</translation>
+        <translation>Concave</translation>
     </message>
     <message>
         <source>Auto Color</source>
