@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct FormatCase {
@@ -29,6 +31,10 @@ const TurnCase kTurns[] = {
     {Rotate180, 1, 1, false},
     {RotateAnticlockwise, 0, 1, true},
 };
+
+void PrintTo(const FormatCase& c, std::ostream* out) {
+    *out << c.suffix << " of type " << c.type;
+}
 
 class RotateImageFile : public testing::TestWithParam<FormatCase> {};
 
