@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VLImageQt.h" // pages travel in signals as VLImage handles
+
 #include <VLBase.h>
 
 #include <QWidget>
