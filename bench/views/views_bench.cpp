@@ -245,8 +245,8 @@ int main(int argc, char** argv) {
     const double plain = reporter.fastest("BM_PlainDecodeAndScale");
     if (loader > 0 && plain > 0)
         std::printf("%d A4 JPEG pages: page list loader %.1f thumbnails/s, plain decode and scale %.1f "
-                    "thumbnails/s, ratio %.3f\n",
-                    kPageCount, kPageCount * 1000.0 / loader, kPageCount * 1000.0 / plain, plain / loader);
+                    "thumbnails/s; the loader takes %.3f times the plain loop's time\n",
+                    kPageCount, kPageCount * 1000.0 / loader, kPageCount * 1000.0 / plain, loader / plain);
     benchmark::Shutdown();
     return 0;
 }

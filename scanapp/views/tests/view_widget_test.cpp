@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <QUrl>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,22 @@ TEST_F(ViewTest, ZoomInStopsAtTwentyTimesWithoutAnotherSignal) {
     EXPECT_EQ(scales.count(), emitted);
     ASSERT_EQ(view.fitWndSize(), 0);
     EXPECT_DOUBLE_EQ(view.scale(), 1.0);
+}
+
+TEST_F(ViewTest, CtrlAloneZoomsByOnePercentCtrlShiftByTheFactor) {
+    show(1000, 500); // fitted at 800 × 400
+    QWindow* window = view.windowHandle();
+    QTest::keyPress(window, Qt::Key_Control, Qt::ControlModifier);
+    ASSERT_EQ(view.zoomIn(), 0);
+    EXPECT_DOUBLE_EQ(view.pictureRect().width(), 810);
+    EXPECT_DOUBLE_EQ(view.pictureRect().height(), 405);
+    QTest::keyPress(window, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(view.zoomIn(), 0);
+    EXPECT_DOUBLE_EQ(view.pictureRect().width(), 810 * 1.2);
+    QTest::keyRelease(window, Qt::Key_Shift, Qt::ControlModifier);
+    QTest::keyRelease(window, Qt::Key_Control, Qt::NoModifier);
+    ASSERT_EQ(view.zoomOut(), 0);
+    EXPECT_DOUBLE_EQ(view.pictureRect().width(), 810);
 }
 
 TEST_F(ViewTest, ZoomAtAPointKeepsThatImagePointUnderIt) {
