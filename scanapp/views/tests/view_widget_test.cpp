@@ -176,6 +176,22 @@ TEST_F(ViewTest, TurnedPageIsDrawnTurnedAtAnyZoom) {
     }
 }
 
+TEST_F(ViewTest, FailedQuarterTurnKeepsTheOldPage) {
+    show(400, 300);
+    VLImage before = held();
+    // A region of interest on the held page makes the turn refuse the full-size target.
+    const VLImageRoi roi{0, 0, 10, 10};
+    ASSERT_EQ(VLBase_SetImageROI(before, &roi), 0);
+    QSignalSpy scales(&view, &VLImgView::scaleChanged);
+    EXPECT_NE(view.rotateLeft(), 0);
+    EXPECT_EQ(held(), before);
+    VLImageInfo info{};
+    VLBase_GetImageInfo(held(), &info);
+    EXPECT_EQ(info.width, 400u);
+    EXPECT_EQ(scales.count(), 0);
+    EXPECT_DOUBLE_EQ(view.pictureRect().width(), 400) << "still shown";
+}
+
 TEST_F(ViewTest, WithoutAnImageOperationsAreRefused) {
     using Operation = std::function<int()>;
     const Operation operations[] = {[&] { return view.fitWndSize(); },  [&] { return view.fitWndWidth(); },
