@@ -104,10 +104,13 @@ void send(QWidget& widget, QEvent::Type type, const QPoint& pos, Qt::MouseButton
     QApplication::sendEvent(&widget, &event);
 }
 
-// One frame is one mouse step of a pan at real size: the picture moves and is drawn at once.
-void BM_RepaintRealSizePanning(benchmark::State& state) {
+// One frame is one mouse step of a pan at real size zoomed in by the given steps: the picture
+// moves and is drawn at once.
+void panFrames(benchmark::State& state, int zoomSteps) {
     VLImgView& view = viewer();
     view.realSize();
+    for (int step = 0; step < zoomSteps; ++step)
+        view.zoomIn();
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(&view, &enter);
     QPoint at(kViewWidth / 2, kViewHeight / 2);
@@ -120,7 +123,17 @@ void BM_RepaintRealSizePanning(benchmark::State& state) {
     }
     send(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
 }
+
+void BM_RepaintRealSizePanning(benchmark::State& state) {
+    panFrames(state, 0);
+}
 BENCHMARK(BM_RepaintRealSizePanning)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Four steps: about 207 %.
+void BM_RepaintZoomedPanning(benchmark::State& state) {
+    panFrames(state, 4);
+}
+BENCHMARK(BM_RepaintZoomedPanning)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- thumbnails ----
 
@@ -233,7 +246,7 @@ int main(int argc, char** argv) {
     vlbench::FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("Google Benchmark, fastest repetition:\n");
-    for (const char* name : {"BM_RepaintFit", "BM_RepaintRealSizePanning"}) {
+    for (const char* name : {"BM_RepaintFit", "BM_RepaintRealSizePanning", "BM_RepaintZoomedPanning"}) {
         const double ms = reporter.fastest(name);
         if (ms > 0)
             std::printf(
