@@ -60,8 +60,9 @@ int main(int argc, char** argv) {
     Dialog_Export exportDialog(10, {2, 4});
     exportDialog.embeddedFileDialog()->setDirectory(QDir::tempPath());
     shoot(exportDialog, folder + QStringLiteral("export") + suffix);
-    Dialog_ExportImageFile progress(QDir::tempPath() + QLatin1Char('/'), QStringLiteral("shot"),
-                                    QStringLiteral(".jpg"), false, 80, 1, 1, 80, false, {});
+    Dialog_ExportImageFile progress(
+        QDir::tempPath() + QLatin1Char('/'), QStringLiteral("shot"), QStringLiteral(".jpg"), false, 80, 1, 1,
+        80, false, {QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png")});
     shoot(progress, folder + QStringLiteral("export-progress") + suffix);
     return 0;
 }

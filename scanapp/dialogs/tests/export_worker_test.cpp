@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -99,6 +100,22 @@ TEST_F(ExportWorker, StopLeavesAClosedShorterFile) {
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(pagesOf(out + QStringLiteral("scan.pdf")).size(), 1u);
+}
+
+TEST_F(ExportWorker, AMultiPageExportStoppedBeforeItsFirstPageWritesNothing) {
+    const QStringList files{writeFile(in("a.png"), {{16, 16}})};
+    const std::atomic<bool> stop{true};
+    for (const char* suffix : {".tif", ".pdf", ".gif"}) {
+        EXPECT_EQ(runExport(job(QString::fromLatin1(suffix), true, files), stop, [](int) {}),
+                  kExportStoppedEmpty)
+            << suffix;
+    }
+    ExportJob recognised = job(QStringLiteral(".pdf"), true, files);
+    recognised.ocr = true;
+    ::setenv("VLIMGPROC_OCR_LANGUAGES", "eng", 1);
+    EXPECT_EQ(runExport(recognised, stop, [](int) {}), kExportStoppedEmpty);
+    ::unsetenv("VLIMGPROC_OCR_LANGUAGES");
+    EXPECT_EQ(outputs(), QStringList());
 }
 
 TEST_F(ExportWorker, AnOutputThatWouldReplaceAnInputIsRefused) {
@@ -287,19 +304,26 @@ TEST_F(ExportProgressDialog, AnUnwritableTargetIsReportedAsInsufficientAccessRig
 }
 
 TEST_F(ExportProgressDialog, StopDisablesTheButtonAndClosingStopsTheWorker) {
+    // One page listed many times: an export far longer than the wait for its second file.
+    const QString page = writeFile(in("page.png"), {{900, 900}}, 2);
     QStringList files;
-    for (int i = 0; i < 30; ++i)
-        files << writeFile(in(qPrintable(QStringLiteral("p%1.png").arg(i))), {{400, 400}});
+    for (int i = 0; i < 300; ++i)
+        files << page;
     {
         Dialog_ExportImageFile dialog(out, QStringLiteral("scan"), QStringLiteral(".tif"), true, 80, 1, 1, 80,
                                       false, files);
         dialog.show();
+        // Stop once the second file is being read, so that the first page is in the file.
+        auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
+        ASSERT_TRUE(waitFor([&] { return bar->value() >= 1 || !prompts.shown.empty(); }));
         auto* stop = dialog.findChild<QPushButton*>(QStringLiteral("pushButton"));
         stop->click();
         EXPECT_FALSE(stop->isEnabled());
         ASSERT_TRUE(waitFor([&] { return !prompts.shown.empty(); }));
         EXPECT_EQ(prompts.shownTexts(), QStringList{"export succeed"});
-        EXPECT_LT(pagesOf(out + QStringLiteral("scan.tif")).size(), 30u);
+        const size_t pages = pagesOf(out + QStringLiteral("scan.tif")).size();
+        EXPECT_GE(pages, 1u);
+        EXPECT_LT(pages, 300u);
     }
     prompts.shown.clear();
     {
