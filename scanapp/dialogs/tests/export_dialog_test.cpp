@@ -84,6 +84,20 @@ TEST_P(ExportDialogLanguages, ANameWithTheFormatsSuffixInAnotherCaseLosesIt) {
     EXPECT_EQ(getCfgInt("export", "exportType", -1), 0);
 }
 
+TEST_P(ExportDialogLanguages, AFilterChosenAfterTypingGivesTheNameItsSuffix) {
+    Language language(QString::fromLatin1(GetParam()));
+    Dialog_Export dialog(1, {0});
+    dialog.embeddedFileDialog()->setDirectory(folder.path());
+    dialog.show();
+    chooseFilter(dialog.embeddedFileDialog(), 0);
+    QTest::keyClicks(dialog.fileNameEdit(), QStringLiteral("scan"));
+    chooseFilter(dialog.embeddedFileDialog(), 6);
+    EXPECT_EQ(fileDialogNameEdit(dialog.embeddedFileDialog())->text(), QStringLiteral("scan.tif"));
+    fileDialogAcceptButton(dialog.embeddedFileDialog())->click();
+    EXPECT_EQ(dialog.getSaveName(), QStringLiteral("scan"));
+    EXPECT_EQ(dialog.getSaveSuffix(), QStringLiteral(".tif"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ExportDialogLanguages, testing::Values("zh_EN", "zh_CN"));
 
 TEST_F(ExportDialog, FiltersSetTheMultiPageBoxAndTheOptionButton) {
