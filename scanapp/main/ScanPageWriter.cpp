@@ -52,7 +52,10 @@ ScanPageWriter::~ScanPageWriter() {
 void ScanPageWriter::startCacheScan(const QString& cacheFolder) {
     std::lock_guard<std::mutex> lock(mutex_);
     mode_ = CacheScan;
-    cacheFolder_ = cacheFolder;
+    // A folder stored without its final separator still gets the pages inside it.
+    const bool endsWithSeparator =
+        cacheFolder.endsWith(QLatin1Char('/')) || cacheFolder.endsWith(QLatin1Char('\\'));
+    cacheFolder_ = endsWithSeparator || cacheFolder.isEmpty() ? cacheFolder : cacheFolder + QLatin1Char('/');
 }
 
 void ScanPageWriter::startBatchScan(const AquireIntoParam& param, const QDate& today) {
@@ -96,6 +99,8 @@ void ScanPageWriter::writePage(VLImage image) {
             ++pagesReceived_;
             if (!isBatchPageWritten(param_.evenOdd, pagesReceived_)) return; // the other parity
             writeBatchPage(image, &written);
+        } else {
+            pageLost(VL_FAILURE, QStringLiteral("(no scan started)"));
         }
     }
     if (!written.isEmpty()) emit pageWritten(written);
