@@ -150,4 +150,23 @@ TEST_F(ExportDialog, NominatedPagesWarnUntilTheTextIsValidAndFallBackToTheSelect
     EXPECT_EQ(getCfgInt("export", "exportType", -1), 2);
 }
 
+TEST_F(ExportDialog, AFilterOutsideTheTableMeansNoFlagsAndNoSuffix) {
+    setCfgInt("export", "suffix", 6);
+    setCfgInt("export", "saveAsMulti", 1);
+    Dialog_Export dialog(2, {0});
+    dialog.embeddedFileDialog()->setDirectory(folder.path());
+    dialog.show();
+    dialog.on_filterSelected(QStringLiteral("Anything(*.xyz)"));
+    EXPECT_FALSE(child<QCheckBox>(dialog, "check_saveAsMulti")->isEnabled());
+    EXPECT_FALSE(child<QCheckBox>(dialog, "check_saveAsMulti")->isChecked());
+    EXPECT_FALSE(child<QPushButton>(dialog, "btn_option")->isEnabled());
+    EXPECT_FALSE(dialog.isOcr());
+    QTest::keyClicks(dialog.fileNameEdit(), QStringLiteral("name.tif"));
+    fileDialogAcceptButton(dialog.embeddedFileDialog())->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.getSaveName(), QStringLiteral("name.tif"));
+    EXPECT_EQ(dialog.getSaveSuffix(), QString());
+    EXPECT_EQ(getCfgInt("export", "suffix", -100), -1);
+}
+
 } // namespace
