@@ -17,10 +17,12 @@
 #include <poppler-document.h>
 #include <poppler-page.h>
 #include <tiffio.h>
+#include <zip.h>
 #include <unistd.h>
 
 #include <memory>
 #include <ostream>
+#include <string>
 
 namespace {
 
@@ -263,6 +265,35 @@ TEST_F(ExportWorker, PdfHasOnePagePerExportedPage) {
         poppler::document::load_from_file((out + QStringLiteral("scan.pdf")).toStdString()));
     ASSERT_TRUE(pdf);
     EXPECT_EQ(pdf->pages(), 3);
+}
+
+TEST_F(ExportWorker, OfdPackageHasOnePagePerExportedPage) {
+    ASSERT_EQ(run(job(QStringLiteral(".ofd"), true,
+                      {writeFile(in("a.tif"), {{50, 70}, {51, 70}}), writeFile(in("b.png"), {{52, 70}}, 2)})),
+              0);
+    int error = 0;
+    zip_t* package = zip_open((out + QStringLiteral("scan.ofd")).toStdString().c_str(), ZIP_RDONLY, &error);
+    ASSERT_NE(package, nullptr);
+    int pages = 0;
+    while (zip_name_locate(package, ("Doc_0/Pages/Page_" + std::to_string(pages) + "/Content.xml").c_str(),
+                           0) >= 0)
+        ++pages;
+    zip_discard(package);
+    EXPECT_EQ(pages, 3);
+}
+
+TEST_F(ExportWorker, RecognisedRtfPerPage) {
+    ::setenv("VLIMGPROC_OCR_LANGUAGES", "eng", 1);
+    ExportJob recognised =
+        job(QStringLiteral(".rtf"), false, {QStringLiteral(VL_SOURCE_DIR "/data/pages/page1-letter.pbm")});
+    recognised.ocr = true;
+    EXPECT_EQ(run(recognised), 0);
+    ::unsetenv("VLIMGPROC_OCR_LANGUAGES");
+    QFile rtf(out + QStringLiteral("scan.rtf"));
+    ASSERT_TRUE(rtf.open(QIODevice::ReadOnly));
+    const QByteArray text = rtf.readAll();
+    EXPECT_TRUE(text.startsWith("{\\rtf"));
+    EXPECT_TRUE(QString::fromUtf8(text).contains(QStringLiteral("SAMPLE"), Qt::CaseInsensitive));
 }
 
 class ExportProgressDialog : public ExportWorker {
