@@ -21,7 +21,7 @@
     <message>
         <location filename="Dialog_AquireInto.ui" line="13"/>
         <source>found scheme</source>
-        <translation>New scheme</translation>
+        <translation>New</translation>
     </message>
     <message>
         <location filename="Dialog_AquireInto.ui" line="13"/>
@@ -36,7 +36,7 @@
     <message>
         <location filename="Dialog_AquireInto.ui" line="14"/>
         <source>delete all configurations</source>
-        <translation>Delete all schemes</translation>
+        <translation>Delete all</translation>
     </message>
     <message>
         <location filename="Dialog_AquireInto.ui" line="15"/>
@@ -46,7 +46,7 @@
     <message>
         <location filename="Dialog_AquireInto.ui" line="15"/>
         <source>Restore Defaults</source>
-        <translation>Restore Defaults</translation>
+        <translation>Defaults</translation>
     </message>
     <message>
         <location filename="Dialog_AquireInto.ui" line="19"/>
