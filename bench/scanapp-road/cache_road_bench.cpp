@@ -2,8 +2,11 @@
 // simulated scanner (no pacing) through the whole road of a normal scan: the bridge window, the
 // device layer and the page writer, which writes each page on the transfer thread as a JPEG of
 // quality 100 into the cache folder. The yardstick is libjpeg itself compressing the same page (one
-// the scanner delivered) at quality 100 into memory, with the library's defaults, timed between the
-// batches under the same load. Runs in a private folder that it removes at the end.
+// the scanner delivered) at quality 100 into memory set aside beforehand, with the library's
+// defaults, timed between the batches under the same load. library_save_seconds is the image file
+// library saving that page as a cache page: what the writer itself spends of seconds_per_page; the
+// rest is the transfer from the scanner; writer_seconds_per_page is the time the page writer holds the
+// transfer thread per page. Runs in a private folder that it removes at the end.
 #include "DeviceUser.h"
 #include "DeviceUserMgr.h"
 #include "ScanPageWriter.h"
@@ -16,9 +19,11 @@
 #include <QApplication>
 #include <QEventLoop>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -78,19 +83,21 @@ struct KeptPage {
     }
 };
 
-// libjpeg at quality 100 with its defaults, into memory: what writing the page cannot go below.
+// libjpeg at quality 100 with its defaults, into memory set aside beforehand (no growing of the
+// output on the way): what writing the page cannot go below.
 double plainEncodeSeconds(VLImage page) {
     VLImageInfo info{};
     uint8_t* pixels = nullptr;
     VLBase_GetImageInfo(page, &info);
     VLBase_GetImageData(page, &pixels);
+    unsigned long length = static_cast<unsigned long>(info.widthStep) * info.height;
+    auto* buffer = static_cast<unsigned char*>(std::malloc(length));
+    std::memset(buffer, 0, length);
     const auto start = std::chrono::steady_clock::now();
     jpeg_compress_struct cinfo;
     jpeg_error_mgr errors;
     cinfo.err = jpeg_std_error(&errors);
     jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long length = 0;
     jpeg_mem_dest(&cinfo, &buffer, &length);
     cinfo.image_width = info.width;
     cinfo.image_height = info.height;
@@ -107,9 +114,22 @@ double plainEncodeSeconds(VLImage page) {
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     benchmark::DoNotOptimize(buffer);
     std::free(buffer);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return seconds;
+}
+
+// The library's own share: the same page saved as a cache page would be (JPEG of quality 100, file
+// replaced atomically).
+double librarySaveSeconds(VLImage page, const QString& cache) {
+    const std::string path = (cache + QStringLiteral("yardstick.jpg")).toStdString();
+    const VLImgFmtSaveInfo info{100, VLIMGFMT_TIFF_LZW, 0};
+    const auto start = std::chrono::steady_clock::now();
+    VLImgFmt_SaveImage(page, 0, &info, path.c_str());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::remove(path.c_str());
+    return seconds;
 }
 
 // Scans one batch into the cache folder; answers the pages written and the seconds it took.
@@ -125,6 +145,7 @@ bool scanBatch(DeviceUser& device, ScanPageWriter& writer, const QString& cache,
     const auto start = std::chrono::steady_clock::now();
     const bool enabled = device.startScan() == 0;
     if (enabled) loop.exec();
+    writer.finishScan(); // the last page, as the main window finishes a scan
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     QObject::disconnect(counting);
     QObject::disconnect(ending);
@@ -148,10 +169,15 @@ void BM_CacheRoad(benchmark::State& state) {
     }
     ScanPageWriter writer;
     KeptPage kept;
+    std::atomic<double> writerSeconds{0};
     QObject::connect(
         device.get(), &DeviceUser::newImage, device.get(),
         [&](void* image) {
+            const auto start = std::chrono::steady_clock::now();
             writer.writePage(static_cast<VLImage>(image));
+            writerSeconds.store(
+                writerSeconds.load() +
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
             kept.keep(static_cast<VLImage>(image));
         },
         Qt::DirectConnection);
@@ -168,7 +194,9 @@ void BM_CacheRoad(benchmark::State& state) {
 
     long totalPages = 0;
     double totalSeconds = 0;
+    writerSeconds.store(0);
     double encodeSeconds = 0;
+    double saveSeconds = 0;
     int encodes = 0;
     for (auto _ : state) {
         if (!scanBatch(*device, writer, cache, pages, seconds)) {
@@ -179,8 +207,10 @@ void BM_CacheRoad(benchmark::State& state) {
         totalSeconds += seconds;
         state.PauseTiming();
         removeCachePages(cache);
-        for (int round = 0; round < 3; ++round, ++encodes)
+        for (int round = 0; round < 3; ++round, ++encodes) {
             encodeSeconds += plainEncodeSeconds(kept.image);
+            saveSeconds += librarySaveSeconds(kept.image, cache);
+        }
         state.ResumeTiming();
     }
     if (totalPages == 0 || encodes == 0) return;
@@ -190,6 +220,8 @@ void BM_CacheRoad(benchmark::State& state) {
     state.counters["pages_lost"] = writer.takeLostPages(&lastError);
     state.counters["seconds_per_page"] = perPage;
     state.counters["plain_q100_encode_seconds"] = perEncode;
+    state.counters["library_save_seconds"] = saveSeconds / encodes;
+    state.counters["writer_seconds_per_page"] = writerSeconds.load() / static_cast<double>(totalPages);
     state.counters["ratio_to_plain_encode"] = perPage / perEncode;
     state.counters["goal_ratio"] = 1.15;
 }

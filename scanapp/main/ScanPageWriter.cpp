@@ -64,7 +64,8 @@ void ScanPageWriter::startBatchScan(const AquireIntoParam& param, const QDate& t
     multiWriter_ = nullptr;
     mode_ = BatchScan;
     param_ = param;
-    param_.folder = batchStartFolder(param.folder, param.subFolderByTime, today);
+    param_.folder =
+        param.folder.isEmpty() ? QString() : batchStartFolder(param.folder, param.subFolderByTime, today);
     currentScanFile_.clear();
     previousPageBlank_ = true;
     batchNumber_ = 0;
@@ -123,6 +124,8 @@ void ScanPageWriter::writeCachePage(VLImage image, QString* written) {
 }
 
 void ScanPageWriter::writeBatchPage(VLImage image, QString* written) {
+    // A batch without a folder would write into whatever the current folder happens to be.
+    if (param_.folder.isEmpty()) return pageLost(VL_INVALID_ARG, QStringLiteral("(no batch folder)"));
     const int pixelType = pixelTypeOf(image);
     if (param_.multiFile)
         writeMultiPage(image, pixelType, written);

@@ -273,6 +273,18 @@ TEST_F(PageWriter, ACacheFolderWithoutItsFinalSeparatorGetsThePagesInside) {
     EXPECT_TRUE(files()[0].startsWith(cache + QLatin1Char('/')));
 }
 
+TEST_F(PageWriter, ABatchWithoutAFolderWritesNothingAnywhere) {
+    const QString current = newFolder();
+    ASSERT_TRUE(QDir::setCurrent(current));
+    AquireIntoParam param = batch(QString());
+    param.subFolderByTime = true;
+    writer.startBatchScan(param);
+    scan(numberedPages(2));
+    EXPECT_TRUE(files().empty());
+    EXPECT_TRUE(filesUnder(current).empty());
+    EXPECT_EQ(writer.takeLostPages(), 2);
+}
+
 TEST_F(PageWriter, APageBeforeAnyScanStartedIsCountedAsLost) {
     scan({Page{3, 101, true}});
     EXPECT_TRUE(files().empty());
