@@ -25,8 +25,8 @@ if(VL_FUZZ)
     list(APPEND VL_SANITIZE_FLAGS -fsanitize=fuzzer-no-link)
 endif()
 # clang links its address sanitizer's runtime into programs only, which leaves the shared libraries
-# linked with --no-undefined unresolved: every target takes the shared runtime, found at run time
-# through the RUNPATH of its folder.
+# linked with --no-undefined unresolved: every target takes the shared runtime, found through the
+# RUNPATH. libFuzzer's programs need libstdc++ ahead of it, so scripts/fuzz preloads the runtime.
 set(VL_SANITIZE_LINK_FLAGS ${VL_SANITIZE_FLAGS})
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND VL_SANITIZE MATCHES "address")
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-runtime-dir

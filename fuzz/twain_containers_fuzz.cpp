@@ -28,6 +28,7 @@ namespace {
 
 constexpr std::uint64_t kMaxBlockBytes = 1u << 20;
 const char* const kDataSource = VL_PROGRAM_DIR "/twain/vorlantwain700.ds";
+const char* const kDriver = VL_PROGRAM_DIR "/libvlsane.so";
 
 DSENTRYPROC g_dsEntry = nullptr;
 
@@ -179,6 +180,12 @@ struct Session {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     writeScannerConfiguration();
+    // The source loads and unloads the driver on every open and close; libFuzzer keeps the coverage
+    // counters of every instrumented library it saw, so the driver must stay loaded.
+    if (!::dlopen(kDriver, RTLD_NOW | RTLD_NODELETE)) {
+        std::fprintf(stderr, "cannot load %s: %s\n", kDriver, ::dlerror());
+        std::exit(1);
+    }
     void* module = ::dlopen(kDataSource, RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         std::fprintf(stderr, "cannot load %s: %s\n", kDataSource, ::dlerror());
@@ -203,8 +210,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (TW_UINT16 id : session.supportedCapabilities()) {
         TW_CAPABILITY set{id, conType, containerBlock(conType, bytes)};
         if (!set.hContainer) continue;
+        const TW_HANDLE given = set.hContainer;
         const TW_UINT16 result = session.capability(MSG_SET, set);
-        release(set.hContainer);
+        if (set.hContainer != given) {
+            // The application owns the container of a MSG_SET; the source only reads it.
+            std::fprintf(stderr, "MSG_SET of capability 0x%04X replaced the application's container\n", id);
+            std::abort();
+        }
+        release(given);
         if (result != TWRC_SUCCESS && result != TWRC_CHECKSTATUS) continue;
         TW_CAPABILITY current{id, TWON_DONTCARE16, nullptr};
         if (session.capability(MSG_GETCURRENT, current) == TWRC_SUCCESS && current.hContainer)
