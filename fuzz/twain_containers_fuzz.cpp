@@ -1,8 +1,8 @@
 // The containers the data source reads from an application. This program is the application and its
 // Data Source Manager at once: it loads the built source, hands it the manager's memory entries with
-// DAT_ENTRYPOINT, opens it on the simulated scanner and, for every capability the source lists, sends
-// DG_CONTROL / DAT_CAPABILITY / MSG_SET with a container made of the input, then reads the capability
-// back with MSG_GETCURRENT.
+// DAT_ENTRYPOINT, opens it on the simulated scanner and, for every capability the source lists as
+// settable (MSG_QUERYSUPPORT), sends DG_CONTROL / DAT_CAPABILITY / MSG_SET with a container made of the
+// input, then reads the capability back with MSG_GETCURRENT.
 //
 // Input: byte 0 chooses the container kind (Array, Enumeration, OneValue, Range by its low two bits;
 // with bit 7 set, byte 0 itself is the kind, mostly a wrong one); the rest is the container's bytes.
@@ -158,6 +158,18 @@ struct Session {
         return g_dsEntry(&application, DG_CONTROL, DAT_CAPABILITY, msg, &cap);
     }
 
+    // Whether MSG_QUERYSUPPORT answers that the capability takes MSG_SET.
+    bool settable(TW_UINT16 id) {
+        TW_CAPABILITY query{id, TWON_DONTCARE16, nullptr};
+        if (capability(MSG_QUERYSUPPORT, query) != TWRC_SUCCESS || !query.hContainer) return false;
+        const auto* one = static_cast<const std::uint8_t*>(lock(query.hContainer));
+        TW_UINT32 flags = 0;
+        std::memcpy(&flags, one + offsetof(TW_ONEVALUE, Item), sizeof flags);
+        unlock(query.hContainer);
+        release(query.hContainer);
+        return (flags & TWQC_SET) != 0;
+    }
+
     std::vector<TW_UINT16> supportedCapabilities() {
         std::vector<TW_UINT16> caps;
         TW_CAPABILITY cap{CAP_SUPPORTEDCAPS, TWON_DONTCARE16, nullptr};
@@ -208,6 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     for (TW_UINT16 id : session.supportedCapabilities()) {
+        if (!session.settable(id)) continue;
         TW_CAPABILITY set{id, conType, containerBlock(conType, bytes)};
         if (!set.hContainer) continue;
         const TW_HANDLE given = set.hContainer;
