@@ -219,8 +219,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "the data source did not open\n");
         std::abort();
     }
-    for (TW_UINT16 id : session.supportedCapabilities()) {
-        if (!session.settable(id)) continue;
+    // The source's list of settable capabilities is the same in every session: asked once.
+    static const std::vector<TW_UINT16> settable = [&session] {
+        std::vector<TW_UINT16> ids;
+        for (TW_UINT16 id : session.supportedCapabilities())
+            if (session.settable(id)) ids.push_back(id);
+        return ids;
+    }();
+    for (TW_UINT16 id : settable) {
         TW_CAPABILITY set{id, conType, containerBlock(conType, bytes)};
         if (!set.hContainer) continue;
         const TW_HANDLE given = set.hContainer;
