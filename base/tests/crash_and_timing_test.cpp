@@ -154,12 +154,14 @@ int overflowStack(volatile char* previous) {
     return overflowStack(frame) + frame[1];
 }
 
-void writeThroughNull() {
+// The crashes must reach the crash handler as signals: the undefined-behaviour sanitizer would stop
+// the program at the faulting line first.
+__attribute__((no_sanitize("undefined"))) void writeThroughNull() {
     volatile int* nowhere = nullptr;
     *nowhere = 1;
 }
 
-void divideByZero() {
+__attribute__((no_sanitize("undefined"))) void divideByZero() {
     volatile int zero = 0;
     volatile int dividend = 7;
     volatile int result = dividend / zero;
