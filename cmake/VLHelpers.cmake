@@ -13,17 +13,40 @@ endif()
 set(VL_TEST_ENV ${CMAKE_SOURCE_DIR}/cmake/test-env.sh)
 set(VL_TEST_OUTPUT_DIR ${CMAKE_BINARY_DIR}/tests)
 
+# Sanitizer flags of our own code. The fuzz build instruments all of it for coverage as well.
+set(VL_SANITIZE_FLAGS "")
+if(VL_SANITIZE)
+    set(VL_SANITIZE_FLAGS -fsanitize=${VL_SANITIZE})
+endif()
+if(VL_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "VL_FUZZ needs clang (scripts/fuzz configures it)")
+    endif()
+    list(APPEND VL_SANITIZE_FLAGS -fsanitize=fuzzer-no-link)
+endif()
+# clang links its address sanitizer's runtime into programs only, which leaves the shared libraries
+# linked with --no-undefined unresolved: every target takes the shared runtime, found through the
+# RUNPATH. libFuzzer's programs need libstdc++ ahead of it, so scripts/fuzz preloads the runtime.
+set(VL_SANITIZE_LINK_FLAGS ${VL_SANITIZE_FLAGS})
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND VL_SANITIZE MATCHES "address")
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-runtime-dir
+                    OUTPUT_VARIABLE vl_clang_runtime_dir OUTPUT_STRIP_TRAILING_WHITESPACE)
+    list(APPEND VL_SANITIZE_FLAGS -shared-libasan)
+    list(APPEND VL_SANITIZE_LINK_FLAGS -shared-libasan -Wl,-rpath,${vl_clang_runtime_dir})
+endif()
+
 # Warnings as errors and the sanitizer choice, for code of our own (never for dependencies).
 function(vl_target_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
-    if(VL_SANITIZE)
-        target_compile_options(${target} PRIVATE -fsanitize=${VL_SANITIZE} -fno-omit-frame-pointer)
-        target_link_options(${target} PRIVATE -fsanitize=${VL_SANITIZE})
+    if(VL_SANITIZE_FLAGS)
+        target_compile_options(${target} PRIVATE ${VL_SANITIZE_FLAGS} -fno-omit-frame-pointer)
+        target_link_options(${target} PRIVATE ${VL_SANITIZE_LINK_FLAGS})
     endif()
 endfunction()
 
 # A GoogleTest executable run through ctest, each test in its own process with its own HOME,
-# XDG folders, TMPDIR and registry file (cmake/test-env.sh).
+# XDG folders, TMPDIR and registry file (cmake/test-env.sh). Its tests carry the executable's name as
+# a label (ctest -L), besides the LABELS given.
 #   vl_add_gtest(NAME name SOURCES a.cpp ... [LIBS lib ...] [EMULATOR cmd ...] [LABELS ...]
 #                [NO_MAIN] [TIMEOUT seconds] [NAME_PREFIX text])
 # NAME_PREFIX goes in front of every test name (after "32bit." in the 32-bit build), for programs
@@ -50,7 +73,7 @@ function(vl_add_gtest)
         TEST_PREFIX "${VL_TEST_NAME_PREFIX}${T_NAME_PREFIX}"
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+        PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_NAME};${T_LABELS}")
 endfunction()
 
 find_package(Threads REQUIRED)

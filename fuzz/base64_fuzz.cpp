@@ -8,7 +8,8 @@
 #include "VLBase.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > UINT32_MAX / 2) return 0;
+    // Both directions refuse an empty input (VL_INVALID_ARG).
+    if (size == 0 || size > UINT32_MAX / 2) return 0;
     const auto length = static_cast<std::uint32_t>(size);
 
     std::uint32_t decodedLength = 0;

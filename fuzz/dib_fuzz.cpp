@@ -1,12 +1,33 @@
 // The base library's DIB decoder: the input is a packed DIB in a global memory block of exactly its
 // length, decoded to each pixel type, in either row order, whole and through a small region.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "VLBase.h"
 #include "globalmem.h"
 
+namespace {
+
+// A run-length DIB of a few bytes may rightly describe a picture of hundreds of millions of pixels;
+// decoding one seven times is slow, not a finding, so pictures past this size are left out.
+constexpr std::uint64_t kMaxPixels = 4u << 20;
+
+bool claimsHugePicture(const std::uint8_t* data, std::size_t size) {
+    if (size < 12) return false;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::memcpy(&width, data + 4, sizeof width);
+    std::memcpy(&height, data + 8, sizeof height);
+    const std::uint64_t pixels =
+        std::uint64_t(std::abs(std::int64_t(width))) * std::abs(std::int64_t(height));
+    return pixels > kMaxPixels;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (claimsHugePicture(data, size)) return 0;
     void* block = vl::gmem::alloc(size);
     if (!block) return 0;
     if (size > 0) std::memcpy(vl::gmem::lock(block), data, size);

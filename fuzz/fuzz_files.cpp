@@ -9,7 +9,8 @@
 namespace vlfuzz {
 
 const std::string& scratchFolder() {
-    static const std::string folder = [] {
+    // Never destroyed: the handler that removes the folder at exit runs after static destructors.
+    static const std::string* const folder = [] {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vlfuzz.XXXXXX";
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
@@ -17,9 +18,9 @@ const std::string& scratchFolder() {
             std::error_code ignored;
             std::filesystem::remove_all(scratchFolder(), ignored);
         });
-        return pattern + "/";
+        return new std::string(pattern + "/");
     }();
-    return folder;
+    return *folder;
 }
 
 std::string writeScratchFile(const std::string& name, const std::uint8_t* data, std::size_t size) {

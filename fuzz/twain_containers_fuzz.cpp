@@ -1,8 +1,8 @@
 // The containers the data source reads from an application. This program is the application and its
 // Data Source Manager at once: it loads the built source, hands it the manager's memory entries with
-// DAT_ENTRYPOINT, opens it on the simulated scanner and, for every capability the source lists, sends
-// DG_CONTROL / DAT_CAPABILITY / MSG_SET with a container made of the input, then reads the capability
-// back with MSG_GETCURRENT.
+// DAT_ENTRYPOINT, opens it on the simulated scanner and, for every capability the source lists as
+// settable (MSG_QUERYSUPPORT), sends DG_CONTROL / DAT_CAPABILITY / MSG_SET with a container made of the
+// input, then reads the capability back with MSG_GETCURRENT.
 //
 // Input: byte 0 chooses the container kind (Array, Enumeration, OneValue, Range by its low two bits;
 // with bit 7 set, byte 0 itself is the kind, mostly a wrong one); the rest is the container's bytes.
@@ -28,6 +28,7 @@ namespace {
 
 constexpr std::uint64_t kMaxBlockBytes = 1u << 20;
 const char* const kDataSource = VL_PROGRAM_DIR "/twain/vorlantwain700.ds";
+const char* const kDriver = VL_PROGRAM_DIR "/libvlsane.so";
 
 DSENTRYPROC g_dsEntry = nullptr;
 
@@ -157,6 +158,18 @@ struct Session {
         return g_dsEntry(&application, DG_CONTROL, DAT_CAPABILITY, msg, &cap);
     }
 
+    // Whether MSG_QUERYSUPPORT answers that the capability takes MSG_SET.
+    bool settable(TW_UINT16 id) {
+        TW_CAPABILITY query{id, TWON_DONTCARE16, nullptr};
+        if (capability(MSG_QUERYSUPPORT, query) != TWRC_SUCCESS || !query.hContainer) return false;
+        const auto* one = static_cast<const std::uint8_t*>(lock(query.hContainer));
+        TW_UINT32 flags = 0;
+        std::memcpy(&flags, one + offsetof(TW_ONEVALUE, Item), sizeof flags);
+        unlock(query.hContainer);
+        release(query.hContainer);
+        return (flags & TWQC_SET) != 0;
+    }
+
     std::vector<TW_UINT16> supportedCapabilities() {
         std::vector<TW_UINT16> caps;
         TW_CAPABILITY cap{CAP_SUPPORTEDCAPS, TWON_DONTCARE16, nullptr};
@@ -179,6 +192,12 @@ struct Session {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     writeScannerConfiguration();
+    // The source loads and unloads the driver on every open and close; libFuzzer keeps the coverage
+    // counters of every instrumented library it saw, so the driver must stay loaded.
+    if (!::dlopen(kDriver, RTLD_NOW | RTLD_NODELETE)) {
+        std::fprintf(stderr, "cannot load %s: %s\n", kDriver, ::dlerror());
+        std::exit(1);
+    }
     void* module = ::dlopen(kDataSource, RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         std::fprintf(stderr, "cannot load %s: %s\n", kDataSource, ::dlerror());
@@ -200,11 +219,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "the data source did not open\n");
         std::abort();
     }
-    for (TW_UINT16 id : session.supportedCapabilities()) {
+    // The source's list of settable capabilities is the same in every session: asked once.
+    static const std::vector<TW_UINT16> settable = [&session] {
+        std::vector<TW_UINT16> ids;
+        for (TW_UINT16 id : session.supportedCapabilities())
+            if (session.settable(id)) ids.push_back(id);
+        return ids;
+    }();
+    for (TW_UINT16 id : settable) {
         TW_CAPABILITY set{id, conType, containerBlock(conType, bytes)};
         if (!set.hContainer) continue;
+        const TW_HANDLE given = set.hContainer;
         const TW_UINT16 result = session.capability(MSG_SET, set);
-        release(set.hContainer);
+        if (set.hContainer != given) {
+            // The application owns the container of a MSG_SET; the source only reads it.
+            std::fprintf(stderr, "MSG_SET of capability 0x%04X replaced the application's container\n", id);
+            std::abort();
+        }
+        release(given);
         if (result != TWRC_SUCCESS && result != TWRC_CHECKSTATUS) continue;
         TW_CAPABILITY current{id, TWON_DONTCARE16, nullptr};
         if (session.capability(MSG_GETCURRENT, current) == TWRC_SUCCESS && current.hContainer)

@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <pthread.h>
 #include <string>
@@ -126,10 +128,13 @@ struct CrashPlan {
     unsigned int waitMicroseconds = 0;
 };
 
-void appendMarker(const std::string& marker, const std::string& text) {
-    int fd = open(marker.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+// Appends the texts as one line to the marker file. It runs inside the signal handler, so it keeps
+// to async-signal-safe calls: no allocation, no stdio.
+void appendMarker(const char* marker, std::initializer_list<const char*> texts) {
+    int fd = open(marker, O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (fd < 0) return;
-    (void)!write(fd, text.data(), text.size());
+    for (const char* text : texts)
+        (void)!write(fd, text, std::strlen(text));
     close(fd);
 }
 
@@ -141,8 +146,13 @@ void onCrash(void* address, void* param) {
     }
     usleep(plan->waitMicroseconds);
     const int made = VLBase_MakeCrashFile(plan->crashFile.c_str());
-    appendMarker(plan->marker, std::string(plan->tag) + " address=" + (address ? "set" : "null") +
-                                   " made=" + std::to_string(made) + "\n");
+    char madeText[] = "0";
+    if (made >= 0 && made <= 9)
+        madeText[0] = static_cast<char>('0' + made);
+    else
+        madeText[0] = '?';
+    appendMarker(plan->marker.c_str(),
+                 {plan->tag, " address=", address ? "set" : "null", " made=", madeText, "\n"});
 }
 
 volatile bool neverTrue = false;
@@ -154,12 +164,14 @@ int overflowStack(volatile char* previous) {
     return overflowStack(frame) + frame[1];
 }
 
-void writeThroughNull() {
+// The crashes must reach the crash handler as signals: the undefined-behaviour sanitizer would stop
+// the program at the faulting line first.
+__attribute__((no_sanitize("undefined"))) void writeThroughNull() {
     volatile int* nowhere = nullptr;
     *nowhere = 1;
 }
 
-void divideByZero() {
+__attribute__((no_sanitize("undefined"))) void divideByZero() {
     volatile int zero = 0;
     volatile int dividend = 7;
     volatile int result = dividend / zero;

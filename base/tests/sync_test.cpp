@@ -48,7 +48,9 @@ TEST(Thread, RunsWithItsOwnHandleAndCloseWaitsForTheEnd) {
     VLThread thread = nullptr;
     ASSERT_EQ(VLBase_OpenThread(recordAndWait, &probe, &thread), VL_OK);
     ASSERT_NE(thread, nullptr);
-    ASSERT_TRUE(eventually([&] { return probe.seenHandle.load() != nullptr; }));
+    // The thread stores its handle before its parameter: wait for both.
+    ASSERT_TRUE(
+        eventually([&] { return probe.seenHandle.load() != nullptr && probe.seenParam.load() != nullptr; }));
     EXPECT_EQ(probe.seenHandle.load(), thread);
     EXPECT_EQ(probe.seenParam.load(), &probe);
     EXPECT_FALSE(probe.finished);

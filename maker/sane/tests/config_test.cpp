@@ -15,6 +15,10 @@ struct WrongKind {
     const char* key; // the error names it
 };
 
+void PrintTo(const WrongKind& c, std::ostream* os) {
+    *os << c.key;
+}
+
 class ConfigurationOfWrongKind : public ::testing::TestWithParam<WrongKind> {};
 
 TEST_P(ConfigurationOfWrongKind, IsRefusedWithTheKeyNamed) {

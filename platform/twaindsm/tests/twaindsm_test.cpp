@@ -235,7 +235,8 @@ TEST_F(DataSourceManager, OpensASourceAfterHandingItTheEntryPointRoutesItsCallsA
 
     TW_ENTRYPOINT entry = alpha.entryPoint();
     EXPECT_EQ(entry.Size, sizeof(TW_ENTRYPOINT));
-    EXPECT_EQ(entry.DSM_Entry, dsm);
+    const DSMENTRYPROC handedEntry = entry.DSM_Entry; // a field of a packed record: compared as a copy
+    EXPECT_EQ(handedEntry, dsm);
     TW_HANDLE handle = nullptr;
     ASSERT_EQ(application.call(&source, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_XFERDONE);
     ASSERT_TRUE(vl::gmem::isValid(handle)) << "the source allocated through the manager's global memory";

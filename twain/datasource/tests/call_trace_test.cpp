@@ -1,5 +1,13 @@
 // The trace lines of DS_Entry calls in the driver log and the rewriting of end-of-scan failures
 // after a scan stopped with an error.
+
+// With the sanitizers' instrumentation, g++ 12 sees std::regex's automaton copy a std::function it
+// thinks uninitialised (-Wmaybe-uninitialized inside libstdc++, a false positive); the warning is
+// placed in a header that ds_harness.h brings first, so it is silenced for this file.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "ds_harness.h"
 
 #include <regex>

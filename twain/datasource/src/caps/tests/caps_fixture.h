@@ -33,6 +33,11 @@ protected:
         host->doubleCheckMode = doubleCheckMode;
         caps::registerStandardCaps(host, host->registry);
     }
+    // The handlers hold the host, which holds their registry: the cycle is broken here, or the
+    // host and every handler outlive the test.
+    void TearDown() override {
+        if (host) host->registry.clear();
+    }
 
     Twpp::Result call(std::uint16_t id, Twpp::Msg msg, Twpp::Capability& data) {
         const auto it = host->registry.entries.find(id);

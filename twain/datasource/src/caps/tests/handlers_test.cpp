@@ -633,6 +633,9 @@ TEST(ImageFileFormatWithoutDriverList, OffersTheWrittenFormatsSoTheCurrentOneIsL
     ScriptedScanner scanner;
     auto host = std::make_shared<TestHost>(&scanner);
     caps::registerStandardCaps(host, host->registry);
+    // The handlers hold the host, which holds their registry: break the cycle when the test ends.
+    const std::unique_ptr<TestHost, void (*)(TestHost*)> breakCycle(host.get(),
+                                                                    [](TestHost* h) { h->registry.clear(); });
     Twpp::Capability data(0x110C, Twpp::ConType::DontCare);
     ASSERT_EQ(host->callRegistered(0x110C, Twpp::Msg::Get, data), Twpp::Result::success());
     const Decoded get = decode(data);
