@@ -193,6 +193,7 @@ void MainWindow::buildToolBar() {
     bar->addAction(ui->act_acquire);
     scanIntoAction_ = new QAction(QIcon(QStringLiteral(":/images/image_rsc/actions/scanInto.png")),
                                   tr("act_acquireInto"), this);
+    connect(scanIntoAction_, &QAction::triggered, this, &MainWindow::on_AcquireInto2);
     bar->addAction(scanIntoAction_);
     bar->addSeparator();
     schemeBox_ = new QComboBox(this);

@@ -79,6 +79,8 @@ public:
     DeviceUser* currentDevice() const { return device; }
     VersionDll* versionBinding() const { return version; }
     ScanPageWriter& pageWriter() { return writer_; }
+    // The text-recognition worker to start (VLOCR beside the program unless replaced).
+    void useOcrWorker(const QString& program);
 
     // Runs a dialog modally and answers its result; tests replace it so that no dialog blocks.
     std::function<int(QDialog*)> runDialog;

@@ -7,3 +7,6 @@ vl_add_gtest(NAME main_window_tests NO_MAIN
             ${CMAKE_CURRENT_LIST_DIR}/status_bar_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/main_window_test.cpp
     LIBS vl_scanapp_window vl_scanapp_translations Qt5::Test NAME_PREFIX main.)
+vl_add_gtest(NAME main_scan_chain_tests NO_MAIN TIMEOUT 600
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/qt_test_main.cpp ${CMAKE_CURRENT_LIST_DIR}/scan_chain_test.cpp
+    LIBS vl_scanapp_window vl_scanapp_translations vl_registry vlsane NAME_PREFIX main.)
