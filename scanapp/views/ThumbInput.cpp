@@ -151,24 +151,8 @@ void VLImgThumb::mouseMoveEvent(QMouseEvent* event) {
     }
     if (pressedPart_ == 2 || pressedPart_ == 6) {
         const bool horizontal = pressedPart_ == 2;
-        const int B = scrollSize_;
-        const int along = horizontal ? width() : height();
-        const bool otherBar = horizontal ? vBarShown_ : hBarShown_;
-        const double track = otherBar ? along - 3 * B : along - 2 * B;
-        const double visible = otherBar ? along - B : along;
-        const double length = horizontal ? content_.width() : content_.height();
-        const double offset = horizontal ? content_.left : content_.top;
-        const int naturalStart = thumb_layout::roundAway(-offset * track / length);
-        const int naturalLength = thumb_layout::roundAway((visible - offset) * track / length) - naturalStart;
         const int moved = horizontal ? pos.x() - lastDragPos_.x() : pos.y() - lastDragPos_.y();
-        // A minimum-length slider that fills its whole track cannot move: no division by a zero or
-        // negative free length.
-        double delta = 0;
-        if (naturalLength >= minSliderLength_) {
-            delta = moved * length / track;
-        } else if (track > minSliderLength_) {
-            delta = moved * (length - visible) / (track - minSliderLength_);
-        }
+        const double delta = bars_.sliderDragDistance(barFrame(), horizontal, moved);
         if (horizontal) {
             content_.left -= delta;
             content_.right -= delta;
@@ -390,19 +374,7 @@ void VLImgThumb::focusOutEvent(QFocusEvent*) {}
 int VLImgThumb::dropPosition(const QPoint& point, bool* lineShown, QPoint* p1, QPoint* p2) const {
     *lineShown = false;
     if (!dragOver_) return -1;
-    const QRect barParts[] = {hSliderRect(), leftButtonRect(), rightButtonRect(), hBarRect()};
-    const QRect vParts[] = {vSliderRect(), topButtonRect(), bottomButtonRect(), vBarRect()};
-    if (hBarShown_) {
-        for (const QRect& rect : barParts) {
-            if (rect.contains(point)) return -1;
-        }
-    }
-    if (vBarShown_) {
-        for (const QRect& rect : vParts) {
-            if (rect.contains(point)) return -1;
-        }
-    }
-    if (hBarShown_ && vBarShown_ && cornerRect().contains(point)) return -1;
+    if (bars_.partAt(barFrame(), point) != kNoPart) return -1;
     if (!layoutValid_) return 0;
     const int g = gap_;
     const int s = itemSize();

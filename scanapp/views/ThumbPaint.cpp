@@ -12,10 +12,6 @@
 namespace {
 
 const QRgb kBackground = 0xFFFAFAFA;
-const QRgb kTrack = 0xFFDCDCDC;
-const QRgb kSlider[3] = {0xFFB4B4B4, 0xFF8C8C8C, 0xFF646464};
-const QRgb kArrow[3] = {0xFFDCDCDC, 0xFFB4B4B4, 0xFF8C8C8C};
-const QRgb kCorner = 0xFFFFFFFF;
 const char* const kFontFamily = "\u5FAE\u8F6F\u96C5\u9ED1";
 
 QColor blackAlpha(int alpha) {
@@ -27,8 +23,6 @@ QFont listFont(int pointSize) {
     font.setPointSize(std::max(1, pointSize));
     return font;
 }
-
-enum { kNormal = 0, kHot = 1, kPushed = 2 };
 
 } // namespace
 
@@ -44,80 +38,60 @@ QPoint VLImgThumb::itemPos(int index) const {
     return QPoint(g + (index % k) * (g + s), g + (index / k) * (g + s + c));
 }
 
+ScrollBarFrame VLImgThumb::barFrame() const {
+    ScrollBarFrame frame;
+    frame.width = width();
+    frame.height = height();
+    frame.hShown = hBarShown_;
+    frame.vShown = vBarShown_;
+    frame.left = content_.left;
+    frame.contentWidth = content_.width();
+    frame.top = content_.top;
+    frame.contentHeight = content_.height();
+    return frame;
+}
+
 QRect VLImgThumb::hBarRect() const {
-    const int B = scrollSize_;
-    return QRect(0, height() - B, vBarShown_ ? width() - B : width(), B);
+    return bars_.hBarRect(barFrame());
 }
 
 QRect VLImgThumb::leftButtonRect() const {
-    return QRect(0, height() - scrollSize_, scrollSize_, scrollSize_);
+    return bars_.leftButtonRect(barFrame());
 }
 
 QRect VLImgThumb::rightButtonRect() const {
-    const int B = scrollSize_;
-    return QRect(vBarShown_ ? width() - 2 * B : width() - B, height() - B, B, B);
+    return bars_.rightButtonRect(barFrame());
 }
 
 QRect VLImgThumb::vBarRect() const {
-    const int B = scrollSize_;
-    return QRect(width() - B, 0, B, hBarShown_ ? height() - B : height());
+    return bars_.vBarRect(barFrame());
 }
 
 QRect VLImgThumb::topButtonRect() const {
-    return QRect(width() - scrollSize_, 0, scrollSize_, scrollSize_);
+    return bars_.topButtonRect(barFrame());
 }
 
 QRect VLImgThumb::bottomButtonRect() const {
-    const int B = scrollSize_;
-    return QRect(width() - B, hBarShown_ ? height() - 2 * B : height() - B, B, B);
+    return bars_.bottomButtonRect(barFrame());
 }
 
 QRect VLImgThumb::cornerRect() const {
-    const int B = scrollSize_;
-    return QRect(width() - B, height() - B, B, B);
+    return bars_.cornerRect(barFrame());
 }
 
 QRect VLImgThumb::hSliderRect() const {
-    const int B = scrollSize_;
-    const thumb_layout::SliderSpan span =
-        thumb_layout::sliderSpan(width(), B, vBarShown_, minSliderLength_, content_.left, content_.width());
-    return QRect(B + span.start, height() - B, span.length, B);
+    return bars_.hSliderRect(barFrame());
 }
 
 QRect VLImgThumb::vSliderRect() const {
-    const int B = scrollSize_;
-    const thumb_layout::SliderSpan span =
-        thumb_layout::sliderSpan(height(), B, hBarShown_, minSliderLength_, content_.top, content_.height());
-    return QRect(width() - B, B + span.start, B, span.length);
+    return bars_.vSliderRect(barFrame());
 }
 
 int VLImgThumb::hitTest(const QPoint& point, int* part) const {
     *part = 0;
     if (!layoutValid_ || isBusy() || !mouseInside_) return -1;
-    if (hBarShown_) {
-        const std::pair<QRect, int> parts[] = {
-            {hSliderRect(), 2}, {leftButtonRect(), 3}, {rightButtonRect(), 4}, {hBarRect(), 1}};
-        for (const auto& candidate : parts) {
-            if (candidate.first.contains(point)) {
-                *part = candidate.second;
-                return -1;
-            }
-        }
-    }
-    if (vBarShown_) {
-        const std::pair<QRect, int> parts[] = {
-            {vSliderRect(), 6}, {topButtonRect(), 7}, {bottomButtonRect(), 8}, {vBarRect(), 5}};
-        for (const auto& candidate : parts) {
-            if (candidate.first.contains(point)) {
-                *part = candidate.second;
-                return -1;
-            }
-        }
-    }
-    if (hBarShown_ && vBarShown_ && cornerRect().contains(point)) {
-        *part = 9;
-        return -1;
-    }
+    *part = bars_.partAt(barFrame(), point);
+    if (*part != kNoPart) return -1;
     const int s = itemSize();
     const int c = captionHeight_;
     for (int i = 0; i < int(items_.size()); ++i) {
@@ -162,8 +136,8 @@ int VLImgThumb::itemsInRow(int row) const {
 
 void VLImgThumb::ensureRectVisible(int X, int Y, int R, int Bt) {
     const int g = gap_;
-    const int vb = vBarShown_ ? scrollSize_ : 0;
-    const int hb = hBarShown_ ? scrollSize_ : 0;
+    const int vb = vBarShown_ ? bars_.scrollSize() : 0;
+    const int hb = hBarShown_ ? bars_.scrollSize() : 0;
     const int W = width();
     const int H = height();
     if (X < g && R + (g - X) <= W - g - vb) {
@@ -207,35 +181,6 @@ void VLImgThumb::resizeEvent(QResizeEvent*) {
 }
 
 // ---- painting ----
-
-void VLImgThumb::drawNinePatch(QPainter& painter, const QRect& target, const QImage& picture,
-                               const QRect& stretch) {
-    const int pw = picture.width();
-    const int ph = picture.height();
-    if (target.width() < pw - stretch.width() || target.height() < ph - stretch.height()) {
-        painter.drawImage(target, picture);
-        return;
-    }
-    const int dw = target.width() - pw;
-    const int dh = target.height() - ph;
-    const int srcX[3] = {0, stretch.x(), stretch.x() + stretch.width()};
-    const int srcW[3] = {stretch.x(), stretch.width(), pw - stretch.x() - stretch.width()};
-    const int dstX[3] = {target.x(), target.x() + stretch.x(),
-                         target.x() + stretch.x() + stretch.width() + dw};
-    const int dstW[3] = {stretch.x(), stretch.width() + dw, pw - stretch.x() - stretch.width()};
-    const int srcY[3] = {0, stretch.y(), stretch.y() + stretch.height()};
-    const int srcH[3] = {stretch.y(), stretch.height(), ph - stretch.y() - stretch.height()};
-    const int dstY[3] = {target.y(), target.y() + stretch.y(),
-                         target.y() + stretch.y() + stretch.height() + dh};
-    const int dstH[3] = {stretch.y(), stretch.height() + dh, ph - stretch.y() - stretch.height()};
-    for (int row = 0; row < 3; ++row) {
-        for (int column = 0; column < 3; ++column) {
-            if (srcW[column] <= 0 || srcH[row] <= 0) continue;
-            painter.drawImage(QRect(dstX[column], dstY[row], dstW[column], dstH[row]), picture,
-                              QRect(srcX[column], srcY[row], srcW[column], srcH[row]));
-        }
-    }
-}
 
 namespace {
 
@@ -324,52 +269,5 @@ void VLImgThumb::paintEvent(QPaintEvent*) {
         painter.drawLine(dropLine1_ + origin, dropLine2_ + origin);
     }
     if (rubberBandShown_) painter.fillRect(rubberBand_.translated(origin), blackAlpha(128));
-    paintScrollBars(painter);
-}
-
-int VLImgThumb::scrollBarState(int pushedCode, int firstCode) const {
-    if (pressedPart_ == pushedCode) return kPushed;
-    const bool pressedInBar = pressedPart_ >= firstCode && pressedPart_ < firstCode + 4;
-    const bool hoverInBar = hoverPart_ >= firstCode && hoverPart_ < firstCode + 4;
-    return pressedInBar || hoverInBar ? kHot : kNormal;
-}
-
-void VLImgThumb::paintScrollBars(QPainter& painter) {
-    auto drawButton = [&](const QRect& rect, int pictureBase, int code, int firstCode) {
-        const int state = scrollBarState(code, firstCode);
-        const QImage* picture = arrowPictures_[pictureBase + state].get();
-        if (picture) {
-            painter.drawImage(rect, *picture);
-        } else {
-            painter.fillRect(rect, QColor::fromRgba(kArrow[state]));
-        }
-    };
-    auto drawStretched = [&](const QRect& rect, const LookPicture& look, QRgb colour) {
-        if (look.image) {
-            drawNinePatch(painter, rect, *look.image, look.stretch);
-        } else {
-            painter.fillRect(rect, QColor::fromRgba(colour));
-        }
-    };
-    if (hBarShown_) {
-        drawStretched(hBarRect(), hTrack_, kTrack);
-        drawButton(leftButtonRect(), 0, 3, 1);
-        drawButton(rightButtonRect(), 3, 4, 1);
-        const int state = scrollBarState(2, 1);
-        drawStretched(hSliderRect(), hSlider_[state], kSlider[state]);
-    }
-    if (vBarShown_) {
-        drawStretched(vBarRect(), vTrack_, kTrack);
-        drawButton(topButtonRect(), 6, 7, 5);
-        drawButton(bottomButtonRect(), 9, 8, 5);
-        const int state = scrollBarState(6, 5);
-        drawStretched(vSliderRect(), vSlider_[state], kSlider[state]);
-    }
-    if (hBarShown_ && vBarShown_) {
-        if (cornerPicture_) {
-            painter.drawImage(cornerRect(), *cornerPicture_);
-        } else {
-            painter.fillRect(cornerRect(), QColor::fromRgba(kCorner));
-        }
-    }
+    bars_.paint(painter, barFrame(), pressedPart_, hoverPart_);
 }

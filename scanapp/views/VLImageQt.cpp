@@ -41,3 +41,40 @@ QImage wrapVLImage(VLImage image) {
 QImage copyVLImage(VLImage image) {
     return wrapVLImage(image).copy();
 }
+
+bool readVLImagePixel(VLImage image, int x, int y, QRgb* colour) {
+    VLImageInfo info{};
+    uint8_t* data = nullptr;
+    if (!image || !colour || VLBase_GetImageInfo(image, &info) != 0 ||
+        VLBase_GetImageData(image, &data) != 0 || !data)
+        return false;
+    if (x < 0 || y < 0 || uint32_t(x) >= info.width || uint32_t(y) >= info.height) return false;
+    const uint32_t memoryRow =
+        info.origin == VLBASE_IMGORIGIN_BOTTOM ? info.height - 1 - uint32_t(y) : uint32_t(y);
+    const uint8_t* row = data + size_t(memoryRow) * info.widthStep;
+    const size_t column = size_t(x);
+    switch (info.type) {
+    case VLBASE_IMGTYPE_BINARY: {
+        const int value = (row[column / 8] >> (7 - column % 8)) & 1 ? 255 : 0;
+        *colour = qRgb(value, value, value);
+        return true;
+    }
+    case VLBASE_IMGTYPE_GRAY:
+        *colour = qRgb(row[column], row[column], row[column]);
+        return true;
+    case VLBASE_IMGTYPE_BGR:
+        *colour = qRgb(row[3 * column + 2], row[3 * column + 1], row[3 * column]);
+        return true;
+    case VLBASE_IMGTYPE_RGB:
+        *colour = qRgb(row[3 * column], row[3 * column + 1], row[3 * column + 2]);
+        return true;
+    case VLBASE_IMGTYPE_BGRA:
+        *colour = qRgb(row[4 * column + 2], row[4 * column + 1], row[4 * column]);
+        return true;
+    case VLBASE_IMGTYPE_RGBA:
+        *colour = qRgb(row[4 * column], row[4 * column + 1], row[4 * column + 2]);
+        return true;
+    default:
+        return false;
+    }
+}

@@ -13,3 +13,7 @@ QImage wrapVLImage(VLImage image);
 
 // The same as a QImage that owns its pixels.
 QImage copyVLImage(VLImage image);
+
+// The colour of pixel (x, y), counted from the top of the picture: black or white for black-and-white,
+// g,g,g for grey, R,G,B for the colour types whatever their byte order. False outside the image.
+bool readVLImagePixel(VLImage image, int x, int y, QRgb* colour);

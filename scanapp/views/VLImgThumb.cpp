@@ -4,6 +4,7 @@
 #include "ScaleToFit.h"
 #include "ConfigAccess.h"
 #include "ThumbLock.h"
+#include "UserPrompts.h"
 
 #include <VLImgFmt.h>
 
@@ -11,26 +12,35 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QPointer>
 
 #include <algorithm>
 #include <array>
 #include <set>
 
 VLImgThumb::VLImgThumb(QWidget* parent) : QWidget(parent, Qt::WindowFlags()) {
-    VLBase_CreateLock(&itemsLock_);
-    VLBase_CreateLock(&queueLock_);
-    VLBase_CreateLock(&itemSizeLock_);
-    VLBase_CreateEvent(0, 0, &loadEvent_);
+    const bool synchronised = VLBase_CreateLock(&itemsLock_) == 0 && VLBase_CreateLock(&queueLock_) == 0 &&
+                              VLBase_CreateLock(&itemSizeLock_) == 0 &&
+                              VLBase_CreateEvent(0, 0, &loadEvent_) == 0;
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_MouseTracking, true);
     setAcceptDrops(true);
     connect(this, &VLImgThumb::updateItem, this, &VLImgThumb::on_updateItem, Qt::QueuedConnection);
-    VLBase_OpenThread(&VLImgThumb::loaderThread, this, &loader_);
+    // Without its locks and wake-up event the loader would race the list: the list then works
+    // without thumbnails, single-threaded.
+    if (!synchronised) {
+        qWarning() << "VLImgThumb: no locks for the thumbnail loader; thumbnails are not made";
+        return;
+    }
+    if (VLBase_OpenThread(&VLImgThumb::loaderThread, this, &loader_) != 0) {
+        loader_ = nullptr;
+        qWarning() << "VLImgThumb: the thumbnail loader did not start; thumbnails are not made";
+    }
 }
 
+// Emits nothing: the owner may be half destroyed already.
 VLImgThumb::~VLImgThumb() {
+    blockSignals(true);
     removeAllItems(0);
     {
         ThumbLockGuard guard(queueLock_);
@@ -39,10 +49,9 @@ VLImgThumb::~VLImgThumb() {
     stop_ = true;
     VLBase_SetEvent(loadEvent_);
     if (loader_) VLBase_CloseThread(loader_);
-    VLBase_DestroyEvent(loadEvent_);
-    VLBase_DestroyLock(itemSizeLock_);
-    VLBase_DestroyLock(queueLock_);
-    VLBase_DestroyLock(itemsLock_);
+    if (loadEvent_) VLBase_DestroyEvent(loadEvent_);
+    for (VLLock lock : {itemSizeLock_, queueLock_, itemsLock_})
+        if (lock) VLBase_DestroyLock(lock);
     qDebug() << "~VLImgThumb";
 }
 
@@ -166,8 +175,9 @@ bool VLImgThumb::setAllSelected(bool selected) {
 }
 
 void VLImgThumb::relayoutKeepingOffsets() {
-    const thumb_layout::LayoutResult layout = thumb_layout::computeLayout(
-        width(), height(), gap_, scrollSize_, itemSize(), captionHeight_, layoutType_, int(items_.size()));
+    const thumb_layout::LayoutResult layout =
+        thumb_layout::computeLayout(width(), height(), gap_, bars_.scrollSize(), itemSize(), captionHeight_,
+                                    layoutType_, int(items_.size()));
     hBarShown_ = layout.hBar;
     vBarShown_ = layout.vBar;
     content_.right = content_.left + layout.width;
@@ -175,7 +185,7 @@ void VLImgThumb::relayoutKeepingOffsets() {
 }
 
 void VLImgThumb::clampContent() {
-    thumb_layout::clampContent(width(), height(), scrollSize_, layoutType_, hBarShown_, vBarShown_,
+    thumb_layout::clampContent(width(), height(), bars_.scrollSize(), layoutType_, hBarShown_, vBarShown_,
                                layoutValid_, content_);
 }
 
@@ -207,11 +217,7 @@ bool hasImageType(const QString& path) {
 }
 
 bool askToMove(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Question, VLImgThumb::tr("Question"), text,
-                    QMessageBox::Yes | QMessageBox::No, parent,
-                    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    box.exec();
-    return box.clickedButton() == box.button(QMessageBox::Yes);
+    return userPrompts().askYesNo(parent, QMessageBox::Question, VLImgThumb::tr("Question"), text);
 }
 
 } // namespace
@@ -231,18 +237,20 @@ int VLImgThumb::insertItems(const QStringList& fileNames, int pos, bool askMoveT
         if (indexOfPath(path) >= 0) anyListed = true;
     }
     if (accepted.isEmpty()) {
-        if (!fileNames.isEmpty()) {
-            QMessageBox::information(this, tr("tips"), tr("unsupported file format"), QMessageBox::Ok);
-        }
+        if (!fileNames.isEmpty())
+            userPrompts().inform(this, QMessageBox::Information, tr("tips"), tr("unsupported file format"));
         return 3;
     }
 
+    // A box runs an event loop, in which the list may be deleted (a queued deletion): it is not
+    // touched again then.
+    const QPointer<VLImgThumb> self(this);
     bool move = false;
     if (anyListed) {
         if (accepted.size() == 1) {
             const int listedAt = indexOfPath(accepted.front());
             if (pos == listedAt || pos == listedAt + 1) {
-                QMessageBox::information(this, tr("tips"), tr("file have been loaded"), QMessageBox::Ok);
+                userPrompts().inform(this, QMessageBox::Information, tr("tips"), tr("file have been loaded"));
             } else {
                 move = askToMove(this, askMoveToEnd ? tr("file have been loaded, do you want to move to end?")
                                                     : tr("file have been loaded, do you want to move to "
@@ -255,6 +263,7 @@ int VLImgThumb::insertItems(const QStringList& fileNames, int pos, bool askMoveT
                                                   "specified location?"));
         }
     }
+    if (!self) return 1;
     // The message boxes ran an event loop: the list may have changed meanwhile.
     if (pos > int(items_.size())) pos = int(items_.size());
 
@@ -563,8 +572,9 @@ int VLImgThumb::setLayoutType(int type) {
     if (isBusy()) return 1;
     if (type == layoutType_) return 0;
     layoutType_ = type;
-    const thumb_layout::LayoutResult layout = thumb_layout::computeLayout(
-        width(), height(), gap_, scrollSize_, itemSize(), captionHeight_, layoutType_, int(items_.size()));
+    const thumb_layout::LayoutResult layout =
+        thumb_layout::computeLayout(width(), height(), gap_, bars_.scrollSize(), itemSize(), captionHeight_,
+                                    layoutType_, int(items_.size()));
     hBarShown_ = layout.hBar;
     vBarShown_ = layout.vBar;
     if (layout.width > 0 && layout.height > 0) {
@@ -651,15 +661,21 @@ int VLImgThumb::setItemTextHeight(int height) {
 }
 
 int VLImgThumb::setMinScrollSliderLength(int length) {
-    const int result = numberSetter(length, 8, 64, minSliderLength_);
-    if (result == 0) update();
-    return result;
+    if (isBusy()) return 1;
+    if (!PageScrollBars::validMinSliderLength(length)) return 3;
+    if (!items_.empty()) return 1;
+    bars_.setMinSliderLength(length);
+    update();
+    return 0;
 }
 
 int VLImgThumb::setScrollSize(int size) {
-    const int result = numberSetter(size, 10, 20, scrollSize_);
-    if (result == 0) update();
-    return result;
+    if (isBusy()) return 1;
+    if (!PageScrollBars::validScrollSize(size)) return 3;
+    if (!items_.empty()) return 1;
+    bars_.setScrollSize(size);
+    update();
+    return 0;
 }
 
 void VLImgThumb::remakeScaledDefault() {
@@ -682,84 +698,55 @@ int VLImgThumb::setDefItemImage(const QImage* image) {
     return 0;
 }
 
-void VLImgThumb::takePicture(std::unique_ptr<QImage>& slot, QRect* stretch, const QImage* image,
-                             const StretchRect* rect) {
-    if (!image) {
-        slot.reset();
-    } else {
-        auto copy = std::make_unique<QImage>(image->copy());
-        if (!copy->isNull()) slot = std::move(copy);
-    }
-    if (!stretch || !slot) return;
-    const int w = slot->width();
-    const int h = slot->height();
-    if (rect && rect->left >= 0 && rect->top >= 0 && rect->right <= w && rect->bottom <= h &&
-        rect->left < rect->right && rect->top < rect->bottom) {
-        *stretch = QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
-    } else {
-        *stretch = QRect(0, 0, w, h);
-    }
-}
-
 bool VLImgThumb::pictureSetterRefused() const {
     return isBusy() || !items_.empty();
 }
 
 int VLImgThumb::setNullScrollImage(const QImage* image) {
     if (pictureSetterRefused()) return 1;
-    takePicture(cornerPicture_, nullptr, image, nullptr);
+    bars_.setCorner(image);
     update();
     return 0;
 }
 
 int VLImgThumb::setHScrollImage(const QImage* image, const StretchRect* rect) {
     if (pictureSetterRefused()) return 1;
-    takePicture(hTrack_.image, &hTrack_.stretch, image, rect);
+    bars_.setHTrack(image, rect);
     update();
     return 0;
 }
 
 int VLImgThumb::setVScrollImage(const QImage* image, const StretchRect* rect) {
     if (pictureSetterRefused()) return 1;
-    takePicture(vTrack_.image, &vTrack_.stretch, image, rect);
-    update();
-    return 0;
-}
-
-namespace {
-enum { kLeftArrows = 0, kRightArrows = 3, kUpArrows = 6, kDownArrows = 9 };
-} // namespace
-
-int VLImgThumb::setArrowPictures(int first, const QImage* normal, const QImage* hot, const QImage* push) {
-    if (pictureSetterRefused()) return 1;
-    takePicture(arrowPictures_[first], nullptr, normal, nullptr);
-    takePicture(arrowPictures_[first + 1], nullptr, hot, nullptr);
-    takePicture(arrowPictures_[first + 2], nullptr, push, nullptr);
+    bars_.setVTrack(image, rect);
     update();
     return 0;
 }
 
 int VLImgThumb::setLeftImage(const QImage* normal, const QImage* hot, const QImage* push) {
-    return setArrowPictures(kLeftArrows, normal, hot, push);
+    if (pictureSetterRefused()) return 1;
+    bars_.setArrow(PageScrollBars::Arrow::Left, normal, hot, push);
+    update();
+    return 0;
 }
 
 int VLImgThumb::setRightImage(const QImage* normal, const QImage* hot, const QImage* push) {
-    return setArrowPictures(kRightArrows, normal, hot, push);
+    if (pictureSetterRefused()) return 1;
+    bars_.setArrow(PageScrollBars::Arrow::Right, normal, hot, push);
+    update();
+    return 0;
 }
 
 int VLImgThumb::setTopImage(const QImage* normal, const QImage* hot, const QImage* push) {
-    return setArrowPictures(kUpArrows, normal, hot, push);
+    if (pictureSetterRefused()) return 1;
+    bars_.setArrow(PageScrollBars::Arrow::Up, normal, hot, push);
+    update();
+    return 0;
 }
 
 int VLImgThumb::setBottomImage(const QImage* normal, const QImage* hot, const QImage* push) {
-    return setArrowPictures(kDownArrows, normal, hot, push);
-}
-
-int VLImgThumb::setSliderPictures(LookPicture (&slider)[3], std::array<const QImage*, 3> images,
-                                  std::array<const StretchRect*, 3> rects) {
     if (pictureSetterRefused()) return 1;
-    for (size_t state = 0; state < 3; ++state)
-        takePicture(slider[state].image, &slider[state].stretch, images[state], rects[state]);
+    bars_.setArrow(PageScrollBars::Arrow::Down, normal, hot, push);
     update();
     return 0;
 }
@@ -767,11 +754,17 @@ int VLImgThumb::setSliderPictures(LookPicture (&slider)[3], std::array<const QIm
 int VLImgThumb::setHScrollSliderImage(const QImage* normal, const StretchRect* normalRect, const QImage* hot,
                                       const StretchRect* hotRect, const QImage* push,
                                       const StretchRect* pushRect) {
-    return setSliderPictures(hSlider_, {normal, hot, push}, {normalRect, hotRect, pushRect});
+    if (pictureSetterRefused()) return 1;
+    bars_.setHSlider({normal, hot, push}, {normalRect, hotRect, pushRect});
+    update();
+    return 0;
 }
 
 int VLImgThumb::setVScrollSliderImage(const QImage* normal, const StretchRect* normalRect, const QImage* hot,
                                       const StretchRect* hotRect, const QImage* push,
                                       const StretchRect* pushRect) {
-    return setSliderPictures(vSlider_, {normal, hot, push}, {normalRect, hotRect, pushRect});
+    if (pictureSetterRefused()) return 1;
+    bars_.setVSlider({normal, hot, push}, {normalRect, hotRect, pushRect});
+    update();
+    return 0;
 }

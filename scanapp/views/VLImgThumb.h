@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PageScrollBars.h"
 #include "StretchRect.h"
 #include "ThumbItem.h"
 #include "ThumbLayout.h"
@@ -105,7 +106,9 @@ public:
 
     // Draws a picture into the target, stretching only the stretch part (corners keep their size).
     static void drawNinePatch(QPainter& painter, const QRect& target, const QImage& picture,
-                              const QRect& stretch);
+                              const QRect& stretch) {
+        PageScrollBars::drawNinePatch(painter, target, picture, stretch);
+    }
 
 signals:
     void currItemChanged(int index);
@@ -140,12 +143,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // A look picture with the part that stretches.
-    struct LookPicture {
-        std::unique_ptr<QImage> image;
-        QRect stretch;
-    };
-
     static void loaderThread(VLThread thread, void* param);
     void runLoader();
     void loadOne(const QString& path);
@@ -167,41 +164,27 @@ private:
     int collectListed(const QStringList& fileNames, QStringList* paths) const;
     void remakeScaledDefault();
     int zoomBy(bool in);
-    void paintScrollBars(QPainter& painter);
+    // What the scroll bars show now.
+    ScrollBarFrame barFrame() const;
     void startDrag();
     bool selectOnly(int index);
     bool selectRange(int from, int to);
     bool setAllSelected(bool selected);
     bool pictureSetterRefused() const;
-    // The normal, hot and pushed pictures of one arrow button, from its first slot on.
-    int setArrowPictures(int first, const QImage* normal, const QImage* hot, const QImage* push);
-    // The normal, hot and pushed pictures of a slider with their stretch parts.
-    int setSliderPictures(LookPicture (&slider)[3], std::array<const QImage*, 3> images,
-                          std::array<const StretchRect*, 3> rects);
     int numberSetter(int value, int low, int high, int& field);
-    static void takePicture(std::unique_ptr<QImage>& slot, QRect* stretch, const QImage* image,
-                            const StretchRect* rect);
     int Lr() const { return thumb_layout::roundAway(content_.left); }
     int Tr() const { return thumb_layout::roundAway(content_.top); }
-    int scrollBarState(int pushedCode, int firstCode) const;
 
     VLLock itemsLock_ = nullptr;
     VLLock queueLock_ = nullptr;
     VLLock itemSizeLock_ = nullptr;
     VLEvent loadEvent_ = nullptr;
     const int gap_ = 10;
-    int scrollSize_ = 10;
-    int minSliderLength_ = 8;
     int itemSize_ = 120; // written under the item-size lock
     int captionHeight_ = 20;
     std::unique_ptr<QImage> defaultPicture_;
     std::unique_ptr<QImage> scaledDefaultPicture_;
-    std::unique_ptr<QImage> arrowPictures_[12]; // left, right, up, down; each normal, hot, pushed
-    LookPicture hTrack_;
-    LookPicture hSlider_[3];
-    LookPicture vTrack_;
-    LookPicture vSlider_[3];
-    std::unique_ptr<QImage> cornerPicture_;
+    PageScrollBars bars_; // look, thickness and minimum slider length of the scroll bars
     int layoutType_ = 2;
     bool mouseInside_ = false;
     int currIndex_ = -1;

@@ -1,0 +1,604 @@
+#include "VLImgView.h"
+
+#include "VLImageQt.h"
+
+#include <QDebug>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <QUrl>
+#include <QWheelEvent>
+
+namespace {
+
+const QRgb kBackground = 0xFFFAFAFA;
+
+} // namespace
+
+VLImgView::VLImgView(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
+    setAcceptDrops(true);
+}
+
+// Emits nothing: the owner may be half destroyed already.
+VLImgView::~VLImgView() {
+    releaseImage();
+    qDebug() << "~VLImgView";
+}
+
+// ---- image ----
+
+int VLImgView::imageWidth() const {
+    VLImageInfo info{};
+    if (!image_ || VLBase_GetImageInfo(image_, &info) != 0) return 0;
+    return int(info.width);
+}
+
+int VLImgView::imageHeight() const {
+    VLImageInfo info{};
+    if (!image_ || VLBase_GetImageInfo(image_, &info) != 0) return 0;
+    return int(info.height);
+}
+
+void VLImgView::releaseImage() {
+    // The picture may look into the image's pixels: it goes first.
+    picture_ = QImage();
+    scaledPicture_ = QImage();
+    if (image_) VLBase_DestroyImage(image_);
+    image_ = nullptr;
+}
+
+void VLImgView::buildPicture() {
+    scaledPicture_ = QImage();
+    picture_ = wrapVLImage(image_);
+    // Black-and-white pages are drawn from a grey copy, so that scaling smooths them.
+    if (picture_.format() == QImage::Format_Mono)
+        picture_ = picture_.convertToFormat(QImage::Format_Grayscale8);
+}
+
+int VLImgView::setImage(VLImage image) {
+    VLImage copy = nullptr;
+    const int result = VLBase_CloneImage(image, 0, VLBASE_IMGORIGIN_TOP, &copy);
+    if (result != 0) return result;
+    const QSize oldSize = picture_.isNull() ? QSize() : picture_.size();
+    dragOver_ = false;
+    panning_ = false;
+    panAnchor_ = QPoint(-1, -1);
+    releaseImage();
+    image_ = copy;
+    buildPicture();
+    if (picture_.isNull() || picture_.size() != oldSize) {
+        fitToWindow();
+        updateCursor();
+        emitScale();
+    }
+    redraw();
+    return 0;
+}
+
+int VLImgView::clearImage() {
+    dragOver_ = false;
+    panning_ = false;
+    panAnchor_ = QPoint(-1, -1);
+    releaseImage();
+    hBarShown_ = false;
+    vBarShown_ = false;
+    rect_ = view_geometry::PictureRect{};
+    updateCursor();
+    redraw();
+    emit scaleChanged(0);
+    return 0;
+}
+
+int VLImgView::getImage(VLImage* image) {
+    if (!image) return 3;
+    *image = image_;
+    return 0;
+}
+
+// ---- fitting and zoom ----
+
+double VLImgView::scale() const {
+    const int W = imageWidth();
+    if (!rect_.valid || W <= 0) return 0;
+    return rect_.width() / W;
+}
+
+void VLImgView::emitScale() {
+    emit scaleChanged(scale());
+}
+
+void VLImgView::fitToWindow() {
+    hBarShown_ = false;
+    vBarShown_ = false;
+    rect_ = view_geometry::fit(width(), height(), imageWidth(), imageHeight());
+}
+
+void VLImgView::clampPicture() {
+    view_geometry::clamp(rect_, width(), height(), bars_.scrollSize(), hBarShown_, vBarShown_);
+}
+
+void VLImgView::applySize(double shownWidth, double shownHeight, const QPointF* anchor) {
+    rect_ = view_geometry::resized(rect_, shownWidth, shownHeight, anchor);
+    clampPicture();
+    updateCursor();
+    redraw();
+    emitScale();
+}
+
+int VLImgView::fitWndSize() {
+    if (isBusy() || !image_) return 1;
+    fitToWindow();
+    updateCursor();
+    redraw();
+    emitScale();
+    return 0;
+}
+
+int VLImgView::fitWndWidth() {
+    if (isBusy() || !image_) return 1;
+    const view_geometry::WidthFit fitted = view_geometry::fitWidth(
+        width(), height(), imageWidth(), imageHeight(), bars_.scrollSize(), barsEnabled_);
+    hBarShown_ = false;
+    vBarShown_ = fitted.vBar;
+    applySize(fitted.size.width, fitted.size.height, nullptr);
+    return 0;
+}
+
+int VLImgView::realSize() {
+    if (isBusy() || !image_) return 1;
+    const int W = imageWidth();
+    const int H = imageHeight();
+    const view_geometry::Bars bars =
+        view_geometry::barsFor(W, H, width(), height(), bars_.scrollSize(), barsEnabled_);
+    hBarShown_ = bars.h;
+    vBarShown_ = bars.v;
+    applySize(W, H, nullptr);
+    return 0;
+}
+
+int VLImgView::zoomIn(const QPoint* pos) {
+    if (isBusy() || !image_ || !rect_.valid) return 1;
+    const bool additive = QGuiApplication::keyboardModifiers() == Qt::ControlModifier;
+    view_geometry::Size next;
+    if (!view_geometry::zoomInSize(rect_.width(), rect_.height(), imageWidth(), imageHeight(), additive,
+                                   &next))
+        return 0;
+    const view_geometry::Bars bars =
+        view_geometry::barsFor(next.width, next.height, width(), height(), bars_.scrollSize(), barsEnabled_);
+    hBarShown_ = bars.h;
+    vBarShown_ = bars.v;
+    const QPointF anchor = pos ? QPointF(*pos) : QPointF();
+    applySize(next.width, next.height, pos ? &anchor : nullptr);
+    return 0;
+}
+
+int VLImgView::zoomOut(const QPoint* pos) {
+    if (isBusy() || !image_ || !rect_.valid) return 1;
+    const view_geometry::PictureRect fitted =
+        view_geometry::fit(width(), height(), imageWidth(), imageHeight());
+    if (!fitted.valid) return 1;
+    const bool additive = QGuiApplication::keyboardModifiers() == Qt::ControlModifier;
+    view_geometry::Size next;
+    if (!view_geometry::zoomOutSize(rect_.width(), rect_.height(), imageWidth(), imageHeight(),
+                                    fitted.width(), fitted.height(), additive, &next))
+        return 0;
+    const view_geometry::Bars bars =
+        view_geometry::barsFor(next.width, next.height, width(), height(), bars_.scrollSize(), barsEnabled_);
+    hBarShown_ = bars.h;
+    vBarShown_ = bars.v;
+    const QPointF anchor = pos ? QPointF(*pos) : QPointF();
+    applySize(next.width, next.height, pos ? &anchor : nullptr);
+    return 0;
+}
+
+// ---- turning ----
+
+int VLImgView::quarterTurn(bool left) {
+    if (isBusy() || !image_) return 1;
+    VLImageInfo info{};
+    int result = VLBase_GetImageInfo(image_, &info);
+    if (result != 0) return result;
+    VLImage turned = nullptr;
+    result = VLBase_CreateImage(info.height, info.width, info.type, VLBASE_IMGORIGIN_TOP, &turned);
+    if (result != 0) return result;
+    // The page turns on the scanner's axes: what was measured across is now measured down.
+    uint32_t xDpi = 0;
+    uint32_t yDpi = 0;
+    if (VLBase_GetImageDpi(image_, &xDpi, &yDpi) == 0) VLBase_SetImageDpi(turned, yDpi, xDpi);
+    result = left ? VLBase_ImageRotateLeft(image_, turned) : VLBase_ImageRotateRight(image_, turned);
+    if (result != 0) {
+        VLBase_DestroyImage(turned);
+        return result;
+    }
+    releaseImage();
+    image_ = turned;
+    buildPicture();
+    fitToWindow();
+    updateCursor();
+    redraw();
+    emitScale();
+    return 0;
+}
+
+int VLImgView::rotateLeft() {
+    return quarterTurn(true);
+}
+
+int VLImgView::rotateRight() {
+    return quarterTurn(false);
+}
+
+int VLImgView::rotate180() {
+    if (isBusy() || !image_) return 1;
+    const int result = VLBase_ImageRotate180(image_, nullptr);
+    if (result != 0) return result;
+    buildPicture();
+    redraw();
+    return 0;
+}
+
+// ---- settings and look ----
+
+int VLImgView::setColorInfoEnabled(bool enabled) {
+    if (isBusy()) return 1;
+    colorInfo_ = enabled;
+    QToolTip::hideText();
+    updateCursor();
+    return 0;
+}
+
+int VLImgView::setScrollBarEnabled(bool enabled) {
+    if (lookRefused()) return 1;
+    barsEnabled_ = enabled;
+    return 0;
+}
+
+int VLImgView::setScrollSize(int size) {
+    if (isBusy()) return 1;
+    if (!PageScrollBars::validScrollSize(size)) return 3;
+    if (image_) return 1;
+    bars_.setScrollSize(size);
+    redraw();
+    return 0;
+}
+
+int VLImgView::setMinScrollSliderLength(int length) {
+    if (isBusy()) return 1;
+    if (!PageScrollBars::validMinSliderLength(length)) return 3;
+    if (image_) return 1;
+    bars_.setMinSliderLength(length);
+    redraw();
+    return 0;
+}
+
+int VLImgView::setNullScrollImage(const QImage* image) {
+    if (lookRefused()) return 1;
+    bars_.setCorner(image);
+    redraw();
+    return 0;
+}
+
+int VLImgView::setHScrollImage(const QImage* image, const StretchRect* rect) {
+    if (lookRefused()) return 1;
+    bars_.setHTrack(image, rect);
+    redraw();
+    return 0;
+}
+
+int VLImgView::setVScrollImage(const QImage* image, const StretchRect* rect) {
+    if (lookRefused()) return 1;
+    bars_.setVTrack(image, rect);
+    redraw();
+    return 0;
+}
+
+int VLImgView::setLeftImage(const QImage* normal, const QImage* hot, const QImage* push) {
+    if (lookRefused()) return 1;
+    bars_.setArrow(PageScrollBars::Arrow::Left, normal, hot, push);
+    redraw();
+    return 0;
+}
+
+int VLImgView::setRightImage(const QImage* normal, const QImage* hot, const QImage* push) {
+    if (lookRefused()) return 1;
+    bars_.setArrow(PageScrollBars::Arrow::Right, normal, hot, push);
+    redraw();
+    return 0;
+}
+
+int VLImgView::setTopImage(const QImage* normal, const QImage* hot, const QImage* push) {
+    if (lookRefused()) return 1;
+    bars_.setArrow(PageScrollBars::Arrow::Up, normal, hot, push);
+    redraw();
+    return 0;
+}
+
+int VLImgView::setBottomImage(const QImage* normal, const QImage* hot, const QImage* push) {
+    if (lookRefused()) return 1;
+    bars_.setArrow(PageScrollBars::Arrow::Down, normal, hot, push);
+    redraw();
+    return 0;
+}
+
+int VLImgView::setHScrollSliderImage(const QImage* normal, const StretchRect* normalRect, const QImage* hot,
+                                     const StretchRect* hotRect, const QImage* push,
+                                     const StretchRect* pushRect) {
+    if (lookRefused()) return 1;
+    bars_.setHSlider({normal, hot, push}, {normalRect, hotRect, pushRect});
+    redraw();
+    return 0;
+}
+
+int VLImgView::setVScrollSliderImage(const QImage* normal, const StretchRect* normalRect, const QImage* hot,
+                                     const StretchRect* hotRect, const QImage* push,
+                                     const StretchRect* pushRect) {
+    if (lookRefused()) return 1;
+    bars_.setVSlider({normal, hot, push}, {normalRect, hotRect, pushRect});
+    redraw();
+    return 0;
+}
+
+// ---- geometry helpers ----
+
+ScrollBarFrame VLImgView::barFrame() const {
+    ScrollBarFrame frame;
+    frame.width = width();
+    frame.height = height();
+    frame.hShown = hBarShown_;
+    frame.vShown = vBarShown_;
+    frame.left = rect_.left;
+    frame.contentWidth = rect_.width();
+    frame.top = rect_.top;
+    frame.contentHeight = rect_.height();
+    return frame;
+}
+
+int VLImgView::partAt(const QPoint& point) const {
+    if (!mouseInside_ || isBusy()) return kNoPart;
+    return bars_.partAt(barFrame(), point);
+}
+
+bool VLImgView::pixelUnder(const QPoint& point, QPoint* pixel) const {
+    return view_geometry::pixelAt(rect_, imageWidth(), imageHeight(), point, pixel);
+}
+
+void VLImgView::moveBy(double dx, double dy) {
+    if (!rect_.valid) return;
+    rect_.left += dx;
+    rect_.right += dx;
+    rect_.top += dy;
+    rect_.bottom += dy;
+    clampPicture();
+}
+
+void VLImgView::updateCursor() {
+    hoverPart_ = partAt(mousePoint_);
+    QPoint pixel;
+    if (panning_) {
+        setCursor(Qt::ClosedHandCursor);
+    } else if (pressedPart_ != kNoPart || dragOver_) {
+        setCursor(Qt::ArrowCursor);
+    } else if (colorInfo_ && hasPicture() && hoverPart_ == kNoPart && mouseInside_ &&
+               pixelUnder(mousePoint_, &pixel)) {
+        setCursor(Qt::CrossCursor);
+    } else {
+        setCursor(Qt::ArrowCursor);
+    }
+}
+
+void VLImgView::redraw() {
+    repaint();
+}
+
+QString VLImgView::colorToolTip(int x, int y, QRgb colour) {
+    const int r = qRed(colour);
+    const int g = qGreen(colour);
+    const int b = qBlue(colour);
+    return QString::asprintf("X: %d, Y: %d\nRGB(%d, %d, %d)\nHTML(#%02X%02X%02X)", x, y, r, g, b, r, g, b);
+}
+
+// ---- input ----
+
+void VLImgView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    mousePoint_ = event->pos();
+    const int part = partAt(event->pos());
+    if (part != kNoPart) {
+        pressedPart_ = part;
+        sliderAnchor_ = event->pos();
+        updateCursor();
+        redraw();
+    } else if (hasPicture()) {
+        panning_ = true;
+        panAnchor_ = event->pos();
+        updateCursor();
+    }
+}
+
+void VLImgView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->pos();
+    mousePoint_ = pos;
+    if (pressedPart_ == kHSlider || pressedPart_ == kVSlider) {
+        const bool horizontal = pressedPart_ == kHSlider;
+        const int moved = horizontal ? pos.x() - sliderAnchor_.x() : pos.y() - sliderAnchor_.y();
+        const double distance = bars_.sliderDragDistance(barFrame(), horizontal, moved);
+        moveBy(horizontal ? -distance : 0, horizontal ? 0 : -distance);
+        redraw();
+        sliderAnchor_ = pos;
+    } else if (panning_) {
+        moveBy(pos.x() - panAnchor_.x(), pos.y() - panAnchor_.y());
+        redraw();
+        panAnchor_ = pos;
+        return;
+    }
+    hoverPart_ = partAt(pos);
+    QPoint pixel;
+    if (hasPicture() && !dragOver_ && pressedPart_ == kNoPart && hoverPart_ == kNoPart &&
+        pixelUnder(pos, &pixel)) {
+        emit mousePos(pixel.x(), pixel.y());
+        QRgb colour = 0;
+        if (colorInfo_ && readVLImagePixel(image_, pixel.x(), pixel.y(), &colour))
+            QToolTip::showText(event->globalPos(), colorToolTip(pixel.x(), pixel.y(), colour), this);
+        updateCursor();
+        redraw();
+        return;
+    }
+    emit mousePos(0, 0);
+    QToolTip::hideText();
+    updateCursor();
+    redraw();
+}
+
+void VLImgView::mouseReleaseEvent(QMouseEvent* event) {
+    const int pressed = pressedPart_;
+    dragOver_ = false;
+    panning_ = false;
+    pressedPart_ = kNoPart;
+    panAnchor_ = QPoint(-1, -1);
+    sliderAnchor_ = QPoint(-1, -1);
+    mousePoint_ = event->pos();
+    if (mouseInside_) {
+        const int part = partAt(event->pos());
+        if (part == pressed && rect_.valid) {
+            const double stepX = rect_.width() / 10;
+            const double stepY = rect_.height() / 10;
+            if (part == kLeftButton) moveBy(stepX, 0);
+            if (part == kRightButton) moveBy(-stepX, 0);
+            if (part == kUpButton) moveBy(0, stepY);
+            if (part == kDownButton) moveBy(0, -stepY);
+        }
+    }
+    updateCursor();
+    redraw();
+}
+
+void VLImgView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (isBusy()) return;
+    mousePoint_ = event->pos();
+    if (partAt(event->pos()) == kNoPart) {
+        emit doubleClicked();
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+void VLImgView::wheelEvent(QWheelEvent* event) {
+    if (isBusy()) return;
+    const QPoint pos = event->position().toPoint();
+    mousePoint_ = pos;
+    const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+    const int part = partAt(pos);
+    if (part >= kHTrack && part <= kRightButton) {
+        moveBy(delta > 0 ? rect_.width() / 10 : -rect_.width() / 10, 0);
+        redraw();
+    } else if (part >= kVTrack && part <= kDownButton) {
+        moveBy(0, delta > 0 ? rect_.height() / 10 : -rect_.height() / 10);
+        redraw();
+    } else if (part == kCorner) {
+        redraw();
+    } else if (delta > 0) {
+        zoomIn(&pos);
+    } else {
+        zoomOut(&pos);
+    }
+}
+
+void VLImgView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && !isBusy()) emit escape();
+    event->accept();
+}
+
+void VLImgView::enterEvent(QEvent*) {
+    mouseInside_ = true;
+}
+
+void VLImgView::leaveEvent(QEvent*) {
+    panAnchor_ = QPoint(-1, -1);
+    panning_ = false;
+    mouseInside_ = false;
+    hoverPart_ = kNoPart;
+    QToolTip::hideText();
+    redraw();
+    emit mousePos(0, 0);
+}
+
+void VLImgView::resizeEvent(QResizeEvent*) {
+    dragOver_ = false;
+    panning_ = false;
+    panAnchor_ = QPoint(-1, -1);
+    if (image_) {
+        fitToWindow();
+        emitScale();
+    }
+    updateCursor();
+    update();
+}
+
+// ---- drag and drop ----
+
+void VLImgView::dragEnterEvent(QDragEnterEvent* event) {
+    qDebug() << "dragEnterEvent";
+    if (!event->mimeData()->hasUrls()) return;
+    event->acceptProposedAction();
+    dragOver_ = true;
+}
+
+void VLImgView::dragMoveEvent(QDragMoveEvent*) {}
+
+void VLImgView::dragLeaveEvent(QDragLeaveEvent*) {
+    qDebug() << "dragLeaveEvent";
+    dragOver_ = false;
+}
+
+void VLImgView::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        paths << (url.isLocalFile() ? url.toLocalFile() : QString());
+    dragOver_ = false;
+    emit drop(event->source(), paths);
+}
+
+// ---- painting ----
+
+void VLImgView::drawPicture(QPainter& painter) {
+    const double shownWidth = rect_.width();
+    const double shownHeight = rect_.height();
+    if (shownWidth < picture_.width() && shownHeight < picture_.height()) {
+        // Drawn smaller than real size: one smooth copy per zoom, so that repainting stays cheap.
+        const QSize target(std::max(1, qRound(shownWidth)), std::max(1, qRound(shownHeight)));
+        if (scaledPicture_.size() != target) {
+            const QImage::Format format =
+                picture_.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+            scaledPicture_ = picture_.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                 .convertToFormat(format);
+        }
+        painter.drawImage(QPointF(rect_.left, rect_.top), scaledPicture_);
+        return;
+    }
+    scaledPicture_ = QImage();
+    // Real size or larger: only the visible part is scaled.
+    const QRectF target(rect_.left, rect_.top, shownWidth, shownHeight);
+    const QRectF visible = target.intersected(QRectF(rect()));
+    if (visible.isEmpty()) return;
+    const double fx = picture_.width() / shownWidth;
+    const double fy = picture_.height() / shownHeight;
+    const QRectF source((visible.left() - rect_.left) * fx, (visible.top() - rect_.top) * fy,
+                        visible.width() * fx, visible.height() * fy);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(visible, picture_, source);
+}
+
+void VLImgView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor::fromRgba(kBackground));
+    if (!hasPicture()) return;
+    drawPicture(painter);
+    bars_.paint(painter, barFrame(), pressedPart_, hoverPart_);
+}

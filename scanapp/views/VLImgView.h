@@ -1,0 +1,138 @@
+#pragma once
+
+#include "PageScrollBars.h"
+#include "StretchRect.h"
+#include "ViewGeometry.h"
+
+#include <VLBase.h>
+
+#include <QImage>
+#include <QPoint>
+#include <QStringList>
+#include <QWidget>
+
+// The page viewer: one page picture drawn fitted, to the width, at real size or zoomed (up to 20
+// times), panned with the mouse, turned, with self-drawn scroll bars in the page list's look, the
+// image pixel under the mouse reported and optionally its colour in a tool tip. Files dropped on it go
+// to the owner. The viewer keeps its own copy of the page.
+// Operations answer 0 done, 1 refused (busy with a press, pan or drag, or no image), 3 invalid
+// argument, or a VLBase result.
+class VLImgView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit VLImgView(QWidget* parent = nullptr);
+    ~VLImgView() override;
+
+    // Copies the image (same type, top-down rows); the caller keeps its own. A picture of the size
+    // shown before keeps zoom and position, another size is fitted. Works while busy.
+    int setImage(VLImage image);
+    int clearImage();
+    // The viewer's own image, or null; it stays the viewer's.
+    int getImage(VLImage* image);
+
+    int fitWndSize();
+    int fitWndWidth();
+    int realSize();
+    // One zoom step; pos keeps the image point under it in place, null keeps the centre.
+    int zoomIn(const QPoint* pos = nullptr);
+    int zoomOut(const QPoint* pos = nullptr);
+    // Quarter turns swap width and height and the two resolutions, then fit; a failed turn keeps the
+    // old image. The half turn keeps zoom and position.
+    int rotateLeft();
+    int rotateRight();
+    int rotate180();
+
+    int setColorInfoEnabled(bool enabled);
+    // The look: only before an image is held.
+    int setScrollBarEnabled(bool enabled);
+    int setScrollSize(int size);
+    int setMinScrollSliderLength(int length);
+    int setNullScrollImage(const QImage* image);
+    int setHScrollImage(const QImage* image, const StretchRect* rect);
+    int setVScrollImage(const QImage* image, const StretchRect* rect);
+    int setLeftImage(const QImage* normal, const QImage* hot, const QImage* push);
+    int setRightImage(const QImage* normal, const QImage* hot, const QImage* push);
+    int setTopImage(const QImage* normal, const QImage* hot, const QImage* push);
+    int setBottomImage(const QImage* normal, const QImage* hot, const QImage* push);
+    int setHScrollSliderImage(const QImage* normal, const StretchRect* normalRect, const QImage* hot,
+                              const StretchRect* hotRect, const QImage* push, const StretchRect* pushRect);
+    int setVScrollSliderImage(const QImage* normal, const StretchRect* normalRect, const QImage* hot,
+                              const StretchRect* hotRect, const QImage* push, const StretchRect* pushRect);
+
+    // Read-only views for the owner and tests.
+    bool isBusy() const { return pressedPart_ != kNoPart || panning_ || dragOver_; }
+    bool isPanning() const { return panning_; }
+    bool hBarShown() const { return hBarShown_; }
+    bool vBarShown() const { return vBarShown_; }
+    bool colorInfoEnabled() const { return colorInfo_; }
+    view_geometry::PictureRect pictureRect() const { return rect_; }
+    // Shown width divided by the image width; 0 without a picture.
+    double scale() const;
+    int hoveredPart() const { return hoverPart_; }
+    ScrollBarFrame barFrame() const;
+    const PageScrollBars& scrollBars() const { return bars_; }
+
+    // The colour tool tip of a pixel.
+    static QString colorToolTip(int x, int y, QRgb colour);
+
+signals:
+    void escape();
+    void doubleClicked();
+    void mousePos(int x, int y);
+    void scaleChanged(double scale);
+    void drop(const QObject* source, const QStringList& fileNames);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    bool hasPicture() const { return image_ && !picture_.isNull() && rect_.valid; }
+    bool lookRefused() const { return isBusy() || image_; }
+    int imageWidth() const;
+    int imageHeight() const;
+    void releaseImage();
+    void buildPicture();
+    void fitToWindow();
+    void applySize(double width, double height, const QPointF* anchor);
+    void clampPicture();
+    void moveBy(double dx, double dy);
+    int partAt(const QPoint& point) const;
+    bool pixelUnder(const QPoint& point, QPoint* pixel) const;
+    void updateCursor();
+    void redraw();
+    void emitScale();
+    int quarterTurn(bool left);
+    void drawPicture(QPainter& painter);
+
+    PageScrollBars bars_;
+    bool barsEnabled_ = false;
+    bool mouseInside_ = false;
+    QPoint mousePoint_{-1, -1}; // last mouse position seen, widget coordinates
+    bool hBarShown_ = false;
+    bool vBarShown_ = false;
+    VLImage image_ = nullptr;
+    QImage picture_;
+    QImage scaledPicture_; // the picture at the shown size while it is drawn smaller than real size
+    view_geometry::PictureRect rect_;
+    int hoverPart_ = kNoPart;
+    int pressedPart_ = kNoPart;
+    QPoint sliderAnchor_{-1, -1};
+    bool colorInfo_ = false;
+    bool panning_ = false;
+    QPoint panAnchor_{-1, -1};
+    bool dragOver_ = false;
+};
