@@ -3,7 +3,7 @@
 #   Qt Widgets        - the window and its forms (uic)
 #   vl_scanapp_core   - device layer, version binding, page writer, recognition hand-over, saving rules
 #   vl_scanapp_dialogs - batch-scan, insertion and save dialogs
-#   vl_scanapp_views  - the page list (and the viewer)
+#   vl_scanapp_views  - the page list, the viewer, the side bar, full screen, move and jump dialogs
 #   VLImgFmt          - reading pages for the viewer, saving the shown page
 #   lang              - the code page of the chosen language
 #   draw_pictures     - a small Qt program of ours that draws the window's icons at build time
@@ -37,7 +37,6 @@ add_library(vl_scanapp_window STATIC
     MainWindow_sidebar.cpp
     UiState.cpp
     VLLineEdit.cpp
-    ViewerPlaceholder.h
     Widget_StatusBar.cpp
     Widget_StatusBar.ui
     ${MAIN_PICTURES_CPP})

@@ -154,6 +154,7 @@ TEST_F(ScanChain, FourPagesLandInTheCacheInOrderAndAreListedAsUnsaved) {
         EXPECT_TRUE(listed[i].endsWith(".jpg")) << "colour pages are JPEG";
         EXPECT_EQ(pageMarkOf(listed[i]), i + 1) << listed[i].toStdString();
     }
+    pumpUntil([] { return false; }, 1500); // nothing late may restart the scanning state
     EXPECT_FALSE(window->isScanning());
     EXPECT_TRUE(window->form()->act_acquire->isEnabled());
 }
