@@ -31,3 +31,56 @@ target_link_libraries(vl_scanapp_core PUBLIC Qt5::Widgets VLBase VLTwainUser VLI
 add_dependencies(vl_scanapp_core VLVersion)
 
 vl_scanapp_add_translations(${VL_SCANAPP_CORE_DIR}/core_zh_CN.ts ${VL_SCANAPP_CORE_DIR}/core_zh_EN.ts)
+
+if(VL_BUILD_TESTS)
+    set(core_tests ${VL_SCANAPP_CORE_DIR}/tests)
+
+    # Stand-ins for libVLVersion.so: complete, missing one export, and with a manager that fails.
+    foreach(variant COMPLETE WITHOUT_LOCK_INFO NO_MANAGER)
+        string(TOLOWER ${variant} name)
+        add_library(scanapp_fake_version_${name} MODULE ${core_tests}/fake_version_library.cpp)
+        vl_target_defaults(scanapp_fake_version_${name})
+        target_include_directories(scanapp_fake_version_${name} PRIVATE
+                                   $<TARGET_PROPERTY:VLVersion,INTERFACE_INCLUDE_DIRECTORIES>)
+        target_compile_definitions(scanapp_fake_version_${name} PRIVATE VLVERSION_BUILDING FAKE_VERSION_${variant})
+        set_target_properties(scanapp_fake_version_${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${VL_TEST_OUTPUT_DIR})
+    endforeach()
+
+    add_library(scanapp_core_test_support STATIC ${core_tests}/CoreTestSupport.cpp ${core_tests}/core_test_main.cpp)
+    vl_target_defaults(scanapp_core_test_support)
+    target_include_directories(scanapp_core_test_support PUBLIC ${core_tests})
+    target_link_libraries(scanapp_core_test_support PUBLIC vl_scanapp_core GTest::gtest)
+
+    # The widget-free rules and the scanning road's pieces on threads of their own.
+    vl_add_gtest(NAME scanapp_core_tests
+        SOURCES ${core_tests}/language_test.cpp
+                ${core_tests}/old_logs_test.cpp
+                ${core_tests}/save_rules_test.cpp
+                ${core_tests}/page_writer_test.cpp
+                ${core_tests}/ocr_queue_test.cpp
+                ${core_tests}/window_bridge_test.cpp
+                ${core_tests}/version_dll_test.cpp
+                $<TARGET_OBJECTS:vl_scanapp_translations>
+        LIBS scanapp_core_test_support vl_fake_version_server ${CMAKE_DL_LIBS}
+        NAME_PREFIX main.
+        NO_MAIN)
+    add_dependencies(scanapp_core_tests VLOCR VLVersion scanapp_fake_version_complete
+                     scanapp_fake_version_without_lock_info scanapp_fake_version_no_manager)
+    target_compile_definitions(scanapp_core_tests PRIVATE
+        VLOCR_PROGRAM="$<TARGET_FILE:VLOCR>"
+        VLVERSION_LIBRARY="$<TARGET_FILE:VLVersion>"
+        FAKE_VERSION_COMPLETE="$<TARGET_FILE:scanapp_fake_version_complete>"
+        FAKE_VERSION_WITHOUT_LOCK_INFO="$<TARGET_FILE:scanapp_fake_version_without_lock_info>"
+        FAKE_VERSION_NO_MANAGER="$<TARGET_FILE:scanapp_fake_version_no_manager>")
+
+    # The device layer through the real chain: client, manager, data source, simulated scanner.
+    vl_add_gtest(NAME scanapp_core_device_tests
+        SOURCES ${core_tests}/device_layer_test.cpp
+        LIBS scanapp_core_test_support vl_registry vlsane ${CMAKE_DL_LIBS}
+        NAME_PREFIX main.
+        NO_MAIN)
+    add_dependencies(scanapp_core_device_tests twaindsm)
+    if(TARGET vorlantwain700)
+        add_dependencies(scanapp_core_device_tests vorlantwain700 vlsane)
+    endif()
+endif()

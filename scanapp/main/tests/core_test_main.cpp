@@ -1,0 +1,27 @@
+// The core tests share one offscreen application object; no test reaches the real version server.
+#include <QApplication>
+#include <QTextCodec>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    // A loopback port nobody listens on, unless a test points the library at a server of its own.
+    ::setenv("VLVERSION_SERVER", "http://127.0.0.1:9", 0);
+    QApplication app(argc, argv);
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    return RUN_ALL_TESTS();
+}
+
+#if defined(__SANITIZE_THREAD__)
+// Qt's own libraries are not built for the thread sanitizer: the lock of its posted-event queue is
+// invisible to it, so a queued signal or posted event looks like a race between the allocation on
+// the posting thread and the delivery on the GUI thread. Only calls made inside Qt are left out.
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() {
+    return "called_from_lib:libQt5Core.so.5\n"
+           "called_from_lib:libQt5Gui.so.5\n"
+           "called_from_lib:libQt5Widgets.so.5\n";
+}
+#endif

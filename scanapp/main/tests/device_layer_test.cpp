@@ -1,0 +1,248 @@
+// The device layer through the real chain: VLTwainUser, the Data Source Manager, the maker's data
+// source and the simulated scanner, on the bridge's window, with pages written by the page writer
+// into a cache folder.
+#include "DeviceUser.h"
+#include "DeviceUserMgr.h"
+#include "ScanPageWriter.h"
+#include "VLWindowBridge.h"
+
+#include "CoreTestSupport.h"
+#include "FakeUserPrompts.h"
+
+#include "VLImgFmt.h"
+#include "registry.h"
+#include "sane_testing.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <class Condition>
+bool waitUntil(Condition condition, int milliseconds = 20000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+// The number the simulated scanner marked on a written page; 0 when none can be read.
+int pageMarkOf(const QString& file) {
+    VLImage image = nullptr;
+    if (VLImgFmt_LoadImage(file.toUtf8().constData(), 0, nullptr, 3, 1, &image) != 0) return 0;
+    const QString bmp = newFolder() + QStringLiteral("page.bmp");
+    const int saved = VLImgFmt_SaveImage(image, 0, nullptr, bmp.toUtf8().constData());
+    VLBase_DestroyImage(image);
+    if (saved != 0) return 0;
+    const std::string bytes = readFileBytes(bmp);
+    int page = 0;
+    int side = 0;
+    if (vlsane_test_read_page_mark(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &page,
+                                   &side) != 0)
+        return 0;
+    return page;
+}
+
+// What reaches the GUI thread from a scan, in order.
+class ScanObserver : public QObject {
+public:
+    void working() { events.push_back("working"); }
+    void finished() { events.push_back("finished"); }
+    void written(const QString& file) {
+        events.push_back("page");
+        files.push_back(file);
+        guiThreadOnly = guiThreadOnly && QThread::currentThread() == thread();
+    }
+    std::vector<std::string> events;
+    std::vector<QString> files;
+    bool guiThreadOnly = true;
+};
+
+class DeviceLayer : public testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path dataSource = fs::path(VL_PROGRAM_DIR) / "twain" / "vorlantwain700.ds";
+        if (!fs::exists(dataSource)) GTEST_SKIP() << "data source missing: " << dataSource;
+        const fs::path tmp = std::getenv("TMPDIR");
+        const fs::path sources = tmp / "sources";
+        fs::create_directories(sources);
+        fs::create_symlink(dataSource, sources / dataSource.filename());
+        ::setenv("VL_TWAIN_DS_PATH", sources.c_str(), 1);
+        ::unsetenv("VL_TWAIN_DSM_LIBRARY");
+        ASSERT_TRUE(vl::registry::writeString(vl::registry::localMachineKey("Software\\VORLAScan"),
+                                              "DriverPath64", VL_PROGRAM_DIR));
+        configure();
+    }
+
+    void configure() {
+        const fs::path config = fs::path(std::getenv("TMPDIR")) / "vlsane.json";
+        std::ofstream(config) << R"({"timing": {"pagesPerMinute": 0}, "devices": [{
+            "name": "VORLASCAN R700", "deviceId": "0x6B1E0700", "model": "R700", "online": true,
+            "serial": "R7A0000001", "deviceLog": "jam at page 7\nroller worn\n", "rollerCount": 1200,
+            "admin": {"user": "tamo", "password": "kelpimora"},
+            "company": {"vendor": "VORLA", "website": "https://vorla.example"},
+            "features": {"resolution": "0x8801", "colorMode": "0x8802", "scanCount": "0x8804"},
+            "options": [
+                {"id": "0x8801", "name": "resolution", "type": "int", "constraint": "range",
+                 "min": 100, "max": 600, "step": 50, "current": 100, "default": 100},
+                {"id": "0x8802", "name": "colorMode", "type": "int", "constraint": "list",
+                 "list": [0, 1, 2], "current": 2, "default": 2},
+                {"id": "0x8804", "name": "scanCount", "type": "int", "current": -1, "default": -1}],
+            "pages": {"count": 4, "widthMm": 60, "heightMm": 80, "resolution": 100, "bits": 24}}]})";
+        ::setenv("VLSANE_CONFIG", config.c_str(), 1);
+    }
+
+    // Connects the device as the main window does: pages written on the transfer thread, events and
+    // written files queued to the GUI thread.
+    void wire(DeviceUser* device) {
+        QObject::connect(
+            device, &DeviceUser::newImage, &writer,
+            [this](void* image) { writer.writePage(static_cast<VLImage>(image)); }, Qt::DirectConnection);
+        QObject::connect(device, &DeviceUser::scanWorkingEvent, &observer, &ScanObserver::working,
+                         Qt::QueuedConnection);
+        QObject::connect(device, &DeviceUser::scanFinishEvent, &observer, &ScanObserver::finished,
+                         Qt::QueuedConnection);
+        QObject::connect(&writer, &ScanPageWriter::pageWritten, &observer, &ScanObserver::written);
+    }
+
+    bool finishedScans(size_t count) {
+        return waitUntil([&] {
+            return std::count(observer.events.begin(), observer.events.end(), "finished") ==
+                   static_cast<long>(count);
+        });
+    }
+
+    VLWindowBridge bridge;
+    ScanPageWriter writer;
+    ScanObserver observer;
+    FakeUserPrompts prompts;
+};
+
+TEST_F(DeviceLayer, AFourPageScanLandsInTheCacheFolderInOrder) {
+    DeviceUserMgr manager(QStringLiteral("kelpimora"), nullptr, bridge.window());
+    std::unique_ptr<DeviceUser> device(manager.openDefaultDevice());
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->getDeviceName(), QStringLiteral("VORLASCAN R700"));
+    wire(device.get());
+    const QString cache = newFolder() + QStringLiteral("Cache/");
+    writer.startCacheScan(cache);
+    ASSERT_EQ(device->startScan(), 0);
+    ASSERT_TRUE(finishedScans(1));
+    writer.finishScan();
+    EXPECT_EQ(observer.events,
+              (std::vector<std::string>{"working", "page", "page", "page", "page", "finished"}));
+    EXPECT_TRUE(observer.guiThreadOnly) << "written files are listed on the GUI thread";
+    ASSERT_EQ(observer.files.size(), 4u);
+    for (size_t i = 0; i < observer.files.size(); ++i) {
+        EXPECT_TRUE(observer.files[i].startsWith(cache)) << observer.files[i].toStdString();
+        EXPECT_TRUE(observer.files[i].endsWith(QLatin1String(".jpg")));
+        EXPECT_EQ(pageMarkOf(observer.files[i]), static_cast<int>(i + 1));
+    }
+    EXPECT_EQ(filesUnder(cache).size(), 4u);
+    EXPECT_EQ(writer.takeLostPages(), 0);
+
+    // The source was disabled before the end was announced: once the scanner itself is idle again
+    // ("continue scanning" waits for the user), it scans again.
+    ASSERT_EQ(vlsane_test_wait_idle(10000), 0);
+    ASSERT_EQ(device->startSingleScan(), 0);
+    ASSERT_TRUE(finishedScans(2));
+    EXPECT_EQ(observer.files.size(), 5u);
+    EXPECT_EQ(filesUnder(cache).size(), 5u);
+}
+
+TEST_F(DeviceLayer, ClosingWhileEnabledIsSafe) {
+    DeviceUserMgr manager(QString(), nullptr, bridge.window());
+    std::unique_ptr<DeviceUser> device(manager.openDefaultDevice());
+    ASSERT_NE(device, nullptr);
+    wire(device.get());
+    writer.startCacheScan(newFolder());
+    ASSERT_EQ(device->startScan(), 0);
+    device.reset(); // closes the source and joins its transfer thread
+    QCoreApplication::processEvents();
+    SUCCEED();
+}
+
+TEST_F(DeviceLayer, TheDeviceLogGoesToTheChosenFileAndACancelAsksNothing) {
+    DeviceUserMgr manager(QString(), nullptr, bridge.window());
+    std::unique_ptr<DeviceUser> device(manager.openDefaultDevice());
+    ASSERT_NE(device, nullptr);
+
+    vlsane_test_clear_journal();
+    prompts.saveAnswer.clear();
+    EXPECT_TRUE(device->saveDeviceLog().isEmpty());
+    EXPECT_TRUE(device->saveDriverLog().isEmpty());
+    EXPECT_EQ(vlsane::testJournal().find("writeOptionString"), std::string::npos) << vlsane::testJournal();
+
+    const QString target = newFolder() + QStringLiteral("device.txt");
+    prompts.saveAnswer = target;
+    EXPECT_EQ(device->saveDeviceLog(), target);
+    EXPECT_NE(readFileBytes(target).find("jam at page 7"), std::string::npos);
+    EXPECT_NE(vlsane::testJournal().find("writeOptionString"), std::string::npos) << "the driver wrote it";
+
+    prompts.saveAnswer = newFolder() + QString(300, QLatin1Char('x')) + QStringLiteral(".txt");
+    EXPECT_EQ(device->saveDeviceLog(), QStringLiteral("Fail"));
+}
+
+TEST_F(DeviceLayer, SignInDeviceInformationAndRollerResetReachTheDevice) {
+    DeviceUserMgr manager(QStringLiteral("wrong"), nullptr, bridge.window());
+    std::unique_ptr<DeviceUser> device(manager.openDefaultDevice());
+    ASSERT_NE(device, nullptr);
+    EXPECT_NE(device->login(), 0) << "the device refuses a wrong password";
+    device->setPassword(QStringLiteral("kelpimora"));
+    EXPECT_EQ(device->login(), 0);
+
+    VLTwainDeviceCustomInfo info{};
+    ASSERT_EQ(device->getDeviceCustomInfo(&info), 0);
+    EXPECT_STREQ(info.serialNumber, "R7A0000001");
+    EXPECT_STREQ(info.vendor, "VORLA");
+    EXPECT_STREQ(info.companyWebsite, "https://vorla.example");
+    EXPECT_EQ(info.rollerCount, 1200);
+
+    EXPECT_EQ(device->clearRollerCount(), 0);
+    ASSERT_EQ(device->getDeviceCustomInfo(&info), 0);
+    EXPECT_EQ(info.rollerCount, 0);
+    EXPECT_EQ(device->logout(), 0);
+}
+
+TEST_F(DeviceLayer, AScannerThatWentOfflineRefusesItsSettingsAndScans) {
+    DeviceUserMgr manager(QString(), nullptr, bridge.window());
+    std::unique_ptr<DeviceUser> device(manager.openDefaultDevice());
+    ASSERT_NE(device, nullptr);
+    wire(device.get());
+    ASSERT_EQ(vlsane_test_unplug("VORLASCAN R700"), 0);
+    EXPECT_EQ(device->showSettings(), VLTWAIN_ERR_DEVICEOFFLINE);
+    EXPECT_EQ(device->startScan(), VLTWAIN_ERR_FAIL);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(observer.events.empty());
+}
+
+TEST_F(DeviceLayer, WithoutAManagerNoDeviceOpens) {
+    ::setenv("VL_TWAIN_DSM_LIBRARY", "/nonexistent/libtwaindsm.so", 1);
+    DeviceUserMgr manager(QString(), nullptr, bridge.window());
+    EXPECT_FALSE(manager.isConnected());
+    EXPECT_EQ(manager.openDefaultDevice(), nullptr);
+    EXPECT_EQ(manager.openSelectedDevice(), nullptr);
+}
+
+TEST_F(DeviceLayer, WithoutAMakersSourceNoDeviceOpens) {
+    const fs::path empty = fs::path(std::getenv("TMPDIR")) / "no-sources";
+    fs::create_directories(empty);
+    ::setenv("VL_TWAIN_DS_PATH", empty.c_str(), 1);
+    DeviceUserMgr manager(QString(), nullptr, bridge.window());
+    EXPECT_EQ(manager.openDefaultDevice(), nullptr);
+}
+
+} // namespace

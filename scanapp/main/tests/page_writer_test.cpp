@@ -1,0 +1,301 @@
+// The page writer as the scan drives it: pages handed in on a thread of their own (the transfer
+// thread), files announced in order, the end of the scan on the test's thread.
+#include "ScanPageWriter.h"
+
+#include "CoreTestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <ostream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// One scanned page: pixel type, width (tells the pages apart), text or blank.
+struct Page {
+    int type;
+    uint32_t width;
+    bool ink;
+};
+
+class PageWriter : public testing::Test {
+protected:
+    PageWriter() {
+        QObject::connect(&writer, &ScanPageWriter::pageWritten, [this](const QString& file) {
+            std::lock_guard<std::mutex> lock(mutex);
+            announced.push_back(file);
+        });
+    }
+
+    // Feeds the pages from another thread, as the transfer thread does, and waits for it.
+    void scan(const std::vector<Page>& pages) {
+        std::thread transfer([&] {
+            for (const Page& page : pages) {
+                ImagePtr image = makePage(page.type, page.width, 120, page.ink);
+                writer.writePage(image.get());
+            }
+        });
+        transfer.join();
+    }
+
+    std::vector<QString> files() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return announced;
+    }
+
+    // Names of the announced files relative to the batch folder.
+    std::vector<std::string> announcedUnder(const QString& folder) {
+        std::vector<std::string> names;
+        for (const QString& file : files())
+            names.push_back(QDir(folder).relativeFilePath(file).toStdString());
+        return names;
+    }
+
+    AquireIntoParam batch(const QString& folder) {
+        AquireIntoParam param;
+        param.folder = folder;
+        param.namePrefix = QStringLiteral("VLScan");
+        param.index = 1;
+        param.digits = 3;
+        param.suffix = QStringLiteral("png");
+        return param;
+    }
+
+    ScanPageWriter writer;
+    std::mutex mutex;
+    std::vector<QString> announced;
+};
+
+std::vector<Page> numberedPages(int count) {
+    std::vector<Page> pages;
+    for (int number = 1; number <= count; ++number)
+        pages.push_back(Page{3, static_cast<uint32_t>(100 + number), true});
+    return pages;
+}
+
+TEST_F(PageWriter, CachePagesAreBmpForBlackAndWhiteAndJpegOfQuality100Otherwise) {
+    const QString cache = newFolder() + QStringLiteral("Cache/");
+    writer.startCacheScan(cache);
+    scan({Page{1, 101, true}, Page{2, 102, true}, Page{3, 103, true}});
+    const std::vector<QString> written = files();
+    ASSERT_EQ(written.size(), 3u);
+    const char* suffixes[] = {"bmp", "jpg", "jpg"};
+    for (size_t i = 0; i < written.size(); ++i) {
+        const QFileInfo file(written[i]);
+        EXPECT_EQ(file.absolutePath() + QLatin1Char('/'), QDir(cache).absolutePath() + QLatin1Char('/'));
+        EXPECT_EQ(file.suffix().toStdString(), suffixes[i]);
+        EXPECT_EQ(file.completeBaseName().size(), 32) << "a GUID of 32 hexadecimal digits";
+        EXPECT_EQ(pageWidths(written[i]), std::vector<uint32_t>{static_cast<uint32_t>(101 + i)});
+    }
+    EXPECT_EQ(firstPageType(written[0]), 1);
+    // The BMP file header and BITMAPINFOHEADER as the format defines them: "BM", 1 bit per pixel.
+    const std::string bmp = readFileBytes(written[0]);
+    ASSERT_GE(bmp.size(), 54u);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    EXPECT_EQ(static_cast<uint8_t>(bmp[28]) | static_cast<uint8_t>(bmp[29]) << 8, 1);
+    EXPECT_TRUE(jpegHasQuality100Tables(readFileBytes(written[1])));
+    EXPECT_TRUE(jpegHasQuality100Tables(readFileBytes(written[2])));
+    EXPECT_EQ(writer.takeLostPages(), 0);
+}
+
+struct ParityCase {
+    int evenOdd;
+    std::vector<uint32_t> widths;
+};
+
+void PrintTo(const ParityCase& c, std::ostream* os) {
+    *os << "evenOdd " << c.evenOdd;
+}
+
+class PageWriterParity : public PageWriter, public testing::WithParamInterface<ParityCase> {};
+
+TEST_P(PageWriterParity, WritesOnlyThePagesOfTheChosenParity) {
+    const QString folder = newFolder();
+    AquireIntoParam param = batch(folder);
+    param.evenOdd = GetParam().evenOdd;
+    writer.startBatchScan(param);
+    scan(numberedPages(6));
+    std::vector<uint32_t> widths;
+    for (const QString& file : files())
+        widths.push_back(pageWidths(file).at(0));
+    EXPECT_EQ(widths, GetParam().widths);
+    EXPECT_EQ(writer.batchParam().index, 1 + static_cast<int>(GetParam().widths.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PageWriterParity,
+                         testing::Values(ParityCase{0, {101, 102, 103, 104, 105, 106}},
+                                         ParityCase{1, {101, 103, 105}}, ParityCase{2, {102, 104, 106}},
+                                         ParityCase{-1, {101, 102, 103, 104, 105, 106}}));
+
+TEST_F(PageWriter, BlankPagesOpenTheNextBatchFolderAtTheNextPageWithText) {
+    const QString folder = newFolder();
+    AquireIntoParam param = batch(folder);
+    param.subFolderByBlank = true;
+    writer.startBatchScan(param);
+    scan({Page{2, 101, false}, Page{2, 102, true}, Page{2, 103, false}, Page{2, 104, false},
+          Page{2, 105, true}, Page{2, 106, true}});
+    EXPECT_EQ(
+        announcedUnder(folder),
+        (std::vector<std::string>{"batch0/VLScan001.png", "batch1/VLScan002.png", "batch1/VLScan003.png",
+                                  "batch1/VLScan004.png", "batch2/VLScan005.png", "batch2/VLScan006.png"}));
+}
+
+TEST_F(PageWriter, ColourFoldersFollowThePixelType) {
+    const QString folder = newFolder();
+    AquireIntoParam param = batch(folder);
+    param.subFolderByColor = true;
+    writer.startBatchScan(param);
+    scan({Page{1, 101, true}, Page{2, 102, true}, Page{3, 103, true}});
+    EXPECT_EQ(announcedUnder(folder),
+              (std::vector<std::string>{"binary/VLScan001.png", "gray/VLScan002.png", "rgb/VLScan003.png"}));
+}
+
+TEST_F(PageWriter, NumberingStepsOverAnExistingFileAndGoesOnFromThere) {
+    const QString folder = newFolder();
+    writeFileBytes(folder + QStringLiteral("VLScan001.png"), "the user's own file");
+    writer.startBatchScan(batch(folder));
+    scan(numberedPages(2));
+    EXPECT_EQ(announcedUnder(folder), (std::vector<std::string>{"VLScan002.png", "VLScan003.png"}));
+    EXPECT_EQ(readFileBytes(folder + QStringLiteral("VLScan001.png")), "the user's own file");
+    EXPECT_EQ(writer.batchParam().index, 4);
+}
+
+TEST_F(PageWriter, TheDatedFolderOfTheBatchHoldsItsPages) {
+    const QString folder = newFolder();
+    AquireIntoParam param = batch(folder);
+    param.subFolderByTime = true;
+    writer.startBatchScan(param, QDate(2026, 3, 7));
+    scan(numberedPages(1));
+    EXPECT_EQ(announcedUnder(folder), std::vector<std::string>{"2026-03-07/VLScan001.png"});
+}
+
+TEST_F(PageWriter, MultiPageFilesCloseEveryTwoPagesAndTheLastAtTheEndOfTheScan) {
+    const QString folder = newFolder();
+    AquireIntoParam param = batch(folder);
+    param.multiFile = true;
+    param.multiCustom = 1;
+    param.multiPages = 2;
+    param.suffix = QStringLiteral("tif");
+    param.subFolderByBlank = true; // multi-page files get no blank or colour folders
+    param.subFolderByColor = true;
+    writer.startBatchScan(param);
+    scan(numberedPages(5));
+    EXPECT_EQ(announcedUnder(folder), (std::vector<std::string>{"VLScan001.tif", "VLScan002.tif"}));
+    writer.finishScan();
+    ASSERT_EQ(announcedUnder(folder),
+              (std::vector<std::string>{"VLScan001.tif", "VLScan002.tif", "VLScan003.tif"}));
+    EXPECT_EQ(pageWidths(files()[0]), (std::vector<uint32_t>{101, 102}));
+    EXPECT_EQ(pageWidths(files()[1]), (std::vector<uint32_t>{103, 104}));
+    EXPECT_EQ(pageWidths(files()[2]), (std::vector<uint32_t>{105}));
+    EXPECT_EQ(filesUnder(folder),
+              (std::vector<std::string>{"VLScan001.tif", "VLScan002.tif", "VLScan003.tif"}));
+    EXPECT_EQ(writer.batchParam().index, 4);
+}
+
+TEST_F(PageWriter, AMultiPageFileWithoutACountHoldsTheWholeScanAndContinuingStartsTheNext) {
+    const QString folder = newFolder();
+    AquireIntoParam param = batch(folder);
+    param.multiFile = true;
+    param.multiCustom = 0;
+    param.suffix = QStringLiteral("pdf");
+    writer.startBatchScan(param);
+    scan(numberedPages(3));
+    EXPECT_TRUE(files().empty());
+    writer.finishScan();
+    scan(numberedPages(1)); // "continue scanning": the same batch goes on
+    writer.finishScan();
+    ASSERT_EQ(announcedUnder(folder), (std::vector<std::string>{"VLScan001.pdf", "VLScan002.pdf"}));
+    EXPECT_EQ(pageWidths(files()[0]).size(), 3u);
+    EXPECT_EQ(pageWidths(files()[1]).size(), 1u);
+}
+
+TEST_F(PageWriter, TextRecognitionFormatsGetTiffDataUnderTheirFinalNames) {
+    const QString folder = newFolder();
+    AquireIntoParam param = batch(folder);
+    param.suffix = QStringLiteral("pdf");
+    param.ocr = true;
+    writer.startBatchScan(param);
+    EXPECT_TRUE(writer.writesOcrFiles());
+    scan(numberedPages(1));
+    ASSERT_EQ(announcedUnder(folder), std::vector<std::string>{"VLScan001.pdf"});
+    EXPECT_EQ(readFileBytes(files()[0]).substr(0, 4), std::string("II*\0", 4));
+    EXPECT_EQ(pageWidths(files()[0]), std::vector<uint32_t>{101});
+}
+
+TEST_F(PageWriter, APageThatCannotBeWrittenIsCountedAndTheScanGoesOn) {
+    const QString folder = newFolder();
+    writeFileBytes(folder + QStringLiteral("blocker"), "a file where the batch folder should be");
+    writer.startBatchScan(batch(folder + QStringLiteral("blocker/")));
+    scan(numberedPages(2));
+    EXPECT_TRUE(files().empty());
+    int lastError = 0;
+    EXPECT_EQ(writer.takeLostPages(&lastError), 2);
+    EXPECT_NE(lastError, 0);
+    EXPECT_EQ(writer.takeLostPages(), 0) << "counted once";
+    EXPECT_EQ(writer.batchParam().index, 1) << "the number advances only for written files";
+
+    writer.startBatchScan(batch(folder));
+    scan(numberedPages(1));
+    EXPECT_EQ(announcedUnder(folder), std::vector<std::string>{"VLScan001.png"});
+}
+
+TEST_F(PageWriter, AMultiPageFileThatCannotBeOpenedLosesItsPagesAndTheNextScanStartsAfresh) {
+    const QString folder = newFolder();
+    writeFileBytes(folder + QStringLiteral("blocker"), "a file where the batch folder should be");
+    AquireIntoParam param = batch(folder + QStringLiteral("blocker/"));
+    param.multiFile = true;
+    param.suffix = QStringLiteral("tif");
+    writer.startBatchScan(param);
+    scan(numberedPages(3));
+    writer.finishScan();
+    EXPECT_TRUE(files().empty());
+    EXPECT_EQ(writer.takeLostPages(), 3);
+
+    param.folder = folder;
+    writer.startBatchScan(param);
+    scan(numberedPages(2));
+    writer.finishScan();
+    ASSERT_EQ(announcedUnder(folder), std::vector<std::string>{"VLScan001.tif"});
+    EXPECT_EQ(pageWidths(files()[0]), (std::vector<uint32_t>{101, 102}));
+}
+
+TEST_F(PageWriter, ACacheFolderWithoutItsFinalSeparatorGetsThePagesInside) {
+    const QString cache = newFolder() + QStringLiteral("Cache");
+    writer.startCacheScan(cache);
+    scan({Page{3, 101, true}});
+    ASSERT_EQ(files().size(), 1u);
+    EXPECT_EQ(filesUnder(cache).size(), 1u);
+    EXPECT_TRUE(files()[0].startsWith(cache + QLatin1Char('/')));
+}
+
+TEST_F(PageWriter, ABatchWithoutAFolderWritesNothingAnywhere) {
+    const QString current = newFolder();
+    ASSERT_TRUE(QDir::setCurrent(current));
+    AquireIntoParam param = batch(QString());
+    param.subFolderByTime = true;
+    writer.startBatchScan(param);
+    scan(numberedPages(2));
+    EXPECT_TRUE(files().empty());
+    EXPECT_TRUE(filesUnder(current).empty());
+    EXPECT_EQ(writer.takeLostPages(), 2);
+}
+
+TEST_F(PageWriter, APageBeforeAnyScanStartedIsCountedAsLost) {
+    scan({Page{3, 101, true}});
+    EXPECT_TRUE(files().empty());
+    EXPECT_EQ(writer.takeLostPages(), 1);
+}
+
+TEST_F(PageWriter, LostPagesAreToldWithTheReason) {
+    EXPECT_TRUE(ScanPageWriter::lostPagesText(0, 0).isEmpty());
+    const QString text = ScanPageWriter::lostPagesText(3, 0x2001);
+    EXPECT_TRUE(text.contains(QLatin1String("3"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("Image format processing error"))) << text.toStdString();
+}
+
+} // namespace
