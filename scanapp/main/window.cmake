@@ -26,6 +26,21 @@ add_custom_command(OUTPUT ${MAIN_PICTURES_CPP}
     DEPENDS ${MAIN_PICTURES_QRC}
     VERBATIM)
 
+# The help manual beside the program, written at build time.
+find_library(HPDF_LIBRARY NAMES hpdf REQUIRED)
+find_path(HPDF_INCLUDE_DIR hpdf.h REQUIRED)
+add_executable(write_manual ${CMAKE_CURRENT_SOURCE_DIR}/manual/write_manual.cpp)
+vl_target_defaults(write_manual)
+target_include_directories(write_manual PRIVATE ${HPDF_INCLUDE_DIR})
+target_link_libraries(write_manual PRIVATE ${HPDF_LIBRARY})
+set_target_properties(write_manual PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+set(MAIN_MANUAL ${VL_PROGRAM_DIR}/VorlaScan_App_Help_manual.pdf)
+add_custom_command(OUTPUT ${MAIN_MANUAL}
+    COMMAND write_manual ${MAIN_MANUAL}
+    DEPENDS write_manual
+    VERBATIM)
+add_custom_target(vorlascan_manual ALL DEPENDS ${MAIN_MANUAL})
+
 add_library(vl_scanapp_window STATIC
     MainWindow.cpp
     MainWindow.h
@@ -53,6 +68,7 @@ vl_scanapp_add_translations(${CMAKE_CURRENT_SOURCE_DIR}/main_zh_CN.ts ${CMAKE_CU
 add_executable(VorlaScan2 main.cpp)
 vl_target_defaults(VorlaScan2)
 target_link_libraries(VorlaScan2 PRIVATE vl_scanapp_window vl_scanapp_translations)
+add_dependencies(VorlaScan2 vorlascan_manual)
 
 if(VL_BUILD_TESTS)
     include(${CMAKE_CURRENT_SOURCE_DIR}/tests/window_tests.cmake)
