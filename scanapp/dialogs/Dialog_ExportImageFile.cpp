@@ -85,6 +85,8 @@ void Dialog_ExportImageFile::on_finish(int result) {
         text = tr("export succeed");
     else if (result == kExportTargetIsInput)
         text = tr("export failed: ") + tr("the output would replace a file being exported");
+    else if (result == kExportStoppedEmpty)
+        text = tr("export failed: ") + tr("stopped before the first page");
     else
         text = tr("export failed: ") + errorText(result);
     close();

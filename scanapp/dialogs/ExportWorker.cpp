@@ -87,6 +87,7 @@ int exportRecognised(const ExportJob& job, const QString& target, const std::ato
     int result = VLImgProc_CreateOCRMgr(0, &raw);
     if (result != 0) return result;
     OcrManager manager(raw);
+    int gathered = 0;
     for (int i = 0; i < job.files.size() && !stop; ++i) {
         progress(i);
         Reader reader;
@@ -96,8 +97,10 @@ int exportRecognised(const ExportJob& job, const QString& target, const std::ato
             Image image;
             if ((result = loadPage(reader, page, &image)) != 0) return result;
             if ((result = VLImgProc_AddToImageOCRList(manager.get(), image.get())) != 0) return result;
+            ++gathered;
         }
     }
+    if (stop && gathered == 0) return kExportStoppedEmpty;
     return VLImgProc_ImageListOCRToFile(manager.get(), 0, bytes(target).c_str(), nullptr, nullptr);
 }
 
@@ -118,6 +121,7 @@ int exportGif(const ExportJob& job, const QString& target, const std::atomic<boo
         }
     }
     VLImgFmtGifWriter writer = nullptr;
+    int written = 0;
     int result = VLImgFmt_OpenGifWriter(bytes(target).c_str(), &canvas, &writer);
     if (result != 0) return result;
     for (int i = 0; i < job.files.size() && !stop && result == 0; ++i) {
@@ -130,16 +134,19 @@ int exportGif(const ExportJob& job, const QString& target, const std::atomic<boo
             if ((result = loadPage(reader, page, &image)) != 0) break;
             result = VLImgFmt_SaveImageToGifWriter(writer, kGifFrameDelayMs, kGifNoTransparency, image.get());
             if (result != 0) break;
+            ++written;
         }
     }
     // Frames are written when the file is closed: a failed close is a failed export.
     const int closed = VLImgFmt_CloseGifWriter(writer);
-    return result != 0 ? result : closed;
+    if (result != 0) return result;
+    return stop && written == 0 ? kExportStoppedEmpty : closed;
 }
 
 int exportMultiPage(const ExportJob& job, const QString& target, const std::atomic<bool>& stop,
                     const std::function<void(int)>& progress) {
     VLImgFmtWriter writer = nullptr;
+    int written = 0;
     int result = VLImgFmt_OpenImageWriter(bytes(target).c_str(), 0, &writer);
     if (result != 0) return result;
     for (int i = 0; i < job.files.size() && !stop && result == 0; ++i) {
@@ -152,10 +159,12 @@ int exportMultiPage(const ExportJob& job, const QString& target, const std::atom
             if ((result = loadPage(reader, page, &image)) != 0) break;
             const VLImgFmtSaveInfo info = recordFor(image, job.params);
             if ((result = VLImgFmt_SaveImageToWriter(writer, image.get(), &info)) != 0) break;
+            ++written;
         }
     }
     const int closed = VLImgFmt_CloseImageWriter(writer);
-    return result != 0 ? result : closed;
+    if (result != 0) return result;
+    return stop && written == 0 ? kExportStoppedEmpty : closed;
 }
 
 int exportPageFiles(const ExportJob& job, const std::atomic<bool>& stop,

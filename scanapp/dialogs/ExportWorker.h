@@ -23,6 +23,8 @@ struct ExportJob {
 
 // Result of an export whose output would replace a file it still has to read.
 constexpr int kExportTargetIsInput = 0x4E01;
+// Result of a multi-page export stopped before its first page: there is nothing to write.
+constexpr int kExportStoppedEmpty = 0x4E02;
 
 // 0 or the result code of the first failing call. `stop` is polled between pages and files: a
 // stopped multi-page export closes (or recognises) what it has; `progress` receives the index of

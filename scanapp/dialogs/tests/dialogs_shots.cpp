@@ -8,6 +8,7 @@
 #include "Dialog_SaveAs.h"
 #include "Dialog_SaveMessageBox.h"
 #include "Dialog_WriteSettings.h"
+#include "FakeUserPrompts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +29,7 @@ void shoot(QWidget& dialog, const QString& file) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    FakeUserPrompts prompts; // the export progress reports its end without a modal box
     if (argc < 3) return 2;
     const QString folder = QString::fromLocal8Bit(argv[1]) + QLatin1Char('/');
     const QString language = QString::fromLocal8Bit(argv[2]);
@@ -58,8 +60,9 @@ int main(int argc, char** argv) {
     Dialog_Export exportDialog(10, {2, 4});
     exportDialog.embeddedFileDialog()->setDirectory(QDir::tempPath());
     shoot(exportDialog, folder + QStringLiteral("export") + suffix);
-    Dialog_ExportImageFile progress(QDir::tempPath() + QLatin1Char('/'), QStringLiteral("shot"),
-                                    QStringLiteral(".jpg"), false, 80, 1, 1, 80, false, {});
+    Dialog_ExportImageFile progress(
+        QDir::tempPath() + QLatin1Char('/'), QStringLiteral("shot"), QStringLiteral(".jpg"), false, 80, 1, 1,
+        80, false, {QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png")});
     shoot(progress, folder + QStringLiteral("export-progress") + suffix);
     return 0;
 }
