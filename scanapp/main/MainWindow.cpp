@@ -15,6 +15,7 @@
 #include <ConfigAccess.h>
 #include <PasswordScramble.h>
 #include <SchemeList.h>
+#include <ServiceFiles.h>
 #include <UserPrompts.h>
 #include <VLImgThumb.h>
 #include <Widget_Imgproc_SideBar.h>
@@ -81,6 +82,7 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
     g_crashBinding.store(version);
     VLBase_RegisterCrashFunc(&MainWindow::crashCallback, this);
     deleteOldLogs(QString::fromStdString(logFolder()));
+    deleteOldPackages(configFolder());
 
     setWindowIcon(QIcon(QStringLiteral(":images/image_rsc/logo/logo.ico")));
     setWindowTitle(tr("VorlaScan"));

@@ -90,6 +90,10 @@ public:
 
     // Runs a dialog modally and answers its result; tests replace it so that no dialog blocks.
     std::function<int(QDialog*)> runDialog;
+    // Starts the installer launcher with a verified package and closes the window.
+    void startUpgrader(const QString& packagePath);
+    // Where the launcher is copied from; empty: the program's own folder (tests give another).
+    QString upgraderProgramFolder;
     // The crash handler registered at start: writes crash.dmp into the log folder and posts it.
     static void crashCallback(void* exceptionAddress, void* param);
 
@@ -172,6 +176,15 @@ private slots:
     void on_scanFinishEvent();
     void on_reloadAcquireIntoCfg();
     void on_m_acquireIntoCfg_changed(const QString& text);
+
+    // Administrator, feedback and update commands.
+    void on_act_signIn_triggered();
+    void on_act_signOut_triggered();
+    void on_act_passwordChange_triggered();
+    void on_act_clrCache_triggered();
+    void on_act_log_triggered();
+    void on_act_feedback_triggered();
+    void on_actionact_update_triggered();
 
 public:
     // Drops the open device (signals disconnected, administrator signed out of it).

@@ -49,6 +49,7 @@ add_library(vl_scanapp_window STATIC
     MainWindow_pages.cpp
     MainWindow_save.cpp
     MainWindow_scan.cpp
+    MainWindow_service.cpp
     MainWindow_sidebar.cpp
     UiState.cpp
     VLLineEdit.cpp
