@@ -51,6 +51,7 @@ Dialog_Admin::Dialog_Admin(const QString& password, QWidget* parent) : QDialog(p
     lineEdit = namedChild<QLineEdit>(this, "lineEdit");
     lineEdit->setEchoMode(QLineEdit::Password);
     lineEdit->setMaxLength(kMaxPasswordLength);
+    lineEdit->setMinimumWidth(150);
     lineEdit->setPlaceholderText(tr("Type password"));
     cbtn_showPassword = namedChild<QCheckBox>(this, "cbtn_showPassword");
     cbtn_showPassword->setText(tr("Show password"));
@@ -106,7 +107,8 @@ Dialog_PasswordChange::Dialog_PasswordChange(const QString& current, QWidget* pa
     setObjectName(QStringLiteral("Dialog_PasswordChange"));
     setWindowFlags(kCloseOnlyDialogFlags);
     resize(440, 190);
-    setMaximumSize(440, 190);
+    // At most as wide as designed; as tall as the fonts of this system need.
+    setMaximumWidth(440);
     setWindowTitle(tr("Change password"));
     validator =
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[a-zA-Z0-9!@#%^&*()_]+$")));
@@ -119,7 +121,7 @@ Dialog_PasswordChange::Dialog_PasswordChange(const QString& current, QWidget* pa
                                     tr("Retype new password")};
     for (int row = 0; row < 3; ++row) {
         auto* label = namedChild<QLabel>(this, labelNames[row]);
-        label->setFixedWidth(130);
+        label->setMinimumWidth(130);
         label->setText(labelTexts[row]);
         auto* edit = namedChild<QLineEdit>(this, editNames[row]);
         edit->setEchoMode(QLineEdit::Password);
@@ -137,7 +139,8 @@ Dialog_PasswordChange::Dialog_PasswordChange(const QString& current, QWidget* pa
     cbtn_showPassword->setText(tr("Show password"));
     grid->addWidget(cbtn_showPassword, 3, 1);
     auto* label_4 = namedChild<QLabel>(this, "label_4");
-    label_4->setWordWrap(true);
+    // The text brings its own line breaks; wrapping it again cut off its last line.
+    label_4->setWordWrap(false);
     label_4->setText(
         tr("Password only allowed to use numbers, English and special characters.\nPassword length "
            "should between 8-20 charactors."));
@@ -152,6 +155,8 @@ Dialog_PasswordChange::Dialog_PasswordChange(const QString& current, QWidget* pa
     buttons->addWidget(btn_ok);
     buttons->addWidget(btn_cancel);
     grid->addLayout(buttons, 5, 0, 1, 2);
+    // The wrapped hint keeps all its lines.
+    grid->setSizeConstraint(QLayout::SetMinimumSize);
     QMetaObject::connectSlotsByName(this);
 }
 

@@ -41,7 +41,6 @@ Dialog_LogManager::Dialog_LogManager(QWidget* parent) : QDialog(parent) {
     auto* lab_fileType = namedChild<QLabel>(this, "lab_fileType");
     lab_fileType->setText(tr("File Type:"));
     cbox_fileType = namedChild<QComboBox>(this, "cbox_fileType");
-    cbox_fileType->setMaximumWidth(100);
     cbox_fileType->addItems({tr("All(*.*)"), tr("Image(*.jpg,*.bmp,*.png,*.tif)"), tr("PDF(*.pdf)"),
                              tr("Text(*.txt)"), tr("Config(*.ini,*.xml)"), tr("Website(*.html)"),
                              tr("VLlog(*.VLLog)")});
@@ -75,6 +74,9 @@ Dialog_LogManager::Dialog_LogManager(QWidget* parent) : QDialog(parent) {
     lineEdit_directory->setText(logFolder);
     cbox_fileType->setItemText(6, suffix + QStringLiteral("(*.") + suffix + QLatin1Char(')'));
     cbox_fileType->setCurrentIndex(6);
+    // Wide enough for the one entry it shows, whatever the others need.
+    cbox_fileType->setFixedWidth(
+        cbox_fileType->fontMetrics().horizontalAdvance(cbox_fileType->currentText()) + 40);
     listWidget->setSelectionMode(QAbstractItemView::ExtendedSelection);
     btn_directory->setEnabled(false);
     cbox_fileType->setEnabled(false);
