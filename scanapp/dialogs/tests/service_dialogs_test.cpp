@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -435,6 +436,16 @@ TEST(DownloadProgress, ReportsWholePercentsAndIgnoresAnUnknownTotal) {
     ASSERT_EQ(progress.count(), 1);
     EXPECT_EQ(progress[0][0].toInt(), 49);
     dialog.close();
+    EXPECT_EQ(Dialog_updateProgress::DownloadProgressFunc(200, 100, &dialog), 1);
+}
+
+TEST(DownloadProgress, EscapeStopsTheDownloadToo) {
+    Dialog_updateProgress dialog([](const char*, const char*, VLHttpDownloadFunc, void*) { return 1; }, "",
+                                 "");
+    dialog.show();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&dialog, &escape);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(Dialog_updateProgress::DownloadProgressFunc(200, 100, &dialog), 1);
 }
 

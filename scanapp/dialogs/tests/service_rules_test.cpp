@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -223,6 +224,18 @@ TEST_F(FakeProgramFolder, AStaleCopyIsReplacedAndAMissingSourceSkipped) {
     EXPECT_EQ(readFile(target + "VLUpgradeApp"), readFile(program + "VLUpgradeApp"));
     EXPECT_TRUE(QFileInfo(target + "VLUpgradeApp").isExecutable());
     EXPECT_FALSE(QFileInfo::exists(target + "libVLVersion.so"));
+}
+
+TEST(LauncherCopy, TheRealLauncherLoadsTheLibrariesCopiedBesideIt) {
+    QTemporaryDir target;
+    copyLauncherFiles(VL_PROGRAM_DIR, target.path());
+    QProcess ldd;
+    ldd.start("ldd", {target.path() + "/VLUpgradeApp"});
+    ASSERT_TRUE(ldd.waitForFinished(30000));
+    const QString output = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+    for (const char* library : {"libVLBase.so", "libVLVersion.so"})
+        EXPECT_TRUE(output.contains(QStringLiteral("%1 => %2/%1").arg(library, target.path())))
+            << output.toStdString();
 }
 
 TEST_F(FakeProgramFolder, WithoutALauncherNothingStarts) {
