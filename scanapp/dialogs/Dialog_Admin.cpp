@@ -41,7 +41,7 @@ Dialog_Admin::Dialog_Admin(const QString& password, QWidget* parent) : QDialog(p
     auto* lab_adminIcon = namedChild<QLabel>(this, "lab_adminIcon");
     lab_adminIcon->setMaximumSize(20, 20);
     lab_adminIcon->setScaledContents(true);
-    const QPixmap icon(QStringLiteral(":/actions/admin.png"));
+    const QPixmap icon(QStringLiteral(":/images/image_rsc/actions/admin.png"));
     if (!icon.isNull())
         lab_adminIcon->setPixmap(icon.scaled(20, 20, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     auto* lab_accountName = namedChild<QLabel>(this, "lab_accountName");
