@@ -118,7 +118,12 @@ QString MainWindow::downloadAndWriteFirmware() {
 
     bool write = QFileInfo::exists(qpath) && fileMd5Hex(qpath) == expectedMd5;
     if (!write) {
-        Dialog_updateProgress download(versionMgr, QString::fromUtf8(entry.url.c_str()), qpath, this);
+        VersionMgr manager = versionMgr;
+        Dialog_updateProgress download(
+            [manager](const char* url, const char* target, VLHttpDownloadFunc progress, void* param) {
+                return VLVersion_HttpDownload(manager, url, target, progress, param);
+            },
+            QString::fromUtf8(entry.url.c_str()), qpath, this);
         if (download.exec() == QDialog::Accepted) {
             write = QFileInfo::exists(qpath) && fileMd5Hex(qpath) == expectedMd5;
             if (!write)

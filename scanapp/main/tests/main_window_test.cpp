@@ -68,6 +68,49 @@ TEST_F(WindowFixture, ConstructionHidesAndDisablesWhatItShould) {
     EXPECT_EQ(window->schemeBox()->count(), 1) << "no stored schemes";
 }
 
+TEST_F(WindowFixture, HelpWithoutTheManualSaysItIsMissing) {
+    // The test program's folder holds no manual.
+    window->form()->act_help->trigger();
+    EXPECT_TRUE(prompts.openedUrls.empty());
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].title, "Error");
+    EXPECT_EQ(prompts.shown[0].text, "Document missing! It would be deleted or renamed.");
+}
+
+TEST(HelpManual, TheBuildWritesAOnePagePdfBesideTheProgram) {
+    VLImgFmtPdfReader reader = nullptr;
+    ASSERT_EQ(VLImgFmt_OpenPdfReader(VL_PROGRAM_DIR "/VorlaScan_App_Help_manual.pdf", &reader), 0);
+    VLImage page = nullptr;
+    EXPECT_EQ(VLImgFmt_LoadImageFromPdfReader(reader, 0, 0.5f, 0.5f, 0, 1, &page), 0);
+    VLBase_DestroyImage(page);
+    VLImgFmt_ClosePdfReader(reader);
+}
+
+TEST(SchemeBox, ListsTheStoredSchemesOnlyWhenNoNameIsEmpty) {
+    struct Case {
+        const char* stored;
+        const char* current;
+        QStringList expected;
+        const char* selected;
+    } cases[] = {
+        {"", "aquire", {"default scheme"}, "default scheme"},
+        {"letters,invoices", "invoices", {"default scheme", "letters", "invoices"}, "invoices"},
+        {"letters,,invoices", "invoices", {"default scheme"}, "default scheme"},
+        {"letters", "gone", {"default scheme", "letters"}, "default scheme"},
+    };
+    FakeUserPrompts prompts;
+    for (const Case& c : cases) {
+        setCfgString("aquire", "cfgNameList", c.stored);
+        setCfgString("aquire", "currentKeyName", c.current);
+        MainWindow window("english");
+        QStringList shown;
+        for (int i = 0; i < window.schemeBox()->count(); ++i)
+            shown << window.schemeBox()->itemText(i);
+        EXPECT_EQ(shown, c.expected) << c.stored;
+        EXPECT_EQ(window.schemeBox()->currentText(), c.selected) << c.stored;
+    }
+}
+
 TEST_F(WindowFixture, ContextMenuOrder) {
     const QList<QAction*> items = window->thumbMenu()->actions();
     ASSERT_EQ(items.size(), 9);

@@ -1,0 +1,141 @@
+#include "Dialog_ClrCache.h"
+
+#include "ServiceFiles.h"
+
+#include <CachePath.h>
+#include <ConfigAccess.h>
+#include <SaveRules.h>
+#include <UserPrompts.h>
+#include <VLBase.h>
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QFileInfo>
+
+Dialog_ClrCache::Dialog_ClrCache(QWidget* parent) : QDialog(parent) {
+    buildForm();
+    cachePath = getCachePath();
+    lineEdit->setText(cachePath);
+    lineEdit->setEnabled(false);
+    showFigures();
+}
+
+void Dialog_ClrCache::buildForm() {
+    setObjectName(QStringLiteral("Dialog_ClrCache"));
+    resize(490, 159);
+    setFixedHeight(159);
+    auto* grid = new QGridLayout(this);
+    auto named = [this](auto* widget, const char* name) {
+        widget->setParent(this);
+        widget->setObjectName(QLatin1String(name));
+        return widget;
+    };
+    label = named(new QLabel, "label");
+    lineEdit = named(new QLineEdit, "lineEdit");
+    btn_directory = named(new QPushButton, "btn_directory");
+    label_2 = named(new QLabel, "label_2");
+    lab_size = named(new QLabel, "lab_size");
+    lab_unit = named(new QLabel, "lab_unit");
+    lab_sizeByB = named(new QLabel, "lab_sizeByB");
+    label_3 = named(new QLabel, "label_3");
+    lab_num = named(new QLabel, "lab_num");
+    btn_clr = named(new QPushButton, "btn_clr");
+    pbtn_ok = named(new QPushButton, "pbtn_ok");
+    pbtn_cancel = named(new QPushButton, "pbtn_cancel");
+
+    grid->addWidget(label, 0, 0);
+    auto* pathRow = new QHBoxLayout;
+    pathRow->addWidget(lineEdit, 1);
+    pathRow->addWidget(btn_directory);
+    grid->addLayout(pathRow, 0, 1);
+    grid->addWidget(label_2, 1, 0);
+    auto* sizeRow = new QHBoxLayout;
+    sizeRow->addWidget(lab_size);
+    sizeRow->addWidget(lab_unit);
+    sizeRow->addWidget(lab_sizeByB);
+    sizeRow->addStretch(1);
+    grid->addLayout(sizeRow, 1, 1);
+    grid->addWidget(label_3, 2, 0);
+    grid->addWidget(lab_num, 2, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btn_clr);
+    buttons->addStretch(1);
+    buttons->addWidget(pbtn_ok);
+    buttons->addWidget(pbtn_cancel);
+    grid->addLayout(buttons, 3, 0, 1, 2);
+    retranslate();
+    lab_size->setText(QStringLiteral("0"));
+    lab_unit->setText(QStringLiteral("B"));
+    lab_sizeByB->setText(QStringLiteral("(0 Byte)"));
+    lab_num->setText(QStringLiteral("0"));
+    QMetaObject::connectSlotsByName(this);
+}
+
+void Dialog_ClrCache::retranslate() {
+    setWindowTitle(tr("Dialog"));
+    label->setText(tr("Cache path:"));
+    btn_directory->setText(QStringLiteral("..."));
+    label_2->setText(tr("Cache occupied space:"));
+    label_3->setText(tr("Number of files:"));
+    btn_clr->setText(tr("Clear Cache"));
+    pbtn_ok->setText(tr("ok"));
+    pbtn_cancel->setText(tr("cancel"));
+}
+
+void Dialog_ClrCache::showFigures() {
+    const CacheFigures figures = cacheFigures(folderByteSize(cachePath));
+    lab_size->setText(figures.size);
+    lab_unit->setText(figures.unit);
+    lab_sizeByB->setText(figures.bytes);
+    lab_num->setText(QString::number(folderFileCount(cachePath)));
+}
+
+void Dialog_ClrCache::on_btn_clr_clicked() {
+    if (!QFileInfo::exists(cachePath)) {
+        userPrompts().inform(this, QMessageBox::Information, tr("Information"),
+                             tr("No cached file is available"));
+        return;
+    }
+    if (!userPrompts().askYesNo(this, QMessageBox::Question, tr("Question"),
+                                tr("Main window contains temporary files, clear cache would remove all of "
+                                   "them.\n Continue to clear?")))
+        return;
+    if (isClearableCachePath(cachePath) && removeFolderTree(cachePath)) {
+        emit clearCache();
+        userPrompts().inform(this, QMessageBox::Information, tr("Information"),
+                             tr("Cache clear successfully."));
+    } else {
+        userPrompts().inform(this, QMessageBox::Warning, tr("Warning"),
+                             tr("Cache clear failed or incompletely clear."));
+    }
+    showFigures();
+}
+
+void Dialog_ClrCache::on_btn_directory_clicked() {
+    const QString chosen = userPrompts().existingFolder(this, tr("Browse directory"), QString());
+    if (chosen.isEmpty()) return;
+    lineEdit->setText(cachePathForChosenFolder(chosen));
+}
+
+void Dialog_ClrCache::on_pbtn_ok_clicked() {
+    const QString text = lineEdit->text();
+    if (text.isEmpty()) {
+        userPrompts().inform(this, QMessageBox::Information, tr("tips"), tr("directory can not be empty"));
+        return;
+    }
+    const int result = VLBase_CreateDir(toLocal8BitString(text).c_str());
+    if (result != 0) {
+        userPrompts().inform(this, QMessageBox::Information, tr("tips"),
+                             tr("create cachePath failed: ") + errorText(result));
+        return;
+    }
+    setCfgString("save", "cachePath", standardiseFileName(text));
+    accept();
+}
+
+void Dialog_ClrCache::on_pbtn_cancel_clicked() {
+    close();
+}

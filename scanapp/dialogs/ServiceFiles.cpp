@@ -1,0 +1,142 @@
+#include "ServiceFiles.h"
+
+#include <ConfigAccess.h>
+#include <TextBuffer.h>
+#include <VLBase.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
+
+CacheFigures cacheFigures(std::uint64_t bytes) {
+    static const char* const units[] = {"B", "KB", "MB", "GB"};
+    double scaled = static_cast<double>(bytes);
+    int divisions = 0;
+    while (scaled > 1024.0 && divisions < 3) {
+        scaled /= 1024.0;
+        ++divisions;
+    }
+    QString digits = QString::number(bytes);
+    for (int at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(','));
+    return {QString::number(scaled, 'f', 2), QString::fromLatin1(units[divisions]),
+            QStringLiteral("(%1 Byte)").arg(digits)};
+}
+
+namespace {
+
+struct FolderTotals {
+    std::uint64_t bytes = 0;
+    std::uint64_t files = 0;
+};
+
+void addFolder(const QString& folder, FolderTotals& totals) {
+    const QDir dir(folder);
+    if (!dir.exists()) return;
+    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
+    for (const QFileInfo& file : files) {
+        totals.bytes += static_cast<std::uint64_t>(file.size());
+        ++totals.files;
+    }
+    const QStringList subFolders =
+        dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
+    for (const QString& name : subFolders)
+        addFolder(folder + QLatin1Char('/') + name, totals);
+}
+
+FolderTotals folderTotals(const QString& folder) {
+    FolderTotals totals;
+    addFolder(folder, totals);
+    return totals;
+}
+
+} // namespace
+
+std::uint64_t folderByteSize(const QString& folder) {
+    return folderTotals(folder).bytes;
+}
+
+std::uint64_t folderFileCount(const QString& folder) {
+    return folderTotals(folder).files;
+}
+
+bool isClearableCachePath(const QString& path) {
+    return !path.isEmpty() &&
+           (path.endsWith(QLatin1String("Cache/")) || path.endsWith(QLatin1String("Cache\\")));
+}
+
+bool removeFolderTree(const QString& folder) {
+    // remove_all removes links themselves and never descends through them.
+    std::error_code error;
+    const std::filesystem::path path(toLocal8BitString(folder));
+    std::filesystem::remove_all(path, error);
+    return !error && !std::filesystem::exists(std::filesystem::symlink_status(path));
+}
+
+QString cachePathForChosenFolder(const QString& chosen) {
+    QString path = chosen;
+    if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
+    if (!path.endsWith(QLatin1String("Cache/"), Qt::CaseInsensitive)) path += QLatin1String("Cache/");
+    return standardiseFileName(path);
+}
+
+namespace {
+
+bool isSafeVersionText(const QString& version) {
+    if (version.isEmpty() || version.contains(QLatin1Char('/')) || version.contains(QLatin1Char('\\')) ||
+        version.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : version)
+        if (c.category() == QChar::Other_Control) return false;
+    return true;
+}
+
+} // namespace
+
+QString configFolder() {
+    return QString::fromStdString(ansiToUtf8(readGrowingBuffer([](char* buffer, unsigned int size) {
+        return VLBase_GetConfigPath(buffer, size) == VL_OK ? FitResult::Fits : FitResult::TooSmall;
+    })));
+}
+
+QString packagePathFor(const QString& configFolder, const QString& version, const QString& url) {
+    if (!isSafeVersionText(version)) return {};
+    const std::string urlText = url.toStdString();
+    char suffix[64] = {0};
+    if (VLBase_GetFileSuffix(urlText.c_str(), suffix, sizeof(suffix)) != VL_OK) suffix[0] = '\0';
+    return configFolder + version + QLatin1Char('.') + QString::fromUtf8(suffix);
+}
+
+QString fileMd5(const QString& path) {
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) hash.addData(&file);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+void deleteOldPackages(const QString& folder) {
+    const QDir dir(folder);
+    if (!dir.exists()) return;
+    const QFileInfoList files =
+        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Unsorted);
+    for (const QFileInfo& file : files)
+        if (file.suffix() == QLatin1String("exe"))
+            VLBase_DeleteFile(toLocal8BitString(file.absoluteFilePath()).c_str());
+}
+
+QStringList launcherFiles() {
+    return {QStringLiteral("VLUpgradeApp"), QStringLiteral("libVLBase.so"),
+            QStringLiteral("libVLVersion.so")};
+}
+
+QStringList launcherArguments(const QString& appName, const QString& brandName, const QString& packagePath,
+                              const QString& language) {
+    return {QStringLiteral("-appName=%1").arg(appName), QStringLiteral("-oemName=%1").arg(brandName),
+            QStringLiteral("-pkgpath=%1").arg(packagePath),
+            QStringLiteral("-type=%1").arg(QStringLiteral("upgrade")),
+            QStringLiteral("-language=%1").arg(language)};
+}

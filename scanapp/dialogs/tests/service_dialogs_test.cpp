@@ -1,0 +1,452 @@
+// The service dialogs offscreen with the prompt seam faked: sign-in, password change, the cache
+// folder, the log manager, feedback and the update command against a loopback version server and
+// the real version library.
+#include "DialogTestSupport.h"
+
+#include "Dialog_Admin.h"
+#include "Dialog_ClrCache.h"
+#include "Dialog_Feedback.h"
+#include "Dialog_LogManager.h"
+#include "Dialog_upgrade.h"
+#include "ServiceFiles.h"
+#include "UpdateCommand.h"
+
+#include <CachePath.h>
+#include <ConfigAccess.h>
+#include <FakeUserPrompts.h>
+#include <FakeVersionServer.h>
+#include <SaveRules.h>
+#include <TextBuffer.h>
+#include <VLBase.h>
+#include <VersionDll.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(content);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct PromptedTest : ConfigTest {
+    FakeUserPrompts prompts;
+    void SetUp() override {
+        ConfigTest::SetUp();
+        setUserPrompts(&prompts);
+    }
+    void TearDown() override {
+        setUserPrompts(nullptr);
+        ConfigTest::TearDown();
+    }
+    QString lastText() const { return prompts.shown.empty() ? QString() : prompts.shown.back().text; }
+};
+
+using AdminDialogs = PromptedTest;
+
+TEST_F(AdminDialogs, SignInAcceptsOnlyTheExactPassword) {
+    Dialog_Admin dialog("Secret_12");
+    EXPECT_FALSE(dialog.btn_signIn->isEnabled());
+    for (const char* wrong : {"secret_12", "Secret_1", "Secret_12 "}) {
+        dialog.lineEdit->setText(wrong);
+        EXPECT_TRUE(dialog.btn_signIn->isEnabled());
+        dialog.btn_signIn->click();
+        EXPECT_EQ(dialog.result(), 0) << wrong;
+        EXPECT_EQ(lastText(), "Password incorrect. Please try again.");
+        EXPECT_EQ(dialog.lineEdit->text(), wrong);
+    }
+    dialog.lineEdit->clear();
+    EXPECT_FALSE(dialog.btn_signIn->isEnabled());
+    dialog.cbtn_showPassword->setChecked(true);
+    EXPECT_EQ(dialog.lineEdit->echoMode(), QLineEdit::Normal);
+    dialog.lineEdit->setText("Secret_12");
+    dialog.btn_signIn->click();
+    EXPECT_EQ(dialog.result(), 1);
+}
+
+TEST_F(AdminDialogs, PasswordChangeEnablesOkByLengthAndChecksOldAndConfirmation) {
+    Dialog_PasswordChange dialog("kelpimora");
+    EXPECT_FALSE(dialog.btn_ok->isEnabled());
+    dialog.lineEdit_oldPassword->setText("kelpimora");
+    dialog.lineEdit_newPassword->setText("newPass_1");
+    EXPECT_FALSE(dialog.btn_ok->isEnabled());
+    dialog.lineEdit_confirmPassword->setText("newPass_2");
+    EXPECT_TRUE(dialog.btn_ok->isEnabled());
+    dialog.btn_ok->click();
+    EXPECT_EQ(lastText(),
+              "New password and confirm password are not matched.\nPlease make sure the two passwords "
+              "are the same.");
+    // An emptied old password still lets a later edit of the new password enable OK.
+    dialog.lineEdit_oldPassword->clear();
+    EXPECT_FALSE(dialog.btn_ok->isEnabled());
+    dialog.lineEdit_confirmPassword->setText("newPass_1");
+    EXPECT_TRUE(dialog.btn_ok->isEnabled());
+    dialog.btn_ok->click();
+    EXPECT_EQ(lastText(), "Old password incorrect.\nPlease try again.");
+    EXPECT_EQ(dialog.result(), 0);
+    dialog.lineEdit_oldPassword->setText("kelpimora");
+    dialog.btn_ok->click();
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_EQ(dialog.getNewPassword(), "newPass_1");
+}
+
+TEST_F(AdminDialogs, PasswordEditsRefuseCharactersOutsideTheAllowedSetAndPast20) {
+    Dialog_PasswordChange dialog("kelpimora");
+    const QValidator* validator = dialog.lineEdit_newPassword->validator();
+    ASSERT_NE(validator, nullptr);
+    EXPECT_EQ(validator, dialog.lineEdit_oldPassword->validator());
+    for (const char* allowed : {"abcXYZ09", "!@#%^&*()_"}) {
+        QString text = allowed;
+        int pos = 0;
+        EXPECT_EQ(validator->validate(text, pos), QValidator::Acceptable) << allowed;
+    }
+    for (const char* refused : {"a+b", "a$b", "a b", "ä"}) {
+        QString text = QString::fromUtf8(refused);
+        int pos = 0;
+        EXPECT_EQ(validator->validate(text, pos), QValidator::Invalid) << refused;
+    }
+    EXPECT_EQ(dialog.lineEdit_confirmPassword->maxLength(), 20);
+    dialog.cbtn_showPassword->setChecked(true);
+    dialog.cbtn_showPassword->setChecked(false);
+    EXPECT_EQ(dialog.lineEdit_newPassword->echoMode(), QLineEdit::PasswordEchoOnEdit);
+}
+
+struct CacheDialog : PromptedTest {
+    QTemporaryDir root;
+    QString useCache(const QString& relative) {
+        const QString path = root.path() + "/" + relative;
+        setCfgString("save", "cachePath", path);
+        return path;
+    }
+};
+
+TEST_F(CacheDialog, ShowsTheFiguresAndClearsAFolderEndingInCache) {
+    const QString cache = useCache("Scans/Cache/");
+    writeFile(cache + "a.jpg", QByteArray(1000, 'a'));
+    writeFile(cache + "sub/b.jpg", QByteArray(234, 'b'));
+    writeFile(cache + ".hidden", QByteArray(10, 'h'));
+    Dialog_ClrCache dialog;
+    EXPECT_EQ(dialog.lineEdit->text(), cache);
+    EXPECT_FALSE(dialog.lineEdit->isEnabled());
+    EXPECT_EQ(dialog.lab_size->text(), "1.21");
+    EXPECT_EQ(dialog.lab_unit->text(), "KB");
+    EXPECT_EQ(dialog.lab_sizeByB->text(), "(1,234 Byte)");
+    EXPECT_EQ(dialog.lab_num->text(), "2");
+    QSignalSpy cleared(&dialog, &Dialog_ClrCache::clearCache);
+    dialog.btn_clr->click();
+    EXPECT_EQ(cleared.count(), 1);
+    EXPECT_FALSE(QFileInfo::exists(cache));
+    EXPECT_EQ(lastText(), "Cache clear successfully.");
+    EXPECT_EQ(dialog.lab_sizeByB->text(), "(0 Byte)");
+    EXPECT_EQ(dialog.lab_num->text(), "0");
+    dialog.btn_clr->click();
+    EXPECT_EQ(lastText(), "No cached file is available");
+}
+
+TEST_F(CacheDialog, AFolderNotEndingInCacheIsNeverRemoved) {
+    const QString cache = useCache("Scans/cache/");
+    writeFile(cache + "mine.jpg", "x");
+    Dialog_ClrCache dialog;
+    QSignalSpy cleared(&dialog, &Dialog_ClrCache::clearCache);
+    dialog.btn_clr->click();
+    EXPECT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(lastText(), "Cache clear failed or incompletely clear.");
+    EXPECT_EQ(cleared.count(), 0);
+    EXPECT_EQ(readFile(cache + "mine.jpg"), "x");
+    // No to the question leaves even a proper cache folder alone.
+    const QString proper = useCache("Other/Cache/");
+    writeFile(proper + "p.jpg", "p");
+    Dialog_ClrCache second;
+    prompts.answerYes = false;
+    second.btn_clr->click();
+    EXPECT_TRUE(QFileInfo::exists(proper + "p.jpg"));
+}
+
+TEST_F(CacheDialog, BrowseShowsTheNormalisedChoiceAndOkStoresIt) {
+    const QString cache = useCache("Scans/Cache/");
+    Dialog_ClrCache dialog;
+    prompts.folderAnswer = root.path() + "/Chosen";
+    dialog.btn_directory->click();
+    EXPECT_EQ(dialog.lineEdit->text(), root.path() + "/Chosen/Cache/");
+    EXPECT_EQ(getCachePath(), cache);
+    prompts.folderAnswer.clear();
+    dialog.btn_directory->click();
+    EXPECT_EQ(dialog.lineEdit->text(), root.path() + "/Chosen/Cache/");
+    dialog.pbtn_ok->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(QFileInfo(root.path() + "/Chosen/Cache").isDir());
+    EXPECT_EQ(getCfgString("save", "cachePath", ""), root.path() + "/Chosen/Cache/");
+}
+
+TEST_F(CacheDialog, AFolderThatCannotBeCreatedIsReportedAndNotStored) {
+    const QString cache = useCache("Scans/Cache/");
+    writeFile(root.path() + "/plainFile", "x");
+    Dialog_ClrCache dialog;
+    prompts.folderAnswer = root.path() + "/plainFile/sub";
+    dialog.btn_directory->click();
+    dialog.pbtn_ok->click();
+    EXPECT_EQ(lastText(), "create cachePath failed: " + errorText(4));
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(getCfgString("save", "cachePath", ""), cache);
+}
+
+QString logFolder() {
+    return QString::fromStdString(readGrowingBuffer([](char* buffer, unsigned int size) {
+        return VLBase_GetLogFilePath(buffer, size) == VL_OK ? FitResult::Fits : FitResult::TooSmall;
+    }));
+}
+
+QString todaysLog() {
+    return logFolder() + QDate::currentDate().toString("yyyyMMdd") + ".log";
+}
+
+using LogManager = PromptedTest;
+
+TEST_F(LogManager, ExportsChosenFilesWithoutOverwriting) {
+    const QString logs = logFolder();
+    writeFile(logs + "20200101.log", "first");
+    writeFile(logs + "20200102.log", "second");
+    writeFile(logs + "crash.dmp", "dump");
+    QTemporaryDir target;
+    writeFile(target.path() + "/20200101.log", "mine");
+    Dialog_LogManager dialog;
+    EXPECT_EQ(dialog.lineEdit_directory->text(), logs);
+    EXPECT_EQ(dialog.cbox_fileType->currentText(), "log(*.log)");
+    EXPECT_TRUE(dialog.listWidget->findItems("crash.dmp", Qt::MatchExactly).isEmpty());
+    dialog.btn_export->click();
+    EXPECT_EQ(lastText(), "Please select file in the list.");
+    dialog.listWidget->selectAll();
+    prompts.folderAnswer = target.path();
+    dialog.btn_export->click();
+    EXPECT_EQ(lastText(), "Log files export finished.");
+    EXPECT_EQ(readFile(target.path() + "/20200101.log"), "mine");
+    EXPECT_EQ(readFile(target.path() + "/20200102.log"), "second");
+    EXPECT_FALSE(QFileInfo::exists(target.path() + "/crash.dmp"));
+    dialog.listWidget->item(0)->setSelected(true);
+    emit dialog.listWidget->itemDoubleClicked(dialog.listWidget->item(0));
+    ASSERT_EQ(prompts.openedUrls.size(), 1u);
+    EXPECT_TRUE(prompts.openedUrls[0].toLocalFile().endsWith(".log"));
+}
+
+TEST_F(LogManager, ClearDeletesOnlyLogFilesAndTheLoggerGoesOnInTodaysFile) {
+    const QString logs = logFolder();
+    writeFile(logs + "20200101.log", "old");
+    writeFile(logs + "crash.dmp", "dump");
+    ASSERT_EQ(VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "before clearing"), VL_OK);
+    ASSERT_TRUE(QFileInfo::exists(todaysLog()));
+    Dialog_LogManager dialog;
+    EXPECT_GE(dialog.listWidget->count(), 2);
+    prompts.buttonAnswers.push_back(QMessageBox::No);
+    dialog.btn_clear->click();
+    EXPECT_TRUE(QFileInfo::exists(logs + "20200101.log"));
+    prompts.buttonAnswers.push_back(QMessageBox::Yes);
+    dialog.btn_clear->click();
+    EXPECT_EQ(lastText(), "All log files cleared.");
+    EXPECT_FALSE(QFileInfo::exists(logs + "20200101.log"));
+    EXPECT_EQ(readFile(logs + "crash.dmp"), "dump");
+    EXPECT_EQ(dialog.listWidget->count(), 0);
+    EXPECT_FALSE(dialog.btn_export->isEnabled());
+    ASSERT_EQ(VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "after clearing"), VL_OK);
+    const QByteArray today = readFile(todaysLog());
+    EXPECT_TRUE(today.contains("after clearing"));
+    EXPECT_FALSE(today.contains("before clearing"));
+}
+
+// The real version library against a loopback server, ready once the server's switches are in.
+struct VersionServerTest : PromptedTest {
+    FakeVersionServer server;
+    std::unique_ptr<VersionDll> binding;
+    void SetUp() override {
+        PromptedTest::SetUp();
+        server.answerJson("/api/behaviors", R"({"code":1})");
+        server.answerJson("/api/recode", R"({"code":1})");
+        ::setenv("VLVERSION_SERVER", server.address().c_str(), 1);
+        binding = std::make_unique<VersionDll>(VLVERSION_LIBRARY);
+        ASSERT_TRUE(binding->isLoaded());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (binding->PostUserOpenInfo("Scanner", "Vorla") != 0 &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    void TearDown() override {
+        binding.reset();
+        ::setenv("VLVERSION_SERVER", "http://127.0.0.1:9", 1);
+        PromptedTest::TearDown();
+    }
+};
+
+using Feedback = VersionServerTest;
+
+TEST_F(Feedback, MissingFieldsAreReportedAndAGivenCommentReachesTheServer) {
+    Dialog_Feedback dialog(binding.get());
+    dialog.pbtn_submit->click();
+    EXPECT_EQ(lastText(), "Comments and suggestions cannot be empty.");
+    dialog.textEdit->setPlainText("\n");
+    dialog.pbtn_submit->click();
+    EXPECT_EQ(lastText(), "The contact information column cannot be empty.");
+    dialog.textEdit->setPlainText(QString::fromUtf8("Seiten drehen sich ✓"));
+    dialog.lineEdit->setText("mail@example.org");
+    dialog.pbtn_submit->click();
+    EXPECT_EQ(lastText(), "submit succeed.");
+    const std::vector<RecordedRequest> records = server.requestsTo("/api/recode");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_NE(records[0].body.find("mail@example.org"), std::string::npos) << records[0].body;
+    EXPECT_NE(records[0].body.find("Seiten drehen sich"), std::string::npos) << records[0].body;
+}
+
+TEST_F(Feedback, ARefusedSendIsReported) {
+    server.answerJson("/api/recode", R"({"code":0})");
+    Dialog_Feedback dialog(binding.get());
+    dialog.textEdit->setPlainText("x");
+    dialog.lineEdit->setText(" ");
+    dialog.pbtn_submit->click();
+    EXPECT_EQ(lastText(), "submit failed.");
+}
+
+struct UpdateCommand : VersionServerTest {
+    QByteArray package = QByteArray(200 * 1024, 'p');
+    QStringList dialogsRun;
+    QStringList started;
+    std::function<void(Dialog_updateProgress*)> onDownload;
+
+    void offer(const QByteArray& md5, const char* version = "9.9.9") {
+        server.answer("/files/pkg.exe", {200, package.toStdString(), "application/octet-stream"});
+        server.answerJson("/api/ver", std::string(R"({"code":1,"data":[{"v":")") + version +
+                                          R"(","desc":"Faster","full":")" + server.address() +
+                                          R"(/files/pkg.exe","size":204800,"md5":")" + md5.toStdString() +
+                                          R"("}]})");
+    }
+    QByteArray rightMd5() const { return QCryptographicHash::hash(package, QCryptographicHash::Md5).toHex(); }
+    void run() {
+        UpdateCommandHooks hooks;
+        hooks.runDialog = [this](QDialog* dialog) {
+            dialogsRun << dialog->objectName();
+            if (auto* chooser = qobject_cast<Dialog_upgrade*>(dialog)) {
+                chooser->on_pbtn_upgrade_clicked();
+                return chooser->result();
+            }
+            auto* progress = qobject_cast<Dialog_updateProgress*>(dialog);
+            if (progress && onDownload) onDownload(progress);
+            return dialog->exec();
+        };
+        hooks.startUpgrader = [this](const QString& path) { started << path; };
+        runUpdateCommand(binding.get(), nullptr, configFolder(), hooks);
+    }
+};
+
+TEST_F(UpdateCommand, APackageAlreadyPresentWithTheRightMd5IsStartedWithoutDownloading) {
+    offer(rightMd5());
+    writeFile(configFolder() + "9.9.9.exe", package);
+    run();
+    EXPECT_EQ(dialogsRun, QStringList({"Dialog_upgrade"}));
+    EXPECT_EQ(started, QStringList({configFolder() + "9.9.9.exe"}));
+    EXPECT_TRUE(server.requestsTo("/files/pkg.exe").empty());
+    EXPECT_TRUE(QFileInfo(started.value(0)).permissions() & QFile::ExeOwner);
+}
+
+TEST_F(UpdateCommand, ADownloadedPackageIsStartedOnlyWhenItsMd5Matches) {
+    offer(rightMd5());
+    writeFile(configFolder() + "9.9.9.exe", "stale");
+    run();
+    EXPECT_EQ(dialogsRun, QStringList({"Dialog_upgrade", "Dialog_updateProgress"}));
+    EXPECT_EQ(readFile(configFolder() + "9.9.9.exe"), package);
+    EXPECT_EQ(started.size(), 1);
+
+    started.clear();
+    dialogsRun.clear();
+    QFile::remove(configFolder() + "9.9.9.exe");
+    offer("0123456789abcdef0123456789abcdef");
+    run();
+    EXPECT_EQ(dialogsRun, QStringList({"Dialog_upgrade", "Dialog_updateProgress"}));
+    EXPECT_TRUE(started.isEmpty());
+}
+
+TEST_F(UpdateCommand, AStoppedDownloadLeavesNoPackage) {
+    offer(rightMd5());
+    server.answer("/files/pkg.exe",
+                  {200, package.toStdString(), "application/octet-stream", false, false, 1024});
+    onDownload = [](Dialog_updateProgress* progress) {
+        QTimer::singleShot(300, progress, [progress] { progress->pushButton->click(); });
+    };
+    run();
+    EXPECT_EQ(dialogsRun, QStringList({"Dialog_upgrade", "Dialog_updateProgress"}));
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(configFolder() + "9.9.9.exe"));
+}
+
+TEST_F(UpdateCommand, AVersionTextLeavingTheFolderOffersNothing) {
+    offer(rightMd5(), "../../evil");
+    run();
+    EXPECT_EQ(dialogsRun, QStringList({"Dialog_upgrade"}));
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_TRUE(server.requestsTo("/files/pkg.exe").empty());
+}
+
+TEST_F(UpdateCommand, AnEmptyListSaysNoOtherVersions) {
+    server.answerJson("/api/ver", R"({"code":1,"data":[]})");
+    run();
+    EXPECT_TRUE(dialogsRun.isEmpty());
+    EXPECT_EQ(lastText(), "Other versions not available");
+}
+
+TEST(UpgradeDialogText, NamesTheNewVersionOrSaysTheInstalledOneIsTheLatest) {
+    EXPECT_EQ(Dialog_upgrade::detectText(-1, "1.0.0", "2.0.0", ""),
+              "Discover the new version : 2.0.0 ,the current version is : 1.0.0");
+    EXPECT_EQ(
+        Dialog_upgrade::detectText(-1, "1.0.0", "2.0.0", "Faster"),
+        "Discover the new version : 2.0.0 ,the current version is : 1.0.0\n\nupgrade contents: \nFaster\n");
+    for (int comparison : {0, 1})
+        EXPECT_EQ(Dialog_upgrade::detectText(comparison, "2.0.0", "1.0.0", "Older"),
+                  "The current version is the latest!  The current version number is : 2.0.0");
+}
+
+TEST(DownloadProgress, ReportsWholePercentsAndIgnoresAnUnknownTotal) {
+    Dialog_updateProgress dialog([](const char*, const char*, VLHttpDownloadFunc, void*) { return 1; }, "",
+                                 "");
+    QSignalSpy progress(&dialog, &Dialog_updateProgress::updateProgress);
+    EXPECT_EQ(Dialog_updateProgress::DownloadProgressFunc(0, 50, &dialog), 0);
+    EXPECT_EQ(Dialog_updateProgress::DownloadProgressFunc(200, 99, &dialog), 0);
+    ASSERT_EQ(progress.count(), 1);
+    EXPECT_EQ(progress[0][0].toInt(), 49);
+    dialog.close();
+    EXPECT_EQ(Dialog_updateProgress::DownloadProgressFunc(200, 100, &dialog), 1);
+}
+
+TEST(DownloadProgress, EscapeStopsTheDownloadToo) {
+    Dialog_updateProgress dialog([](const char*, const char*, VLHttpDownloadFunc, void*) { return 1; }, "",
+                                 "");
+    dialog.show();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&dialog, &escape);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(Dialog_updateProgress::DownloadProgressFunc(200, 100, &dialog), 1);
+}
+
+} // namespace

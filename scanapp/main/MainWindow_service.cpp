@@ -1,0 +1,109 @@
+// The administrator's commands (sign-in, sign-out, password change, cache folder, log manager),
+// feedback, and the application's update with the start of the installer launcher.
+#include "MainWindow.h"
+#include "ui_MainWindow.h"
+
+#include "DeviceUser.h"
+#include "ProgramFolder.h"
+#include "VersionDll.h"
+
+#include <ConfigAccess.h>
+#include <DialogFlags.h>
+#include <Dialog_Admin.h>
+#include <Dialog_ClrCache.h>
+#include <Dialog_Feedback.h>
+#include <Dialog_LogManager.h>
+#include <PasswordScramble.h>
+#include <ServiceFiles.h>
+#include <TextBuffer.h>
+#include <UpdateCommand.h>
+#include <UpgraderLaunch.h>
+#include <UserPrompts.h>
+#include <VLBase.h>
+
+namespace {
+
+QString tmpFolder() {
+    return QString::fromStdString(ansiToUtf8(readGrowingBuffer([](char* buffer, unsigned int size) {
+        return VLBase_GetTmpPath(buffer, size) == VL_OK ? FitResult::Fits : FitResult::TooSmall;
+    })));
+}
+
+} // namespace
+
+void MainWindow::on_act_signIn_triggered() {
+    if (signedIn) return;
+    Dialog_Admin dialog(password, this);
+    signedIn = runDialog(&dialog) == 1;
+    updateUiState();
+    if (!signedIn) return;
+    if (device) device->login();
+    version->PostUserLoginInfo(kAppName, kBrandName);
+}
+
+void MainWindow::on_act_signOut_triggered() {
+    if (!signedIn) return;
+    if (!userPrompts().askYesNo(nullptr, QMessageBox::Question, tr("Question"),
+                                tr("Sure to sign out administrator account?")))
+        return;
+    if (device) device->logout();
+    signedIn = false;
+    updateUiState();
+    version->PostUserLogoutInfo(kAppName, kBrandName);
+}
+
+void MainWindow::on_act_passwordChange_triggered() {
+    if (!signedIn) return;
+    Dialog_PasswordChange dialog(password, this);
+    if (runDialog(&dialog) != 1) return;
+    password = dialog.getNewPassword();
+    setCfgString("login", "password", scramblePassword(password));
+}
+
+void MainWindow::on_act_clrCache_triggered() {
+    if (!signedIn) return;
+    Dialog_ClrCache dialog(this);
+    dialog.setWindowFlags(kCloseOnlyDialogFlags);
+    const auto connection = connect(&dialog, &Dialog_ClrCache::clearCache, this, &MainWindow::on_clearCache);
+    runDialog(&dialog);
+    disconnect(connection);
+}
+
+void MainWindow::on_act_log_triggered() {
+    if (!signedIn) return;
+    Dialog_LogManager dialog(this);
+    dialog.setWindowFlags(kCloseOnlyDialogFlags);
+    runDialog(&dialog);
+}
+
+void MainWindow::on_act_feedback_triggered() {
+    Dialog_Feedback dialog(version, this);
+    runDialog(&dialog);
+}
+
+void MainWindow::on_actionact_update_triggered() {
+    runUpdateCommand(version, this, configFolder(),
+                     {runDialog, [this](const QString& package) { startUpgrader(package); }});
+}
+
+void MainWindow::startUpgrader(const QString& packagePath) {
+    if (scanning) {
+        userPrompts().inform(this, QMessageBox::Warning, tr("Warning"),
+                             tr("Device is Running!\nPlease finish scanning first."));
+        return;
+    }
+    if ((hasUnsavedPages() || modified) &&
+        !userPrompts().askYesNo(this, QMessageBox::Question, tr("Question"),
+                                tr("There are pictures that have not been saved.\nAre you sure to close?")))
+        return;
+    const QStringList arguments = launcherArguments(QString::fromLatin1(kAppName),
+                                                    QString::fromLatin1(kBrandName), packagePath, language);
+    const QString programDir =
+        upgraderProgramFolder.isEmpty() ? QString::fromStdString(programFolder()) : upgraderProgramFolder;
+    if (!launchUpgrader(programDir, tmpFolder(), arguments)) {
+        userPrompts().inform(this, QMessageBox::Critical, tr("error"), tr("start failed!"));
+        return;
+    }
+    closePrompt = false;
+    close();
+}
