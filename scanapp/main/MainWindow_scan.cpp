@@ -23,6 +23,8 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QStorageInfo>
 
 namespace {
@@ -53,7 +55,11 @@ bool MainWindow::checkFolderWritable(int type, const QString& folder) {
 }
 
 bool MainWindow::checkDiskSpace(const QString& path) {
-    const QStorageInfo storage(path);
+    // A folder that does not exist yet lies on the volume of its nearest existing parent.
+    QString existing = QDir::cleanPath(path);
+    while (!existing.isEmpty() && !QFileInfo::exists(existing) && existing != QLatin1String("/"))
+        existing = QDir::cleanPath(existing + QStringLiteral("/.."));
+    const QStorageInfo storage(existing.isEmpty() ? path : existing);
     if (storage.isValid() && storage.bytesAvailable() / 1024 >= kMinFreeKiB) return true;
     VLBase_WriteInfo(2, "disk space is unsufficient!");
     return userPrompts().askYesNo(
