@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <QUrl>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,22 @@ TEST_F(ViewTest, ZoomInStopsAtTwentyTimesWithoutAnotherSignal) {
     EXPECT_DOUBLE_EQ(view.scale(), 1.0);
 }
 
+TEST_F(ViewTest, CtrlAloneZoomsByOnePercentCtrlShiftByTheFactor) {
+    show(1000, 500); // fitted at 800 × 400
+    QWindow* window = view.windowHandle();
+    QTest::keyPress(window, Qt::Key_Control, Qt::ControlModifier);
+    ASSERT_EQ(view.zoomIn(), 0);
+    EXPECT_DOUBLE_EQ(view.pictureRect().width(), 810);
+    EXPECT_DOUBLE_EQ(view.pictureRect().height(), 405);
+    QTest::keyPress(window, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(view.zoomIn(), 0);
+    EXPECT_DOUBLE_EQ(view.pictureRect().width(), 810 * 1.2);
+    QTest::keyRelease(window, Qt::Key_Shift, Qt::ControlModifier);
+    QTest::keyRelease(window, Qt::Key_Control, Qt::NoModifier);
+    ASSERT_EQ(view.zoomOut(), 0);
+    EXPECT_DOUBLE_EQ(view.pictureRect().width(), 810);
+}
+
 TEST_F(ViewTest, ZoomAtAPointKeepsThatImagePointUnderIt) {
     show(1600, 1200);          // fitted at one half
     const QPoint at(300, 250); // image pixel (600, 500)
@@ -141,6 +158,38 @@ TEST_F(ViewTest, Rotate180KeepsZoomQuarterTurnsSwapSizeAndResolution) {
     EXPECT_EQ(yDpi, 150u);
     ASSERT_TRUE(readVLImagePixel(held(), 0, 0, &colour));
     EXPECT_EQ(colour, qRgb(0, 0, 255));
+}
+
+TEST_F(ViewTest, TurnedPageIsDrawnTurnedAtAnyZoom) {
+    // Drawn smaller than real size (from a scaled copy) and at real size: both show the turn.
+    ImagePtr image = makeImage(VLBASE_IMGTYPE_RGB, 1600, 1200,
+                               [](int x, int) { return x < 800 ? qRgb(255, 0, 0) : qRgb(0, 0, 255); });
+    ASSERT_EQ(view.setImage(image.get()), 0);
+    for (int round = 0; round < 2; ++round) {
+        const view_geometry::PictureRect r = view.pictureRect();
+        const QPoint leftSide(std::max(int(r.left), 0) + 5, 300);
+        EXPECT_EQ(view.grab().toImage().pixel(leftSide), qRgb(255, 0, 0));
+        ASSERT_EQ(view.rotate180(), 0);
+        EXPECT_EQ(view.grab().toImage().pixel(leftSide), qRgb(0, 0, 255));
+        ASSERT_EQ(view.rotate180(), 0);
+        ASSERT_EQ(view.realSize(), 0);
+    }
+}
+
+TEST_F(ViewTest, FailedQuarterTurnKeepsTheOldPage) {
+    show(400, 300);
+    VLImage before = held();
+    // A region of interest on the held page makes the turn refuse the full-size target.
+    const VLImageRoi roi{0, 0, 10, 10};
+    ASSERT_EQ(VLBase_SetImageROI(before, &roi), 0);
+    QSignalSpy scales(&view, &VLImgView::scaleChanged);
+    EXPECT_NE(view.rotateLeft(), 0);
+    EXPECT_EQ(held(), before);
+    VLImageInfo info{};
+    VLBase_GetImageInfo(held(), &info);
+    EXPECT_EQ(info.width, 400u);
+    EXPECT_EQ(scales.count(), 0);
+    EXPECT_DOUBLE_EQ(view.pictureRect().width(), 400) << "still shown";
 }
 
 TEST_F(ViewTest, WithoutAnImageOperationsAreRefused) {
