@@ -39,7 +39,9 @@ Dialog_AquireInto::Dialog_AquireInto(QWidget* parent)
 
     ui->comboBox_cfgScheme->addItem(defaultSchemeName());
     const QStringList entries = storedSchemeEntries();
-    const QString current = currentSchemeName();
+    // The default scheme chosen under another language is this language's default scheme.
+    const QString stored = currentSchemeName();
+    const QString current = isDefaultSchemeName(stored) ? defaultSchemeName() : stored;
     if (entries.contains(QString())) {
         ui->comboBox_cfgScheme->setCurrentIndex(kDefaultSchemeItem);
     } else {
@@ -65,13 +67,17 @@ QString Dialog_AquireInto::defaultSchemeName() {
     return tr("default scheme");
 }
 
-bool Dialog_AquireInto::isRefusedSchemeName(const QString& name) {
+bool Dialog_AquireInto::isDefaultSchemeName(const QString& name) {
     // The default scheme's section in either catalogue and untranslated.
     static const QString defaultNames[] = {QStringLiteral("default scheme"), QStringLiteral("Default scheme"),
                                            QStringLiteral("默认配置方案")};
     for (const QString& defaultName : defaultNames)
         if (name == defaultName) return true;
-    return name == defaultSchemeName() || isOwnSectionName(name) || name.contains(QLatin1Char(','));
+    return name == defaultSchemeName();
+}
+
+bool Dialog_AquireInto::isRefusedSchemeName(const QString& name) {
+    return isDefaultSchemeName(name) || isOwnSectionName(name) || name.contains(QLatin1Char(','));
 }
 
 AquireIntoParam Dialog_AquireInto::getParam() const {

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+#include <memory>
+
 template <class T>
 class custom_file_dlg {
 public:
@@ -34,8 +36,12 @@ protected:
         dialogEdit = fileDialogNameEdit(dialog);
         saveButton = fileDialogAcceptButton(dialog);
         listView = fileDialogListView(dialog);
-        if (dialogEdit && saveButton && listView && dialog->layout() &&
-            dialog->layout()->replaceWidget(dialogEdit, nameEdit, Qt::FindChildrenRecursively)) {
+        // The layout hands back the item that held the dialog's edit; it is ours to delete.
+        std::unique_ptr<QLayoutItem> replacedItem;
+        if (dialogEdit && saveButton && listView && dialog->layout())
+            replacedItem.reset(
+                dialog->layout()->replaceWidget(dialogEdit, nameEdit, Qt::FindChildrenRecursively));
+        if (replacedItem) {
             dialogEdit->hide();
             nameEdit->show();
             QObject::connect(nameEdit, &QLineEdit::textChanged, owner, &T::on_file_dialog_textChanged);

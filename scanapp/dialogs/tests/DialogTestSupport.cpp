@@ -7,28 +7,21 @@
 #include <QTimer>
 
 ModalAnswerer::ModalAnswerer(std::function<bool(QWidget*)> act)
-    : done_(std::make_shared<bool>(false)), active_(std::make_shared<bool>(true)) {
-    auto timer = new QTimer();
-    timer->setInterval(10);
+    : done_(std::make_shared<bool>(false)), timer_(std::make_unique<QTimer>()) {
+    timer_->setInterval(10);
     auto done = done_;
-    auto active = active_;
-    QObject::connect(timer, &QTimer::timeout, [timer, done, active, act] {
-        if (!*active) {
-            timer->deleteLater();
-            return;
-        }
+    QTimer* timer = timer_.get();
+    QObject::connect(timer, &QTimer::timeout, [timer, done, act] {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal && act(modal)) {
             *done = true;
-            *active = false;
+            timer->stop();
         }
     });
-    timer->start();
+    timer_->start();
 }
 
-ModalAnswerer::~ModalAnswerer() {
-    *active_ = false;
-}
+ModalAnswerer::~ModalAnswerer() = default;
 
 Language::Language(const QString& name) {
     QStringList files{QStringLiteral(":/translation/Scanner_%1.qm").arg(name)};

@@ -6,6 +6,7 @@
 
 #include <QFileDialog>
 #include <QString>
+#include <QTimer>
 #include <QTranslator>
 #include <QWidget>
 
@@ -37,7 +38,7 @@ public:
 
 private:
     std::shared_ptr<bool> done_;
-    std::shared_ptr<bool> active_;
+    std::unique_ptr<QTimer> timer_;
 };
 
 template <class W>

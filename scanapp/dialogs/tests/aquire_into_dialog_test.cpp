@@ -309,3 +309,29 @@ TEST_F(SchemeDialog, BrowsedFolderGetsItsSeparatorAndACancelChangesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SchemeDialog, EachLanguageKeepsItsOwnDefaultSchemeSection) {
+    const struct {
+        const char* language;
+        const char* section;
+        const char* prefix;
+    } cases[] = {{"zh_CN", "默认配置方案", "cn"}, {"zh_EN", "Default scheme", "en"}};
+    for (const auto& c : cases) {
+        Language language(QString::fromLatin1(c.language));
+        open();
+        EXPECT_EQ(boxItems(), QStringList{QString::fromUtf8(c.section)});
+        child<QLineEdit>("lineEdit_fileName")->setText(QString::fromLatin1(c.prefix));
+        child<QPushButton>("pushButton_okAndScan")->click();
+        EXPECT_EQ(currentSchemeName(), QString::fromUtf8(c.section));
+    }
+    for (const auto& c : cases) {
+        Language language(QString::fromLatin1(c.language));
+        open();
+        EXPECT_EQ(child<QLineEdit>("lineEdit_fileName")->text(), QString::fromLatin1(c.prefix)) << c.language;
+    }
+    EXPECT_EQ(getCfgString("默认配置方案", "namePrefix", QString()), QStringLiteral("cn"));
+}
+
+} // namespace

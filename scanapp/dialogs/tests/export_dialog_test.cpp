@@ -84,6 +84,20 @@ TEST_P(ExportDialogLanguages, ANameWithTheFormatsSuffixInAnotherCaseLosesIt) {
     EXPECT_EQ(getCfgInt("export", "exportType", -1), 0);
 }
 
+TEST_P(ExportDialogLanguages, AFilterChosenAfterTypingGivesTheNameItsSuffix) {
+    Language language(QString::fromLatin1(GetParam()));
+    Dialog_Export dialog(1, {0});
+    dialog.embeddedFileDialog()->setDirectory(folder.path());
+    dialog.show();
+    chooseFilter(dialog.embeddedFileDialog(), 0);
+    QTest::keyClicks(dialog.fileNameEdit(), QStringLiteral("scan"));
+    chooseFilter(dialog.embeddedFileDialog(), 6);
+    EXPECT_EQ(fileDialogNameEdit(dialog.embeddedFileDialog())->text(), QStringLiteral("scan.tif"));
+    fileDialogAcceptButton(dialog.embeddedFileDialog())->click();
+    EXPECT_EQ(dialog.getSaveName(), QStringLiteral("scan"));
+    EXPECT_EQ(dialog.getSaveSuffix(), QStringLiteral(".tif"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ExportDialogLanguages, testing::Values("zh_EN", "zh_CN"));
 
 TEST_F(ExportDialog, FiltersSetTheMultiPageBoxAndTheOptionButton) {
@@ -134,6 +148,25 @@ TEST_F(ExportDialog, NominatedPagesWarnUntilTheTextIsValidAndFallBackToTheSelect
     fileDialogAcceptButton(dialog.embeddedFileDialog())->click();
     EXPECT_EQ(dialog.getPageList(), (std::vector<int>{2, 4}));
     EXPECT_EQ(getCfgInt("export", "exportType", -1), 2);
+}
+
+TEST_F(ExportDialog, AFilterOutsideTheTableMeansNoFlagsAndNoSuffix) {
+    setCfgInt("export", "suffix", 6);
+    setCfgInt("export", "saveAsMulti", 1);
+    Dialog_Export dialog(2, {0});
+    dialog.embeddedFileDialog()->setDirectory(folder.path());
+    dialog.show();
+    dialog.on_filterSelected(QStringLiteral("Anything(*.xyz)"));
+    EXPECT_FALSE(child<QCheckBox>(dialog, "check_saveAsMulti")->isEnabled());
+    EXPECT_FALSE(child<QCheckBox>(dialog, "check_saveAsMulti")->isChecked());
+    EXPECT_FALSE(child<QPushButton>(dialog, "btn_option")->isEnabled());
+    EXPECT_FALSE(dialog.isOcr());
+    QTest::keyClicks(dialog.fileNameEdit(), QStringLiteral("name.tif"));
+    fileDialogAcceptButton(dialog.embeddedFileDialog())->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.getSaveName(), QStringLiteral("name.tif"));
+    EXPECT_EQ(dialog.getSaveSuffix(), QString());
+    EXPECT_EQ(getCfgInt("export", "suffix", -100), -1);
 }
 
 } // namespace

@@ -103,4 +103,17 @@ TEST_F(SaveAsFilters, OptionButtonIsOffWhenOpenedOnPdfAndOnOnceChosen) {
     }
 }
 
+TEST_F(SaveAsFilters, AFilterOutsideTheListAppendsNoSuffix) {
+    QTemporaryDir folder;
+    Dialog_SaveAs dialog(true);
+    dialog.setDirectory(folder.path());
+    dialog.show();
+    dialog.on_filterSelected(QStringLiteral("Anything(*.xyz)"));
+    EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("btn_option"))->isEnabled());
+    EXPECT_FALSE(dialog.isOcr());
+    QTest::keyClicks(fileDialogNameEdit(dialog.fileDialog()), QStringLiteral("plain"));
+    fileDialogAcceptButton(dialog.fileDialog())->click();
+    EXPECT_EQ(dialog.getSavePath(), folder.path() + QStringLiteral("/plain"));
+}
+
 } // namespace

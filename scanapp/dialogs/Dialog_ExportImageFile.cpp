@@ -1,0 +1,103 @@
+#include "Dialog_ExportImageFile.h"
+
+#include "SaveRules.h"
+#include "UserPrompts.h"
+#include "ui_Dialog_ExportImageFile.h"
+
+#include <QCloseEvent>
+
+namespace {
+
+ExportJob makeJob(QString savePath, QString saveName, QString suffix, bool saveAsMulti, int jpegQuality,
+                  int tiffCompBW, int tiffCompClr, int tiffQuality, bool ocr, QStringList files) {
+    ExportJob job;
+    job.savePath = std::move(savePath);
+    job.saveName = std::move(saveName);
+    job.suffix = std::move(suffix);
+    job.saveAsMulti = saveAsMulti;
+    job.params = {jpegQuality, tiffCompBW, tiffCompClr, tiffQuality};
+    job.ocr = ocr;
+    job.files = std::move(files);
+    return job;
+}
+
+} // namespace
+
+void ExportImageFileThread(VLThread, void* param) {
+    auto* dialog = static_cast<Dialog_ExportImageFile*>(param);
+    const int result = runExport(dialog->job, dialog->stop,
+                                 [dialog](int fileIndex) { emit dialog->updateProgress(fileIndex); });
+    emit dialog->finish(result);
+}
+
+Dialog_ExportImageFile::Dialog_ExportImageFile(QString savePath, QString saveName, QString suffix,
+                                               bool saveAsMulti, int jpegQuality, int tiffCompBW,
+                                               int tiffCompClr, int tiffQuality, bool ocr, QStringList files,
+                                               QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::Dialog_ExportImageFile>()),
+      job(makeJob(std::move(savePath), std::move(saveName), std::move(suffix), saveAsMulti, jpegQuality,
+                  tiffCompBW, tiffCompClr, tiffQuality, ocr, std::move(files))) {
+    ui->setupUi(this);
+    ui->progressBar->setRange(0, job.files.size());
+    ui->progressBar->setValue(0);
+    connect(this, &Dialog_ExportImageFile::updateProgress, this, &Dialog_ExportImageFile::on_updateProgress,
+            Qt::QueuedConnection);
+    connect(this, &Dialog_ExportImageFile::finish, this, &Dialog_ExportImageFile::on_finish,
+            Qt::QueuedConnection);
+    if (VLBase_OpenThread(ExportImageFileThread, this, &worker) != 0) {
+        worker = nullptr;
+        // Reported like any failure once the dialog runs.
+        QMetaObject::invokeMethod(
+            this, [this] { on_finish(1); }, Qt::QueuedConnection);
+    }
+}
+
+Dialog_ExportImageFile::~Dialog_ExportImageFile() {
+    stopWorker();
+}
+
+void Dialog_ExportImageFile::stopWorker() {
+    stop = true;
+    if (!worker) return;
+    VLBase_CloseThread(worker);
+    worker = nullptr;
+}
+
+void Dialog_ExportImageFile::on_updateProgress(int fileIndex) {
+    ui->progressBar->setValue(fileIndex);
+}
+
+void Dialog_ExportImageFile::on_pushButton_clicked() {
+    // The worker ends at the next page or file boundary; its finish closes the dialog.
+    stop = true;
+    ui->pushButton->setEnabled(false);
+}
+
+void Dialog_ExportImageFile::on_finish(int result) {
+    if (finished) return;
+    finished = true;
+    if (worker) {
+        VLBase_CloseThread(worker); // it has ended: finish was its last act
+        worker = nullptr;
+    }
+    QString text;
+    if (result == 0)
+        text = tr("export succeed");
+    else if (result == kExportTargetIsInput)
+        text = tr("export failed: ") + tr("the output would replace a file being exported");
+    else if (result == kExportStoppedEmpty)
+        text = tr("export failed: ") + tr("stopped before the first page");
+    else
+        text = tr("export failed: ") + errorText(result);
+    close();
+    userPrompts().inform(this, QMessageBox::Information, tr("tip"), text);
+}
+
+void Dialog_ExportImageFile::closeEvent(QCloseEvent* event) {
+    if (!finished) {
+        // Closed by the user: the finish still on its way is not shown.
+        finished = true;
+        stopWorker();
+    }
+    QDialog::closeEvent(event);
+}

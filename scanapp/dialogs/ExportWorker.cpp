@@ -1,0 +1,207 @@
+#include "ExportWorker.h"
+
+#include "ConfigAccess.h"
+#include "OutputPaths.h"
+#include "SaveRecord.h"
+#include "SaveRules.h"
+
+#include <VLBase.h>
+#include <VLImgFmt.h>
+#include <VLImgProc.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr uint32_t kGifFrameDelayMs = 200;
+constexpr uint32_t kGifNoTransparency = 0xFFFFFFFF;
+constexpr uint32_t kOwnPixelType = 0;
+constexpr uint32_t kTopDown = 1;
+
+struct ReaderClose {
+    void operator()(VLImgFmtReaderRec* reader) const { VLImgFmt_CloseImageReader(reader); }
+};
+using Reader = std::unique_ptr<VLImgFmtReaderRec, ReaderClose>;
+
+struct ImageDestroy {
+    void operator()(VLImageRecord* image) const { VLBase_DestroyImage(image); }
+};
+using Image = std::unique_ptr<VLImageRecord, ImageDestroy>;
+
+struct OcrDestroy {
+    void operator()(VLImgProcOcrMgrRec* manager) const { VLImgProc_DestroyOCRMgr(manager); }
+};
+using OcrManager = std::unique_ptr<VLImgProcOcrMgrRec, OcrDestroy>;
+
+std::string bytes(const QString& path) {
+    return toLocal8BitString(path);
+}
+
+int openReader(const QString& path, Reader* reader, uint32_t* pageCount) {
+    VLImgFmtReader raw = nullptr;
+    int result = VLImgFmt_OpenImageReader(bytes(path).c_str(), 0, &raw);
+    if (result != 0) return result;
+    reader->reset(raw);
+    *pageCount = 0;
+    return VLImgFmt_GetImagePageCount(raw, pageCount);
+}
+
+int loadPage(const Reader& reader, uint32_t page, Image* image) {
+    VLImage raw = nullptr;
+    const int result =
+        VLImgFmt_LoadImageFromReader(reader.get(), page, nullptr, kOwnPixelType, kTopDown, &raw);
+    if (result != 0) return result;
+    if (!raw) return VLIMGFMT_FORMAT_ERROR;
+    image->reset(raw);
+    return 0;
+}
+
+VLImgFmtSaveInfo recordFor(const Image& image, const SaveParams& params) {
+    VLImageInfo info{};
+    VLBase_GetImageInfo(image.get(), &info);
+    return saveRecordFor(static_cast<int>(info.type), params);
+}
+
+// The same file, by its real path where it exists.
+bool samePath(const QString& a, const QString& b) {
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    if (first.exists() && second.exists()) return first.canonicalFilePath() == second.canonicalFilePath();
+    return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
+}
+
+// Whether the target is one of the files from `from` on, which are still to be read.
+bool isInputFrom(const QString& target, const QStringList& files, int from) {
+    for (int i = std::max(0, from); i < files.size(); ++i)
+        if (samePath(target, files.at(i))) return true;
+    return false;
+}
+
+int exportRecognised(const ExportJob& job, const QString& target, const std::atomic<bool>& stop,
+                     const std::function<void(int)>& progress) {
+    VLImgProcOcrMgr raw = nullptr;
+    int result = VLImgProc_CreateOCRMgr(0, &raw);
+    if (result != 0) return result;
+    OcrManager manager(raw);
+    int gathered = 0;
+    for (int i = 0; i < job.files.size() && !stop; ++i) {
+        progress(i);
+        Reader reader;
+        uint32_t pages = 0;
+        if ((result = openReader(job.files.at(i), &reader, &pages)) != 0) return result;
+        for (uint32_t page = 0; page < pages && !stop; ++page) {
+            Image image;
+            if ((result = loadPage(reader, page, &image)) != 0) return result;
+            if ((result = VLImgProc_AddToImageOCRList(manager.get(), image.get())) != 0) return result;
+            ++gathered;
+        }
+    }
+    if (stop && gathered == 0) return kExportStoppedEmpty;
+    return VLImgProc_ImageListOCRToFile(manager.get(), 0, bytes(target).c_str(), nullptr, nullptr);
+}
+
+int exportGif(const ExportJob& job, const QString& target, const std::atomic<bool>& stop,
+              const std::function<void(int)>& progress) {
+    VLImgFmtGifInfo canvas{0, 0};
+    for (const QString& file : job.files) {
+        Reader reader;
+        uint32_t pages = 0;
+        if (openReader(file, &reader, &pages) != 0) continue;
+        for (uint32_t page = 0; page < pages; ++page) {
+            VLImageInfo info{};
+            if (VLImgFmt_LoadImageFromReader(reader.get(), page, &info, kOwnPixelType, kTopDown, nullptr) !=
+                0)
+                continue;
+            canvas.width = std::max(canvas.width, info.width);
+            canvas.height = std::max(canvas.height, info.height);
+        }
+    }
+    VLImgFmtGifWriter writer = nullptr;
+    int written = 0;
+    int result = VLImgFmt_OpenGifWriter(bytes(target).c_str(), &canvas, &writer);
+    if (result != 0) return result;
+    for (int i = 0; i < job.files.size() && !stop && result == 0; ++i) {
+        progress(i);
+        Reader reader;
+        uint32_t pages = 0;
+        if ((result = openReader(job.files.at(i), &reader, &pages)) != 0) break;
+        for (uint32_t page = 0; page < pages && !stop; ++page) {
+            Image image;
+            if ((result = loadPage(reader, page, &image)) != 0) break;
+            result = VLImgFmt_SaveImageToGifWriter(writer, kGifFrameDelayMs, kGifNoTransparency, image.get());
+            if (result != 0) break;
+            ++written;
+        }
+    }
+    // Frames are written when the file is closed: a failed close is a failed export.
+    const int closed = VLImgFmt_CloseGifWriter(writer);
+    if (result != 0) return result;
+    return stop && written == 0 ? kExportStoppedEmpty : closed;
+}
+
+int exportMultiPage(const ExportJob& job, const QString& target, const std::atomic<bool>& stop,
+                    const std::function<void(int)>& progress) {
+    VLImgFmtWriter writer = nullptr;
+    int written = 0;
+    int result = VLImgFmt_OpenImageWriter(bytes(target).c_str(), 0, &writer);
+    if (result != 0) return result;
+    for (int i = 0; i < job.files.size() && !stop && result == 0; ++i) {
+        progress(i);
+        Reader reader;
+        uint32_t pages = 0;
+        if ((result = openReader(job.files.at(i), &reader, &pages)) != 0) break;
+        for (uint32_t page = 0; page < pages && !stop; ++page) {
+            Image image;
+            if ((result = loadPage(reader, page, &image)) != 0) break;
+            const VLImgFmtSaveInfo info = recordFor(image, job.params);
+            if ((result = VLImgFmt_SaveImageToWriter(writer, image.get(), &info)) != 0) break;
+            ++written;
+        }
+    }
+    const int closed = VLImgFmt_CloseImageWriter(writer);
+    if (result != 0) return result;
+    return stop && written == 0 ? kExportStoppedEmpty : closed;
+}
+
+int exportPageFiles(const ExportJob& job, const std::atomic<bool>& stop,
+                    const std::function<void(int)>& progress) {
+    int result = 1; // nothing exported
+    int counter = 1;
+    bool numbered = job.files.size() > 1;
+    for (int i = 0; i < job.files.size() && !stop; ++i) {
+        progress(i);
+        Reader reader;
+        uint32_t pages = 0;
+        const int opened = openReader(job.files.at(i), &reader, &pages);
+        if (opened != 0) return opened;
+        if (i == 0) numbered = exportNumbersFiles(job.files.size(), static_cast<int>(pages));
+        for (uint32_t page = 0; page < pages && !stop; ++page) {
+            const QString target = exportFilePath(job.savePath, job.saveName, job.suffix, numbered, counter);
+            if (isInputFrom(target, job.files, i)) return kExportTargetIsInput;
+            Image image;
+            const int loaded = loadPage(reader, page, &image);
+            if (loaded != 0) return loaded;
+            const VLImgFmtSaveInfo info = recordFor(image, job.params);
+            result = saveOrOcrImage(image.get(), &info, job.ocr, bytes(target).c_str());
+            ++counter;
+            if (result != 0) return result;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+int runExport(const ExportJob& job, const std::atomic<bool>& stop, const std::function<void(int)>& progress) {
+    if (!job.saveAsMulti) return exportPageFiles(job, stop, progress);
+    const QString target = job.savePath + job.saveName + job.suffix;
+    if (isInputFrom(target, job.files, 0)) return kExportTargetIsInput;
+    if (job.ocr) return exportRecognised(job, target, stop, progress);
+    if (job.suffix.compare(QLatin1String(".gif"), Qt::CaseInsensitive) == 0)
+        return exportGif(job, target, stop, progress);
+    return exportMultiPage(job, target, stop, progress);
+}

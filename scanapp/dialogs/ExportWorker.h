@@ -1,0 +1,32 @@
+// The work of an export: reads every page of the listed files through the image file library and
+// writes them into one multi-page file (an image writer, a GIF writer, or one text-recognised
+// document) or into one file per page. Runs on the export dialog's worker thread; no widgets.
+#pragma once
+
+#include "SaveParams.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+struct ExportJob {
+    QString savePath; // target folder with its trailing separator
+    QString saveName; // base name of the output
+    QString suffix;   // with the dot, e.g. ".tif"
+    bool saveAsMulti = false;
+    SaveParams params;
+    bool ocr = false;
+    QStringList files;
+};
+
+// Result of an export whose output would replace a file it still has to read.
+constexpr int kExportTargetIsInput = 0x4E01;
+// Result of a multi-page export stopped before its first page: there is nothing to write.
+constexpr int kExportStoppedEmpty = 0x4E02;
+
+// 0 or the result code of the first failing call. `stop` is polled between pages and files: a
+// stopped multi-page export closes (or recognises) what it has; `progress` receives the index of
+// each file as it is started.
+int runExport(const ExportJob& job, const std::atomic<bool>& stop, const std::function<void(int)>& progress);

@@ -1,0 +1,68 @@
+// Saves a picture of every dialog of this folder in one language, for looking at them:
+//   scanapp_dialogs_shots <folder> zh_CN|zh_EN
+#include "Dialog_AquireInto.h"
+#include "Dialog_Export.h"
+#include "Dialog_ExportImageFile.h"
+#include "Dialog_Input.h"
+#include "Dialog_InsertIndex.h"
+#include "Dialog_SaveAs.h"
+#include "Dialog_SaveMessageBox.h"
+#include "Dialog_WriteSettings.h"
+#include "FakeUserPrompts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTextCodec>
+#include <QTranslator>
+
+namespace {
+
+void shoot(QWidget& dialog, const QString& file) {
+    dialog.show();
+    QCoreApplication::processEvents();
+    dialog.grab().save(file);
+    dialog.hide();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    FakeUserPrompts prompts; // the export progress reports its end without a modal box
+    if (argc < 3) return 2;
+    const QString folder = QString::fromLocal8Bit(argv[1]) + QLatin1Char('/');
+    const QString language = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(folder);
+    QTranslator own;
+    QTranslator qt;
+    if (own.load(QStringLiteral(":/translation/Scanner_%1.qm").arg(language))) app.installTranslator(&own);
+    if (language == QLatin1String("zh_CN") && qt.load(QStringLiteral(":/translation/qt_zh_CN.qm")))
+        app.installTranslator(&qt);
+    const QString suffix = QLatin1Char('-') + language + QStringLiteral(".png");
+
+    Dialog_AquireInto aquireInto;
+    shoot(aquireInto, folder + QStringLiteral("aquire-into") + suffix);
+    Dialog_Input input;
+    input.setText(QStringLiteral("office"));
+    shoot(input, folder + QStringLiteral("input") + suffix);
+    Dialog_InsertIndex insertIndex;
+    shoot(insertIndex, folder + QStringLiteral("insert-index") + suffix);
+    Dialog_SaveMessageBox saveMessage;
+    shoot(saveMessage, folder + QStringLiteral("save-message") + suffix);
+    for (int format : {0, 6}) {
+        Dialog_WriteSettings settings(format);
+        shoot(settings, folder + QStringLiteral("write-settings-%1").arg(format) + suffix);
+    }
+    Dialog_SaveAs saveAs(true);
+    saveAs.setDirectory(QDir::tempPath());
+    shoot(saveAs, folder + QStringLiteral("save-as") + suffix);
+    Dialog_Export exportDialog(10, {2, 4});
+    exportDialog.embeddedFileDialog()->setDirectory(QDir::tempPath());
+    shoot(exportDialog, folder + QStringLiteral("export") + suffix);
+    Dialog_ExportImageFile progress(
+        QDir::tempPath() + QLatin1Char('/'), QStringLiteral("shot"), QStringLiteral(".jpg"), false, 80, 1, 1,
+        80, false, {QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png")});
+    shoot(progress, folder + QStringLiteral("export-progress") + suffix);
+    return 0;
+}

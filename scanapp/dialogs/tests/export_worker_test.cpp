@@ -1,0 +1,371 @@
+#include "DialogTestSupport.h"
+#include "Dialog_ExportImageFile.h"
+#include "ExportWorker.h"
+#include "FakeUserPrompts.h"
+#include "ExportTestSupport.h"
+
+#include <VLImgFmt.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <poppler-document.h>
+#include <poppler-page.h>
+#include <tiffio.h>
+#include <zip.h>
+#include <unistd.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace {
+
+class ExportWorker : public ConfigTest {
+protected:
+    void SetUp() override {
+        ConfigTest::SetUp();
+        out = input.path() + QStringLiteral("/out/");
+        QDir().mkpath(out);
+    }
+    ExportJob job(const QString& suffix, bool multi, const QStringList& files) {
+        ExportJob j;
+        j.savePath = out;
+        j.saveName = QStringLiteral("scan");
+        j.suffix = suffix;
+        j.saveAsMulti = multi;
+        j.files = files;
+        return j;
+    }
+    QString in(const char* name) { return input.path() + QLatin1Char('/') + QLatin1String(name); }
+    int run(const ExportJob& j) {
+        std::atomic<bool> stop{false};
+        return runExport(j, stop, [this](int i) { progress.push_back(i); });
+    }
+    QStringList outputs() { return QDir(out).entryList(QDir::Files, QDir::Name); }
+
+    QTemporaryDir input;
+    QString out;
+    std::vector<int> progress;
+};
+
+TEST_F(ExportWorker, OneFilePerPageNumbersAcrossFilesAndPages) {
+    const QStringList files{writeFile(in("a.tif"), {{40, 30}, {41, 30}}), writeFile(in("b.png"), {{42, 30}}),
+                            writeFile(in("c.tif"), {{43, 30}, {44, 30}})};
+    EXPECT_EQ(run(job(QStringLiteral(".jpg"), false, files)), 0);
+    EXPECT_EQ(outputs(),
+              (QStringList{"scan001.jpg", "scan002.jpg", "scan003.jpg", "scan004.jpg", "scan005.jpg"}));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(pagesOf(out + QStringLiteral("scan00%1.jpg").arg(i + 1)), (Sizes{{40u + i, 30u}})) << i;
+    EXPECT_EQ(progress, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(ExportWorker, OneMultiPageSourceGivesNumberedFilesAndOnePageKeepsTheName) {
+    EXPECT_EQ(
+        run(job(QStringLiteral(".png"), false, {writeFile(in("three.tif"), {{10, 10}, {11, 10}, {12, 10}})})),
+        0);
+    EXPECT_EQ(outputs(), (QStringList{"scan001.png", "scan002.png", "scan003.png"}));
+    EXPECT_EQ(pagesOf(out + QStringLiteral("scan003.png")), (Sizes{{12, 10}}));
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    EXPECT_EQ(run(job(QStringLiteral(".jpg"), false, {writeFile(in("one.png"), {{10, 10}})})), 0);
+    EXPECT_EQ(outputs(), QStringList{"scan.jpg"});
+}
+
+TEST_F(ExportWorker, MultiPageTiffHoldsEveryPageInOrder) {
+    const QStringList files{writeFile(in("a.png"), {{20, 10}}), writeFile(in("b.tif"), {{21, 10}, {22, 10}}),
+                            writeFile(in("c.png"), {{23, 10}}, 1)};
+    EXPECT_EQ(run(job(QStringLiteral(".tif"), true, files)), 0);
+    EXPECT_EQ(outputs(), QStringList{"scan.tif"});
+    EXPECT_EQ(pagesOf(out + QStringLiteral("scan.tif")), (Sizes{{20, 10}, {21, 10}, {22, 10}, {23, 10}}));
+}
+
+TEST_F(ExportWorker, GifCanvasIsTheLargestWidthAndTheLargestHeight) {
+    const QStringList files{writeFile(in("wide.png"), {{60, 20}}), writeFile(in("tall.png"), {{40, 35}})};
+    EXPECT_EQ(run(job(QStringLiteral(".gif"), true, files)), 0);
+    EXPECT_EQ(pagesOf(out + QStringLiteral("scan.gif")), (Sizes{{60, 35}, {60, 35}}));
+}
+
+TEST_F(ExportWorker, StopLeavesAClosedShorterFile) {
+    QStringList files;
+    for (const char* name : {"p0.png", "p1.png", "p2.png", "p3.png"})
+        files << writeFile(in(name), {{16, 16}});
+    std::atomic<bool> stop{false};
+    // The user presses stop while the second file starts.
+    const int result = runExport(job(QStringLiteral(".pdf"), true, files), stop, [&stop](int i) {
+        if (i == 1) stop = true;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(pagesOf(out + QStringLiteral("scan.pdf")).size(), 1u);
+}
+
+TEST_F(ExportWorker, AMultiPageExportStoppedBeforeItsFirstPageWritesNothing) {
+    const QStringList files{writeFile(in("a.png"), {{16, 16}})};
+    const std::atomic<bool> stop{true};
+    for (const char* suffix : {".tif", ".pdf", ".gif"}) {
+        EXPECT_EQ(runExport(job(QString::fromLatin1(suffix), true, files), stop, [](int) {}),
+                  kExportStoppedEmpty)
+            << suffix;
+    }
+    ExportJob recognised = job(QStringLiteral(".pdf"), true, files);
+    recognised.ocr = true;
+    ::setenv("VLIMGPROC_OCR_LANGUAGES", "eng", 1);
+    EXPECT_EQ(runExport(recognised, stop, [](int) {}), kExportStoppedEmpty);
+    ::unsetenv("VLIMGPROC_OCR_LANGUAGES");
+    EXPECT_EQ(outputs(), QStringList());
+}
+
+TEST_F(ExportWorker, AnOutputThatWouldReplaceAnInputIsRefused) {
+    const QString source = writeFile(in("scan.tif"), {{16, 16}, {17, 16}});
+    const QByteArray before = [&] {
+        QFile f(source);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    ExportJob multi = job(QStringLiteral(".tif"), true, {source});
+    multi.savePath = input.path() + QStringLiteral("/./");
+    EXPECT_EQ(run(multi), kExportTargetIsInput);
+    ExportJob perPage =
+        job(QStringLiteral(".png"), false, {writeFile(in("x.png"), {{8, 8}}), in("scan002.png")});
+    writeFile(in("scan002.png"), {{9, 9}});
+    perPage.savePath = input.path() + QLatin1Char('/');
+    EXPECT_EQ(run(perPage), kExportTargetIsInput);
+    QFile f(source);
+    f.open(QIODevice::ReadOnly);
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(ExportWorker, AFailedCloseIsAFailedExport) {
+    const QStringList files{writeFile(in("a.png"), {{16, 16}})};
+    std::atomic<bool> stop{false};
+    for (const char* suffix : {".pdf", ".gif", ".tif"}) {
+        // The target folder disappears while the pages are gathered: only the close can find out.
+        const int result = runExport(job(QString::fromLatin1(suffix), true, files), stop,
+                                     [this](int) { QDir(out).removeRecursively(); });
+        EXPECT_NE(result, 0) << suffix;
+        QDir().mkpath(out);
+    }
+}
+
+TEST_F(ExportWorker, RecognisedPdfOfAPage) {
+    ::setenv("VLIMGPROC_OCR_LANGUAGES", "eng", 1);
+    const QString page = QStringLiteral(VL_SOURCE_DIR "/data/pages/page1-letter.pbm");
+    ExportJob recognised = job(QStringLiteral(".pdf"), true, {page});
+    recognised.ocr = true;
+    EXPECT_EQ(run(recognised), 0);
+    QFile pdf(out + QStringLiteral("scan.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    std::unique_ptr<poppler::document> document(
+        poppler::document::load_from_file(pdf.fileName().toStdString()));
+    ASSERT_TRUE(document);
+    ASSERT_EQ(document->pages(), 1);
+    std::unique_ptr<poppler::page> first(document->create_page(0));
+    const poppler::byte_array text = first->text().to_utf8();
+    EXPECT_TRUE(QString::fromUtf8(text.data(), int(text.size()))
+                    .contains(QStringLiteral("SAMPLE"), Qt::CaseInsensitive))
+        << std::string(text.begin(), text.end());
+    ::unsetenv("VLIMGPROC_OCR_LANGUAGES");
+}
+
+// What the exported files hold, read with the formats' own libraries and rules rather than ours.
+
+struct TiffCase {
+    int tiffCompBW;
+    int tiffCompClr;
+    std::vector<uint16_t> compressions; // of the black-and-white, grey and colour pages
+};
+
+void PrintTo(const TiffCase& c, std::ostream* os) {
+    *os << "bw " << c.tiffCompBW << " colour " << c.tiffCompClr;
+}
+
+class ExportedTiff : public ExportWorker, public testing::WithParamInterface<TiffCase> {};
+
+TEST_P(ExportedTiff, PagesCarryTheCompressionOfTheirPixelType) {
+    const TiffCase& c = GetParam();
+    ExportJob tiff = job(QStringLiteral(".tif"), true,
+                         {writeFile(in("bw.png"), {{64, 32}}, 1), writeFile(in("grey.png"), {{65, 32}}, 2),
+                          writeFile(in("colour.png"), {{66, 32}}, 4)});
+    tiff.params = {80, c.tiffCompBW, c.tiffCompClr, 70};
+    ASSERT_EQ(run(tiff), 0);
+    std::unique_ptr<TIFF, void (*)(TIFF*)> file(
+        TIFFOpen((out + QStringLiteral("scan.tif")).toStdString().c_str(), "r"), TIFFClose);
+    ASSERT_TRUE(file);
+    std::vector<uint16_t> compressions;
+    std::vector<uint32_t> widths;
+    do {
+        uint16_t compression = 0;
+        uint32_t width = 0;
+        TIFFGetField(file.get(), TIFFTAG_COMPRESSION, &compression);
+        TIFFGetField(file.get(), TIFFTAG_IMAGEWIDTH, &width);
+        compressions.push_back(compression);
+        widths.push_back(width);
+    } while (TIFFReadDirectory(file.get()));
+    EXPECT_EQ(compressions, c.compressions);
+    EXPECT_EQ(widths, (std::vector<uint32_t>{64, 65, 66}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ExportedTiff,
+                         testing::Values(TiffCase{0, 0, {1, 1, 1}}, TiffCase{1, 1, {5, 5, 5}},
+                                         TiffCase{2, 2, {4, 7, 7}}, TiffCase{7, -1, {1, 1, 1}}));
+
+// The largest value of the first quantisation table of a JPEG file (its DQT segment).
+int firstQuantisationMaximum(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray bytes = file.readAll();
+    const int dqt = bytes.indexOf(QByteArray("\xFF\xDB", 2));
+    if (dqt < 0 || dqt + 5 + 64 > bytes.size() || (uint8_t(bytes[dqt + 4]) >> 4) != 0) return -1;
+    int maximum = 0;
+    for (int i = 0; i < 64; ++i)
+        maximum = std::max(maximum, int(uint8_t(bytes[dqt + 5 + i])));
+    return maximum;
+}
+
+TEST_F(ExportWorker, LowestJpegQualityIsWrittenAsTheLowestNotAsTheLibrarysDefault) {
+    const QString page = writeFile(in("page.png"), {{64, 64}});
+    std::vector<int> maxima;
+    for (int quality : {0, 90, 100}) {
+        ExportJob jpeg = job(QStringLiteral(".jpg"), false, {page});
+        jpeg.saveName = QStringLiteral("q%1").arg(quality);
+        jpeg.params.jpegQuality = quality;
+        ASSERT_EQ(run(jpeg), 0);
+        maxima.push_back(firstQuantisationMaximum(out + jpeg.saveName + QStringLiteral(".jpg")));
+    }
+    EXPECT_GE(maxima[0], 200) << "quality 1 divides by nearly 255";
+    EXPECT_LT(maxima[1], maxima[0]);
+    EXPECT_EQ(maxima[2], 1);
+}
+
+TEST_F(ExportWorker, GifLogicalScreenIsTheLargestPage) {
+    ASSERT_EQ(run(job(QStringLiteral(".gif"), true,
+                      {writeFile(in("a.png"), {{300, 20}}), writeFile(in("b.png"), {{40, 260}})})),
+              0);
+    QFile gif(out + QStringLiteral("scan.gif"));
+    ASSERT_TRUE(gif.open(QIODevice::ReadOnly));
+    const QByteArray header = gif.read(10);
+    ASSERT_EQ(header.size(), 10);
+    EXPECT_TRUE(header.startsWith("GIF89a") || header.startsWith("GIF87a"));
+    EXPECT_EQ(uint8_t(header[6]) | uint8_t(header[7]) << 8, 300);
+    EXPECT_EQ(uint8_t(header[8]) | uint8_t(header[9]) << 8, 260);
+}
+
+TEST_F(ExportWorker, PdfHasOnePagePerExportedPage) {
+    ASSERT_EQ(run(job(QStringLiteral(".pdf"), true,
+                      {writeFile(in("a.tif"), {{50, 70}, {51, 70}}), writeFile(in("b.png"), {{52, 70}}, 2)})),
+              0);
+    std::unique_ptr<poppler::document> pdf(
+        poppler::document::load_from_file((out + QStringLiteral("scan.pdf")).toStdString()));
+    ASSERT_TRUE(pdf);
+    EXPECT_EQ(pdf->pages(), 3);
+}
+
+TEST_F(ExportWorker, OfdPackageHasOnePagePerExportedPage) {
+    ASSERT_EQ(run(job(QStringLiteral(".ofd"), true,
+                      {writeFile(in("a.tif"), {{50, 70}, {51, 70}}), writeFile(in("b.png"), {{52, 70}}, 2)})),
+              0);
+    int error = 0;
+    zip_t* package = zip_open((out + QStringLiteral("scan.ofd")).toStdString().c_str(), ZIP_RDONLY, &error);
+    ASSERT_NE(package, nullptr);
+    int pages = 0;
+    while (zip_name_locate(package, ("Doc_0/Pages/Page_" + std::to_string(pages) + "/Content.xml").c_str(),
+                           0) >= 0)
+        ++pages;
+    zip_discard(package);
+    EXPECT_EQ(pages, 3);
+}
+
+TEST_F(ExportWorker, RecognisedRtfPerPage) {
+    ::setenv("VLIMGPROC_OCR_LANGUAGES", "eng", 1);
+    ExportJob recognised =
+        job(QStringLiteral(".rtf"), false, {QStringLiteral(VL_SOURCE_DIR "/data/pages/page1-letter.pbm")});
+    recognised.ocr = true;
+    EXPECT_EQ(run(recognised), 0);
+    ::unsetenv("VLIMGPROC_OCR_LANGUAGES");
+    QFile rtf(out + QStringLiteral("scan.rtf"));
+    ASSERT_TRUE(rtf.open(QIODevice::ReadOnly));
+    const QByteArray text = rtf.readAll();
+    EXPECT_TRUE(text.startsWith("{\\rtf"));
+    EXPECT_TRUE(QString::fromUtf8(text).contains(QStringLiteral("SAMPLE"), Qt::CaseInsensitive));
+}
+
+class ExportProgressDialog : public ExportWorker {
+protected:
+    FakeUserPrompts prompts;
+};
+
+TEST_F(ExportProgressDialog, ReportsSuccessAndClosesItself) {
+    const QStringList files{writeFile(in("a.png"), {{16, 16}}), writeFile(in("b.png"), {{16, 16}})};
+    Dialog_ExportImageFile dialog(out, QStringLiteral("scan"), QStringLiteral(".jpg"), false, 0, 1, 1, 80,
+                                  false, files);
+    dialog.show();
+    ASSERT_TRUE(waitFor([&] { return !prompts.shown.empty(); }));
+    EXPECT_EQ(prompts.shownTexts(), QStringList{"export succeed"});
+    EXPECT_EQ(prompts.shown.front().title, QStringLiteral("tip"));
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(outputs(), (QStringList{"scan001.jpg", "scan002.jpg"}));
+}
+
+TEST_F(ExportProgressDialog, AnUnwritableTargetIsReportedAsInsufficientAccessRights) {
+    // A folder path through a plain file cannot be written, whoever runs the test.
+    const QString blocker = writeFile(in("blocker.png"), {{8, 8}});
+    std::vector<QString> targets{blocker + QLatin1Char('/')};
+    if (::geteuid() != 0) {
+        const QString locked = input.path() + QStringLiteral("/locked/");
+        QDir().mkpath(locked);
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        targets.push_back(locked);
+    }
+    for (const QString& target : targets) {
+        prompts.shown.clear();
+        Dialog_ExportImageFile dialog(target, QStringLiteral("scan"), QStringLiteral(".tif"), true, 80, 1, 1,
+                                      80, false, {in("blocker.png")});
+        dialog.show();
+        ASSERT_TRUE(waitFor([&] { return !prompts.shown.empty(); }));
+        EXPECT_EQ(prompts.shownTexts(), QStringList{"export failed: Insufficient access rights"})
+            << target.toStdString();
+    }
+}
+
+TEST_F(ExportProgressDialog, StopDisablesTheButtonAndClosingStopsTheWorker) {
+    // One page listed many times: an export far longer than the wait for its second file.
+    const QString page = writeFile(in("page.png"), {{900, 900}}, 2);
+    QStringList files;
+    for (int i = 0; i < 300; ++i)
+        files << page;
+    {
+        Dialog_ExportImageFile dialog(out, QStringLiteral("scan"), QStringLiteral(".tif"), true, 80, 1, 1, 80,
+                                      false, files);
+        dialog.show();
+        // Stop once the second file is being read, so that the first page is in the file.
+        auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
+        ASSERT_TRUE(waitFor([&] { return bar->value() >= 1 || !prompts.shown.empty(); }));
+        auto* stop = dialog.findChild<QPushButton*>(QStringLiteral("pushButton"));
+        stop->click();
+        EXPECT_FALSE(stop->isEnabled());
+        ASSERT_TRUE(waitFor([&] { return !prompts.shown.empty(); }));
+        EXPECT_EQ(prompts.shownTexts(), QStringList{"export succeed"});
+        const size_t pages = pagesOf(out + QStringLiteral("scan.tif")).size();
+        EXPECT_GE(pages, 1u);
+        EXPECT_LT(pages, 300u);
+    }
+    prompts.shown.clear();
+    {
+        Dialog_ExportImageFile dialog(out, QStringLiteral("again"), QStringLiteral(".tif"), true, 80, 1, 1,
+                                      80, false, files);
+        dialog.show();
+        dialog.close(); // joins the worker; its finish is not shown
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+} // namespace

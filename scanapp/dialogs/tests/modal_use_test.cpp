@@ -1,0 +1,111 @@
+// The dialogs as the main window runs them: modally, answered through their own widgets.
+#include "DialogTestSupport.h"
+#include "Dialog_AquireInto.h"
+#include "Dialog_Export.h"
+#include "Dialog_SaveAs.h"
+#include "Dialog_WriteSettings.h"
+#include "EmbeddedFileDialog.h"
+#include "FakeUserPrompts.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class ModalUse : public ConfigTest {
+protected:
+    FakeUserPrompts prompts;
+    QTemporaryDir folder;
+};
+
+TEST_F(ModalUse, ExportRunsUntilReturnInTheNameEditAndCancelRejects) {
+    {
+        Dialog_Export dialog(4, {1});
+        dialog.embeddedFileDialog()->setDirectory(folder.path());
+        ModalAnswerer answer = answerModal<Dialog_Export>([](Dialog_Export* shown) {
+            QTest::keyClicks(shown->fileNameEdit(), QStringLiteral("batch"));
+            QTest::keyClick(shown->fileNameEdit(), Qt::Key_Return);
+        });
+        EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+        EXPECT_TRUE(answer.done());
+        EXPECT_EQ(dialog.getSaveName(), QStringLiteral("batch"));
+        EXPECT_EQ(dialog.getPageList(), std::vector<int>{1});
+    }
+    Dialog_Export dialog(4, {1});
+    ModalAnswerer answer = answerModal<Dialog_Export>([](Dialog_Export* shown) {
+        auto* box = shown->embeddedFileDialog()->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        box->button(QDialogButtonBox::Cancel)->click();
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_EQ(getCfgInt("export", "suffix", -1), 0) << "a cancel writes nothing";
+}
+
+TEST_F(ModalUse, SaveAsCancelledInTheFileDialogRejectsAndWritesNothing) {
+    setCfgInt("saveAs", "suffix", 6);
+    Dialog_SaveAs dialog(false);
+    ModalAnswerer answer = answerModal<Dialog_SaveAs>([](Dialog_SaveAs* shown) {
+        QTest::keyClicks(fileDialogNameEdit(shown->fileDialog()), QStringLiteral("x"));
+        auto* box = shown->fileDialog()->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        box->button(QDialogButtonBox::Cancel)->click();
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_TRUE(dialog.getSavePath().isEmpty());
+    EXPECT_EQ(getCfgInt("saveAs", "suffix", -1), 6);
+}
+
+// Which format the save-parameter dialog was opened for, seen from the controls it shows.
+struct OptionCase {
+    const char* dialog;
+    int format;
+    bool tiffShown;
+    bool jpegShown;
+};
+
+void PrintTo(const OptionCase& c, std::ostream* os) {
+    *os << c.dialog << " format " << c.format;
+}
+
+class CompressionOption : public ModalUse, public testing::WithParamInterface<OptionCase> {};
+
+TEST_P(CompressionOption, OpensTheSaveParametersForTheChosenFormat) {
+    const OptionCase& c = GetParam();
+    bool tiffShown = false;
+    bool jpegShown = false;
+    ModalAnswerer answer = answerModal<Dialog_WriteSettings>([&](Dialog_WriteSettings* settings) {
+        tiffShown = settings->findChild<QWidget*>(QStringLiteral("cbox_tif_bw"))->isVisible();
+        jpegShown = settings->findChild<QWidget*>(QStringLiteral("slider_jpg_quality"))->isVisible();
+        settings->reject();
+    });
+    std::unique_ptr<QDialog> dialog;
+    if (QByteArray(c.dialog) == "batch") {
+        auto batch = std::make_unique<Dialog_AquireInto>();
+        batch->findChild<QComboBox*>(QStringLiteral("cbox_format"))->setCurrentIndex(c.format);
+        dialog = std::move(batch);
+    } else if (QByteArray(c.dialog) == "saveAs") {
+        auto saveAs = std::make_unique<Dialog_SaveAs>(true);
+        saveAs->show();
+        chooseFilter(saveAs->fileDialog(), c.format);
+        dialog = std::move(saveAs);
+    } else {
+        auto exportDialog = std::make_unique<Dialog_Export>(1, std::vector<int>{0});
+        exportDialog->show();
+        chooseFilter(exportDialog->embeddedFileDialog(), c.format);
+        dialog = std::move(exportDialog);
+    }
+    dialog->show();
+    dialog->findChild<QPushButton*>(QStringLiteral("btn_option"))->click();
+    EXPECT_TRUE(answer.done());
+    EXPECT_EQ(tiffShown, c.tiffShown);
+    EXPECT_EQ(jpegShown, c.jpegShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CompressionOption,
+    testing::Values(OptionCase{"batch", 6, true, false}, OptionCase{"batch", 7, false, true},
+                    OptionCase{"saveAs", 0, false, true}, OptionCase{"saveAs", 6, true, false},
+                    OptionCase{"export", 8, false, true}, OptionCase{"export", 6, true, false}));
+
+} // namespace
