@@ -9,9 +9,12 @@
 #include <FakeUserPrompts.h>
 #include <VLImgFmt.h>
 #include <VLImgThumb.h>
+#include <Widget_Imgproc_SideBar.h>
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QPushButton>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -204,6 +207,51 @@ TEST_F(WindowFixture, MultiPageFileShowsThePageBoxAndStepsPages) {
     window->form()->act_firstPage->trigger();
     EXPECT_EQ(window->currentPage(), 0);
     EXPECT_FALSE(window->form()->act_save->isEnabled()) << "multi-page files are never saved from the viewer";
+}
+
+TEST_F(WindowFixture, StatusBarShowsTheDepthOfTheShownPage) {
+    struct Case {
+        QImage::Format format;
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {QImage::Format_Grayscale8, "grey.png", "60*80*8"},
+        {QImage::Format_RGB888, "colour.png", "60*80*24"},
+    };
+    for (const Case& c : cases) {
+        QImage image(60, 80, c.format);
+        image.fill(Qt::gray);
+        const QString path = folder + "/" + c.name;
+        ASSERT_TRUE(image.save(path));
+        prompts.openAnswers = QStringList{path};
+        window->form()->act_open->trigger();
+        EXPECT_EQ(window->statusWidget()->sizeText(), c.expected) << c.name;
+    }
+    window->form()->act_closeAll->trigger();
+    EXPECT_EQ(window->statusWidget()->sizeText(), "0*0*0");
+}
+
+TEST_F(WindowFixture, SideBarSlidesInAndBackOut) {
+    prompts.openAnswers = QStringList{writePage("slide.png")};
+    window->form()->act_open->trigger();
+    QPushButton* button = window->sideBarButton();
+    ASSERT_TRUE(button->isVisible() || !window->isVisible()) << "shown with an image";
+    const QRect start = button->geometry();
+    const QRect sideBarStart = window->sideBar()->geometry();
+    for (const char* expected : {">>", "<<"}) {
+        button->click();
+        EXPECT_EQ(button->text(), expected);
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 800)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (QString(expected) == ">>") {
+            EXPECT_EQ(button->geometry().right(), window->sideBar()->geometry().left() - 1)
+                << "beside the bar";
+        }
+    }
+    EXPECT_EQ(button->geometry(), start);
+    EXPECT_EQ(window->sideBar()->geometry(), sideBarStart);
 }
 
 TEST_F(WindowFixture, ClosingAsksAndStaysOpenOnNo) {

@@ -7,6 +7,7 @@
 
 #include <AquireIntoScheme.h>
 #include <CachePath.h>
+#include <Dialog_InsertIndex.h>
 #include <ConfigAccess.h>
 #include <FakeUserPrompts.h>
 #include <SchemeList.h>
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -187,6 +189,19 @@ TEST_F(ScanChain, ScannerOfflineRefusesTheScanAndSaysSo) {
     vlsane_test_plug("VORLASCAN R700");
 }
 
+TEST_F(ScanChain, SettingsOfAnOfflineScannerDropTheDevice) {
+    ASSERT_EQ(vlsane_test_unplug("VORLASCAN R700"), 0);
+    window->form()->act_scannerSettings->trigger();
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].title, "Prompt");
+    EXPECT_EQ(prompts.shown[0].text, "Device is offline");
+    EXPECT_EQ(window->currentDevice(), nullptr);
+    EXPECT_EQ(window->statusWidget()->statusText(), "Please go to 'Menu Bar ->Scan' to select a device");
+    EXPECT_FALSE(window->form()->act_acquire->isEnabled());
+    EXPECT_TRUE(window->form()->act_selectDevice->isEnabled());
+    vlsane_test_plug("VORLASCAN R700");
+}
+
 TEST_F(ScanChain, AboutShowsTheDeviceTexts) {
     window->form()->act_about->trigger();
     ASSERT_EQ(prompts.shown.size(), 1u);
@@ -232,6 +247,45 @@ TEST_F(ScanChain, ClosingWithYesRemovesOnlyTheProgramsCachePages) {
     for (const QString& page : pages)
         EXPECT_FALSE(QFile::exists(page)) << page.toStdString();
     EXPECT_TRUE(QFile::exists(cache + "notes.txt")) << "a user's own file stays";
+}
+
+TEST_F(ScanChain, ClosingWithoutTheQuestionKeepsTheCachePages) {
+    prompts.answerYes = false;
+    ASSERT_TRUE(scan(window->form()->act_acquire, 4));
+    const QStringList pages = items();
+    window->setClosePrompt(false); // as when the installer takes over
+    QCloseEvent event;
+    QApplication::sendEvent(window.get(), &event);
+    ASSERT_TRUE(event.isAccepted());
+    for (const QString& page : pages)
+        EXPECT_TRUE(QFile::exists(page)) << page.toStdString();
+}
+
+TEST_F(ScanChain, InsertedScanLandsAfterTheCurrentItem) {
+    // Five listed files, the fifth (index 4) current.
+    QStringList files;
+    for (int i = 0; i < 5; ++i) {
+        QImage image(40, 40, QImage::Format_RGB888);
+        image.fill(Qt::white);
+        files << QDir::tempPath() + QString("/listed-%1.png").arg(i);
+        image.save(files.back());
+    }
+    prompts.openAnswers = files;
+    window->form()->act_open->trigger();
+    ASSERT_EQ(window->currentIndex(), 4);
+    window->pageList()->setCurrItem(4);
+    window->runDialog = [](QDialog* dialog) {
+        auto* insert = qobject_cast<Dialog_InsertIndex*>(dialog);
+        if (!insert) return int(QDialog::Rejected);
+        insert->id = kInsertAfterCurrent;
+        return int(QDialog::Accepted);
+    };
+    prompts.answerYes = false;
+    ASSERT_TRUE(scan(window->form()->act_insertFromScanner, 9));
+    const QStringList listed = items();
+    EXPECT_EQ(listed.mid(0, 5), files);
+    for (int i = 5; i < 9; ++i)
+        EXPECT_EQ(pageMarkOf(listed[i]), i - 4) << "scanned page " << i - 4 << " at " << i;
 }
 
 TEST_F(ScanChain, ClosingWhileScanningIsRefused) {
