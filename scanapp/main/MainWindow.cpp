@@ -17,6 +17,8 @@
 #include <SchemeList.h>
 #include <UserPrompts.h>
 #include <VLImgThumb.h>
+#include <Widget_Imgproc_SideBar.h>
+#include <Dialog_FullScreen.h>
 
 #include <TextBuffer.h>
 
@@ -116,10 +118,10 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
     statusWidget_ = new Widget_StatusBar(ui->act_zoomIn, ui->act_zoomOut, ui->statusBar);
     ui->statusBar->setSizeGripEnabled(false);
 
-    connect(viewer_, &PageViewer::scaleChanged, this, &MainWindow::on_viewerScale);
-    connect(viewer_, &PageViewer::mousePos, this, &MainWindow::on_viewerMousePos);
-    connect(viewer_, &PageViewer::drop, this, &MainWindow::on_viewerDrop);
-    connect(viewer_, &PageViewer::doubleClicked, this, &MainWindow::on_viewerDblClick);
+    connect(viewer_, &VLImgView::scaleChanged, this, &MainWindow::on_viewerScale);
+    connect(viewer_, &VLImgView::mousePos, this, &MainWindow::on_viewerMousePos);
+    connect(viewer_, &VLImgView::drop, this, &MainWindow::on_viewerDrop);
+    connect(viewer_, &VLImgView::doubleClicked, this, &MainWindow::on_viewerDblClick);
     connect(thumb_, &VLImgThumb::itemCountChanged, this, &MainWindow::on_itemCountChanged);
     connect(thumb_, &VLImgThumb::itemSelectingChanged, this, &MainWindow::on_itemSelectingChanged);
     connect(thumb_, &VLImgThumb::currItemChanged, this, &MainWindow::on_currItemChanged);
@@ -168,6 +170,8 @@ MainWindow::~MainWindow() {
     detachDevice();
     delete deviceMgr;
     deviceMgr = nullptr;
+    delete fullScreen_;
+    fullScreen_ = nullptr;
     delete bridge;
     bridge = nullptr;
     delete ocrQueue_;
@@ -193,6 +197,7 @@ void MainWindow::buildToolBar() {
     bar->addAction(ui->act_acquire);
     scanIntoAction_ = new QAction(QIcon(QStringLiteral(":/images/image_rsc/actions/scanInto.png")),
                                   tr("act_acquireInto"), this);
+    connect(scanIntoAction_, &QAction::triggered, this, &MainWindow::on_AcquireInto2);
     bar->addAction(scanIntoAction_);
     bar->addSeparator();
     schemeBox_ = new QComboBox(this);
@@ -235,7 +240,7 @@ void MainWindow::fillSchemeBox() {
 }
 
 void MainWindow::createPageWidgets() {
-    viewer_ = new PageViewer(ui->centralwidget);
+    viewer_ = new VLImgView(ui->centralwidget);
     ui->centralwidget->setMinimumWidth(160);
     ui->verticalLayout->addWidget(viewer_);
 
@@ -248,7 +253,42 @@ void MainWindow::createPageWidgets() {
     ui->dockWidget->setTitleBarWidget(emptyTitle);
 }
 
+// The scroll-bar pictures both page widgets share.
+template <class PageWidget>
+static void setScrollPictures(PageWidget* widget) {
+    const QImage null = scrollPicture("nullScrollImage.png");
+    const QImage hTrack = scrollPicture("hScrollImage.png");
+    const QImage vTrack = scrollPicture("vScrollImage.png");
+    widget->setNullScrollImage(&null);
+    widget->setHScrollImage(&hTrack, nullptr);
+    widget->setVScrollImage(&vTrack, nullptr);
+    auto states = [](const char* stem, QImage(&out)[3]) {
+        const char* names[3] = {"Normal", "Hot", "Push"};
+        for (int i = 0; i < 3; ++i)
+            out[i] = scrollPicture((QByteArray(stem) + names[i] + ".png").constData());
+    };
+    QImage left[3], right[3], top[3], bottom[3], hSlider[3], vSlider[3];
+    states("left_", left);
+    states("right_", right);
+    states("top_", top);
+    states("bottom_", bottom);
+    states("hScrollSlider_", hSlider);
+    states("vScrollSlider_", vSlider);
+    widget->setLeftImage(&left[0], &left[1], &left[2]);
+    widget->setRightImage(&right[0], &right[1], &right[2]);
+    widget->setTopImage(&top[0], &top[1], &top[2]);
+    widget->setBottomImage(&bottom[0], &bottom[1], &bottom[2]);
+    const StretchRect hStretch{4, 0, 196, 16};
+    const StretchRect vStretch{0, 4, 16, 196};
+    widget->setHScrollSliderImage(&hSlider[0], &hStretch, &hSlider[1], &hStretch, &hSlider[2], &hStretch);
+    widget->setVScrollSliderImage(&vSlider[0], &vStretch, &vSlider[1], &vStretch, &vSlider[2], &vStretch);
+}
+
 void MainWindow::setPageListLook() {
+    viewer_->setScrollBarEnabled(true);
+    viewer_->setScrollSize(16);
+    viewer_->setMinScrollSliderLength(20);
+
     const QImage defItem = scrollPicture("defItemImage.png");
     thumb_->setDefItemImage(&defItem);
     thumb_->setLayoutType(1);
@@ -257,32 +297,8 @@ void MainWindow::setPageListLook() {
     thumb_->setMinScrollSliderLength(20);
     thumb_->setItemTextHeight(0);
 
-    const QImage null = scrollPicture("nullScrollImage.png");
-    const QImage hTrack = scrollPicture("hScrollImage.png");
-    const QImage vTrack = scrollPicture("vScrollImage.png");
-    thumb_->setNullScrollImage(&null);
-    thumb_->setHScrollImage(&hTrack, nullptr);
-    thumb_->setVScrollImage(&vTrack, nullptr);
-    auto arrows = [](const char* stem, QImage(&out)[3]) {
-        const char* states[3] = {"Normal", "Hot", "Push"};
-        for (int i = 0; i < 3; ++i)
-            out[i] = scrollPicture((QByteArray(stem) + states[i] + ".png").constData());
-    };
-    QImage left[3], right[3], top[3], bottom[3], hSlider[3], vSlider[3];
-    arrows("left_", left);
-    arrows("right_", right);
-    arrows("top_", top);
-    arrows("bottom_", bottom);
-    arrows("hScrollSlider_", hSlider);
-    arrows("vScrollSlider_", vSlider);
-    thumb_->setLeftImage(&left[0], &left[1], &left[2]);
-    thumb_->setRightImage(&right[0], &right[1], &right[2]);
-    thumb_->setTopImage(&top[0], &top[1], &top[2]);
-    thumb_->setBottomImage(&bottom[0], &bottom[1], &bottom[2]);
-    const StretchRect hStretch{4, 0, 196, 16};
-    const StretchRect vStretch{0, 4, 16, 196};
-    thumb_->setHScrollSliderImage(&hSlider[0], &hStretch, &hSlider[1], &hStretch, &hSlider[2], &hStretch);
-    thumb_->setVScrollSliderImage(&vSlider[0], &vStretch, &vSlider[1], &vStretch, &vSlider[2], &vStretch);
+    setScrollPictures(viewer_);
+    setScrollPictures(thumb_);
 }
 
 void MainWindow::createContextMenu() {
@@ -312,16 +328,22 @@ void MainWindow::createSideBarButton() {
     sideBarButton_ = new QPushButton(QStringLiteral("<<"), this);
     sideBarButton_->setGeometry(0, 0, 25, 50);
     sideBarButton_->hide();
+    sideBar_ = new Widget_Imgproc_SideBar(this);
+    sideBar_->hide();
     connect(sideBarButton_, &QPushButton::clicked, this, &MainWindow::on_m_pbtn_push_clicked);
 }
 
 void MainWindow::placeSideBar() {
     const int w = width();
     const int h = height();
+    sideBar_->move(w, h / 2 - sideBar_->height() / 2);
     sideBarButton_->move(w - sideBarButton_->width(), h / 2 - sideBarButton_->height() / 2);
+    sideBarAnimation_ = new QPropertyAnimation(sideBar_, "geometry", this);
     buttonAnimation_ = new QPropertyAnimation(sideBarButton_, "geometry", this);
-    buttonAnimation_->setEasingCurve(QEasingCurve::InOutSine);
-    buttonAnimation_->setDuration(600);
+    for (QPropertyAnimation* animation : {sideBarAnimation_, buttonAnimation_}) {
+        animation->setEasingCurve(QEasingCurve::InOutSine);
+        animation->setDuration(600);
+    }
 }
 
 void MainWindow::setStatus(const QString& text, bool error) {

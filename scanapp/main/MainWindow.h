@@ -4,11 +4,12 @@
 
 #include "ScanPageWriter.h"
 #include "UiState.h"
-#include "ViewerPlaceholder.h"
 
 #include <AquireIntoParam.h>
+#include <FullScreenHost.h>
 #include <SaveParams.h>
 #include <VLBase.h>
+#include <VLImgView.h>
 
 #include <QMainWindow>
 #include <QPointer>
@@ -28,19 +29,19 @@ class QDialog;
 class QMenu;
 class QPropertyAnimation;
 class QPushButton;
+class Dialog_FullScreen;
 class VLImgThumb;
 class VersionDll;
 class VLLineEdit;
 class VLWindowBridge;
+class Widget_Imgproc_SideBar;
 class Widget_StatusBar;
 
 namespace Ui {
 class MainWindow;
 }
 
-using PageViewer = ViewerPlaceholder;
-
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public FullScreenHost {
     Q_OBJECT
 
 public:
@@ -58,7 +59,7 @@ public:
     // For the window's tests and the program's own checks.
     Ui::MainWindow* form() const { return ui; }
     VLImgThumb* pageList() const { return thumb_; }
-    PageViewer* viewer() const { return viewer_; }
+    VLImgView* viewer() const { return viewer_; }
     Widget_StatusBar* statusWidget() const { return statusWidget_; }
     VLLineEdit* pageBox() const { return pageBox_; }
     QComboBox* schemeBox() const { return schemeBox_; }
@@ -67,6 +68,11 @@ public:
     QAction* moveToAction() const { return moveToAction_; }
     QAction* gridAction() const { return gridAction_; }
     QPushButton* sideBarButton() const { return sideBarButton_; }
+    Widget_Imgproc_SideBar* sideBar() const { return sideBar_; }
+    // The image the viewer shows (the viewer's own), or null.
+    VLImage shownImage() const;
+    // Called by the full-screen viewer when it ends: the window shows again, the viewer goes.
+    void exitFullScreen() override;
     bool isScanning() const { return scanning; }
     int currentIndex() const { return currIndex; }
     int currentPage() const { return currPage; }
@@ -79,6 +85,8 @@ public:
     DeviceUser* currentDevice() const { return device; }
     VersionDll* versionBinding() const { return version; }
     ScanPageWriter& pageWriter() { return writer_; }
+    // The text-recognition worker to start (VLOCR beside the program unless replaced).
+    void useOcrWorker(const QString& program);
 
     // Runs a dialog modally and answers its result; tests replace it so that no dialog blocks.
     std::function<int(QDialog*)> runDialog;
@@ -124,6 +132,7 @@ private slots:
     void on_act_lastPage_triggered();
     void on_act_moveTo_triggered();
     void on_act_thumbGrid_triggered(bool checked);
+    void on_act_fullscreen_triggered();
 
     // Signals of the page widgets and the page box.
     void on_currItemChanged(int index);
@@ -188,9 +197,6 @@ private:
     bool saveShownPage();
     void openMoveDialog(bool jump);
     bool deviceOpen() const;
-    // Side bar (placeholder until the side bar widget joins): size, slide, visibility, source.
-    QSize sideBarSize() const;
-    void animateSideBar(const QRect& from, const QRect& to);
     void updateSideBarVisibility(bool shown);
     void sideBarTakesSource(VLImage image);
     void saveIfModified();
@@ -217,7 +223,10 @@ private:
     bool autoSave = false;
     bool closePrompt = true;
 
-    PageViewer* viewer_ = nullptr;
+    VLImgView* viewer_ = nullptr;
+    Widget_Imgproc_SideBar* sideBar_ = nullptr;
+    QPropertyAnimation* sideBarAnimation_ = nullptr;
+    Dialog_FullScreen* fullScreen_ = nullptr;
     VLImgThumb* thumb_ = nullptr;
     Widget_StatusBar* statusWidget_ = nullptr;
     VLLineEdit* pageBox_ = nullptr;

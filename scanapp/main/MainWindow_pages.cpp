@@ -12,6 +12,7 @@
 #include <UserPrompts.h>
 #include <VLImgFmt.h>
 #include <VLImgThumb.h>
+#include <Widget_Imgproc_SideBar.h>
 
 #include <QComboBox>
 #include <QCursor>
@@ -52,7 +53,7 @@ std::vector<int> MainWindow::selectedIndexes() const {
 
 UiInputs MainWindow::uiInputs() const {
     UiInputs in;
-    in.imageShown = viewer_->getImage() != nullptr;
+    in.imageShown = shownImage() != nullptr;
     in.itemCount = itemCount();
     in.anySelected = !selectedIndexes().empty();
     in.currIndex = currIndex;
@@ -204,7 +205,7 @@ void MainWindow::showPage() {
 }
 
 void MainWindow::updateImageSizeStatus() {
-    VLImage image = viewer_->getImage();
+    VLImage image = shownImage();
     VLImageInfo info{};
     if (!image || VLBase_GetImageInfo(image, &info) != 0) {
         statusWidget_->setImageSize(0, 0, 0);
@@ -239,7 +240,7 @@ static int countPages(const QString& path) {
 }
 
 bool MainWindow::editedPageNeedsSaving() const {
-    return viewer_->getImage() && modified && currIndex != -1 && pageCount == 1;
+    return shownImage() && modified && currIndex != -1 && pageCount == 1;
 }
 
 void MainWindow::on_currItemChanged(int index) {
@@ -372,7 +373,7 @@ void MainWindow::on_act_insert_triggered() {
 }
 
 void MainWindow::saveIfModified() {
-    if (!viewer_->getImage() || !modified || currIndex == -1 || pageCount != 1) return;
+    if (!shownImage() || !modified || currIndex == -1 || pageCount != 1) return;
     if (userPrompts().askYesNo(this, QMessageBox::Question, tr("Question"), tr("modified, save it?"))) {
         on_act_save_triggered();
     } else {
@@ -496,7 +497,7 @@ void MainWindow::on_multiPageLineEditFinished() {
 void MainWindow::on_m_pbtn_push_clicked() {
     const int w = width();
     const int h = height();
-    const QSize bar = sideBarSize();
+    const QSize bar = sideBar_->size();
     const int y = h / 2 - bar.height() / 2;
     auto buttonRect = [&](int x) {
         return QRect(x - sideBarButton_->width(), h / 2 - sideBarButton_->height() / 2,
@@ -504,10 +505,12 @@ void MainWindow::on_m_pbtn_push_clicked() {
     };
     const int from = sideBarShown ? w - bar.width() : w;
     const int to = sideBarShown ? w : w - bar.width();
-    animateSideBar(QRect(from, y, bar.width(), bar.height()), QRect(to, y, bar.width(), bar.height()));
+    sideBarAnimation_->setStartValue(QRect(from, y, bar.width(), bar.height()));
+    sideBarAnimation_->setEndValue(QRect(to, y, bar.width(), bar.height()));
     buttonAnimation_->setStartValue(buttonRect(from));
     buttonAnimation_->setEndValue(buttonRect(to));
     sideBarButton_->setText(sideBarShown ? QStringLiteral("<<") : QStringLiteral(">>"));
+    sideBarAnimation_->start();
     buttonAnimation_->start();
     sideBarShown = !sideBarShown;
     updateUiState();

@@ -19,7 +19,7 @@ void MainWindow::on_act_save_triggered() {
 }
 
 bool MainWindow::saveShownPage() {
-    VLImage image = viewer_->getImage();
+    VLImage image = shownImage();
     if (!image || currIndex == -1 || pageCount != 1) return false;
 
     int result = 0;

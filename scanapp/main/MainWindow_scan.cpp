@@ -46,6 +46,12 @@ QDialog* makeWaitingDialog(QWidget* parent) {
 
 } // namespace
 
+void MainWindow::useOcrWorker(const QString& program) {
+    if (scanning) return;
+    delete ocrQueue_;
+    ocrQueue_ = new OcrQueue(program, 0, this);
+}
+
 bool MainWindow::checkFolderWritable(int type, const QString& folder) {
     char id[33] = {};
     VLBase_GetUuid(id, sizeof id);

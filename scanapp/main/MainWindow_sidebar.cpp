@@ -1,15 +1,62 @@
-// The image-processing side bar at the window's right edge. PLACEHOLDER until the side bar widget
-// joins the build: only the push button exists, and it has nothing to slide in.
+// The image-processing side bar at the window's right edge, the page move and jump dialogs and the
+// full-screen viewer.
 #include "MainWindow.h"
+
+#include <Dialog_FullScreen.h>
+#include <Dialog_MoveTo.h>
+#include <Dialog_OpenImageIndex.h>
+#include <VLImgThumb.h>
+#include <Widget_Imgproc_SideBar.h>
 
 #include <QPushButton>
 
-QSize MainWindow::sideBarSize() const {
-    return QSize(0, 0);
+VLImage MainWindow::shownImage() const {
+    VLImage image = nullptr;
+    viewer_->getImage(&image);
+    return image;
 }
-void MainWindow::animateSideBar(const QRect&, const QRect&) {}
-void MainWindow::updateSideBarVisibility(bool) {
-    sideBarButton_->setVisible(false);
+
+void MainWindow::updateSideBarVisibility(bool shown) {
+    sideBar_->setVisible(shown);
+    sideBarButton_->setVisible(shown);
+    if (shown) {
+        sideBar_->raise();
+        sideBarButton_->raise();
+    }
 }
-void MainWindow::sideBarTakesSource(VLImage) {}
-void MainWindow::openMoveDialog(bool) {}
+
+void MainWindow::sideBarTakesSource(VLImage image) {
+    sideBar_->setSourceImage(image);
+    sideBar_->setOkEnabled(false);
+}
+
+void MainWindow::openMoveDialog(bool jump) {
+    const int current = currIndex == -1 ? 0 : currIndex;
+    if (jump) {
+        Dialog_OpenImageIndex dialog(itemCount(), current, this);
+        if (runDialog(&dialog) == QDialog::Accepted) thumb_->setCurrItem(dialog.getPageIndex());
+        return;
+    }
+    Dialog_MoveTo dialog(itemCount(), current, this);
+    if (runDialog(&dialog) != QDialog::Accepted) return;
+    QStringList paths;
+    for (int index : selectedIndexes())
+        paths << itemPath(index);
+    thumb_->moveItemsTo(paths, dialog.getTargetIndex());
+}
+
+void MainWindow::on_act_fullscreen_triggered() {
+    if (scanning || itemCount() == 0 || currIndex == -1 || currPage == -1 || fullScreen_) return;
+    QStringList paths;
+    for (int i = 0, n = itemCount(); i < n; ++i)
+        paths << itemPath(i);
+    fullScreen_ = new Dialog_FullScreen(this, paths, currIndex, currPage);
+    fullScreen_->show();
+    hide();
+}
+
+void MainWindow::exitFullScreen() {
+    show();
+    if (fullScreen_) fullScreen_->deleteLater();
+    fullScreen_ = nullptr;
+}

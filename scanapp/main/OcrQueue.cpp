@@ -113,7 +113,8 @@ OcrQueue::~OcrQueue() {
 }
 
 QString OcrQueue::defaultWorkerProgram() {
-    return QString::fromStdString(programFolder() + kWorkerFile);
+    const std::string folder = programFolder();
+    return folder.empty() ? QString() : QString::fromStdString(folder + kWorkerFile);
 }
 
 int OcrQueue::runningWorkers() {
@@ -172,8 +173,10 @@ void OcrQueue::pumpCallback(VLMsgPump, const VLMsg* message, void* param) {
 void OcrQueue::startWorker(const QString& file) {
     WorkerTable& workers = WorkerTable::instance();
     workers.waitForFreeSlot(maxWorkers_);
-    const pid_t pid = spawnWorker(toLocal8BitString(workerProgram_),
-                                  toLocal8BitString(QStringLiteral("-filePath=%1").arg(file)));
+    const pid_t pid = workerProgram_.isEmpty()
+                          ? 0
+                          : spawnWorker(toLocal8BitString(workerProgram_),
+                                        toLocal8BitString(QStringLiteral("-filePath=%1").arg(file)));
     if (pid > 0)
         workers.add(pid);
     else

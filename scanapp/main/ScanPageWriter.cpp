@@ -52,7 +52,10 @@ ScanPageWriter::~ScanPageWriter() {
 void ScanPageWriter::startCacheScan(const QString& cacheFolder) {
     std::lock_guard<std::mutex> lock(mutex_);
     mode_ = CacheScan;
-    cacheFolder_ = cacheFolder;
+    // A folder stored without its final separator still gets the pages inside it.
+    const bool endsWithSeparator =
+        cacheFolder.endsWith(QLatin1Char('/')) || cacheFolder.endsWith(QLatin1Char('\\'));
+    cacheFolder_ = endsWithSeparator || cacheFolder.isEmpty() ? cacheFolder : cacheFolder + QLatin1Char('/');
 }
 
 void ScanPageWriter::startBatchScan(const AquireIntoParam& param, const QDate& today) {
@@ -61,7 +64,8 @@ void ScanPageWriter::startBatchScan(const AquireIntoParam& param, const QDate& t
     multiWriter_ = nullptr;
     mode_ = BatchScan;
     param_ = param;
-    param_.folder = batchStartFolder(param.folder, param.subFolderByTime, today);
+    param_.folder =
+        param.folder.isEmpty() ? QString() : batchStartFolder(param.folder, param.subFolderByTime, today);
     currentScanFile_.clear();
     previousPageBlank_ = true;
     batchNumber_ = 0;
@@ -96,6 +100,8 @@ void ScanPageWriter::writePage(VLImage image) {
             ++pagesReceived_;
             if (!isBatchPageWritten(param_.evenOdd, pagesReceived_)) return; // the other parity
             writeBatchPage(image, &written);
+        } else {
+            pageLost(VL_FAILURE, QStringLiteral("(no scan started)"));
         }
     }
     if (!written.isEmpty()) emit pageWritten(written);
@@ -118,6 +124,8 @@ void ScanPageWriter::writeCachePage(VLImage image, QString* written) {
 }
 
 void ScanPageWriter::writeBatchPage(VLImage image, QString* written) {
+    // A batch without a folder would write into whatever the current folder happens to be.
+    if (param_.folder.isEmpty()) return pageLost(VL_INVALID_ARG, QStringLiteral("(no batch folder)"));
     const int pixelType = pixelTypeOf(image);
     if (param_.multiFile)
         writeMultiPage(image, pixelType, written);

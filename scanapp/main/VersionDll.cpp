@@ -86,11 +86,12 @@ VersionDll::~VersionDll() {
 }
 
 std::string VersionDll::defaultLibraryPath() {
-    return programFolder() + kLibraryFile;
+    const std::string folder = programFolder();
+    return folder.empty() ? std::string() : folder + kLibraryFile; // never a search of other folders
 }
 
 int VersionDll::load() {
-    if (library_) return 1;
+    if (library_ || libraryPath_.empty()) return 1;
     VLDll library = nullptr;
     if (VLBase_CreateDll(libraryPath_.c_str(), &library) != VL_OK || !library) return 1;
     library_ = library;

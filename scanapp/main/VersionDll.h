@@ -26,7 +26,7 @@ public:
     int load();
     bool isLoaded() const { return library_ != nullptr; }
 
-    // The library beside the running program.
+    // The library beside the running program; empty when the program's folder is unknown.
     static std::string defaultLibraryPath();
 
     // Forwarders: the library's result, or 1 when unloaded.

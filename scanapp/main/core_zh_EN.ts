@@ -4,12 +4,12 @@
 <context>
     <name>DeviceUser</name>
     <message>
-        <location filename="DeviceUser.cpp" line="55"/>
+        <location filename="DeviceUser.cpp" line="67"/>
         <source>Select log file path</source>
         <translation>Select log file path</translation>
     </message>
     <message>
-        <location filename="DeviceUser.cpp" line="56"/>
+        <location filename="DeviceUser.cpp" line="68"/>
         <source>text(*.txt)</source>
         <translation>Text (*.txt)</translation>
     </message>
@@ -85,7 +85,7 @@
 <context>
     <name>ScanPageWriter</name>
     <message>
-        <location filename="ScanPageWriter.cpp" line="209"/>
+        <location filename="ScanPageWriter.cpp" line="216"/>
         <source>%1 scanned pages could not be saved: %2</source>
         <extracomment>%1 is the number of pages, %2 the reason</extracomment>
         <translation>%1 scanned pages could not be saved: %2</translation>

@@ -3,7 +3,7 @@
 #   Qt Widgets        - the window and its forms (uic)
 #   vl_scanapp_core   - device layer, version binding, page writer, recognition hand-over, saving rules
 #   vl_scanapp_dialogs - batch-scan, insertion and save dialogs
-#   vl_scanapp_views  - the page list (and the viewer)
+#   vl_scanapp_views  - the page list, the viewer, the side bar, full screen, move and jump dialogs
 #   VLImgFmt          - reading pages for the viewer, saving the shown page
 #   lang              - the code page of the chosen language
 #   draw_pictures     - a small Qt program of ours that draws the window's icons at build time
@@ -26,6 +26,21 @@ add_custom_command(OUTPUT ${MAIN_PICTURES_CPP}
     DEPENDS ${MAIN_PICTURES_QRC}
     VERBATIM)
 
+# The help manual beside the program, written at build time.
+find_library(HPDF_LIBRARY NAMES hpdf REQUIRED)
+find_path(HPDF_INCLUDE_DIR hpdf.h REQUIRED)
+add_executable(write_manual ${CMAKE_CURRENT_SOURCE_DIR}/manual/write_manual.cpp)
+vl_target_defaults(write_manual)
+target_include_directories(write_manual PRIVATE ${HPDF_INCLUDE_DIR})
+target_link_libraries(write_manual PRIVATE ${HPDF_LIBRARY})
+set_target_properties(write_manual PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+set(MAIN_MANUAL ${VL_PROGRAM_DIR}/VorlaScan_App_Help_manual.pdf)
+add_custom_command(OUTPUT ${MAIN_MANUAL}
+    COMMAND write_manual ${MAIN_MANUAL}
+    DEPENDS write_manual
+    VERBATIM)
+add_custom_target(vorlascan_manual ALL DEPENDS ${MAIN_MANUAL})
+
 add_library(vl_scanapp_window STATIC
     MainWindow.cpp
     MainWindow.h
@@ -37,7 +52,6 @@ add_library(vl_scanapp_window STATIC
     MainWindow_sidebar.cpp
     UiState.cpp
     VLLineEdit.cpp
-    ViewerPlaceholder.h
     Widget_StatusBar.cpp
     Widget_StatusBar.ui
     ${MAIN_PICTURES_CPP})
@@ -54,6 +68,7 @@ vl_scanapp_add_translations(${CMAKE_CURRENT_SOURCE_DIR}/main_zh_CN.ts ${CMAKE_CU
 add_executable(VorlaScan2 main.cpp)
 vl_target_defaults(VorlaScan2)
 target_link_libraries(VorlaScan2 PRIVATE vl_scanapp_window vl_scanapp_translations)
+add_dependencies(VorlaScan2 vorlascan_manual)
 
 if(VL_BUILD_TESTS)
     include(${CMAKE_CURRENT_SOURCE_DIR}/tests/window_tests.cmake)

@@ -4,6 +4,7 @@
 #include "ScaleToFit.h"
 #include "ConfigAccess.h"
 #include "ThumbLock.h"
+#include "UserPrompts.h"
 
 #include <VLImgFmt.h>
 
@@ -11,26 +12,35 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QPointer>
 
 #include <algorithm>
 #include <array>
 #include <set>
 
 VLImgThumb::VLImgThumb(QWidget* parent) : QWidget(parent, Qt::WindowFlags()) {
-    VLBase_CreateLock(&itemsLock_);
-    VLBase_CreateLock(&queueLock_);
-    VLBase_CreateLock(&itemSizeLock_);
-    VLBase_CreateEvent(0, 0, &loadEvent_);
+    const bool synchronised = VLBase_CreateLock(&itemsLock_) == 0 && VLBase_CreateLock(&queueLock_) == 0 &&
+                              VLBase_CreateLock(&itemSizeLock_) == 0 &&
+                              VLBase_CreateEvent(0, 0, &loadEvent_) == 0;
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_MouseTracking, true);
     setAcceptDrops(true);
     connect(this, &VLImgThumb::updateItem, this, &VLImgThumb::on_updateItem, Qt::QueuedConnection);
-    VLBase_OpenThread(&VLImgThumb::loaderThread, this, &loader_);
+    // Without its locks and wake-up event the loader would race the list: the list then works
+    // without thumbnails, single-threaded.
+    if (!synchronised) {
+        qWarning() << "VLImgThumb: no locks for the thumbnail loader; thumbnails are not made";
+        return;
+    }
+    if (VLBase_OpenThread(&VLImgThumb::loaderThread, this, &loader_) != 0) {
+        loader_ = nullptr;
+        qWarning() << "VLImgThumb: the thumbnail loader did not start; thumbnails are not made";
+    }
 }
 
+// Emits nothing: the owner may be half destroyed already.
 VLImgThumb::~VLImgThumb() {
+    blockSignals(true);
     removeAllItems(0);
     {
         ThumbLockGuard guard(queueLock_);
@@ -39,10 +49,9 @@ VLImgThumb::~VLImgThumb() {
     stop_ = true;
     VLBase_SetEvent(loadEvent_);
     if (loader_) VLBase_CloseThread(loader_);
-    VLBase_DestroyEvent(loadEvent_);
-    VLBase_DestroyLock(itemSizeLock_);
-    VLBase_DestroyLock(queueLock_);
-    VLBase_DestroyLock(itemsLock_);
+    if (loadEvent_) VLBase_DestroyEvent(loadEvent_);
+    for (VLLock lock : {itemSizeLock_, queueLock_, itemsLock_})
+        if (lock) VLBase_DestroyLock(lock);
     qDebug() << "~VLImgThumb";
 }
 
@@ -208,11 +217,7 @@ bool hasImageType(const QString& path) {
 }
 
 bool askToMove(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Question, VLImgThumb::tr("Question"), text,
-                    QMessageBox::Yes | QMessageBox::No, parent,
-                    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    box.exec();
-    return box.clickedButton() == box.button(QMessageBox::Yes);
+    return userPrompts().askYesNo(parent, QMessageBox::Question, VLImgThumb::tr("Question"), text);
 }
 
 } // namespace
@@ -232,18 +237,20 @@ int VLImgThumb::insertItems(const QStringList& fileNames, int pos, bool askMoveT
         if (indexOfPath(path) >= 0) anyListed = true;
     }
     if (accepted.isEmpty()) {
-        if (!fileNames.isEmpty()) {
-            QMessageBox::information(this, tr("tips"), tr("unsupported file format"), QMessageBox::Ok);
-        }
+        if (!fileNames.isEmpty())
+            userPrompts().inform(this, QMessageBox::Information, tr("tips"), tr("unsupported file format"));
         return 3;
     }
 
+    // A box runs an event loop, in which the list may be deleted (a queued deletion): it is not
+    // touched again then.
+    const QPointer<VLImgThumb> self(this);
     bool move = false;
     if (anyListed) {
         if (accepted.size() == 1) {
             const int listedAt = indexOfPath(accepted.front());
             if (pos == listedAt || pos == listedAt + 1) {
-                QMessageBox::information(this, tr("tips"), tr("file have been loaded"), QMessageBox::Ok);
+                userPrompts().inform(this, QMessageBox::Information, tr("tips"), tr("file have been loaded"));
             } else {
                 move = askToMove(this, askMoveToEnd ? tr("file have been loaded, do you want to move to end?")
                                                     : tr("file have been loaded, do you want to move to "
@@ -256,6 +263,7 @@ int VLImgThumb::insertItems(const QStringList& fileNames, int pos, bool askMoveT
                                                   "specified location?"));
         }
     }
+    if (!self) return 1;
     // The message boxes ran an event loop: the list may have changed meanwhile.
     if (pos > int(items_.size())) pos = int(items_.size());
 

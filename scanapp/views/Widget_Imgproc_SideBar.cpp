@@ -8,6 +8,7 @@
 
 Widget_Imgproc_SideBar::Widget_Imgproc_SideBar(QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::Widget_Imgproc_SideBar>()) {
+    qRegisterMetaType<VLImage>("VLImage");
     ui->setupUi(this);
     ui->pbtn_ok->setEnabled(false);
     // A slider reaches the owner through its spin box, so one change emits once.

@@ -2,9 +2,14 @@
 
 #include <VLBase.h>
 
+#include <QMetaType>
 #include <QWidget>
 
 #include <memory>
+
+// Pages travel in signals as VLImage handles.
+Q_DECLARE_OPAQUE_POINTER(VLImage)
+Q_DECLARE_METATYPE(VLImage)
 
 namespace Ui {
 class Widget_Imgproc_SideBar;

@@ -91,7 +91,9 @@ protected:
         const fs::path config = fs::path(std::getenv("TMPDIR")) / "vlsane.json";
         std::ofstream(config) << R"({"timing": {"pagesPerMinute": 0}, "devices": [{
             "name": "VORLASCAN R700", "deviceId": "0x6B1E0700", "model": "R700", "online": true,
-            "serial": "R7A0000001", "deviceLog": "jam at page 7\nroller worn\n",
+            "serial": "R7A0000001", "deviceLog": "jam at page 7\nroller worn\n", "rollerCount": 1200,
+            "admin": {"user": "tamo", "password": "kelpimora"},
+            "company": {"vendor": "VORLA", "website": "https://vorla.example"},
             "features": {"resolution": "0x8801", "colorMode": "0x8802", "scanCount": "0x8804"},
             "options": [
                 {"id": "0x8801", "name": "resolution", "type": "int", "constraint": "range",
@@ -192,6 +194,27 @@ TEST_F(DeviceLayer, TheDeviceLogGoesToTheChosenFileAndACancelAsksNothing) {
 
     prompts.saveAnswer = newFolder() + QString(300, QLatin1Char('x')) + QStringLiteral(".txt");
     EXPECT_EQ(device->saveDeviceLog(), QStringLiteral("Fail"));
+}
+
+TEST_F(DeviceLayer, SignInDeviceInformationAndRollerResetReachTheDevice) {
+    DeviceUserMgr manager(QStringLiteral("wrong"), nullptr, bridge.window());
+    std::unique_ptr<DeviceUser> device(manager.openDefaultDevice());
+    ASSERT_NE(device, nullptr);
+    EXPECT_NE(device->login(), 0) << "the device refuses a wrong password";
+    device->setPassword(QStringLiteral("kelpimora"));
+    EXPECT_EQ(device->login(), 0);
+
+    VLTwainDeviceCustomInfo info{};
+    ASSERT_EQ(device->getDeviceCustomInfo(&info), 0);
+    EXPECT_STREQ(info.serialNumber, "R7A0000001");
+    EXPECT_STREQ(info.vendor, "VORLA");
+    EXPECT_STREQ(info.companyWebsite, "https://vorla.example");
+    EXPECT_EQ(info.rollerCount, 1200);
+
+    EXPECT_EQ(device->clearRollerCount(), 0);
+    ASSERT_EQ(device->getDeviceCustomInfo(&info), 0);
+    EXPECT_EQ(info.rollerCount, 0);
+    EXPECT_EQ(device->logout(), 0);
 }
 
 TEST_F(DeviceLayer, AScannerThatWentOfflineRefusesItsSettingsAndScans) {

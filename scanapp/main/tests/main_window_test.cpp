@@ -9,9 +9,12 @@
 #include <FakeUserPrompts.h>
 #include <VLImgFmt.h>
 #include <VLImgThumb.h>
+#include <Widget_Imgproc_SideBar.h>
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QPushButton>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -66,6 +69,49 @@ TEST_F(WindowFixture, ConstructionHidesAndDisablesWhatItShould) {
     EXPECT_EQ(window->statusWidget()->statusText(), "Please go to 'Menu Bar ->Scan' to select a device");
     EXPECT_EQ(window->adminPassword(), "kelpimora");
     EXPECT_EQ(window->schemeBox()->count(), 1) << "no stored schemes";
+}
+
+TEST_F(WindowFixture, HelpWithoutTheManualSaysItIsMissing) {
+    // The test program's folder holds no manual.
+    window->form()->act_help->trigger();
+    EXPECT_TRUE(prompts.openedUrls.empty());
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].title, "Error");
+    EXPECT_EQ(prompts.shown[0].text, "Document missing! It would be deleted or renamed.");
+}
+
+TEST(HelpManual, TheBuildWritesAOnePagePdfBesideTheProgram) {
+    VLImgFmtPdfReader reader = nullptr;
+    ASSERT_EQ(VLImgFmt_OpenPdfReader(VL_PROGRAM_DIR "/VorlaScan_App_Help_manual.pdf", &reader), 0);
+    VLImage page = nullptr;
+    EXPECT_EQ(VLImgFmt_LoadImageFromPdfReader(reader, 0, 0.5f, 0.5f, 0, 1, &page), 0);
+    VLBase_DestroyImage(page);
+    VLImgFmt_ClosePdfReader(reader);
+}
+
+TEST(SchemeBox, ListsTheStoredSchemesOnlyWhenNoNameIsEmpty) {
+    struct Case {
+        const char* stored;
+        const char* current;
+        QStringList expected;
+        const char* selected;
+    } cases[] = {
+        {"", "aquire", {"default scheme"}, "default scheme"},
+        {"letters,invoices", "invoices", {"default scheme", "letters", "invoices"}, "invoices"},
+        {"letters,,invoices", "invoices", {"default scheme"}, "default scheme"},
+        {"letters", "gone", {"default scheme", "letters"}, "default scheme"},
+    };
+    FakeUserPrompts prompts;
+    for (const Case& c : cases) {
+        setCfgString("aquire", "cfgNameList", c.stored);
+        setCfgString("aquire", "currentKeyName", c.current);
+        MainWindow window("english");
+        QStringList shown;
+        for (int i = 0; i < window.schemeBox()->count(); ++i)
+            shown << window.schemeBox()->itemText(i);
+        EXPECT_EQ(shown, c.expected) << c.stored;
+        EXPECT_EQ(window.schemeBox()->currentText(), c.selected) << c.stored;
+    }
 }
 
 TEST_F(WindowFixture, ContextMenuOrder) {
@@ -161,6 +207,51 @@ TEST_F(WindowFixture, MultiPageFileShowsThePageBoxAndStepsPages) {
     window->form()->act_firstPage->trigger();
     EXPECT_EQ(window->currentPage(), 0);
     EXPECT_FALSE(window->form()->act_save->isEnabled()) << "multi-page files are never saved from the viewer";
+}
+
+TEST_F(WindowFixture, StatusBarShowsTheDepthOfTheShownPage) {
+    struct Case {
+        QImage::Format format;
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {QImage::Format_Grayscale8, "grey.png", "60*80*8"},
+        {QImage::Format_RGB888, "colour.png", "60*80*24"},
+    };
+    for (const Case& c : cases) {
+        QImage image(60, 80, c.format);
+        image.fill(Qt::gray);
+        const QString path = folder + "/" + c.name;
+        ASSERT_TRUE(image.save(path));
+        prompts.openAnswers = QStringList{path};
+        window->form()->act_open->trigger();
+        EXPECT_EQ(window->statusWidget()->sizeText(), c.expected) << c.name;
+    }
+    window->form()->act_closeAll->trigger();
+    EXPECT_EQ(window->statusWidget()->sizeText(), "0*0*0");
+}
+
+TEST_F(WindowFixture, SideBarSlidesInAndBackOut) {
+    prompts.openAnswers = QStringList{writePage("slide.png")};
+    window->form()->act_open->trigger();
+    QPushButton* button = window->sideBarButton();
+    ASSERT_TRUE(button->isVisible() || !window->isVisible()) << "shown with an image";
+    const QRect start = button->geometry();
+    const QRect sideBarStart = window->sideBar()->geometry();
+    for (const char* expected : {">>", "<<"}) {
+        button->click();
+        EXPECT_EQ(button->text(), expected);
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 800)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (QString(expected) == ">>") {
+            EXPECT_EQ(button->geometry().right(), window->sideBar()->geometry().left() - 1)
+                << "beside the bar";
+        }
+    }
+    EXPECT_EQ(button->geometry(), start);
+    EXPECT_EQ(window->sideBar()->geometry(), sideBarStart);
 }
 
 TEST_F(WindowFixture, ClosingAsksAndStaysOpenOnNo) {

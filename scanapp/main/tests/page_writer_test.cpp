@@ -93,6 +93,11 @@ TEST_F(PageWriter, CachePagesAreBmpForBlackAndWhiteAndJpegOfQuality100Otherwise)
         EXPECT_EQ(pageWidths(written[i]), std::vector<uint32_t>{static_cast<uint32_t>(101 + i)});
     }
     EXPECT_EQ(firstPageType(written[0]), 1);
+    // The BMP file header and BITMAPINFOHEADER as the format defines them: "BM", 1 bit per pixel.
+    const std::string bmp = readFileBytes(written[0]);
+    ASSERT_GE(bmp.size(), 54u);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    EXPECT_EQ(static_cast<uint8_t>(bmp[28]) | static_cast<uint8_t>(bmp[29]) << 8, 1);
     EXPECT_TRUE(jpegHasQuality100Tables(readFileBytes(written[1])));
     EXPECT_TRUE(jpegHasQuality100Tables(readFileBytes(written[2])));
     EXPECT_EQ(writer.takeLostPages(), 0);
@@ -237,6 +242,53 @@ TEST_F(PageWriter, APageThatCannotBeWrittenIsCountedAndTheScanGoesOn) {
     writer.startBatchScan(batch(folder));
     scan(numberedPages(1));
     EXPECT_EQ(announcedUnder(folder), std::vector<std::string>{"VLScan001.png"});
+}
+
+TEST_F(PageWriter, AMultiPageFileThatCannotBeOpenedLosesItsPagesAndTheNextScanStartsAfresh) {
+    const QString folder = newFolder();
+    writeFileBytes(folder + QStringLiteral("blocker"), "a file where the batch folder should be");
+    AquireIntoParam param = batch(folder + QStringLiteral("blocker/"));
+    param.multiFile = true;
+    param.suffix = QStringLiteral("tif");
+    writer.startBatchScan(param);
+    scan(numberedPages(3));
+    writer.finishScan();
+    EXPECT_TRUE(files().empty());
+    EXPECT_EQ(writer.takeLostPages(), 3);
+
+    param.folder = folder;
+    writer.startBatchScan(param);
+    scan(numberedPages(2));
+    writer.finishScan();
+    ASSERT_EQ(announcedUnder(folder), std::vector<std::string>{"VLScan001.tif"});
+    EXPECT_EQ(pageWidths(files()[0]), (std::vector<uint32_t>{101, 102}));
+}
+
+TEST_F(PageWriter, ACacheFolderWithoutItsFinalSeparatorGetsThePagesInside) {
+    const QString cache = newFolder() + QStringLiteral("Cache");
+    writer.startCacheScan(cache);
+    scan({Page{3, 101, true}});
+    ASSERT_EQ(files().size(), 1u);
+    EXPECT_EQ(filesUnder(cache).size(), 1u);
+    EXPECT_TRUE(files()[0].startsWith(cache + QLatin1Char('/')));
+}
+
+TEST_F(PageWriter, ABatchWithoutAFolderWritesNothingAnywhere) {
+    const QString current = newFolder();
+    ASSERT_TRUE(QDir::setCurrent(current));
+    AquireIntoParam param = batch(QString());
+    param.subFolderByTime = true;
+    writer.startBatchScan(param);
+    scan(numberedPages(2));
+    EXPECT_TRUE(files().empty());
+    EXPECT_TRUE(filesUnder(current).empty());
+    EXPECT_EQ(writer.takeLostPages(), 2);
+}
+
+TEST_F(PageWriter, APageBeforeAnyScanStartedIsCountedAsLost) {
+    scan({Page{3, 101, true}});
+    EXPECT_TRUE(files().empty());
+    EXPECT_EQ(writer.takeLostPages(), 1);
 }
 
 TEST_F(PageWriter, LostPagesAreToldWithTheReason) {

@@ -7,3 +7,16 @@ vl_add_gtest(NAME main_window_tests NO_MAIN
             ${CMAKE_CURRENT_LIST_DIR}/status_bar_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/main_window_test.cpp
     LIBS vl_scanapp_window vl_scanapp_translations Qt5::Test NAME_PREFIX main.)
+vl_add_gtest(NAME main_scan_chain_tests NO_MAIN TIMEOUT 600
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/qt_test_main.cpp ${CMAKE_CURRENT_LIST_DIR}/scan_chain_test.cpp
+    LIBS vl_scanapp_window vl_scanapp_translations vl_registry vlsane NAME_PREFIX main.)
+# The crash test runs a small program of the application that crashes on purpose.
+add_executable(main_crash_child ${CMAKE_CURRENT_LIST_DIR}/crash_child.cpp)
+vl_target_defaults(main_crash_child)
+target_link_libraries(main_crash_child PRIVATE vl_scanapp_window)
+set_target_properties(main_crash_child PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VL_TEST_OUTPUT_DIR}
+                                                  BUILD_RPATH "${VL_PROGRAM_DIR}")
+vl_add_gtest(NAME main_crash_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/crash_test.cpp
+    LIBS vl_fake_version_server VLBase Qt5::Core NAME_PREFIX main.)
+add_dependencies(main_crash_tests main_crash_child)
+target_compile_definitions(main_crash_tests PRIVATE VL_CRASH_CHILD="$<TARGET_FILE:main_crash_child>")

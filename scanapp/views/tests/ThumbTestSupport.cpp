@@ -3,12 +3,8 @@
 #include <VLBase.h>
 #include <VLImgFmt.h>
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QMessageBox>
-#include <QTimer>
 
 QString writePage(const QTemporaryDir& dir, const QString& name, int width, int height) {
     const QString path = dir.filePath(name);
@@ -48,38 +44,6 @@ std::vector<int> selectedOf(VLImgThumb& list) {
         if (flag) selected.push_back(i);
     }
     return selected;
-}
-
-namespace {
-
-void answerLater(std::shared_ptr<QStringList> texts, std::shared_ptr<bool> active, int button) {
-    QTimer::singleShot(10, [texts, active, button]() {
-        if (!*active) return;
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) {
-            answerLater(texts, active, button);
-            return;
-        }
-        texts->append(box->text());
-        QAbstractButton* chosen = box->button(QMessageBox::StandardButton(button));
-        if (chosen) {
-            chosen->click();
-        } else {
-            box->reject();
-        }
-        answerLater(texts, active, button);
-    });
-}
-
-} // namespace
-
-MessageBoxAnswerer::MessageBoxAnswerer(int button)
-    : texts_(std::make_shared<QStringList>()), active_(std::make_shared<bool>(true)) {
-    answerLater(texts_, active_, button);
-}
-
-MessageBoxAnswerer::~MessageBoxAnswerer() {
-    *active_ = false;
 }
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs) {

@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 
 #include <functional>
-#include <memory>
 
 // Writes a small PNG page through VLImgFmt; answers its path.
 QString writePage(const QTemporaryDir& dir, const QString& name, int width = 40, int height = 30);
@@ -20,18 +19,6 @@ QStringList listPaths(VLImgThumb& list);
 
 // Indexes of the selected items.
 std::vector<int> selectedOf(VLImgThumb& list);
-
-// Answers the next modal message box with the given button and records its text.
-class MessageBoxAnswerer {
-public:
-    explicit MessageBoxAnswerer(int button);
-    ~MessageBoxAnswerer();
-    QStringList texts() const { return *texts_; }
-
-private:
-    std::shared_ptr<QStringList> texts_;
-    std::shared_ptr<bool> active_;
-};
 
 // Waits, bounded, until the condition holds while events are processed.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000);

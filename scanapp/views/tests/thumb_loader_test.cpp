@@ -114,9 +114,40 @@ TEST_F(ThumbLoaderTest, RemovingAndDestroyingDuringLoadsIsSafe) {
         VLImgThumb list;
         ASSERT_EQ(list.addItems(pages, false), 0);
         ASSERT_EQ(list.removeItems({0, 5, 10}, 0), 0);
+        // Removed pages leave the queue; the rest stay listed in order.
+        for (int removed : {0, 5, 10})
+            EXPECT_FALSE(list.pendingLoads().contains(pages[removed])) << removed;
+        QStringList remaining = pages;
+        remaining.removeAt(10);
+        remaining.removeAt(5);
+        remaining.removeAt(0);
+        EXPECT_EQ(listPaths(list), remaining);
         ASSERT_EQ(list.zoomInItems(), 0);
+        EXPECT_EQ(list.itemSize(), 144);
+        // The zoom queues every listed page again, each once.
+        const QStringList pending = list.pendingLoads();
+        for (const QString& page : pending)
+            EXPECT_EQ(pending.count(page), 1);
     }
-    SUCCEED();
+}
+
+// A page whose decoding keeps the loader busy while the test looks at the queue behind it.
+QString writeSlowPage(const QTemporaryDir& dir) {
+    return writePage(dir, "slow.png", 4000, 4000);
+}
+
+TEST_F(ThumbLoaderTest, RefreshedPageIsLoadedNext) {
+    VLImgThumb list;
+    QStringList pages{writeSlowPage(dir)};
+    pages += writePages(dir, 10);
+    ASSERT_EQ(list.addItems(pages, false), 0);
+    ASSERT_TRUE(waitFor([&] { return list.pendingLoadCount() == 10; })) << "the loader took the slow page";
+    ASSERT_EQ(list.refreshItem(9), 0);
+    QStringList pending = list.pendingLoads();
+    ASSERT_FALSE(pending.isEmpty());
+    EXPECT_EQ(pending.front(), pages[9]);
+    EXPECT_EQ(pending.count(pages[9]), 1);
+    EXPECT_EQ(pending.size(), 10) << "the slow page is being loaded; the refreshed one moved, not added";
 }
 
 } // namespace
@@ -126,14 +157,18 @@ namespace {
 TEST(ThumbQueueTest, RefreshingTwiceLeavesOneQueueEntry) {
     QTemporaryDir dir;
     VLImgThumb list;
-    const QStringList pages = writePages(dir, 50);
+    QStringList pages{writeSlowPage(dir)};
+    pages += writePages(dir, 50);
     ASSERT_EQ(list.addItems(pages, false), 0);
+    ASSERT_TRUE(waitFor([&] { return list.pendingLoadCount() == 50; })) << "the loader took the slow page";
     ASSERT_EQ(list.refreshItem(7), 0);
     ASSERT_EQ(list.refreshItem(7), 0);
-    // The loader only takes entries away, so at most one entry of the page can be left.
-    EXPECT_LE(list.pendingLoads().count(pages[7]), 1);
-    ASSERT_EQ(list.renameItem(8, writePage(dir, "renamed.png")), 0);
+    EXPECT_EQ(list.pendingLoads().count(pages[7]), 1);
+    EXPECT_EQ(list.pendingLoads().front(), pages[7]);
+    const QString renamed = writePage(dir, "renamed.png");
+    ASSERT_EQ(list.renameItem(8, renamed), 0);
     EXPECT_EQ(list.pendingLoads().count(pages[8]), 0);
+    EXPECT_EQ(list.pendingLoads().front(), renamed);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // Editing operations of the page list: insertion, removal, moving, sorting, renaming, look setters.
+#include "FakeUserPrompts.h"
 #include "ThumbTestSupport.h"
 
 #include <QFile>
-#include <QMessageBox>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@ protected:
         return pages;
     }
 
+    FakeUserPrompts prompts; // installed before the list, removed after it
     QTemporaryDir dir;
     VLImgThumb list;
 };
@@ -66,24 +67,23 @@ TEST_F(ThumbOperationsTest, InsertionSkipsRepeatsFoldersMissingAndUnknownFiles) 
 
 TEST_F(ThumbOperationsTest, InsertionRefusesBadPositionAndEmptyListSilently) {
     fill(2);
-    MessageBoxAnswerer answerer(QMessageBox::Ok);
     EXPECT_EQ(list.insertItems(QStringList{writePage(dir, "x.png")}, 3, false, false), 3);
     EXPECT_EQ(list.insertItems(QStringList{}, 0, false, false), 3);
-    waitFor([] { return false; }, 50);
-    EXPECT_TRUE(answerer.texts().isEmpty());
+    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(prompts.questions.empty());
 }
 
 TEST_F(ThumbOperationsTest, OnlyUnsupportedFilesShowMessageAndAnswerInvalid) {
-    MessageBoxAnswerer answerer(QMessageBox::Ok);
     EXPECT_EQ(list.addItems(QStringList{dir.filePath("missing.png")}, false), 3);
-    EXPECT_EQ(answerer.texts(), QStringList{"unsupported file format"});
+    EXPECT_EQ(prompts.shownTexts(), QStringList{"unsupported file format"});
+    EXPECT_EQ(prompts.shown.at(0).title, QStringLiteral("tips"));
 }
 
 TEST_F(ThumbOperationsTest, ListedFileAtItsPlaceIsNotMovedButBecomesCurrent) {
     const QStringList pages = fill(4);
-    MessageBoxAnswerer answerer(QMessageBox::Ok);
     EXPECT_EQ(list.insertItem(pages[2], 3, false), 0);
-    EXPECT_EQ(answerer.texts(), QStringList{"file have been loaded"});
+    EXPECT_EQ(prompts.shownTexts(), QStringList{"file have been loaded"});
+    EXPECT_TRUE(prompts.questions.empty());
     EXPECT_EQ(listPaths(list), pages);
     EXPECT_EQ(selectedOf(list), std::vector<int>{2});
     EXPECT_EQ(list.currentIndex(), 2);
@@ -92,7 +92,7 @@ TEST_F(ThumbOperationsTest, ListedFileAtItsPlaceIsNotMovedButBecomesCurrent) {
 
 struct MoveAnswerCase {
     const char* name;
-    int button;
+    bool yes;
     bool moved;
 };
 
@@ -101,9 +101,12 @@ class ListedFileMoveQuestion : public ThumbOperationsTest,
 
 TEST_P(ListedFileMoveQuestion, MovesOnlyOnYes) {
     const QStringList pages = fill(4);
-    MessageBoxAnswerer answerer(GetParam().button);
+    prompts.answerYes = GetParam().yes;
     EXPECT_EQ(list.addItem(pages[0], false), 0);
-    EXPECT_EQ(answerer.texts(), QStringList{"file have been loaded, do you want to move to end?"});
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(prompts.questions[0].text,
+              QStringLiteral("file have been loaded, do you want to move to end?"));
+    EXPECT_EQ(prompts.questions[0].title, QStringLiteral("Question"));
     const QStringList expected =
         GetParam().moved ? QStringList{pages[1], pages[2], pages[3], pages[0]} : pages;
     EXPECT_EQ(listPaths(list), expected);
@@ -111,8 +114,8 @@ TEST_P(ListedFileMoveQuestion, MovesOnlyOnYes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ListedFileMoveQuestion,
-                         testing::Values(MoveAnswerCase{"Yes", QMessageBox::Yes, true},
-                                         MoveAnswerCase{"No", QMessageBox::No, false}),
+                         testing::Values(MoveAnswerCase{"Yes", true, true},
+                                         MoveAnswerCase{"No", false, false}),
                          [](const testing::TestParamInfo<MoveAnswerCase>& info) {
                              return std::string(info.param.name);
                          });

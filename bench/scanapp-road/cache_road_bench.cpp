@@ -1,0 +1,241 @@
+// Cache road benchmark: every iteration scans one batch of 50 A4 300-dpi colour pages from the
+// simulated scanner (no pacing) through the whole road of a normal scan: the bridge window, the
+// device layer and the page writer, which writes each page on the transfer thread as a JPEG of
+// quality 100 into the cache folder. The yardstick is libjpeg itself compressing the same page (one
+// the scanner delivered) at quality 100 into memory set aside beforehand, with the library's
+// defaults, timed between the batches under the same load. library_save_seconds is the image file
+// library saving that page as a cache page: what the writer itself spends of seconds_per_page; the
+// rest is the transfer from the scanner; writer_seconds_per_page is the time the page writer holds the
+// transfer thread per page. Runs in a private folder that it removes at the end.
+#include "DeviceUser.h"
+#include "DeviceUserMgr.h"
+#include "ScanPageWriter.h"
+#include "VLWindowBridge.h"
+
+#include "registry.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEventLoop>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPagesPerBatch = 50;
+const fs::path kDataSource = fs::path(VL_PROGRAM_DIR) / "twain" / "vorlantwain700.ds";
+
+fs::path root;
+
+// A private environment for the whole run: no real home folder or registry is touched.
+bool prepareEnvironment() {
+    std::string pattern = (fs::temp_directory_path() / "vlbench.XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return false;
+    root = pattern;
+    for (const char* sub : {"home", "data", "config", "tmp", "sources", "cache"})
+        fs::create_directories(root / sub);
+    ::setenv("HOME", (root / "home").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    ::setenv("TMPDIR", ((root / "tmp").string() + "/").c_str(), 1);
+    ::setenv("VORLA_REGISTRY", (root / "registry.ini").c_str(), 1);
+    ::setenv("VL_TWAIN_DS_PATH", (root / "sources").c_str(), 1);
+    ::setenv("VLVERSION_SERVER", "http://127.0.0.1:9", 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    fs::create_symlink(kDataSource, root / "sources" / kDataSource.filename());
+    vl::registry::writeString(vl::registry::localMachineKey("Software\\VORLAScan"), "DriverPath64",
+                              VL_PROGRAM_DIR);
+    const fs::path config = root / "vlsane.json";
+    std::ofstream(config)
+        << "{\"timing\": {\"pagesPerMinute\": 0}, \"devices\": [{"
+        << "\"name\": \"VORLASCAN R700\", \"deviceId\": \"0x6B1E0700\", \"model\": \"R700\", "
+        << "\"online\": true, \"pages\": {\"count\": " << kPagesPerBatch
+        << ", \"widthMm\": 210, \"heightMm\": 297, \"resolution\": 300, \"bits\": 24}}]}";
+    ::setenv("VLSANE_CONFIG", config.c_str(), 1);
+    return true;
+}
+
+// One page as the scanner delivered it, kept for the yardstick.
+struct KeptPage {
+    std::mutex mutex;
+    VLImage image = nullptr;
+    ~KeptPage() {
+        if (image) VLBase_DestroyImage(image);
+    }
+    void keep(VLImage page) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!image) VLBase_CloneImage(page, 0, 0, &image);
+    }
+};
+
+// libjpeg at quality 100 with its defaults, into memory set aside beforehand (no growing of the
+// output on the way): what writing the page cannot go below.
+double plainEncodeSeconds(VLImage page) {
+    VLImageInfo info{};
+    uint8_t* pixels = nullptr;
+    VLBase_GetImageInfo(page, &info);
+    VLBase_GetImageData(page, &pixels);
+    unsigned long length = static_cast<unsigned long>(info.widthStep) * info.height;
+    auto* buffer = static_cast<unsigned char*>(std::malloc(length));
+    std::memset(buffer, 0, length);
+    const auto start = std::chrono::steady_clock::now();
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &buffer, &length);
+    cinfo.image_width = info.width;
+    cinfo.image_height = info.height;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = info.type == 3 ? JCS_EXT_BGR : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const uint32_t y = cinfo.next_scanline;
+        const uint32_t memoryRow = info.origin == VLBASE_IMGORIGIN_TOP ? y : info.height - 1 - y;
+        JSAMPROW row = pixels + static_cast<size_t>(memoryRow) * info.widthStep;
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(buffer);
+    std::free(buffer);
+    return seconds;
+}
+
+// The library's own share: the same page saved as a cache page would be (JPEG of quality 100, file
+// replaced atomically).
+double librarySaveSeconds(VLImage page, const QString& cache) {
+    const std::string path = (cache + QStringLiteral("yardstick.jpg")).toStdString();
+    const VLImgFmtSaveInfo info{100, VLIMGFMT_TIFF_LZW, 0};
+    const auto start = std::chrono::steady_clock::now();
+    VLImgFmt_SaveImage(page, 0, &info, path.c_str());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::remove(path.c_str());
+    return seconds;
+}
+
+// Scans one batch into the cache folder; answers the pages written and the seconds it took.
+bool scanBatch(DeviceUser& device, ScanPageWriter& writer, const QString& cache, int& pages,
+               double& seconds) {
+    int written = 0;
+    QEventLoop loop;
+    QMetaObject::Connection counting =
+        QObject::connect(&writer, &ScanPageWriter::pageWritten, [&](const QString&) { ++written; });
+    QMetaObject::Connection ending = QObject::connect(&device, &DeviceUser::scanFinishEvent, &loop,
+                                                      &QEventLoop::quit, Qt::QueuedConnection);
+    writer.startCacheScan(cache);
+    const auto start = std::chrono::steady_clock::now();
+    const bool enabled = device.startScan() == 0;
+    if (enabled) loop.exec();
+    writer.finishScan(); // the last page, as the main window finishes a scan
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    QObject::disconnect(counting);
+    QObject::disconnect(ending);
+    pages = written;
+    return enabled;
+}
+
+void removeCachePages(const QString& cache) {
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(cache.toStdString(), ignored))
+        fs::remove(entry.path(), ignored);
+}
+
+void BM_CacheRoad(benchmark::State& state) {
+    VLWindowBridge bridge;
+    DeviceUserMgr manager(QString(), nullptr, bridge.window());
+    std::unique_ptr<DeviceUser> device(manager.openDefaultDevice());
+    if (!device) {
+        state.SkipWithError("the data source cannot be opened");
+        return;
+    }
+    ScanPageWriter writer;
+    KeptPage kept;
+    std::atomic<double> writerSeconds{0};
+    QObject::connect(
+        device.get(), &DeviceUser::newImage, device.get(),
+        [&](void* image) {
+            const auto start = std::chrono::steady_clock::now();
+            writer.writePage(static_cast<VLImage>(image));
+            writerSeconds.store(
+                writerSeconds.load() +
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            kept.keep(static_cast<VLImage>(image));
+        },
+        Qt::DirectConnection);
+    const QString cache = QString::fromStdString((root / "cache").string() + "/");
+
+    // A first batch, untimed: it pays for what a process makes once (the simulator's drawn page).
+    int pages = 0;
+    double seconds = 0;
+    if (!scanBatch(*device, writer, cache, pages, seconds) || pages == 0 || !kept.image) {
+        state.SkipWithError("the scan was refused or wrote nothing");
+        return;
+    }
+    removeCachePages(cache);
+
+    long totalPages = 0;
+    double totalSeconds = 0;
+    writerSeconds.store(0);
+    double encodeSeconds = 0;
+    double saveSeconds = 0;
+    int encodes = 0;
+    for (auto _ : state) {
+        if (!scanBatch(*device, writer, cache, pages, seconds)) {
+            state.SkipWithError("the scan was refused");
+            break;
+        }
+        totalPages += pages;
+        totalSeconds += seconds;
+        state.PauseTiming();
+        removeCachePages(cache);
+        for (int round = 0; round < 3; ++round, ++encodes) {
+            encodeSeconds += plainEncodeSeconds(kept.image);
+            saveSeconds += librarySaveSeconds(kept.image, cache);
+        }
+        state.ResumeTiming();
+    }
+    if (totalPages == 0 || encodes == 0) return;
+    const double perPage = totalSeconds / static_cast<double>(totalPages);
+    const double perEncode = encodeSeconds / encodes;
+    int lastError = 0;
+    state.counters["pages_lost"] = writer.takeLostPages(&lastError);
+    state.counters["seconds_per_page"] = perPage;
+    state.counters["plain_q100_encode_seconds"] = perEncode;
+    state.counters["library_save_seconds"] = saveSeconds / encodes;
+    state.counters["writer_seconds_per_page"] = writerSeconds.load() / static_cast<double>(totalPages);
+    state.counters["ratio_to_plain_encode"] = perPage / perEncode;
+    state.counters["goal_ratio"] = 1.15;
+}
+BENCHMARK(BM_CacheRoad)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!prepareEnvironment()) return 1;
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return 0;
+}

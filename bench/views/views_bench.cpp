@@ -1,0 +1,229 @@
+// The page widgets on A4 pages at 300 dpi (2480 x 3508, colour), offscreen:
+// - the viewer's repaint at the fit size and at 100 % while the picture is panned; goal: at most
+//   16 ms a frame;
+// - the page list's loader making thumbnails of 200 A4 JPEG pages, beside a plain loop that decodes
+//   and scales the same files in the same run; reported as thumbnails per second and their ratio.
+#include "ScaleToFit.h"
+#include "VLImageQt.h"
+#include "VLImgThumb.h"
+#include "VLImgView.h"
+#include "fastest_run_reporter.h"
+
+#include <VLBase.h>
+#include <VLImgFmt.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QSize>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr uint32_t kPageWidth = 2480;
+constexpr uint32_t kPageHeight = 3508;
+constexpr int kPageCount = 200;
+constexpr int kViewWidth = 1280;
+constexpr int kViewHeight = 960;
+constexpr double kFrameGoalMs = 16.0;
+
+struct ImageDeleter {
+    void operator()(VLImageRecord* image) const { VLBase_DestroyImage(image); }
+};
+using ImagePtr = std::unique_ptr<VLImageRecord, ImageDeleter>;
+
+// A colour page with smooth gradients and some detail, as a scanned page would have.
+ImagePtr makePage() {
+    VLImage image = nullptr;
+    if (VLBase_CreateImage(kPageWidth, kPageHeight, VLBASE_IMGTYPE_RGB, VLBASE_IMGORIGIN_TOP, &image) != 0)
+        std::abort();
+    VLImageInfo info{};
+    uint8_t* data = nullptr;
+    VLBase_GetImageInfo(image, &info);
+    VLBase_GetImageData(image, &data);
+    for (uint32_t y = 0; y < kPageHeight; ++y) {
+        uint8_t* row = data + size_t(y) * info.widthStep;
+        for (uint32_t x = 0; x < kPageWidth; ++x) {
+            const bool ink = (x / 24 + y / 48) % 7 == 0;
+            row[3 * x] = ink ? 20 : uint8_t(200 + x % 50);
+            row[3 * x + 1] = ink ? 20 : uint8_t(220 + y % 30);
+            row[3 * x + 2] = ink ? 40 : 235;
+        }
+    }
+    return ImagePtr(image);
+}
+
+VLImgView& viewer() {
+    static VLImgView* view = [] {
+        auto* created = new VLImgView;
+        created->resize(kViewWidth, kViewHeight);
+        created->setScrollBarEnabled(true);
+        created->show();
+        // Repainting draws only once the window is exposed.
+        while (!created->windowHandle() || !created->windowHandle()->isExposed()) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+        ImagePtr page = makePage();
+        created->setImage(page.get());
+        return created;
+    }();
+    return *view;
+}
+
+void BM_RepaintFit(benchmark::State& state) {
+    VLImgView& view = viewer();
+    view.fitWndSize();
+    view.repaint(); // the first frame at a new zoom makes the scaled picture
+    for (auto _ : state)
+        view.repaint();
+}
+BENCHMARK(BM_RepaintFit)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FirstFrameAtNewZoom(benchmark::State& state) {
+    VLImgView& view = viewer();
+    view.fitWndSize();
+    for (auto _ : state) {
+        view.zoomIn();
+        view.zoomOut();
+    }
+    state.SetLabel("zoom in and out: two frames, each scaling the page");
+}
+BENCHMARK(BM_FirstFrameAtNewZoom)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void send(QWidget& widget, QEvent::Type type, const QPoint& pos, Qt::MouseButton button,
+          Qt::MouseButtons held) {
+    QMouseEvent event(type, pos, widget.mapToGlobal(pos), button, held, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+// One frame is one mouse step of a pan at real size: the picture moves and is drawn at once.
+void BM_RepaintRealSizePanning(benchmark::State& state) {
+    VLImgView& view = viewer();
+    view.realSize();
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(&view, &enter);
+    QPoint at(kViewWidth / 2, kViewHeight / 2);
+    send(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    int step = 7;
+    for (auto _ : state) {
+        if (view.pictureRect().left >= 0 || view.pictureRect().right <= kViewWidth - 20) step = -step;
+        at += QPoint(step, step / 2);
+        send(view, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+    }
+    send(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+BENCHMARK(BM_RepaintRealSizePanning)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- thumbnails ----
+
+QTemporaryDir& pageFolder() {
+    static QTemporaryDir folder;
+    return folder;
+}
+
+const QStringList& jpegPages() {
+    static const QStringList pages = [] {
+        QStringList written;
+        ImagePtr page = makePage();
+        VLBase_SetImageDpi(page.get(), 300, 300);
+        for (int i = 0; i < kPageCount; ++i) {
+            const QString path = pageFolder().filePath(QString::asprintf("page%03d.jpg", i));
+            if (VLImgFmt_SaveImage(page.get(), 0, nullptr, path.toLocal8Bit().constData()) != 0) std::abort();
+            written << path;
+        }
+        return written;
+    }();
+    return pages;
+}
+
+bool allThumbnailsMade(VLImgThumb& list) {
+    for (int i = 0; i < kPageCount; ++i) {
+        int width = 0;
+        int height = 0;
+        QSize size;
+        if (!list.itemImageInfo(i, &width, &height, &size) || !size.isValid()) return false;
+    }
+    return true;
+}
+
+void BM_LoaderThumbnails(benchmark::State& state) {
+    const QStringList& pages = jpegPages();
+    for (auto _ : state) {
+        VLImgThumb list;
+        list.resize(400, 800);
+        const auto start = std::chrono::steady_clock::now();
+        list.addItems(pages, false);
+        while (!allThumbnailsMade(list)) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["thumbnails/s"] =
+        benchmark::Counter(double(kPageCount) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LoaderThumbnails)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(2);
+
+// The same work without the list: decode each file as the loader does and scale it to the item size.
+void BM_PlainDecodeAndScale(benchmark::State& state) {
+    const QStringList& pages = jpegPages();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const QString& path : pages) {
+            VLImage image = nullptr;
+            if (VLImgFmt_LoadImage(path.toLocal8Bit().constData(), 0, nullptr, VLBASE_IMGTYPE_RGB,
+                                   VLBASE_IMGORIGIN_TOP, &image) != 0)
+                std::abort();
+            QImage wrapper = wrapVLImage(image);
+            std::unique_ptr<QImage> thumbnail = scaleToFit(&wrapper, 120);
+            benchmark::DoNotOptimize(thumbnail.get());
+            wrapper = QImage();
+            VLBase_DestroyImage(image);
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["thumbnails/s"] =
+        benchmark::Counter(double(kPageCount) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlainDecodeAndScale)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(2);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    vlbench::FastestRunReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("Google Benchmark, fastest repetition:\n");
+    for (const char* name : {"BM_RepaintFit", "BM_RepaintRealSizePanning"}) {
+        const double ms = reporter.fastest(name);
+        if (ms > 0)
+            std::printf(
+                "%s: A4 300 dpi colour page in a %d x %d viewer: %.2f ms a frame, ratio to the goal %.3f "
+                "(goal <= 16 ms, ratio <= 1)\n",
+                name, kViewWidth, kViewHeight, ms, ms / kFrameGoalMs);
+    }
+    const double loader = reporter.fastest("BM_LoaderThumbnails");
+    const double plain = reporter.fastest("BM_PlainDecodeAndScale");
+    if (loader > 0 && plain > 0)
+        std::printf("%d A4 JPEG pages: page list loader %.1f thumbnails/s, plain decode and scale %.1f "
+                    "thumbnails/s, ratio %.3f\n",
+                    kPageCount, kPageCount * 1000.0 / loader, kPageCount * 1000.0 / plain, plain / loader);
+    benchmark::Shutdown();
+    return 0;
+}

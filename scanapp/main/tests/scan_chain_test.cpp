@@ -1,0 +1,326 @@
+// The main window through the real chain in one process, offscreen: main window -> VLTwainUser ->
+// libtwaindsm.so -> vorlantwain700.ds -> libvlsane.so with generated pages that carry their number.
+#include "DeviceUser.h"
+#include "MainWindow.h"
+#include "Widget_StatusBar.h"
+#include "ui_MainWindow.h"
+
+#include <AquireIntoScheme.h>
+#include <CachePath.h>
+#include <Dialog_InsertIndex.h>
+#include <ConfigAccess.h>
+#include <FakeUserPrompts.h>
+#include <SchemeList.h>
+#include <VLImgFmt.h>
+#include <VLImgThumb.h>
+#include <registry.h>
+#include <sane_testing.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// The page number the simulated scanner marked on a page file; 0 when none can be read.
+int pageMarkOf(const QString& file) {
+    VLImage image = nullptr;
+    if (VLImgFmt_LoadImage(file.toUtf8().constData(), 0, nullptr, VLBASE_IMGTYPE_BGR, 1, &image) != 0)
+        return 0;
+    VLImageInfo info{};
+    uint8_t* pixels = nullptr;
+    VLBase_GetImageInfo(image, &info);
+    VLBase_GetImageData(image, &pixels);
+    const uint32_t stride = (info.width * 3 + 3) & ~3u;
+    std::vector<uint8_t> bmp(54 + static_cast<size_t>(stride) * info.height, 0);
+    auto put32 = [&](size_t at, uint32_t value) { std::memcpy(&bmp[at], &value, 4); };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, static_cast<uint32_t>(bmp.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, info.width);
+    put32(22, info.height);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    for (uint32_t y = 0; y < info.height; ++y)
+        std::memcpy(&bmp[54 + static_cast<size_t>(info.height - 1 - y) * stride],
+                    pixels + static_cast<size_t>(y) * info.widthStep, info.width * 3);
+    VLBase_DestroyImage(image);
+    int page = 0, side = 0;
+    return vlsane_test_read_page_mark(bmp.data(), bmp.size(), &page, &side) == 0 ? page : 0;
+}
+
+class ScanChain : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The scanner as installed beside the program, with generated, numbered pages.
+        QFile installed(QStringLiteral(VL_PROGRAM_DIR "/vlsane.json"));
+        ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+        QJsonObject root = QJsonDocument::fromJson(installed.readAll()).object();
+        QJsonArray devices = root["devices"].toArray();
+        QJsonObject device = devices[0].toObject();
+        QJsonObject pages = device["pages"].toObject();
+        pages["folder"] = "";
+        pages["count"] = pagesPerScan();
+        device["pages"] = pages;
+        QJsonObject timing;
+        timing["pagesPerMinute"] = 0;
+        root["timing"] = timing;
+        devices[0] = device;
+        root["devices"] = devices;
+        const QString config = QDir::tempPath() + "/vlsane.json";
+        QFile out(config);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QJsonDocument(root).toJson());
+        out.close();
+        qputenv("VLSANE_CONFIG", config.toUtf8());
+        qputenv("VLVERSION_SERVER", "http://127.0.0.1:9");
+        ASSERT_TRUE(vl::registry::writeString(vl::registry::localMachineKey("Software\\VORLAScan"),
+                                              "DriverPath64", VL_PROGRAM_DIR));
+        window = std::make_unique<MainWindow>("english");
+        window->runDialog = [](QDialog* dialog) { return dialog->exec(); };
+    }
+
+    void TearDown() override { window.reset(); }
+    virtual int pagesPerScan() const { return 4; }
+
+    int itemCount() const {
+        int count = 0;
+        window->pageList()->getItemCount(&count);
+        return count;
+    }
+    QStringList items() const {
+        QStringList paths;
+        for (int i = 0; i < itemCount(); ++i) {
+            QString path;
+            window->pageList()->getItemFileName(i, &path);
+            paths << path;
+        }
+        return paths;
+    }
+    // Starts a scan through the action and waits until it has ended.
+    bool scan(QAction* action, int expectedItems) {
+        action->trigger();
+        return pumpUntil(
+            [&] { return itemCount() == expectedItems && !window->isScanning() && scanEnded(); });
+    }
+    bool scanEnded() const {
+        for (const auto& question : prompts.questions)
+            if (question.text == "This scan is complete. Do you want to continue scanning?") return true;
+        return false;
+    }
+
+    FakeUserPrompts prompts;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(ScanChain, DefaultDeviceOpensAtStart) {
+    ASSERT_NE(window->currentDevice(), nullptr);
+    EXPECT_EQ(window->statusWidget()->statusText(), "Device VORLASCAN R700 is open");
+    EXPECT_TRUE(window->form()->act_acquire->isEnabled());
+    EXPECT_TRUE(window->scanIntoAction()->isEnabled());
+}
+
+TEST_F(ScanChain, FourPagesLandInTheCacheInOrderAndAreListedAsUnsaved) {
+    prompts.answerYes = false; // no second scan
+    ASSERT_TRUE(scan(window->form()->act_acquire, 4));
+    const QStringList listed = items();
+    const QString cache = getCachePath();
+    for (int i = 0; i < listed.size(); ++i) {
+        EXPECT_TRUE(isCachePage(listed[i], cache)) << listed[i].toStdString();
+        EXPECT_TRUE(listed[i].endsWith(".jpg")) << "colour pages are JPEG";
+        EXPECT_EQ(pageMarkOf(listed[i]), i + 1) << listed[i].toStdString();
+    }
+    pumpUntil([] { return false; }, 1500); // nothing late may restart the scanning state
+    EXPECT_FALSE(window->isScanning());
+    EXPECT_TRUE(window->form()->act_acquire->isEnabled());
+}
+
+TEST_F(ScanChain, SingleScanListsOnePage) {
+    prompts.answerYes = false;
+    ASSERT_TRUE(scan(window->form()->act_acquireSingle, 1));
+    EXPECT_EQ(pageMarkOf(items()[0]), 1);
+}
+
+TEST_F(ScanChain, ContinuingTheScanAppendsTheNextBatch) {
+    prompts.answerYes = true; // "continue scanning" once
+    window->form()->act_acquire->trigger();
+    ASSERT_TRUE(pumpUntil([&] { return itemCount() >= 4 && scanEnded(); }));
+    prompts.answerYes = false;
+    ASSERT_TRUE(pumpUntil([&] { return itemCount() == 8 && !window->isScanning(); }));
+    QThread::msleep(50);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(itemCount(), 8);
+}
+
+TEST_F(ScanChain, ScannerOfflineRefusesTheScanAndSaysSo) {
+    ASSERT_EQ(vlsane_test_unplug("VORLASCAN R700"), 0);
+    window->form()->act_acquire->trigger();
+    pumpUntil([] { return false; }, 500);
+    EXPECT_EQ(itemCount(), 0);
+    EXPECT_FALSE(window->isScanning());
+    EXPECT_TRUE(window->statusWidget()->statusIsError());
+    EXPECT_NE(window->statusWidget()->statusText(), "Device VORLASCAN R700 is open");
+    vlsane_test_plug("VORLASCAN R700");
+}
+
+TEST_F(ScanChain, AboutShowsTheDeviceTexts) {
+    window->form()->act_about->trigger();
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    const QString body = prompts.shown[0].text;
+    EXPECT_TRUE(body.contains("<p>Vendor: VORLA</p>")) << body.toStdString();
+    EXPECT_TRUE(body.contains("<a href=\"https://vorla.example\">https://vorla.example</p>"))
+        << body.toStdString();
+    EXPECT_TRUE(body.contains("1 Scanner Road"));
+    EXPECT_TRUE(prompts.shown[0].title.startsWith("about "));
+}
+
+TEST_F(ScanChain, DeviceLogIsSavedAndOpenedAndACancelDoesNothing) {
+    window->setSignedIn(true);
+    ASSERT_TRUE(window->form()->act_device_log->isEnabled());
+    prompts.saveAnswer.clear();
+    window->form()->act_device_log->trigger();
+    EXPECT_TRUE(prompts.openedUrls.empty());
+    EXPECT_TRUE(prompts.shown.empty());
+
+    const QString target = QDir::tempPath() + "/device-log.txt";
+    prompts.saveAnswer = target;
+    window->form()->act_device_log->trigger();
+    ASSERT_EQ(prompts.openedUrls.size(), 1u);
+    EXPECT_EQ(prompts.openedUrls[0], QUrl::fromLocalFile(target));
+    EXPECT_TRUE(QFile::exists(target));
+}
+
+TEST_F(ScanChain, ClosingWithYesRemovesOnlyTheProgramsCachePages) {
+    prompts.answerYes = false;
+    ASSERT_TRUE(scan(window->form()->act_acquire, 4));
+    const QString cache = getCachePath();
+    QFile own(cache + "notes.txt");
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.close();
+    const QStringList pages = items();
+
+    prompts.answerYes = true;
+    QCloseEvent event;
+    QApplication::sendEvent(window.get(), &event);
+    ASSERT_TRUE(event.isAccepted());
+    EXPECT_EQ(prompts.questions.back().text,
+              "There are pictures that have not been saved.\nAre you sure to close?");
+    for (const QString& page : pages)
+        EXPECT_FALSE(QFile::exists(page)) << page.toStdString();
+    EXPECT_TRUE(QFile::exists(cache + "notes.txt")) << "a user's own file stays";
+}
+
+TEST_F(ScanChain, ClosingWithoutTheQuestionKeepsTheCachePages) {
+    prompts.answerYes = false;
+    ASSERT_TRUE(scan(window->form()->act_acquire, 4));
+    const QStringList pages = items();
+    window->setClosePrompt(false); // as when the installer takes over
+    QCloseEvent event;
+    QApplication::sendEvent(window.get(), &event);
+    ASSERT_TRUE(event.isAccepted());
+    for (const QString& page : pages)
+        EXPECT_TRUE(QFile::exists(page)) << page.toStdString();
+}
+
+TEST_F(ScanChain, InsertedScanLandsAfterTheCurrentItem) {
+    // Five listed files, the fifth (index 4) current.
+    QStringList files;
+    for (int i = 0; i < 5; ++i) {
+        QImage image(40, 40, QImage::Format_RGB888);
+        image.fill(Qt::white);
+        files << QDir::tempPath() + QString("/listed-%1.png").arg(i);
+        image.save(files.back());
+    }
+    prompts.openAnswers = files;
+    window->form()->act_open->trigger();
+    ASSERT_EQ(window->currentIndex(), 4);
+    window->pageList()->setCurrItem(4);
+    window->runDialog = [](QDialog* dialog) {
+        auto* insert = qobject_cast<Dialog_InsertIndex*>(dialog);
+        if (!insert) return int(QDialog::Rejected);
+        insert->id = kInsertAfterCurrent;
+        return int(QDialog::Accepted);
+    };
+    prompts.answerYes = false;
+    ASSERT_TRUE(scan(window->form()->act_insertFromScanner, 9));
+    const QStringList listed = items();
+    EXPECT_EQ(listed.mid(0, 5), files);
+    for (int i = 5; i < 9; ++i)
+        EXPECT_EQ(pageMarkOf(listed[i]), i - 4) << "scanned page " << i - 4 << " at " << i;
+}
+
+TEST_F(ScanChain, ClosingWhileScanningIsRefused) {
+    prompts.answerYes = false;
+    window->form()->act_acquire->trigger();
+    ASSERT_TRUE(pumpUntil([&] { return window->isScanning(); }));
+    QCloseEvent event;
+    QApplication::sendEvent(window.get(), &event);
+    EXPECT_FALSE(event.isAccepted());
+    ASSERT_FALSE(prompts.shown.empty());
+    EXPECT_EQ(prompts.shown.back().text, "Device is Running!\nPlease finish scanning first.");
+    pumpUntil([&] { return !window->isScanning() && scanEnded(); });
+}
+
+// Recognition is slow: one page is enough.
+class ScanChainOnePage : public ScanChain {
+protected:
+    int pagesPerScan() const override { return 1; }
+};
+
+TEST_F(ScanChainOnePage, BatchPageIsRecognisedIntoASearchablePdf) {
+    qputenv("VLIMGPROC_OCR_LANGUAGES", "eng");
+    const QString folder = QDir::tempPath() + "/batch/";
+    AquireIntoScheme scheme = defaultAquireIntoScheme();
+    scheme.aquireIntoPath = folder;
+    scheme.format = 10; // text recognition into PDF
+    scheme.namePrefix = "Ocr";
+    writeAquireIntoScheme("ocr", scheme);
+    appendSchemeName("ocr");
+    setCurrentSchemeName("ocr");
+
+    window->useOcrWorker(QStringLiteral(VL_PROGRAM_DIR "/VLOCR"));
+    prompts.answerYes = false;
+    window->scanIntoAction()->trigger();
+    ASSERT_TRUE(pumpUntil([&] { return itemCount() == 1 && !window->isScanning() && scanEnded(); }, 120000))
+        << itemCount() << " listed; status: " << window->statusWidget()->statusText().toStdString()
+        << "; boxes: " << prompts.shownTexts().join(" | ").toStdString();
+    const QString first = items()[0];
+    EXPECT_TRUE(first.startsWith(folder)) << first.toStdString();
+    EXPECT_TRUE(first.endsWith(".pdf")) << first.toStdString();
+    // The worker rewrites the file as a PDF with a text layer.
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            QFile file(first);
+            return file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-" &&
+                   file.readAll().contains("/Font");
+        },
+        240000));
+}
+
+} // namespace
