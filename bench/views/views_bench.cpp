@@ -201,6 +201,29 @@ BENCHMARK(BM_PlainDecodeAndScale)
     ->Iterations(1)
     ->Repetitions(2);
 
+// Where the time of one thumbnail goes: the decode and the scale of one page, apart.
+void BM_DecodeOnePage(benchmark::State& state) {
+    const QByteArray path = jpegPages().front().toLocal8Bit();
+    for (auto _ : state) {
+        VLImage image = nullptr;
+        if (VLImgFmt_LoadImage(path.constData(), 0, nullptr, VLBASE_IMGTYPE_RGB, VLBASE_IMGORIGIN_TOP,
+                               &image) != 0)
+            std::abort();
+        VLBase_DestroyImage(image);
+    }
+}
+BENCHMARK(BM_DecodeOnePage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ScaleOnePage(benchmark::State& state) {
+    ImagePtr page = makePage();
+    const QImage wrapper = wrapVLImage(page.get());
+    for (auto _ : state) {
+        std::unique_ptr<QImage> thumbnail = scaleToFit(&wrapper, 120);
+        benchmark::DoNotOptimize(thumbnail.get());
+    }
+}
+BENCHMARK(BM_ScaleOnePage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv) {

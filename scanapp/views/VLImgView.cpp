@@ -1,5 +1,6 @@
 #include "VLImgView.h"
 
+#include "ScaleToFit.h"
 #include "VLImageQt.h"
 
 #include <QDebug>
@@ -574,10 +575,9 @@ void VLImgView::drawPicture(QPainter& painter) {
         // Drawn smaller than real size: one smooth copy per zoom, so that repainting stays cheap.
         const QSize target(std::max(1, qRound(shownWidth)), std::max(1, qRound(shownHeight)));
         if (scaledPicture_.size() != target) {
-            const QImage::Format format =
-                picture_.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-            scaledPicture_ = picture_.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                 .convertToFormat(format);
+            scaledPicture_ = scaleDown(picture_, target.width(), target.height());
+            if (scaledPicture_.hasAlphaChannel())
+                scaledPicture_ = scaledPicture_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         }
         painter.drawImage(QPointF(rect_.left, rect_.top), scaledPicture_);
         return;

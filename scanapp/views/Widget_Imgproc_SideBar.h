@@ -1,15 +1,12 @@
 #pragma once
 
+#include "VLImageQt.h" // pages travel in signals as VLImage handles
+
 #include <VLBase.h>
 
-#include <QMetaType>
 #include <QWidget>
 
 #include <memory>
-
-// Pages travel in signals as VLImage handles.
-Q_DECLARE_OPAQUE_POINTER(VLImage)
-Q_DECLARE_METATYPE(VLImage)
 
 namespace Ui {
 class Widget_Imgproc_SideBar;

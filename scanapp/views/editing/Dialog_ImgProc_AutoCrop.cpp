@@ -33,7 +33,10 @@ const ExamplePair kExamples[] = {
 // The pictures live in this static library; registering them here keeps the linker from dropping
 // them. Outside any namespace, as the resource macro requires.
 static void initExampleResources() {
+    static bool registered = false;
+    if (registered) return;
     Q_INIT_RESOURCE(crop_examples);
+    registered = true;
 }
 
 Dialog_ImgProc_AutoCrop::Dialog_ImgProc_AutoCrop(QWidget* parent)

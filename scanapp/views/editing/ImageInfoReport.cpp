@@ -76,26 +76,34 @@ int depthOfImageType(uint32_t type) {
 }
 
 QString colorModelText(int depth) {
-    if (depth == 1) return mainWindowText("Mono");
-    if (depth == 8) return mainWindowText("Gray");
-    return mainWindowText("Color");
+    if (depth == 1) return mainWindowText(QT_TRANSLATE_NOOP("MainWindow", "Mono"));
+    if (depth == 8) return mainWindowText(QT_TRANSLATE_NOOP("MainWindow", "Gray"));
+    return mainWindowText(QT_TRANSLATE_NOOP("MainWindow", "Color"));
 }
 
 ImageInfoReport buildImageInfoReport(const QFileInfo& file, const ImageInfoFacts& image) {
     ImageInfoReport report;
-    report.fileNames << mainWindowText("File name") << mainWindowText("File path")
-                     << mainWindowText("File size") << mainWindowText("Creation date/time")
-                     << mainWindowText("Modified date/time") << mainWindowText("Accessed date/time");
+    report.fileNames << mainWindowText(QT_TRANSLATE_NOOP("MainWindow", "File name"))
+                     << mainWindowText(QT_TRANSLATE_NOOP("MainWindow", "File path"))
+                     << mainWindowText(QT_TRANSLATE_NOOP("MainWindow", "File size"))
+                     << mainWindowText(QT_TRANSLATE_NOOP("MainWindow", "Creation date/time"))
+                     << mainWindowText(QT_TRANSLATE_NOOP("MainWindow", "Modified date/time"))
+                     << mainWindowText(QT_TRANSLATE_NOOP("MainWindow", "Accessed date/time"));
     report.fileValues << file.completeBaseName() << file.absoluteFilePath() << fileSizeText(file.size())
                       << timeText(creationTime(file)) << timeText(file.lastModified())
                       << timeText(file.lastRead());
 
     const int depth = depthOfImageType(image.type);
     const bool hasResolution = image.xDpi != 0 && image.yDpi != 0;
-    const QString notSupported = mainWindowText("Not supported");
-    report.imageNames << mainWindowText("Format") << mainWindowText("Width") << mainWindowText("Height")
-                      << mainWindowText("depth") << mainWindowText("Color model") << mainWindowText("DPI")
-                      << mainWindowText("Print size") << mainWindowText("Frame");
+    const QString notSupported = mainWindowText(QT_TRANSLATE_NOOP("MainWindow", "Not supported"));
+    report.imageNames << mainWindowText(QT_TRANSLATE_NOOP("MainWindow", "Format"))
+                      << mainWindowText(QT_TRANSLATE_NOOP("MainWindow", "Width"))
+                      << mainWindowText(QT_TRANSLATE_NOOP("MainWindow", "Height"))
+                      << mainWindowText(QT_TRANSLATE_NOOP("MainWindow", "depth"))
+                      << mainWindowText(QT_TRANSLATE_NOOP("MainWindow", "Color model"))
+                      << mainWindowText(QT_TRANSLATE_NOOP("MainWindow", "DPI"))
+                      << mainWindowText(QT_TRANSLATE_NOOP("MainWindow", "Print size"))
+                      << mainWindowText(QT_TRANSLATE_NOOP("MainWindow", "Frame"));
     report.imageValues << file.suffix() << QString::number(image.width) << QString::number(image.height)
                        << QString::number(depth) << colorModelText(depth)
                        << (hasResolution ? dpiText(image.xDpi, image.yDpi) : notSupported)

@@ -143,6 +143,22 @@ TEST_F(ViewTest, Rotate180KeepsZoomQuarterTurnsSwapSizeAndResolution) {
     EXPECT_EQ(colour, qRgb(0, 0, 255));
 }
 
+TEST_F(ViewTest, TurnedPageIsDrawnTurnedAtAnyZoom) {
+    // Drawn smaller than real size (from a scaled copy) and at real size: both show the turn.
+    ImagePtr image = makeImage(VLBASE_IMGTYPE_RGB, 1600, 1200,
+                               [](int x, int) { return x < 800 ? qRgb(255, 0, 0) : qRgb(0, 0, 255); });
+    ASSERT_EQ(view.setImage(image.get()), 0);
+    for (int round = 0; round < 2; ++round) {
+        const view_geometry::PictureRect r = view.pictureRect();
+        const QPoint leftSide(std::max(int(r.left), 0) + 5, 300);
+        EXPECT_EQ(view.grab().toImage().pixel(leftSide), qRgb(255, 0, 0));
+        ASSERT_EQ(view.rotate180(), 0);
+        EXPECT_EQ(view.grab().toImage().pixel(leftSide), qRgb(0, 0, 255));
+        ASSERT_EQ(view.rotate180(), 0);
+        ASSERT_EQ(view.realSize(), 0);
+    }
+}
+
 TEST_F(ViewTest, WithoutAnImageOperationsAreRefused) {
     using Operation = std::function<int()>;
     const Operation operations[] = {[&] { return view.fitWndSize(); },  [&] { return view.fitWndWidth(); },

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <locale>
+#include <ostream>
 
 namespace {
 
@@ -19,6 +20,10 @@ struct ArrowCase {
     QPointF tip;
     QPointF barb1, shoulder1, shoulder2, barb2;
 };
+
+void PrintTo(const ArrowCase& c, std::ostream* out) {
+    *out << "from " << c.tail.x() << "," << c.tail.y() << " to " << c.tip.x() << "," << c.tip.y();
+}
 
 class ArrowOutline : public testing::TestWithParam<ArrowCase> {};
 
@@ -60,6 +65,10 @@ struct ZoomCase {
     int index;
 };
 
+void PrintTo(const ZoomCase& c, std::ostream* out) {
+    *out << "scale " << c.scale;
+}
+
 class EditorZoomIndex : public testing::TestWithParam<ZoomCase> {};
 
 TEST_P(EditorZoomIndex, IsTheFirstLargerFactor) {
@@ -96,6 +105,10 @@ AutoCropOptions cropOptions(bool fillBlank, bool convex, bool autoColor, bool ad
     options.noise = noise;
     options.indent = indent;
     return options;
+}
+
+void PrintTo(const CropCase& c, std::ostream* out) {
+    *out << "fill " << c.options.fillBlank << " advanced " << c.options.useAdvancedParam;
 }
 
 class AutoCropParamRecord : public testing::TestWithParam<CropCase> {};
@@ -137,6 +150,10 @@ struct PagesCase {
     int current;
     QStringList files;
 };
+
+void PrintTo(const PagesCase& c, std::ostream* out) {
+    *out << "pages " << c.pageType << " current " << c.current << " selected " << c.selected.size();
+}
 
 class MultiRotatePageChoice : public testing::TestWithParam<PagesCase> {};
 

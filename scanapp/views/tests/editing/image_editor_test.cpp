@@ -149,7 +149,8 @@ TEST_F(ImageEditor, TextTypedIntoABoxIsKeptOnOk) {
     ASSERT_TRUE(box);
     EXPECT_EQ(box->graphicsProxyWidget()->pos(), QPointF(20, 20));
     EXPECT_EQ(box->font().pointSize(), 36);
-    box->setPlainText(QStringLiteral("HI"));
+    QTest::keyClicks(box, QStringLiteral("HI"));
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("HI"));
 
     click("btn_ok");
     EXPECT_EQ(editor.result(), QDialog::Accepted);
@@ -240,6 +241,25 @@ TEST(ImageEditorZoom, FitThenStepThroughTheTable) {
     QTest::mouseClick(child<QPushButton>(editor, "btn_zoom"), Qt::LeftButton);
     EXPECT_TRUE(view->transform().isIdentity());
     EXPECT_EQ(editor.zoomIndex(), 0);
+}
+
+TEST(ImageEditorZoom, ResizingFitsAgainOnlyInFitMode) {
+    Dialog_ImageEditor editor;
+    editor.resize(900, 500);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    editor.setImage(QImage(2000, 1000, QImage::Format_RGB888));
+    auto* view = child<QGraphicsView>(editor, "graphicsView");
+    const qreal fitted = view->transform().m11();
+    editor.resize(1400, 800);
+    QCoreApplication::processEvents();
+    EXPECT_GT(view->transform().m11(), fitted);
+    EXPECT_FLOAT_EQ(float(view->transform().m11()), editorFitScale(QSizeF(view->size()), QSizeF(2000, 1000)));
+
+    QTest::mouseClick(child<QPushButton>(editor, "btn_zoom"), Qt::LeftButton);
+    editor.resize(1000, 600);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->transform().isIdentity());
 }
 
 TEST(ImageEditorZoom, AFitOfExactlyTheLargestFactorIsTheLastStep) {

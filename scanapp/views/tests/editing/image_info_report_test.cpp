@@ -6,12 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct SizeCase {
     int64_t bytes;
     const char* text;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* out) {
+    *out << c.bytes << " bytes";
+}
 
 class FileSizeText : public testing::TestWithParam<SizeCase> {};
 

@@ -85,8 +85,25 @@ TEST_F(MultiRotateRun, RotatesEveryFileAndAsksForEachThumbnail) {
     EXPECT_FALSE(dialog.isVisible());
 }
 
+TEST_F(MultiRotateRun, DocumentsAreSkippedAndTheRunStillSucceeds) {
+    const QString pdf = dir.filePath("doc.pdf");
+    VLImagePtr page = markedPage(VLBASE_IMGTYPE_RGB, 30, 20, 100, 100);
+    ASSERT_EQ(VLImgFmt_SaveImage(page.get(), 0, nullptr, pdf.toUtf8().constData()), 0);
+    const QByteArray pdfBytes = fileBytes(pdf);
+    const QStringList files{pdf, writePng("b.png")};
+    Dialog_MultiRotateImageFile dialog(files, Rotate180);
+    QSignalSpy refreshed(&dialog, &Dialog_MultiRotateImageFile::refreshImageFile);
+    ASSERT_TRUE(waitFor([&] { return !prompts.shown.empty(); }));
+
+    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("operation success"));
+    ASSERT_EQ(refreshed.size(), 1);
+    EXPECT_EQ(refreshed[0][0].toString(), files[1]);
+    EXPECT_EQ(fileBytes(pdf), pdfBytes);
+}
+
 TEST_F(MultiRotateRun, TheFirstFailureEndsTheRunAndNamesTheCode) {
     const QStringList files{writePng("a.png"), dir.filePath("missing.png"), writePng("c.png")};
+    const QByteArray thirdBefore = fileBytes(files[2]);
     Dialog_MultiRotateImageFile dialog(files, Rotate180);
     QSignalSpy refreshed(&dialog, &Dialog_MultiRotateImageFile::refreshImageFile);
     ASSERT_TRUE(waitFor([&] { return !prompts.shown.empty(); }));
@@ -94,6 +111,7 @@ TEST_F(MultiRotateRun, TheFirstFailureEndsTheRunAndNamesTheCode) {
     EXPECT_EQ(prompts.shown[0].text, QStringLiteral("multirotate operation failed: code 9"));
     ASSERT_EQ(refreshed.size(), 1);
     EXPECT_EQ(refreshed[0][0].toString(), files[0]);
+    EXPECT_EQ(fileBytes(files[2]), thirdBefore); // the run ended before it
 }
 
 // A step that holds each file until the dialog is asked to stop, counting the files it saw.

@@ -4,9 +4,12 @@
 
 #include <VLImgFmt.h>
 
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 namespace {
 
@@ -28,6 +31,10 @@ const TurnCase kTurns[] = {
     {Rotate180, 1, 1, false},
     {RotateAnticlockwise, 0, 1, true},
 };
+
+void PrintTo(const FormatCase& c, std::ostream* out) {
+    *out << c.suffix << " of type " << c.type;
+}
 
 class RotateImageFile : public testing::TestWithParam<FormatCase> {};
 
@@ -63,6 +70,15 @@ TEST_P(RotateImageFile, TurnsThePageInPlaceAndExchangesResolutionsOnQuarterTurns
         EXPECT_TRUE(isDark(picture, markerX, markerY));
         EXPECT_FALSE(isDark(picture, picture.width() - 1 - markerX, markerY));
         EXPECT_FALSE(isDark(picture, markerX, picture.height() - 1 - markerY));
+
+        // The rewritten file as another decoder reads it.
+        if (QImageReader::supportedImageFormats().contains(QByteArray(format.suffix))) {
+            const QImage independent(path);
+            ASSERT_FALSE(independent.isNull());
+            EXPECT_EQ(independent.size(), picture.size());
+            EXPECT_TRUE(isDark(independent, markerX, markerY));
+            EXPECT_FALSE(isDark(independent, picture.width() - 1 - markerX, markerY));
+        }
     }
 }
 
