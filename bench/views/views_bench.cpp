@@ -104,10 +104,13 @@ void send(QWidget& widget, QEvent::Type type, const QPoint& pos, Qt::MouseButton
     QApplication::sendEvent(&widget, &event);
 }
 
-// One frame is one mouse step of a pan at real size: the picture moves and is drawn at once.
-void BM_RepaintRealSizePanning(benchmark::State& state) {
+// One frame is one mouse step of a pan at real size zoomed in by the given steps: the picture
+// moves and is drawn at once.
+void panFrames(benchmark::State& state, int zoomSteps) {
     VLImgView& view = viewer();
     view.realSize();
+    for (int step = 0; step < zoomSteps; ++step)
+        view.zoomIn();
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(&view, &enter);
     QPoint at(kViewWidth / 2, kViewHeight / 2);
@@ -120,7 +123,17 @@ void BM_RepaintRealSizePanning(benchmark::State& state) {
     }
     send(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
 }
+
+void BM_RepaintRealSizePanning(benchmark::State& state) {
+    panFrames(state, 0);
+}
 BENCHMARK(BM_RepaintRealSizePanning)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Four steps: about 207 %.
+void BM_RepaintZoomedPanning(benchmark::State& state) {
+    panFrames(state, 4);
+}
+BENCHMARK(BM_RepaintZoomedPanning)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- thumbnails ----
 
@@ -233,7 +246,7 @@ int main(int argc, char** argv) {
     vlbench::FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("Google Benchmark, fastest repetition:\n");
-    for (const char* name : {"BM_RepaintFit", "BM_RepaintRealSizePanning"}) {
+    for (const char* name : {"BM_RepaintFit", "BM_RepaintRealSizePanning", "BM_RepaintZoomedPanning"}) {
         const double ms = reporter.fastest(name);
         if (ms > 0)
             std::printf(
@@ -245,8 +258,8 @@ int main(int argc, char** argv) {
     const double plain = reporter.fastest("BM_PlainDecodeAndScale");
     if (loader > 0 && plain > 0)
         std::printf("%d A4 JPEG pages: page list loader %.1f thumbnails/s, plain decode and scale %.1f "
-                    "thumbnails/s, ratio %.3f\n",
-                    kPageCount, kPageCount * 1000.0 / loader, kPageCount * 1000.0 / plain, plain / loader);
+                    "thumbnails/s; the loader takes %.3f times the plain loop's time\n",
+                    kPageCount, kPageCount * 1000.0 / loader, kPageCount * 1000.0 / plain, loader / plain);
     benchmark::Shutdown();
     return 0;
 }

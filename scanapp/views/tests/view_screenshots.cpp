@@ -1,5 +1,5 @@
 // Draws every window of the page views offscreen, in English and in Chinese, into the folder given
-// on the command line, for looking at: view_screenshots <folder>.
+// on the command line, for looking at: view_screenshots <folder> [page file shown in the viewer].
 #include "Dialog_FullScreen.h"
 #include "Dialog_ImageInfo.h"
 #include "Dialog_MoveTo.h"
@@ -36,11 +36,22 @@ QRgb pattern(int x, int y) {
     return qRgb((x * 255) / 1200, (y * 255) / 900, ((x / 60 + y / 60) % 2) ? 230 : 40);
 }
 
+// A page file given on the command line, else a drawn pattern.
+QString pageFile;
+
+ImagePtr loadPage() {
+    VLImage image = nullptr;
+    if (!pageFile.isEmpty() && VLImgFmt_LoadImage(pageFile.toLocal8Bit().constData(), 0, nullptr, 0,
+                                                  VLBASE_IMGORIGIN_TOP, &image) == 0)
+        return ImagePtr(image);
+    return makeImage(VLBASE_IMGTYPE_RGB, 1200, 900, pattern);
+}
+
 void drawAll(const QString& folder, const QString& suffix) {
     VLImgView view;
     view.resize(640, 480);
     view.setScrollBarEnabled(true);
-    ImagePtr page = makeImage(VLBASE_IMGTYPE_RGB, 1200, 900, pattern);
+    ImagePtr page = loadPage();
     view.setImage(page.get());
     save(view, folder, "viewer_fit" + suffix);
     view.realSize();
@@ -70,10 +81,11 @@ void drawAll(const QString& folder, const QString& suffix) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: view_screenshots <folder>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: view_screenshots <folder> [page file]\n");
         return 2;
     }
+    if (argc == 3) pageFile = QString::fromLocal8Bit(argv[2]);
     QApplication app(argc, argv);
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);

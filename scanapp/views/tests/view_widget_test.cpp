@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <QUrl>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,22 @@ TEST_F(ViewTest, ZoomInStopsAtTwentyTimesWithoutAnotherSignal) {
     EXPECT_EQ(scales.count(), emitted);
     ASSERT_EQ(view.fitWndSize(), 0);
     EXPECT_DOUBLE_EQ(view.scale(), 1.0);
+}
+
+TEST_F(ViewTest, CtrlAloneZoomsByOnePercentCtrlShiftByTheFactor) {
+    show(1000, 500); // fitted at 800 × 400
+    QWindow* window = view.windowHandle();
+    QTest::keyPress(window, Qt::Key_Control, Qt::ControlModifier);
+    ASSERT_EQ(view.zoomIn(), 0);
+    EXPECT_DOUBLE_EQ(view.pictureRect().width(), 810);
+    EXPECT_DOUBLE_EQ(view.pictureRect().height(), 405);
+    QTest::keyPress(window, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(view.zoomIn(), 0);
+    EXPECT_DOUBLE_EQ(view.pictureRect().width(), 810 * 1.2);
+    QTest::keyRelease(window, Qt::Key_Shift, Qt::ControlModifier);
+    QTest::keyRelease(window, Qt::Key_Control, Qt::NoModifier);
+    ASSERT_EQ(view.zoomOut(), 0);
+    EXPECT_DOUBLE_EQ(view.pictureRect().width(), 810);
 }
 
 TEST_F(ViewTest, ZoomAtAPointKeepsThatImagePointUnderIt) {
@@ -157,6 +174,22 @@ TEST_F(ViewTest, TurnedPageIsDrawnTurnedAtAnyZoom) {
         ASSERT_EQ(view.rotate180(), 0);
         ASSERT_EQ(view.realSize(), 0);
     }
+}
+
+TEST_F(ViewTest, FailedQuarterTurnKeepsTheOldPage) {
+    show(400, 300);
+    VLImage before = held();
+    // A region of interest on the held page makes the turn refuse the full-size target.
+    const VLImageRoi roi{0, 0, 10, 10};
+    ASSERT_EQ(VLBase_SetImageROI(before, &roi), 0);
+    QSignalSpy scales(&view, &VLImgView::scaleChanged);
+    EXPECT_NE(view.rotateLeft(), 0);
+    EXPECT_EQ(held(), before);
+    VLImageInfo info{};
+    VLBase_GetImageInfo(held(), &info);
+    EXPECT_EQ(info.width, 400u);
+    EXPECT_EQ(scales.count(), 0);
+    EXPECT_DOUBLE_EQ(view.pictureRect().width(), 400) << "still shown";
 }
 
 TEST_F(ViewTest, WithoutAnImageOperationsAreRefused) {
