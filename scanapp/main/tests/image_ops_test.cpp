@@ -14,6 +14,7 @@
 #include <FakeUserPrompts.h>
 #include <GraphicsScene.h>
 #include <VLImageQt.h>
+#include <VLImgFmt.h>
 #include <VLImgThumb.h>
 #include <Widget_Imgproc_Base.h>
 #include <Widget_Imgproc_SideBar.h>
@@ -436,6 +437,44 @@ TEST_F(ImageOpsFixture, ImageInformationDescribesTheFileAndTheShownPage) {
     EXPECT_EQ(imageRows[6], "Print size=1.52 x 1.02 cm, 0.60 x 0.40 inches");
     EXPECT_EQ(imageRows[7], "Frame=0");
     EXPECT_FALSE(window->isPageModified());
+}
+
+TEST_F(ImageOpsFixture, ThirdPageOfATiffWithoutResolution) {
+    const QString path = folder + "/three.tif";
+    VLImgFmtWriter writer = nullptr;
+    ASSERT_EQ(VLImgFmt_OpenImageWriter(path.toUtf8().constData(), 4, &writer), 0);
+    for (int i = 0; i < 3; ++i) {
+        VLImage page = nullptr;
+        ASSERT_EQ(VLBase_CreateImage(40, 50, VLBASE_IMGTYPE_GRAY, VLBASE_IMGORIGIN_TOP, &page), 0);
+        VLBase_SetImageDpi(page, 0, 0);
+        ASSERT_EQ(VLImgFmt_SaveImageToWriter(writer, page, nullptr), 0);
+        VLBase_DestroyImage(page);
+    }
+    ASSERT_EQ(VLImgFmt_CloseImageWriter(writer), 0);
+    prompts.openAnswers = QStringList{path};
+    window->form()->act_open->trigger();
+    window->form()->act_lastPage->trigger();
+    ASSERT_EQ(window->currentPage(), 2);
+
+    // A page of a multi-page file is never saved from the viewer, so the side bar offers no Ok.
+    sideBarChild<QSpinBox>("spin_brightness")->setValue(50);
+    EXPECT_FALSE(sideBarChild<QPushButton>("pbtn_ok")->isEnabled());
+    sideBarChild<QPushButton>("pbtn_cancel")->click();
+
+    // A page whose file gives no resolution.
+    VLBase_SetImageDpi(window->shownImage(), 0, 0);
+    QStringList imageRows;
+    onDialog = [&](QDialog* dialog) {
+        imageRows = treeValues(dialog, 1);
+        return int(QDialog::Accepted);
+    };
+    window->form()->act_imageInfo->trigger();
+    ASSERT_EQ(imageRows.size(), 8);
+    EXPECT_EQ(imageRows[0], "Format=tif");
+    EXPECT_EQ(imageRows[3], "depth=8");
+    EXPECT_EQ(imageRows[7], "Frame=2");
+    EXPECT_EQ(imageRows[5], "DPI=Not supported");
+    EXPECT_EQ(imageRows[6], "Print size=Not supported");
 }
 
 } // namespace
