@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 
 #include "DeviceUser.h"
+#include "Dialog_WaitingOcr.h"
 #include "OcrQueue.h"
 #include "SaveRules.h"
 #include "Widget_StatusBar.h"
@@ -22,27 +23,11 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDialog>
-#include <QLabel>
 #include <QStorageInfo>
-#include <QVBoxLayout>
 
 namespace {
 
 constexpr qint64 kMinFreeKiB = 0x100000; // 1 GiB
-
-// The small modal box shown while the last files of a recognised batch are handed over.
-QDialog* makeWaitingDialog(QWidget* parent) {
-    auto* dialog = new QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
-    dialog->setObjectName(QStringLiteral("Dialog_WaitingOcr"));
-    dialog->setWindowTitle(MainWindow::tr("Processing ocr..."));
-    dialog->resize(430, 135);
-    auto* layout = new QVBoxLayout(dialog);
-    auto* text = new QLabel(MainWindow::tr("Ocr in progress, please wait..."), dialog);
-    text->setObjectName(QStringLiteral("label_text"));
-    text->setAlignment(Qt::AlignCenter);
-    layout->addWidget(text);
-    return dialog;
-}
 
 } // namespace
 
@@ -217,8 +202,9 @@ void MainWindow::on_scanWorkingEvent() {
     scanning = true;
     updateUiState();
     if (writer_.mode() == ScanPageWriter::BatchScan && writer_.writesOcrFiles() && ocrQueue_->start()) {
-        waitingDialog_ = makeWaitingDialog(this);
-        connect(ocrQueue_, &OcrQueue::finished, waitingDialog_, &QDialog::accept, Qt::QueuedConnection);
+        auto* waiting = new Dialog_WaitingOcr(this);
+        connect(ocrQueue_, &OcrQueue::finished, waiting, &Dialog_WaitingOcr::ocrFinish, Qt::QueuedConnection);
+        waitingDialog_ = waiting;
     }
 }
 

@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>Dialog_WaitingOcr</name>
+    <message>
+        <source>Dialog</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <source>gif</source>
+        <translation>gif</translation>
+    </message>
+    <message>
+        <source>text</source>
+        <translation>文本</translation>
+    </message>
+    <message>
+        <source>Processing ocr...</source>
+        <translation>正在进行OCR...</translation>
+    </message>
+    <message>
+        <source>Ocr in progress, please wait...</source>
+        <translation>OCR处理中，请稍候...</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>MainWindow</source>
@@ -494,14 +517,6 @@ Are you sure to close?</source>
     <message>
         <source>save image doc failed: </source>
         <translation>保存图片文件失败： </translation>
-    </message>
-    <message>
-        <source>Processing ocr...</source>
-        <translation>正在进行OCR...</translation>
-    </message>
-    <message>
-        <source>Ocr in progress, please wait...</source>
-        <translation>OCR处理中，请稍候...</translation>
     </message>
     <message>
         <source>cache path folder limit:%1</source>

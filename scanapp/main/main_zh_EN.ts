@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>Dialog_WaitingOcr</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>gif</source>
+        <translation>gif</translation>
+    </message>
+    <message>
+        <source>text</source>
+        <translation>text</translation>
+    </message>
+    <message>
+        <source>Processing ocr...</source>
+        <translation>Recognising text...</translation>
+    </message>
+    <message>
+        <source>Ocr in progress, please wait...</source>
+        <translation>Text recognition in progress, please wait...</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>MainWindow</source>
@@ -494,14 +517,6 @@ Are you sure to close?</translation>
     <message>
         <source>save image doc failed: </source>
         <translation>Failed to save image: </translation>
-    </message>
-    <message>
-        <source>Processing ocr...</source>
-        <translation>Recognising text...</translation>
-    </message>
-    <message>
-        <source>Ocr in progress, please wait...</source>
-        <translation>Text recognition in progress, please wait...</translation>
     </message>
     <message>
         <source>cache path folder limit:%1</source>

@@ -6,7 +6,8 @@
 #   vl_scanapp_views  - the page list, the viewer, the side bar, full screen, move and jump dialogs
 #   VLImgFmt          - reading pages for the viewer, saving the shown page
 #   lang              - the code page of the chosen language
-#   draw_pictures     - a small Qt program of ours that draws the window's icons at build time
+#   draw_pictures     - a small Qt program of ours that draws the window's icons at build time (the
+#                       waiting animation is the maintenance tool's, listed from its folder)
 #   write_manual      - a small libharu program of ours that writes the help manual beside the program
 find_package(Qt5 REQUIRED COMPONENTS Widgets)
 
@@ -18,7 +19,8 @@ set(MAIN_PICTURES_DIR ${CMAKE_CURRENT_BINARY_DIR}/pictures)
 set(MAIN_PICTURES_QRC ${MAIN_PICTURES_DIR}/main_pictures.qrc)
 add_custom_command(OUTPUT ${MAIN_PICTURES_QRC}
     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:draw_pictures> ${MAIN_PICTURES_DIR}
-    DEPENDS draw_pictures
+            ${CMAKE_SOURCE_DIR}/fwtool/resources/waiting.gif
+    DEPENDS draw_pictures ${CMAKE_SOURCE_DIR}/fwtool/resources/waiting.gif
     VERBATIM)
 set(MAIN_PICTURES_CPP ${CMAKE_CURRENT_BINARY_DIR}/qrc_main_pictures.cpp)
 add_custom_command(OUTPUT ${MAIN_PICTURES_CPP}
@@ -42,6 +44,9 @@ add_custom_command(OUTPUT ${MAIN_MANUAL}
 add_custom_target(vorlascan_manual ALL DEPENDS ${MAIN_MANUAL})
 
 add_library(vl_scanapp_window STATIC
+    Dialog_WaitingOcr.cpp
+    Dialog_WaitingOcr.h
+    Dialog_WaitingOcr.ui
     MainWindow.cpp
     MainWindow.h
     MainWindow.ui

@@ -1,5 +1,6 @@
 // Draws the main window's pictures at build time: the action icons, the window logo and the page
-// list's scroll-bar and default-item pictures. Usage: draw_pictures <output folder>
+// list's scroll-bar and default-item pictures; lists them, with an animation drawn elsewhere, for the
+// resource compiler. Usage: draw_pictures <output folder> [waiting animation]
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -125,8 +126,8 @@ QImage arrowButton(int direction, const QColor& fill) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: draw_pictures <output folder>\n");
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: draw_pictures <output folder> [waiting animation]\n");
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]) + "/";
@@ -336,6 +337,8 @@ int main(int argc, char** argv) {
     QByteArray text = "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n <qresource prefix=\"/\">\n";
     for (const QString& path : g_written)
         text += "  <file alias=\"" + path.mid(out.size()).toUtf8() + "\">" + path.toUtf8() + "</file>\n";
+    if (argc == 3)
+        text += "  <file alias=\"images/image_rsc/logo/waiting.gif\">" + QByteArray(argv[2]) + "</file>\n";
     text += " </qresource>\n</RCC>\n";
     return qrc.write(text) == text.size() ? 0 : 1;
 }

@@ -189,6 +189,19 @@ TEST_F(ScanChain, ScannerOfflineRefusesTheScanAndSaysSo) {
     vlsane_test_plug("VORLASCAN R700");
 }
 
+TEST_F(ScanChain, SettingsOfAnOfflineScannerDropTheDevice) {
+    ASSERT_EQ(vlsane_test_unplug("VORLASCAN R700"), 0);
+    window->form()->act_scannerSettings->trigger();
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].title, "Prompt");
+    EXPECT_EQ(prompts.shown[0].text, "Device is offline");
+    EXPECT_EQ(window->currentDevice(), nullptr);
+    EXPECT_EQ(window->statusWidget()->statusText(), "Please go to 'Menu Bar ->Scan' to select a device");
+    EXPECT_FALSE(window->form()->act_acquire->isEnabled());
+    EXPECT_TRUE(window->form()->act_selectDevice->isEnabled());
+    vlsane_test_plug("VORLASCAN R700");
+}
+
 TEST_F(ScanChain, AboutShowsTheDeviceTexts) {
     window->form()->act_about->trigger();
     ASSERT_EQ(prompts.shown.size(), 1u);
