@@ -151,6 +151,7 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
     ui->act_driver_log->setEnabled(false);
 
     createSideBarButton();
+    connectImageOps();
 
     connect(&writer_, &ScanPageWriter::pageWritten, this, &MainWindow::post_new_image);
     connect(this, &MainWindow::post_new_image, this, &MainWindow::on_post_new_image);

@@ -280,4 +280,35 @@ private:
     ScanPageWriter writer_;
     OcrQueue* ocrQueue_ = nullptr;
     QDialog* waitingDialog_ = nullptr;
+
+    // ---- Image operations on the shown page (MainWindow_imageOps.cpp) ----
+public:
+    // The shown page was changed and not saved.
+    bool isPageModified() const { return modified; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private slots:
+    void on_act_90Left_triggered();
+    void on_act_90Right_triggered();
+    void on_act_180_triggered();
+    void on_act_adjust_triggered();
+    void on_act_autoCrop_triggered();
+    void on_act_imageEdit_triggered();
+    void on_act_multiRotate_triggered();
+    void on_act_imageInfo_triggered();
+    void on_dialog_adjust_applyToImage(VLImage image);
+    void on_dialog_multirotate_refreshImgFile(const QString& path);
+    void on_dialog_sideBar_applyToImage(VLImage source, int brightness, int contrast, double gamma,
+                                        bool enhanceText);
+    void on_dialog_sideBar_finish(bool ok);
+
+private:
+    void connectImageOps();
+    // The viewer shows a new page image and the side bar takes it as its source (both copy it).
+    void applyNewImage(VLImage image);
+    // The page counts as changed; saved at once with auto-save.
+    void markModified();
+    void rotateShownPage(int (VLImgView::*turn)());
 };

@@ -51,6 +51,7 @@ add_library(vl_scanapp_window STATIC
     MainWindow.h
     MainWindow.ui
     MainWindow_device.cpp
+    MainWindow_imageOps.cpp
     MainWindow_pages.cpp
     MainWindow_save.cpp
     MainWindow_scan.cpp
@@ -78,4 +79,5 @@ add_dependencies(VorlaScan2 vorlascan_manual)
 
 if(VL_BUILD_TESTS)
     include(${CMAKE_CURRENT_SOURCE_DIR}/tests/window_tests.cmake)
+    include(${CMAKE_CURRENT_SOURCE_DIR}/tests/imageops_tests.cmake)
 endif()

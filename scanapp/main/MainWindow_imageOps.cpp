@@ -1,0 +1,277 @@
+// Image operations on the shown page: rotations, colour adjustment (dialog and side bar), automatic
+// crop and deskew, the annotation editor, rotating whole files, and the image information report.
+// The edited page lives in the viewer until it is saved.
+#include "MainWindow.h"
+
+#include "SaveRules.h"
+#include "ui_MainWindow.h"
+
+#include <AutoCropOptions.h>
+#include <Dialog_ImageEditor.h>
+#include <Dialog_ImageInfo.h>
+#include <Dialog_ImgProc_Adjust.h>
+#include <Dialog_ImgProc_AutoCrop.h>
+#include <Dialog_MultiRotate.h>
+#include <Dialog_MultiRotateImageFile.h>
+#include <ImageInfoReport.h>
+#include <MultiRotateFiles.h>
+#include <VLImageQt.h>
+#include <VLImgProc.h>
+#include <VLImgThumb.h>
+#include <Widget_Imgproc_SideBar.h>
+
+#include <QFileInfo>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QVector>
+
+namespace {
+
+struct Resolution {
+    uint32_t x = 0;
+    uint32_t y = 0;
+};
+
+Resolution resolutionOf(VLImage image) {
+    Resolution dpi;
+    VLBase_GetImageDpi(image, &dpi.x, &dpi.y);
+    return dpi;
+}
+
+// The VLBase pixel type of a picture whose pixels can be taken as they are, else 0.
+uint32_t imageTypeOfPicture(const QImage& picture) {
+    switch (picture.format()) {
+    case QImage::Format_Mono:
+        // VLBase's black and white is 0 black, 1 white; another table needs a conversion.
+        return picture.colorTable() == QVector<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)}
+                   ? VLBASE_IMGTYPE_BINARY
+                   : 0;
+    case QImage::Format_Grayscale8:
+        return VLBASE_IMGTYPE_GRAY;
+    case QImage::Format_RGB888:
+        return VLBASE_IMGTYPE_RGB;
+    case QImage::Format_RGBA8888:
+        return VLBASE_IMGTYPE_RGBA;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void MainWindow::connectImageOps() {
+    connect(sideBar_, &Widget_Imgproc_SideBar::applyToImage, this,
+            &MainWindow::on_dialog_sideBar_applyToImage);
+    connect(sideBar_, &Widget_Imgproc_SideBar::finish, this, &MainWindow::on_dialog_sideBar_finish);
+}
+
+void MainWindow::applyNewImage(VLImage image) {
+    viewer_->setImage(image);
+    sideBarTakesSource(image);
+    sideBarPreview = false;
+}
+
+void MainWindow::markModified() {
+    modified = true;
+    updateImageSizeStatus();
+    updateUiState();
+    if (autoSave) on_act_save_triggered();
+}
+
+// ---- rotations ----
+
+void MainWindow::rotateShownPage(int (VLImgView::*turn)()) {
+    if ((viewer_->*turn)() != 0) return;
+    // The side bar turns with the page, so a later preview or Ok starts from the turned page.
+    VLImage turned = nullptr;
+    if (VLBase_CloneImage(shownImage(), 0, 0, &turned) == 0) {
+        sideBarTakesSource(turned);
+        sideBarPreview = false;
+        VLBase_DestroyImage(turned);
+    }
+    markModified();
+}
+
+void MainWindow::on_act_90Left_triggered() {
+    rotateShownPage(&VLImgView::rotateLeft);
+}
+
+void MainWindow::on_act_90Right_triggered() {
+    rotateShownPage(&VLImgView::rotateRight);
+}
+
+void MainWindow::on_act_180_triggered() {
+    rotateShownPage(&VLImgView::rotate180);
+}
+
+// ---- colour adjustment ----
+
+void MainWindow::on_act_adjust_triggered() {
+    VLImage image = shownImage();
+    if (!image) return;
+    const Resolution dpi = resolutionOf(image);
+
+    Dialog_ImgProc_Adjust dialog(image, this);
+    connect(&dialog, &Dialog_ImgProc_Adjust::applyToImage, this, &MainWindow::on_dialog_adjust_applyToImage);
+    const bool accepted = runDialog(&dialog) == QDialog::Accepted;
+    // The previews own these images; the viewer and the side bar take copies.
+    VLImage result = accepted ? dialog.getAdjustedImage() : dialog.getOriginalImage();
+    if (result) {
+        VLBase_SetImageDpi(result, dpi.x, dpi.y);
+        applyNewImage(result);
+    }
+    if (accepted) modified = true;
+    sideBarPreview = false;
+    updateImageSizeStatus();
+    updateUiState();
+    if (autoSave) on_act_save_triggered();
+    disconnect(&dialog, &Dialog_ImgProc_Adjust::applyToImage, this,
+               &MainWindow::on_dialog_adjust_applyToImage);
+}
+
+void MainWindow::on_dialog_adjust_applyToImage(VLImage image) {
+    if (!image) return;
+    viewer_->setImage(image);
+    updateImageSizeStatus();
+}
+
+// ---- automatic crop and deskew ----
+
+void MainWindow::on_act_autoCrop_triggered() {
+    VLImage image = shownImage();
+    if (!image) return;
+    const Resolution dpi = resolutionOf(image);
+
+    Dialog_ImgProc_AutoCrop dialog(this);
+    if (runDialog(&dialog) != QDialog::Accepted) return;
+    const AutoCropOptions& options = dialog;
+    if (!autoCropWanted(options)) return;
+    const VLImgProcAutoCropParam param = autoCropParam(options);
+    VLImageInfo info{};
+    if (VLBase_GetImageInfo(image, &info) != 0) return;
+    VLImage cropped = nullptr;
+    VLImgProc_ImageAutoCrop(image, options.crop ? 1 : 0, options.deskew ? 1 : 0, options.fillBlank ? 1 : 0,
+                            &param, info.width, info.height, info.type, 1, &cropped);
+    if (!cropped) return;
+    VLBase_SetImageDpi(cropped, dpi.x, dpi.y);
+    applyNewImage(cropped);
+    VLBase_DestroyImage(cropped);
+    markModified();
+}
+
+// ---- annotation editor ----
+
+void MainWindow::on_act_imageEdit_triggered() {
+    VLImage image = shownImage();
+    if (!image) return;
+    const Resolution dpi = resolutionOf(image);
+    // Every page type the viewer shows, through the one wrapper; the editor copies the picture.
+    const QImage picture = wrapVLImage(image);
+    if (picture.isNull()) return;
+
+    Dialog_ImageEditor dialog(this);
+    dialog.setImage(picture);
+    if (runDialog(&dialog) != QDialog::Accepted) return;
+    QImage edited = dialog.getImage();
+    if (edited.isNull()) return;
+    uint32_t type = imageTypeOfPicture(edited);
+    if (type == 0) {
+        edited = edited.convertToFormat(QImage::Format_RGB888);
+        type = VLBASE_IMGTYPE_RGB;
+    }
+    // The new image lies over the pixels of `edited`, which lives until the image is destroyed; the
+    // viewer and the side bar keep copies.
+    const VLImageInfo info{static_cast<uint32_t>(edited.width()), static_cast<uint32_t>(edited.height()),
+                           type, static_cast<uint32_t>(edited.bytesPerLine()), VLBASE_IMGORIGIN_TOP};
+    VLImage result = nullptr;
+    if (VLBase_CreateImageWithData(edited.bits(), &info, &result) != 0 || !result) return;
+    VLBase_SetImageDpi(result, dpi.x, dpi.y);
+    applyNewImage(result);
+    VLBase_DestroyImage(result);
+    markModified();
+}
+
+// ---- side bar ----
+
+void MainWindow::on_dialog_sideBar_applyToImage(VLImage source, int brightness, int contrast, double gamma,
+                                                bool enhanceText) {
+    if (!source) return;
+    VLImage copy = nullptr;
+    if (VLBase_CloneImage(source, 0, 0, &copy) != 0 || !copy) return;
+    VLImgProc_ImageAdjustColors(copy, copy, brightness, contrast, static_cast<float>(gamma));
+    if (enhanceText) VLImgProc_ImageBinarization(copy, copy, 4, 120, 51, 41);
+    viewer_->setImage(copy);
+    // Ok is offered only for single-page files, the only ones saved from the viewer.
+    sideBar_->setOkEnabled(pageCount == 1);
+    sideBarPreview = true;
+    VLBase_DestroyImage(copy);
+    updateUiState();
+    updateImageSizeStatus();
+}
+
+void MainWindow::on_dialog_sideBar_finish(bool ok) {
+    // Cancel has put the side bar's source back into the viewer; a mark from earlier edits stays.
+    if (ok) modified = true;
+    sideBarPreview = false;
+    updateUiState();
+    emit sideBarButton_->clicked();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (!sideBar_ || !sideBarButton_) return;
+    const int w = width();
+    const int h = height();
+    const int barX = sideBarShown ? w - sideBar_->width() : w;
+    sideBar_->move(barX, h / 2 - sideBar_->height() / 2);
+    sideBarButton_->move(barX - sideBarButton_->width(), h / 2 - sideBarButton_->height() / 2);
+}
+
+// ---- rotating files ----
+
+void MainWindow::on_act_multiRotate_triggered() {
+    const int count = itemCount();
+    if (count == 0) return;
+    Dialog_MultiRotate choice(this);
+    if (runDialog(&choice) != QDialog::Accepted) return;
+
+    QStringList listed;
+    for (int i = 0; i < count; ++i)
+        listed << itemPath(i);
+    QVector<int> selected;
+    for (int index : selectedIndexes())
+        selected << index;
+    const QStringList files = multiRotateFiles(choice.pageType, listed, selected, currIndex);
+    if (files.isEmpty()) return;
+
+    Dialog_MultiRotateImageFile::setErrorTextFunction(errorText);
+    Dialog_MultiRotateImageFile progress(files, choice.rotateType, this);
+    connect(&progress, &Dialog_MultiRotateImageFile::refreshImageFile, this,
+            &MainWindow::on_dialog_multirotate_refreshImgFile);
+    runDialog(&progress);
+    disconnect(&progress, &Dialog_MultiRotateImageFile::refreshImageFile, this,
+               &MainWindow::on_dialog_multirotate_refreshImgFile);
+}
+
+void MainWindow::on_dialog_multirotate_refreshImgFile(const QString& path) {
+    thumb_->refreshItemByName(path);
+}
+
+// ---- image information ----
+
+void MainWindow::on_act_imageInfo_triggered() {
+    if (currIndex == -1) return;
+    VLImage image = shownImage();
+    if (!image) return;
+    VLImageInfo info{};
+    if (VLBase_GetImageInfo(image, &info) != 0) return;
+    ImageInfoFacts facts;
+    facts.width = info.width;
+    facts.height = info.height;
+    facts.type = info.type;
+    VLBase_GetImageDpi(image, &facts.xDpi, &facts.yDpi);
+    facts.frame = currPage;
+    const ImageInfoReport report = buildImageInfoReport(QFileInfo(currFilePath), facts);
+    Dialog_ImageInfo dialog(report.fileNames, report.fileValues, report.imageNames, report.imageValues, this);
+    runDialog(&dialog);
+}
