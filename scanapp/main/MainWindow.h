@@ -186,11 +186,13 @@ private slots:
     void on_act_feedback_triggered();
     void on_actionact_update_triggered();
 
+public slots:
+    // Saving the shown page in place or back into the cache (also called by page switches).
+    void on_act_save_triggered();
+
 public:
     // Drops the open device (signals disconnected, administrator signed out of it).
     void closeDevice();
-    // Saving the shown page in place or back into the cache (also called by page switches).
-    void on_act_save_triggered();
 
 private:
     void buildToolBar();

@@ -84,10 +84,11 @@ struct ImageOpsFixture : ::testing::Test {
         if (VLBase_GetImageInfo(window->shownImage(), &info) != 0) return {};
         return QSize(int(info.width), int(info.height));
     }
-    // Saves the shown page over its file (the success box is recorded) and reads the file back.
+    // Saves the shown page over its file through the Save command (the success box is recorded) and
+    // reads the file back.
     QImage saveAndReadBack(const QString& path) {
         EXPECT_TRUE(window->form()->act_save->isEnabled());
-        window->on_act_save_triggered();
+        window->form()->act_save->trigger();
         return QImage(path);
     }
     Widget_Imgproc_SideBar* sideBar() const { return window->sideBar(); }
