@@ -67,8 +67,11 @@ void CallbackRecorder::onEvent(VLTwainDS ds, unsigned int event, void* param) {
     Entry entry;
     entry.kind = event == VLTWAIN_DSEVENT_WORKING ? Entry::Working : Entry::Finish;
     entry.thread = std::this_thread::get_id();
+    // Once the entry is added a waiting test may end and destroy the recorder: nothing of it is
+    // touched afterwards.
+    const auto afterEvent = recorder->afterEvent;
     recorder->add(entry);
-    if (recorder->afterEvent) recorder->afterEvent(ds, event);
+    if (afterEvent) afterEvent(ds, event);
 }
 
 void CallbackRecorder::onImage(VLTwainDS, VLImage image, void* param) {
@@ -102,10 +105,9 @@ std::vector<VLImage> CallbackRecorder::keptImages() const {
 }
 
 void CallbackRecorder::add(const Entry& entry) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        entries_.push_back(entry);
-    }
+    // Notified under the lock: a waiter that sees the entry may destroy the recorder at once.
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.push_back(entry);
     changed_.notify_all();
 }
 
