@@ -6,6 +6,7 @@
 #include "Model.h"
 #include "Scanner.h"
 #include "sane_driver.h"
+#include "vl_export_guard.h"
 
 namespace {
 
@@ -43,13 +44,10 @@ std::string toUtf8(const wchar_t* text) {
     return out;
 }
 
+// Any exception, exhausted memory too, answers the export's own failure value.
 template <class F>
-auto guarded(F&& body, decltype(body()) onFailure) noexcept -> decltype(body()) {
-    try {
-        return body();
-    } catch (...) {
-        return onFailure;
-    }
+int guarded(F&& body, int onFailure) noexcept {
+    return vl::guardedExport(body, onFailure, onFailure);
 }
 
 } // namespace
