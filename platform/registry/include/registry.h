@@ -34,8 +34,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "atomic_file.h"
-
 namespace vl::registry {
 
 constexpr std::string_view kLocalMachine = "HKEY_LOCAL_MACHINE";
@@ -282,6 +280,31 @@ inline void makeFolders(const std::string& folder) {
     }
 }
 
+inline bool writeAll(int fd, const std::string& content) {
+    std::size_t done = 0;
+    while (done < content.size()) {
+        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Replaces `path` by `content` through a temporary file in the same folder; the old file stays on failure.
+inline bool replaceFile(const std::string& path, const std::string& content) {
+    std::string temp = path + ".XXXXXX";
+    std::vector<char> pattern(temp.begin(), temp.end());
+    pattern.push_back('\0');
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && ::rename(pattern.data(), path.c_str()) == 0) return true;
+    ::unlink(pattern.data());
+    return false;
+}
+
 inline std::string serialize(const std::vector<Line>& lines) {
     std::string out;
     for (const Line& line : lines) {
@@ -346,7 +369,7 @@ public:
         std::vector<detail::Line> lines;
         if (auto content = detail::readFile(path_)) lines = detail::parseDocument(*content);
         put(lines, key, name, value);
-        return replaceFileAtomically(path_, detail::serialize(lines), {false, 0644});
+        return detail::replaceFile(path_, detail::serialize(lines));
     }
 
     bool writeString(std::string_view key, std::string_view name, std::string_view text) const {
