@@ -93,16 +93,28 @@ endfunction()
 
 # Embeds compiled catalogues as the resources ":translation/<file name>"; WITH_QT_CATALOGUE adds
 # Debian's qtbase_zh_CN.qm as ":translation/qt_zh_CN.qm" (Debian's qt_zh_CN.qm only names other
-# catalogues). The generated source registers the resources when linked.
-#   vl_embed_catalogues(<out-var> NAME <resource name> CATALOGUES <qm files...> [WITH_QT_CATALOGUE])
+# catalogues). FILES adds other files under the resource paths given before each one. The generated
+# source registers the resources when linked.
+#   vl_embed_catalogues(<out-var> NAME <resource name> CATALOGUES <qm files...> [WITH_QT_CATALOGUE]
+#                       [FILES <resource path> <file> ...])
 function(vl_embed_catalogues out_var)
-    cmake_parse_arguments(C "WITH_QT_CATALOGUE" "NAME" "CATALOGUES" ${ARGN})
+    cmake_parse_arguments(C "WITH_QT_CATALOGUE" "NAME" "CATALOGUES;FILES" ${ARGN})
     set(entries "")
     foreach(qm IN LISTS C_CATALOGUES)
         get_filename_component(file_name ${qm} NAME)
         string(APPEND entries "  <file alias=\"translation/${file_name}\">${qm}</file>\n")
     endforeach()
     set(depends ${C_CATALOGUES})
+    list(LENGTH C_FILES file_count)
+    math(EXPR odd "${file_count} % 2")
+    if(odd)
+        message(FATAL_ERROR "vl_embed_catalogues: FILES takes pairs of resource path and file")
+    endif()
+    while(C_FILES)
+        list(POP_FRONT C_FILES alias file)
+        string(APPEND entries "  <file alias=\"${alias}\">${file}</file>\n")
+        list(APPEND depends ${file})
+    endwhile()
     if(C_WITH_QT_CATALOGUE)
         find_file(VL_QTBASE_ZH_QM qtbase_zh_CN.qm PATHS /usr/share/qt5/translations REQUIRED NO_DEFAULT_PATH)
         string(APPEND entries "  <file alias=\"translation/qt_zh_CN.qm\">${VL_QTBASE_ZH_QM}</file>\n")
@@ -116,4 +128,28 @@ function(vl_embed_catalogues out_var)
         DEPENDS ${qrc} ${depends}
         VERBATIM)
     set(${out_var} ${cpp} PARENT_SCOPE)
+endfunction()
+
+# Lets only the symbols a linker version script names leave a shared library, and relinks it when
+# the script changes.
+#   vl_export_map(<target> <version script>)
+function(vl_export_map target map_file)
+    target_link_options(${target} PRIVATE -Wl,--version-script=${map_file})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map_file})
+endfunction()
+
+# A test that a shared library exports exactly the given functions: listed by NAMES, or every match
+# of the regular expression MATCHING in the header DECLARED_IN (its last word being the name).
+#   vl_add_exports_test(NAME <test> TARGET <library> (NAMES <symbol>... | DECLARED_IN <header> MATCHING <regex>))
+function(vl_add_exports_test)
+    cmake_parse_arguments(E "" "NAME;TARGET;DECLARED_IN;MATCHING" "NAMES" ${ARGN})
+    set(script ${CMAKE_SOURCE_DIR}/cmake/check-exports.sh)
+    if(E_NAMES)
+        add_test(NAME ${E_NAME} COMMAND sh ${script} ${CMAKE_NM} $<TARGET_FILE:${E_TARGET}> --names ${E_NAMES})
+    elseif(E_DECLARED_IN AND E_MATCHING)
+        add_test(NAME ${E_NAME} COMMAND sh ${script} ${CMAKE_NM} $<TARGET_FILE:${E_TARGET}>
+                                        --declared ${E_DECLARED_IN} ${E_MATCHING})
+    else()
+        message(FATAL_ERROR "vl_add_exports_test: give NAMES or DECLARED_IN with MATCHING")
+    endif()
 endfunction()

@@ -10,6 +10,24 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do
 done
 [ $# -gt 0 ] && shift
 root=$(mktemp -d "${VL_TEST_ROOT:-/tmp}/vltest.XXXXXX") || exit 1
+# The folder goes however the test ends. The trap covers a normal end and the signals a shell can
+# catch; ctest ends a test that runs out of time with SIGKILL on this script and everything it
+# started, which no trap sees, so a watcher outside that process tree (its parent exits at once)
+# waits on a pipe whose write end this script and the test hold, and removes the folder when the
+# last of them is gone.
+trap 'rm -rf "$root"' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+mkfifo "$root/.alive" || exit 1
+(
+    (
+        exec </dev/null >/dev/null 2>&1
+        cat "$root/.alive"
+        rm -rf "$root"
+    ) &
+)
+exec 9>"$root/.alive"
 mkdir -p "$root/home" "$root/data" "$root/config" "$root/cache" "$root/tmp" "$root/runtime"
 chmod 700 "$root/runtime"
 export HOME="$root/home"
@@ -27,6 +45,4 @@ export LC_ALL=C
 export OMP_THREAD_LIMIT=1
 # shellcheck disable=SC2086
 $emulator "$@"
-status=$?
-rm -rf "$root"
-exit $status
+exit $?

@@ -3,10 +3,10 @@
 #include "VLBase.h"
 #include "VLImgFmt.h"
 #include "VLImgProc.h"
+#include "atomic_file.h"
 
 #include <cstdio>
 #include <memory>
-#include <random>
 
 namespace vl::ocrworker {
 
@@ -52,35 +52,20 @@ std::string filePathArgument(const std::vector<std::string>& arguments) {
     return path;
 }
 
-std::string temporarySibling(const std::string& path, unsigned unique) {
-    const size_t slash = path.find_last_of("/\\");
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.find_last_of('.');
-    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
-    const std::string suffix = dot == std::string::npos ? std::string() : name.substr(dot);
-    char tag[16];
-    std::snprintf(tag, sizeof tag, "%08x", unique);
-    return folder + "." + stem + ".ocr-" + tag + suffix;
-}
-
 int recogniseFile(const std::string& path) {
     VLImgProcOcrMgr rawManager = nullptr;
     if (VLImgProc_CreateOCRMgr(0, &rawManager) != VL_OK || !rawManager) return -1;
     ManagerPtr manager(rawManager);
     collectPages(manager.get(), path);
 
-    // The document goes to a file of its own first; the input is replaced only once it is complete.
-    const std::string temporary = temporarySibling(path, std::random_device{}());
-    if (VLImgProc_ImageListOCRToFile(manager.get(), 0, temporary.c_str(), nullptr, nullptr) != VL_OK) {
-        VLBase_DeleteFile(temporary.c_str());
+    // The document goes to a file of its own first, whose suffix (the input's) chooses the format;
+    // the input is replaced only once the document is complete.
+    vl::AtomicFile document(path, {true, -1});
+    if (!document.ok()) return -1;
+    if (VLImgProc_ImageListOCRToFile(manager.get(), 0, document.tempPath().c_str(), nullptr, nullptr) !=
+        VL_OK)
         return -1;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        VLBase_DeleteFile(temporary.c_str());
-        return -1;
-    }
-    return 0;
+    return document.commit() ? 0 : -1;
 }
 
 } // namespace vl::ocrworker

@@ -9,10 +9,6 @@ namespace vl::ocrworker {
 // The path of the last argument after the program name that begins with "-filePath="; empty without one.
 std::string filePathArgument(const std::vector<std::string>& arguments);
 
-// Name in the file's folder for the document being written: hidden, unique and with the file's suffix,
-// which chooses the document's format.
-std::string temporarySibling(const std::string& path, unsigned unique);
-
 // Recognises every page of the file and writes the document over it: 0 when written, -1 otherwise.
 // The file is replaced only by a complete document; on any failure it stays as it was.
 int recogniseFile(const std::string& path);

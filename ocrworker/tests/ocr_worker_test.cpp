@@ -17,7 +17,6 @@ extern char** environ;
 
 using namespace imgproc_test;
 using vl::ocrworker::filePathArgument;
-using vl::ocrworker::temporarySibling;
 
 namespace {
 
@@ -48,12 +47,6 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"ProgramNameIgnored", {"-filePath=/s/a.pdf"}, ""},
         ArgumentCase{"EmptyPath", {"VLOCR", "-filePath="}, ""}),
     [](const ::testing::TestParamInfo<ArgumentCase>& info) { return std::string(info.param.name); });
-
-TEST(TemporarySibling, StaysInTheFoldersAndKeepsTheSuffix) {
-    EXPECT_EQ(temporarySibling("/scans/batch1/scan.pdf", 42), "/scans/batch1/.scan.ocr-0000002a.pdf");
-    EXPECT_EQ(temporarySibling("scan.ofd", 1), ".scan.ocr-00000001.ofd");
-    EXPECT_EQ(temporarySibling("/scans.d/scan", 1), "/scans.d/.scan.ocr-00000001");
-}
 
 // Runs the worker with the argument and the extra environment entries; its exit status.
 int runWorker(const std::string& argument,

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "vl_export_guard.h"
+
 namespace vl::imgfmt {
 
 enum ResultCode : int {
@@ -30,18 +32,11 @@ private:
     throw FormatError(code, what);
 }
 
-// Runs body and turns what it throws into a result code, so that no exception leaves a C export.
+// Runs the body of a C export: a FormatError answers its code, exhausted memory kOutOfMemory,
+// anything else kFormatError.
 template <class Body>
 int guarded(Body&& body) noexcept {
-    try {
-        return body();
-    } catch (const FormatError& e) {
-        return e.code();
-    } catch (const std::bad_alloc&) {
-        return kOutOfMemory;
-    } catch (...) {
-        return kFormatError;
-    }
+    return vl::guardedExport<FormatError>(body, kFormatError, kOutOfMemory);
 }
 
 } // namespace vl::imgfmt

@@ -41,7 +41,7 @@ struct VLImgFmtTiffWriterRec {
 struct VLImgFmtGifWriterRec {
     VLImgFmtGifWriterRec(const std::string& path, uint32_t width, uint32_t height)
         : file(path), sink(file), encoder(sink, width, height) {}
-    AtomicFile file;
+    AtomicTarget file;
     AtomicFileSink sink;
     GifEncoder encoder;
 };

@@ -1,6 +1,8 @@
 // Reading whole files and replacing files atomically.
 #pragma once
 
+#include "atomic_file.h"
+
 #include "codec.h"
 
 #include <cstdint>
@@ -41,42 +43,33 @@ Bytes readWholeFile(const std::string& path);
 Bytes readFileHead(const std::string& path, size_t count);
 bool fileExists(const std::string& path);
 
-// A temporary file in the target's folder that replaces the target only when committed. Destroyed
-// without a commit it removes itself and leaves the target untouched.
-class AtomicFile {
+// The target a writer fills: a vl::AtomicFile whose failing steps throw 4. Destroyed without a
+// commit it removes its temporary file and leaves the target untouched.
+class AtomicTarget {
 public:
     // Throws 4 when the folder cannot take a new file.
-    explicit AtomicFile(std::string target);
-    ~AtomicFile();
-    AtomicFile(const AtomicFile&) = delete;
-    AtomicFile& operator=(const AtomicFile&) = delete;
+    explicit AtomicTarget(const std::string& target);
 
-    const std::string& tempPath() const { return tempPath_; }
+    const std::string& tempPath() const { return file_.tempPath(); }
     // An open stream on the temporary file (opened on first use); the commit closes it.
     FILE* stream();
     // Writes bytes to the stream; throws 4 on a short write.
     void write(const void* data, size_t size);
-    // Flushes, closes and renames over the target; throws 4 when any step fails.
+    // Syncs, closes and renames over the target; throws 4 when any step fails or nothing was written.
     void commit();
 
 private:
-    void closeStream();
-
-    std::string target_;
-    std::string tempPath_;
-    int fd_ = -1;
-    FILE* stream_ = nullptr;
-    bool committed_ = false;
+    vl::AtomicFile file_;
 };
 
 // Bytes written into an atomic file.
 class AtomicFileSink : public ByteSink {
 public:
-    explicit AtomicFileSink(AtomicFile& file) : file_(file) {}
+    explicit AtomicFileSink(AtomicTarget& file) : file_(file) {}
     void write(const void* data, size_t size) override { file_.write(data, size); }
 
 private:
-    AtomicFile& file_;
+    AtomicTarget& file_;
 };
 
 } // namespace vl::imgfmt

@@ -112,7 +112,7 @@ void addTextObject(pugi::xml_node layer, unsigned id, unsigned fontId, const std
 
 } // namespace
 
-OfdWriter::OfdWriter(const std::string& target) : file_(std::make_unique<AtomicFile>(target)) {}
+OfdWriter::OfdWriter(const std::string& target) : file_(std::make_unique<AtomicTarget>(target)) {}
 
 OfdWriter::~OfdWriter() = default;
 

@@ -13,7 +13,7 @@ typedef struct zip zip_t;
 
 namespace vl::imgfmt {
 
-class AtomicFile;
+class AtomicTarget;
 
 class OfdWriter {
 public:
@@ -42,7 +42,7 @@ private:
         double heightMm;
         std::vector<Word> words;
     };
-    std::unique_ptr<AtomicFile> file_;
+    std::unique_ptr<AtomicTarget> file_;
     std::vector<Page> pages_;
 };
 

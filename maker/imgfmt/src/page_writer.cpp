@@ -46,7 +46,7 @@ public:
     }
 
 private:
-    AtomicFile file_;
+    AtomicTarget file_;
     FileFormat format_;
     bool written_ = false;
 };
@@ -119,7 +119,7 @@ public:
 
 private:
     static constexpr uint32_t kFrameDelayMs = 2000;
-    AtomicFile file_;
+    AtomicTarget file_;
     std::vector<PaletteFrame> frames_;
 };
 

@@ -22,7 +22,7 @@ float pageSide(uint32_t pixels, uint32_t dpi) {
 
 } // namespace
 
-PdfWriter::PdfWriter(const std::string& target) : file_(std::make_unique<AtomicFile>(target)) {
+PdfWriter::PdfWriter(const std::string& target) : file_(std::make_unique<AtomicTarget>(target)) {
     doc_ = HPDF_New(onHaruError, &lastError_);
     HPDF_Doc doc = static_cast<HPDF_Doc>(doc_);
     if (!doc_) fail(kOutOfMemory, "PDF");

@@ -8,7 +8,7 @@
 
 namespace vl::imgfmt {
 
-class AtomicFile;
+class AtomicTarget;
 
 class PdfWriter {
 public:
@@ -26,7 +26,7 @@ public:
     void commit();
 
 private:
-    std::unique_ptr<AtomicFile> file_;
+    std::unique_ptr<AtomicTarget> file_;
     void* doc_ = nullptr; // the libharu document
     uint32_t pages_ = 0;
     unsigned long lastError_ = 0;

@@ -172,7 +172,7 @@ PageInfo TiffReader::decode(uint32_t page, PageSink& sink) {
     return h.page;
 }
 
-TiffWriter::TiffWriter(const std::string& target) : file_(std::make_unique<AtomicFile>(target)) {
+TiffWriter::TiffWriter(const std::string& target) : file_(std::make_unique<AtomicTarget>(target)) {
     tiff_ = openTiff(file_->tempPath(), "w");
     if (!tiff_) fail(kCannotWrite, "TIFF: cannot write beside " + target);
 }

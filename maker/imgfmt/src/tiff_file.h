@@ -10,7 +10,7 @@ typedef struct tiff TIFF;
 
 namespace vl::imgfmt {
 
-class AtomicFile;
+class AtomicTarget;
 
 struct TiffPageHeader {
     PageInfo page;
@@ -64,7 +64,7 @@ public:
     void commit();
 
 private:
-    std::unique_ptr<AtomicFile> file_;
+    std::unique_ptr<AtomicTarget> file_;
     TIFF* tiff_ = nullptr;
     uint32_t pages_ = 0;
     bool failed_ = false;

@@ -1,9 +1,10 @@
 // Result codes of the library and the exception that carries one out of the processing code.
 #pragma once
 
-#include <new>
 #include <stdexcept>
 #include <string>
+
+#include "vl_export_guard.h"
 
 namespace vl::imgproc {
 
@@ -29,19 +30,11 @@ private:
     throw ProcessError(code, what);
 }
 
-// Runs the body of a C export and turns what it throws into a result code; `otherwise` is the code
-// of anything unexpected (the export's own failure code).
+// Runs the body of a C export: a ProcessError answers its code, exhausted memory kOutOfMemory,
+// anything else `otherwise` (the export's own failure code).
 template <class Body>
 int guarded(Body&& body, int otherwise = kProcessFailed) noexcept {
-    try {
-        return body();
-    } catch (const ProcessError& e) {
-        return e.code();
-    } catch (const std::bad_alloc&) {
-        return kOutOfMemory;
-    } catch (...) {
-        return otherwise;
-    }
+    return vl::guardedExport<ProcessError>(body, otherwise, kOutOfMemory);
 }
 
 } // namespace vl::imgproc

@@ -11,12 +11,27 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <memory>
 #include <unistd.h>
 #include <vector>
 
 namespace vl::imgproc {
 
 namespace {
+
+// The document's file beside its target (vl::AtomicFile); throws when the folder takes none.
+std::unique_ptr<vl::AtomicFile> createDocumentFile(const std::string& target) {
+    if (target.empty() || target.back() == '/') fail(kInvalidArgument, "no file name");
+    auto file = std::make_unique<vl::AtomicFile>(target);
+    if (!file->ok()) fail(kOcrFailed, "cannot write beside " + target);
+    return file;
+}
+
+// Replaces the target by the finished document, written under the file's own name or a name the
+// writer chose beside it.
+void commitDocument(vl::AtomicFile& file, const std::string& written) {
+    if (!file.commitFrom(written)) fail(kOcrFailed, "cannot replace " + file.target());
+}
 
 std::string lowerSuffix(const std::string& path) {
     const size_t dot = path.find_last_of('.');
@@ -44,8 +59,8 @@ bool endsWithEofMarker(const std::string& path) {
 class PdfDocument : public RecognisedDocument {
 public:
     PdfDocument(const std::string& target, OcrEngine& engine)
-        : file_(target), output_(file_.tempPath() + ".pdf"),
-          renderer_(std::make_unique<tesseract::TessPDFRenderer>(file_.tempPath().c_str(),
+        : file_(createDocumentFile(target)), output_(file_->tempPath() + ".pdf"),
+          renderer_(std::make_unique<tesseract::TessPDFRenderer>(file_->tempPath().c_str(),
                                                                  engine.dataPath().c_str(), false)) {
         if (!renderer_->happy() || !renderer_->BeginDocument("")) fail(kOcrFailed, "cannot write " + output_);
     }
@@ -60,12 +75,12 @@ public:
         const bool ended = renderer_->EndDocument() && renderer_->happy();
         renderer_.reset(); // closes the file
         if (!ended || !endsWithEofMarker(output_)) fail(kOcrFailed, "cannot write " + output_);
-        file_.commit(output_);
+        commitDocument(*file_, output_);
         committed_ = true;
     }
 
 private:
-    AtomicFile file_;
+    std::unique_ptr<vl::AtomicFile> file_;
     std::string output_; // the renderer adds the suffix to the name it is given
     std::unique_ptr<tesseract::TessPDFRenderer> renderer_;
     bool committed_ = false;
@@ -79,7 +94,8 @@ struct WriterCloser {
 // its own beside the target, which replaces the target only once the whole document is written.
 class OfdDocument : public RecognisedDocument {
 public:
-    explicit OfdDocument(const std::string& target) : file_(target), output_(file_.tempPath() + ".ofd") {
+    explicit OfdDocument(const std::string& target)
+        : file_(createDocumentFile(target)), output_(file_->tempPath() + ".ofd") {
         VLImgFmtWriter writer = nullptr;
         if (VLImgFmt_OpenImageWriter(output_.c_str(), VLIMGFMT_TYPE_OFD, &writer) != VL_OK)
             fail(kOcrFailed, "cannot write " + output_);
@@ -102,12 +118,12 @@ public:
     void commit() override {
         if (VLImgFmt_CloseImageWriter(writer_.release()) != VL_OK)
             fail(kOcrFailed, "cannot write " + output_);
-        file_.commit(output_);
+        commitDocument(*file_, output_);
         committed_ = true;
     }
 
 private:
-    AtomicFile file_;
+    std::unique_ptr<vl::AtomicFile> file_;
     std::string output_;
     std::unique_ptr<VLImgFmtWriterRec, WriterCloser> writer_;
     bool committed_ = false;
@@ -115,15 +131,15 @@ private:
 
 class RtfDocument : public RecognisedDocument {
 public:
-    explicit RtfDocument(const std::string& target) : file_(target) {}
+    explicit RtfDocument(const std::string& target) : file_(createDocumentFile(target)) {}
     void addPage(OcrEngine& engine, VLImage) override { pages_.push_back(engine.text()); }
     void commit() override {
-        file_.write(rtfDocument(pages_));
-        file_.commit();
+        if (!file_->write(rtfDocument(pages_))) fail(kOcrFailed, "cannot write " + file_->tempPath());
+        commitDocument(*file_, file_->tempPath());
     }
 
 private:
-    AtomicFile file_;
+    std::unique_ptr<vl::AtomicFile> file_;
     std::vector<std::string> pages_;
 };
 

@@ -11,6 +11,7 @@
 #include "Model.h"
 #include "OptionTable.h"
 #include "sane_backend.h"
+#include "vl_export_guard.h"
 
 namespace {
 
@@ -222,13 +223,10 @@ int controlOption(Model& model, Device& device, int option, int action, void* va
     return vlsane::readForBackend(*spec, value);
 }
 
+// Any exception, exhausted memory too, answers an input/output error.
 template <class F>
 int guarded(F&& body) noexcept {
-    try {
-        return body();
-    } catch (...) {
-        return VLSANE_STATUS_IO_ERROR;
-    }
+    return vl::guardedExport(body, VLSANE_STATUS_IO_ERROR, VLSANE_STATUS_IO_ERROR);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Raster.h"
+#include "atomic_file.h"
 
 namespace vlsane {
 namespace {
@@ -162,11 +163,9 @@ int32_t convertImageFile(const ConvertRecord& record) {
     std::vector<uint8_t> bytes;
     Raster raster;
     if (!readFile(source, bytes) || !decodeBmp(bytes.data(), bytes.size(), raster)) return StatusIoError;
-    const std::string temporary = target + ".vlsane-tmp";
-    if (!writeTarget(raster, record, temporary) || std::rename(temporary.c_str(), target.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return StatusIoError;
-    }
+    // The writers open the temporary file by name; the target is replaced only by a complete file.
+    vl::AtomicFile file(target);
+    if (!file.ok() || !writeTarget(raster, record, file.tempPath()) || !file.commit()) return StatusIoError;
     return StatusGood;
 }
 

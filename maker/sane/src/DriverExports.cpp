@@ -6,6 +6,8 @@
 #include "Model.h"
 #include "Scanner.h"
 #include "sane_driver.h"
+#include "vl_export_guard.h"
+#include "utf8.h"
 
 namespace {
 
@@ -17,39 +19,19 @@ std::string hex(uint32_t value) {
     return text;
 }
 
-// UTF-32 wide text to UTF-8.
+// UTF-32 wide text to UTF-8; a value beyond Unicode becomes '?'.
 std::string toUtf8(const wchar_t* text) {
     std::string out;
     for (; *text; ++text) {
-        const uint32_t c = static_cast<uint32_t>(*text);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x110000) {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += '?';
-        }
+        if (!vl::appendUtf8(out, static_cast<char32_t>(static_cast<uint32_t>(*text)))) out += '?';
     }
     return out;
 }
 
+// Any exception, exhausted memory too, answers the export's own failure value.
 template <class F>
-auto guarded(F&& body, decltype(body()) onFailure) noexcept -> decltype(body()) {
-    try {
-        return body();
-    } catch (...) {
-        return onFailure;
-    }
+int guarded(F&& body, int onFailure) noexcept {
+    return vl::guardedExport(body, onFailure, onFailure);
 }
 
 } // namespace

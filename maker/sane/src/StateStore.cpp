@@ -1,5 +1,7 @@
 #include "StateStore.h"
 
+#include "atomic_file.h"
+
 #include <cjson/cJSON.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -126,16 +128,8 @@ void StateStore::releaseDevice(int descriptor) {
     if (descriptor >= 0) ::close(descriptor);
 }
 
-// A temporary file named after the process, so several processes never share one.
 bool writeFileAtomically(const std::string& path, const std::string& text) {
-    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool closed = std::fclose(file) == 0;
-    if (written && closed && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-    std::remove(temporary.c_str());
-    return false;
+    return vl::replaceFileAtomically(path, text);
 }
 
 } // namespace vlsane

@@ -40,8 +40,7 @@ private:
     std::string folder_;
 };
 
-// Writes the whole text to a temporary file beside `path` and renames it over `path`; a failed
-// write leaves the old file as it was.
+// Replaces `path` by the whole text (vl::AtomicFile); a failed write leaves the old file as it was.
 bool writeFileAtomically(const std::string& path, const std::string& text);
 
 } // namespace vlsane

@@ -5,18 +5,16 @@
 #include "Raster.h"
 #include "Scanner.h"
 #include "sane_testing.h"
+#include "vl_export_guard.h"
 
 namespace {
 
 using vlsane::Model;
 
+// Any exception, exhausted memory too, answers an input/output error.
 template <class F>
 int guarded(F&& body) noexcept {
-    try {
-        return body();
-    } catch (...) {
-        return vlsane::StatusIoError;
-    }
+    return vl::guardedExport(body, vlsane::StatusIoError, vlsane::StatusIoError);
 }
 
 } // namespace

@@ -1,0 +1,178 @@
+// Files replaced only when complete: written under a unique temporary name in the target's folder,
+// flushed to the disk, then renamed over the target, so readers see the old file or the new one,
+// never a part. Header-only, for every module including those that link nothing of ours.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <string_view>
+
+namespace vl {
+
+class AtomicFile {
+public:
+    // How the temporary file is named and what permissions the new file gets.
+    struct Options {
+        // Ends the temporary name with the target's extension, for writers that choose the format
+        // by the file name.
+        bool keepExtension = false;
+        // The permissions of the new file; negative: those of the file being replaced, else what a
+        // new file gets under the umask.
+        int mode = -1;
+    };
+
+    // Creates the temporary file beside the target; ok() tells whether that worked (errno then
+    // says why not).
+    explicit AtomicFile(std::string target) : AtomicFile(std::move(target), Options{}) {}
+    AtomicFile(std::string target, Options options) : target_(std::move(target)) { create(options); }
+    // Without a commit the temporary file goes and the target stays as it was.
+    ~AtomicFile() { discard(); }
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    bool ok() const { return !tempPath_.empty(); }
+    const std::string& target() const { return target_; }
+    // The temporary file, for writers that open files by name (they may also replace it).
+    const std::string& tempPath() const { return tempPath_; }
+
+    // A buffered stream on the temporary file, opened on first use; null when it cannot be.
+    FILE* stream() {
+        if (!stream_ && fd_ >= 0) {
+            stream_ = ::fdopen(fd_, "wb");
+            if (!stream_) return nullptr;
+            fd_ = -1;
+            std::setvbuf(stream_, nullptr, _IOFBF, 1 << 20);
+        }
+        return stream_;
+    }
+
+    // Appends bytes; false on a short write (errno set).
+    bool write(const void* data, size_t size) {
+        if (size == 0) return ok();
+        FILE* out = stream();
+        if (!out) return false;
+        return std::fwrite(data, 1, size, out) == size;
+    }
+    bool write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
+
+    // Flushes what was written through this object or by name to the disk and renames the
+    // temporary file over the target. False when a step fails: the temporary file is gone then, the
+    // target untouched, errno kept.
+    bool commit() { return commitFrom(tempPath_); }
+
+    // The same for a file a writer named itself beside the temporary name (such writers add an
+    // extension of their own); the temporary file goes either way.
+    bool commitFrom(const std::string& written) {
+        if (!ok() || finished_) {
+            errno = EINVAL;
+            return false;
+        }
+        bool good = closeOwn();
+        // The writer may have replaced the file by name, so the sync goes through the name.
+        if (good) good = syncByName(written);
+        if (good) good = ::rename(written.c_str(), target_.c_str()) == 0;
+        const int error = errno;
+        if (written != tempPath_ || !good) ::unlink(written.c_str());
+        if (good) {
+            finished_ = true;
+            if (written != tempPath_) ::unlink(tempPath_.c_str());
+        } else {
+            discard();
+        }
+        errno = error;
+        return good;
+    }
+
+private:
+    void create(const Options& options) {
+        if (target_.empty() || target_.back() == '/') {
+            errno = EISDIR;
+            return;
+        }
+        const size_t slash = target_.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+        const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+        size_t dot = options.keepExtension ? name.find_last_of('.') : std::string::npos;
+        if (dot == 0) dot = std::string::npos;
+        const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+        const std::string stem = folder + "." + name.substr(0, dot) + ".";
+        // Created as a new file would be (the umask applies), never over an existing one.
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            char suffix[16];
+            std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
+            const std::string candidate = stem + suffix + extension;
+            fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ >= 0)
+                tempPath_ = candidate;
+            else if (errno != EEXIST)
+                return;
+        }
+        if (fd_ < 0) return;
+        struct stat old {};
+        if (options.mode >= 0) {
+            ::fchmod(fd_, static_cast<mode_t>(options.mode));
+        } else if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+            // A replaced file keeps its permissions.
+            ::fchmod(fd_, old.st_mode & 07777);
+        }
+    }
+
+    // Closes the stream or descriptor of this object; false when buffered bytes could not be written.
+    bool closeOwn() {
+        bool good = true;
+        if (stream_) {
+            good = std::fflush(stream_) == 0 && !std::ferror(stream_);
+            const int error = errno;
+            good = std::fclose(stream_) == 0 && good;
+            if (!good && error) errno = error;
+            stream_ = nullptr;
+        }
+        if (fd_ >= 0) {
+            good = ::close(fd_) == 0 && good;
+            fd_ = -1;
+        }
+        return good;
+    }
+
+    static bool syncByName(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool synced = ::fsync(fd) == 0;
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return synced;
+    }
+
+    void discard() {
+        const int error = errno;
+        closeOwn();
+        if (ok() && !finished_) ::unlink(tempPath_.c_str());
+        finished_ = true;
+        errno = error;
+    }
+
+    std::string target_;
+    std::string tempPath_;
+    int fd_ = -1;
+    FILE* stream_ = nullptr;
+    bool finished_ = false;
+};
+
+// Replaces the file at `path` by `content`; false (errno set) when it could not, the old file then
+// untouched.
+inline bool replaceFileAtomically(const std::string& path, std::string_view content,
+                                  AtomicFile::Options options = {}) {
+    AtomicFile file(path, options);
+    return file.ok() && file.write(content) && file.commit();
+}
+
+} // namespace vl

@@ -1,0 +1,230 @@
+// Atomic replacement: the target holds the old bytes or the new ones, and no temporary file stays
+// behind, whichever way a replacement ends.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "atomic_file.h"
+
+namespace {
+
+class AtomicFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern =
+            std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp/") + "/afXXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        oldMask_ = ::umask(022);
+    }
+    void TearDown() override {
+        ::umask(oldMask_);
+        for (const std::string& name : entries())
+            ::unlink((folder_ + "/" + name).c_str());
+        ::rmdir(folder_.c_str());
+    }
+
+    std::string path(const std::string& name) const { return folder_ + "/" + name; }
+
+    std::set<std::string> entries() const {
+        std::set<std::string> names;
+        DIR* dir = ::opendir(folder_.c_str());
+        while (dirent* entry = dir ? ::readdir(dir) : nullptr) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.insert(name);
+        }
+        if (dir) ::closedir(dir);
+        return names;
+    }
+
+    static std::string read(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    static void put(const std::string& file, const std::string& bytes, mode_t mode = 0644) {
+        std::ofstream(file, std::ios::binary) << bytes;
+        ::chmod(file.c_str(), mode);
+    }
+    static mode_t modeOf(const std::string& file) {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+    }
+
+    std::string folder_;
+    mode_t oldMask_ = 0;
+};
+
+TEST_F(AtomicFileTest, CommitReplacesTheTargetAndKeepsOrSetsItsPermissions) {
+    struct Case {
+        const char* name;
+        bool existing;
+        mode_t oldMode;
+        int optionMode;
+        mode_t expectedMode;
+    };
+    const Case cases[] = {
+        {"a new file gets the umask's permissions", false, 0, -1, 0644},
+        {"a replaced file keeps its permissions", true, 0600, -1, 0600},
+        {"a replaced executable keeps its permissions", true, 0755, -1, 0755},
+        {"asked permissions win over the old ones", true, 0600, 0640, 0640},
+    };
+    for (const Case& c : cases) {
+        const std::string target = path("file.txt");
+        ::unlink(target.c_str());
+        if (c.existing) put(target, "old bytes", c.oldMode);
+        vl::AtomicFile::Options options;
+        options.mode = c.optionMode;
+        vl::AtomicFile file(target, options);
+        ASSERT_TRUE(file.ok()) << c.name;
+        EXPECT_TRUE(file.write("new "));
+        EXPECT_TRUE(file.write(std::string("bytes")));
+        // Nothing shows at the target before the commit.
+        EXPECT_EQ(read(target), c.existing ? "old bytes" : "") << c.name;
+        ASSERT_TRUE(file.commit()) << c.name;
+        EXPECT_EQ(read(target), "new bytes") << c.name;
+        EXPECT_EQ(modeOf(target), c.expectedMode) << c.name;
+        EXPECT_EQ(entries(), std::set<std::string>{"file.txt"}) << c.name;
+        EXPECT_FALSE(file.commit()) << "a second commit: " << c.name;
+    }
+}
+
+TEST_F(AtomicFileTest, EveryFailureLeavesTheOldFileAndNoTemporary) {
+    const std::string target = path("keep.ini");
+    put(target, "old");
+    {
+        vl::AtomicFile abandoned(target);
+        ASSERT_TRUE(abandoned.ok());
+        abandoned.write("half");
+        EXPECT_EQ(entries().size(), 2u);
+    }
+    EXPECT_EQ(read(target), "old");
+    EXPECT_EQ(entries(), std::set<std::string>{"keep.ini"});
+
+    // A folder in the way of the rename: the commit fails and says why.
+    const std::string blocked = path("blocked");
+    ASSERT_EQ(::mkdir(blocked.c_str(), 0755), 0);
+    put(blocked + "/inside", "x");
+    {
+        vl::AtomicFile file(blocked, {false, 0644});
+        ASSERT_TRUE(file.ok());
+        file.write("new");
+        errno = 0;
+        EXPECT_FALSE(file.commit());
+        EXPECT_NE(errno, 0);
+    }
+    EXPECT_EQ(entries(), (std::set<std::string>{"blocked", "keep.ini"}));
+    ::unlink((blocked + "/inside").c_str());
+    ::rmdir(blocked.c_str());
+
+    // No folder, or no file name: nothing is created, errno tells.
+    for (const std::string& bad : {path("missing/file.txt"), path("folder/"), std::string()}) {
+        errno = 0;
+        vl::AtomicFile file(bad);
+        EXPECT_FALSE(file.ok()) << bad;
+        EXPECT_NE(errno, 0) << bad;
+        EXPECT_FALSE(file.write("x")) << bad;
+        EXPECT_FALSE(file.commit()) << bad;
+        EXPECT_FALSE(vl::replaceFileAtomically(bad, "x")) << bad;
+    }
+    EXPECT_EQ(entries(), std::set<std::string>{"keep.ini"});
+}
+
+TEST_F(AtomicFileTest, WritersThatOpenByNameOrNameTheirOwnFile) {
+    const std::string target = path("scan.pdf");
+    put(target, "old");
+    // A library that writes its own temporary file and renames it over the name it was given.
+    {
+        vl::AtomicFile file(target);
+        ASSERT_TRUE(file.ok());
+        put(file.tempPath() + ".lib", "by the library");
+        ASSERT_EQ(::rename((file.tempPath() + ".lib").c_str(), file.tempPath().c_str()), 0);
+        ASSERT_TRUE(file.commit());
+    }
+    EXPECT_EQ(read(target), "by the library");
+    // A writer that adds an extension of its own to the name it was given.
+    {
+        vl::AtomicFile file(target);
+        ASSERT_TRUE(file.ok());
+        const std::string own = file.tempPath() + ".pdf";
+        put(own, "own name");
+        ASSERT_TRUE(file.commitFrom(own));
+    }
+    EXPECT_EQ(read(target), "own name");
+    EXPECT_EQ(entries(), std::set<std::string>{"scan.pdf"});
+    // The own file is removed when its commit fails too.
+    {
+        vl::AtomicFile file(target);
+        EXPECT_FALSE(file.commitFrom(file.tempPath() + ".never-written"));
+    }
+    EXPECT_EQ(entries(), std::set<std::string>{"scan.pdf"});
+}
+
+TEST_F(AtomicFileTest, TemporaryNamesAreHiddenUniqueAndCanKeepTheExtension) {
+    const std::string target = path("page.tif");
+    vl::AtomicFile first(target);
+    vl::AtomicFile second(target);
+    vl::AtomicFile typed(target, {true, -1});
+    ASSERT_TRUE(first.ok() && second.ok() && typed.ok());
+    EXPECT_NE(first.tempPath(), second.tempPath());
+    EXPECT_EQ(first.tempPath().rfind(path(".page.tif."), 0), 0u) << first.tempPath();
+    EXPECT_EQ(typed.tempPath().rfind(path(".page."), 0), 0u) << typed.tempPath();
+    EXPECT_EQ(typed.tempPath().substr(typed.tempPath().size() - 4), ".tif") << typed.tempPath();
+    EXPECT_EQ(vl::AtomicFile(path(".hidden"), {true, -1}).tempPath().find(".hidden."), folder_.size() + 2);
+}
+
+TEST_F(AtomicFileTest, KeptExtensionsOfPlainDottedAndRelativeNames) {
+    struct Case {
+        std::string target;
+        std::string prefix;
+        std::string suffix;
+    };
+    ASSERT_EQ(::mkdir(path("scans.d").c_str(), 0755), 0);
+    const Case cases[] = {
+        {path("scan.pdf"), path(".scan."), ".pdf"},
+        {path("scans.d/scan"), path("scans.d/.scan."), ""},
+        {path("scan.tar.gz"), path(".scan.tar."), ".gz"},
+        {"scan.ofd", ".scan.", ".ofd"},
+    };
+    char previous[4096];
+    ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(::chdir(folder_.c_str()), 0);
+    for (const Case& c : cases) {
+        vl::AtomicFile file(c.target, {true, -1});
+        ASSERT_TRUE(file.ok()) << c.target;
+        const std::string& temp = file.tempPath();
+        EXPECT_EQ(temp.rfind(c.prefix, 0), 0u) << temp;
+        ASSERT_GT(temp.size(), c.prefix.size() + c.suffix.size()) << temp;
+        EXPECT_EQ(temp.substr(temp.size() - c.suffix.size()), c.suffix) << temp;
+        // Something unique stands between the name and the suffix.
+        const std::string unique =
+            temp.substr(c.prefix.size(), temp.size() - c.prefix.size() - c.suffix.size());
+        EXPECT_EQ(unique.find('/'), std::string::npos) << temp;
+        EXPECT_EQ(unique.find('.'), std::string::npos) << temp;
+    }
+    ASSERT_EQ(::chdir(previous), 0);
+    ::rmdir(path("scans.d").c_str());
+}
+
+TEST_F(AtomicFileTest, ReplaceFileAtomicallyWritesTheWholeContent) {
+    std::string big(3 << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7);
+    ASSERT_TRUE(vl::replaceFileAtomically(path("big.bin"), big));
+    EXPECT_EQ(read(path("big.bin")), big);
+    ASSERT_TRUE(vl::replaceFileAtomically(path("big.bin"), ""));
+    EXPECT_EQ(read(path("big.bin")), "");
+    EXPECT_EQ(entries(), std::set<std::string>{"big.bin"});
+}
+
+} // namespace
