@@ -57,7 +57,9 @@ Result boolField(CapabilityHost& host, Msg msg, Capability& data, std::uint16_t 
 
 } // namespace
 
-Result onSupportedExtImageInfoCap(CapabilityHost&, Msg, Capability& data) {
+Result onSupportedExtImageInfoCap(CapabilityHost&, Msg msg, Capability& data) {
+    // A Set carries the application's own container: it is left to its owner, never replaced.
+    if (msg == Msg::Set || msg == Msg::SetConstraint) return success();
     static constexpr Twpp::UInt16 kInfos[] = {0x1219, 0x1202, 0x1203, 0x121C};
     Capability list = Twpp::createArray<Twpp::CapType::ISupportedExtImageInfo>(4);
     {

@@ -355,13 +355,19 @@ TEST_F(Handlers, SerialNumberIsCutTo255Bytes) {
     EXPECT_EQ(result, failed(ConditionCode::CapBadOperation));
 }
 
-TEST_F(Handlers, SupportedExtImageInfoAnswersEveryMessageWithoutLogging) {
+TEST_F(Handlers, SupportedExtImageInfoAnswersItsListWithoutLoggingAndLeavesASetsContainer) {
     registerAll();
+    for (Msg msg : {Msg::Get, Msg::GetCurrent, Msg::GetDefault}) {
+        Decoded d = ask(0x115E, msg);
+        EXPECT_EQ(d.conType, ConType::Array);
+        EXPECT_EQ(d.items, (std::vector<std::uint32_t>{0x1219, 0x1202, 0x1203, 0x121C}));
+    }
+    // A Set is answered Success; the application's container stays its own, as it sent it.
     Twpp::Capability data = oneValue(0x115E, UInt16(0));
     EXPECT_EQ(call(0x115E, Msg::Set, data), kSuccess);
-    Decoded d = decode(data);
-    EXPECT_EQ(d.conType, ConType::Array);
-    EXPECT_EQ(d.items, (std::vector<std::uint32_t>{0x1219, 0x1202, 0x1203, 0x121C}));
+    Decoded kept = decode(data);
+    EXPECT_EQ(kept.conType, ConType::OneValue);
+    EXPECT_EQ(kept.items, (std::vector<std::uint32_t>{0}));
     EXPECT_TRUE(host->logLines.empty());
 }
 

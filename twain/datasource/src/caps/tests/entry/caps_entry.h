@@ -17,6 +17,9 @@ struct CapAnswer {
     TW_UINT16 rc = 0;
     TW_UINT16 condition = 0;
     caps_test::Decoded decoded;
+    // The source put another container in place of the one the application sent (whose block the
+    // application then loses track of).
+    bool replacedSentContainer = false;
     bool success() const { return rc == TWRC_SUCCESS; }
 };
 
@@ -76,6 +79,7 @@ inline CapAnswer capCall(dstest::TwainApp& app, std::uint16_t cap, TW_UINT16 msg
     answer.rc = app.call(DG_CONTROL, DAT_CAPABILITY, msg, &record);
     answer.condition = answer.rc == TWRC_SUCCESS ? TWCC_SUCCESS : app.condition();
     const TW_HANDLE handle = record.hContainer;
+    answer.replacedSentContainer = sent && handle != sent->handle();
     if (handle && (!sent || handle != sent->handle())) {
         const auto* bytes = static_cast<const std::uint8_t*>(dstest::MemoryTracker::lock(handle));
         const auto conType = static_cast<Twpp::ConType>(record.ConType);

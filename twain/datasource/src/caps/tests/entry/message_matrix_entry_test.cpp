@@ -77,6 +77,7 @@ TEST_P(MessageMatrix, AnArraySentToSetIsRefusedAndWritesNothing) {
         SCOPED_TRACE(::testing::Message() << "capability 0x" << std::hex << id);
         const AppContainer array = AppContainer::array(TWTY_UINT16, {1, 0}, 1);
         const CapAnswer answer = send(id, MSG_SET, array);
+        EXPECT_FALSE(answer.replacedSentContainer);
         if (kSetAnswersWithoutReading.count(id)) continue;
         EXPECT_EQ(answer.rc, TWRC_FAILURE);
         EXPECT_TRUE(acceptableFailure(answer.condition)) << answer.condition;
