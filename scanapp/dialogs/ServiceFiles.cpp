@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 CacheFigures cacheFigures(std::uint64_t bytes) {
     static const char* const units[] = {"B", "KB", "MB", "GB"};
@@ -106,9 +107,11 @@ QString configFolder() {
 QString packagePathFor(const QString& configFolder, const QString& version, const QString& url) {
     if (!isSafeVersionText(version)) return {};
     const std::string urlText = url.toStdString();
-    char suffix[64] = {0};
-    if (VLBase_GetFileSuffix(urlText.c_str(), suffix, sizeof(suffix)) != VL_OK) suffix[0] = '\0';
-    return configFolder + version + QLatin1Char('.') + QString::fromUtf8(suffix);
+    // A suffix is never longer than the address it comes from, so this buffer always holds it whole.
+    std::vector<char> suffix(urlText.size() + 1, '\0');
+    if (VLBase_GetFileSuffix(urlText.c_str(), suffix.data(), unsigned(suffix.size())) != VL_OK)
+        suffix[0] = '\0';
+    return configFolder + version + QLatin1Char('.') + QString::fromUtf8(suffix.data());
 }
 
 QString fileMd5(const QString& path) {
