@@ -46,7 +46,7 @@ if(VL_BUILD_TESTS)
         set_target_properties(scanapp_fake_version_${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${VL_TEST_OUTPUT_DIR})
     endforeach()
 
-    add_library(scanapp_core_test_support STATIC ${core_tests}/CoreTestSupport.cpp ${core_tests}/core_test_main.cpp)
+    add_library(scanapp_core_test_support STATIC ${core_tests}/CoreTestSupport.cpp ${VL_QT_TEST_MAIN})
     vl_target_defaults(scanapp_core_test_support)
     target_include_directories(scanapp_core_test_support PUBLIC ${core_tests})
     target_link_libraries(scanapp_core_test_support PUBLIC vl_scanapp_core GTest::gtest)

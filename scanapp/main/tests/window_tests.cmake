@@ -3,12 +3,12 @@ find_package(Qt5 REQUIRED COMPONENTS Test)
 vl_add_gtest(NAME main_ui_state_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/ui_state_test.cpp
     LIBS vl_scanapp_window NAME_PREFIX main.)
 vl_add_gtest(NAME main_window_tests NO_MAIN
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/qt_test_main.cpp
+    SOURCES ${VL_QT_TEST_MAIN}
             ${CMAKE_CURRENT_LIST_DIR}/status_bar_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/main_window_test.cpp
     LIBS vl_scanapp_window vl_scanapp_translations Qt5::Test NAME_PREFIX main.)
 vl_add_gtest(NAME main_scan_chain_tests NO_MAIN TIMEOUT 600
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/qt_test_main.cpp ${CMAKE_CURRENT_LIST_DIR}/scan_chain_test.cpp
+    SOURCES ${VL_QT_TEST_MAIN} ${CMAKE_CURRENT_LIST_DIR}/scan_chain_test.cpp
     LIBS vl_scanapp_window vl_scanapp_translations vl_registry vlsane NAME_PREFIX main.)
 # The crash test runs a small program of the application that crashes on purpose.
 add_executable(main_crash_child ${CMAKE_CURRENT_LIST_DIR}/crash_child.cpp)

@@ -1,4 +1,5 @@
-// The core tests share one offscreen application object; no test reaches the real version server.
+// The entry point of the scanning application's Qt tests: one offscreen application object with the
+// locale's codec UTF-8, and no test reaches the real version server.
 #include <QApplication>
 #include <QTextCodec>
 
@@ -7,6 +8,7 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
     // A loopback port nobody listens on, unless a test points the library at a server of its own.
     ::setenv("VLVERSION_SERVER", "http://127.0.0.1:9", 0);
