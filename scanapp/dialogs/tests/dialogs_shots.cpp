@@ -1,17 +1,24 @@
 // Saves a picture of every dialog of this folder in one language, for looking at them:
 //   scanapp_dialogs_shots <folder> zh_CN|zh_EN
+#include "Dialog_Admin.h"
 #include "Dialog_AquireInto.h"
+#include "Dialog_ClrCache.h"
 #include "Dialog_Export.h"
 #include "Dialog_ExportImageFile.h"
+#include "Dialog_Feedback.h"
 #include "Dialog_Input.h"
 #include "Dialog_InsertIndex.h"
+#include "Dialog_LogManager.h"
 #include "Dialog_SaveAs.h"
 #include "Dialog_SaveMessageBox.h"
 #include "Dialog_WriteSettings.h"
+#include "Dialog_upgrade.h"
 #include "FakeUserPrompts.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
 #include <QTextCodec>
 #include <QTranslator>
 
@@ -64,5 +71,30 @@ int main(int argc, char** argv) {
         QDir::tempPath() + QLatin1Char('/'), QStringLiteral("shot"), QStringLiteral(".jpg"), false, 80, 1, 1,
         80, false, {QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png")});
     shoot(progress, folder + QStringLiteral("export-progress") + suffix);
+
+    Dialog_Admin admin(QStringLiteral("kelpimora"));
+    shoot(admin, folder + QStringLiteral("admin") + suffix);
+    Dialog_PasswordChange change(QStringLiteral("kelpimora"));
+    shoot(change, folder + QStringLiteral("password-change") + suffix);
+    Dialog_ClrCache cache;
+    shoot(cache, folder + QStringLiteral("clear-cache") + suffix);
+    Dialog_LogManager logs;
+    shoot(logs, folder + QStringLiteral("log-manager") + suffix);
+    Dialog_Feedback feedback(nullptr);
+    shoot(feedback, folder + QStringLiteral("feedback") + suffix);
+    char version[] = "2.1.0";
+    char description[] = "Faster scanning";
+    VersionEntry entry{version, description, nullptr, nullptr, 0, nullptr};
+    Dialog_upgrade latest(nullptr, &entry);
+    shoot(latest, folder + QStringLiteral("upgrade-latest") + suffix);
+    Dialog_upgrade newer(nullptr, &entry);
+    newer.label_detectResult->setText(Dialog_upgrade::detectText(
+        -1, QStringLiteral("2.0.0"), QStringLiteral("2.1.0"), QString::fromUtf8(description)));
+    newer.pbtn_upgrade->show();
+    shoot(newer, folder + QStringLiteral("upgrade-newer") + suffix);
+    Dialog_updateProgress download([](const char*, const char*, VLHttpDownloadFunc, void*) { return 1; },
+                                   QString(), QString());
+    download.on_updateProgress(42);
+    shoot(download, folder + QStringLiteral("download") + suffix);
     return 0;
 }
