@@ -9,7 +9,7 @@
 
 #include <FakeUserPrompts.h>
 #include <VLImgThumb.h>
-#include <registry.h>
+#include <scan_environment.h>
 
 #include <benchmark/benchmark.h>
 
@@ -30,36 +30,7 @@ namespace {
 
 constexpr int kPagesPerBatch = 50;
 constexpr int kProbePeriodMs = 5;
-const fs::path kDataSource = fs::path(VL_PROGRAM_DIR) / "twain" / "vorlantwain700.ds";
-
 fs::path root;
-
-bool prepareEnvironment() {
-    std::string pattern = (fs::temp_directory_path() / "vlbench.XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return false;
-    root = pattern;
-    for (const char* sub : {"home", "data", "config", "tmp", "sources"})
-        fs::create_directories(root / sub);
-    ::setenv("HOME", (root / "home").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    ::setenv("TMPDIR", ((root / "tmp").string() + "/").c_str(), 1);
-    ::setenv("VORLA_REGISTRY", (root / "registry.ini").c_str(), 1);
-    ::setenv("VL_TWAIN_DS_PATH", (root / "sources").c_str(), 1);
-    ::setenv("VLVERSION_SERVER", "http://127.0.0.1:9", 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    fs::create_symlink(kDataSource, root / "sources" / kDataSource.filename());
-    vl::registry::writeString(vl::registry::localMachineKey("Software\\VORLAScan"), "DriverPath64",
-                              VL_PROGRAM_DIR);
-    const fs::path config = root / "vlsane.json";
-    std::ofstream(config)
-        << "{\"timing\": {\"pagesPerMinute\": 0}, \"devices\": [{"
-        << "\"name\": \"VORLASCAN R700\", \"deviceId\": \"0x6B1E0700\", \"model\": \"R700\", "
-        << "\"online\": true, \"pages\": {\"count\": " << kPagesPerBatch
-        << ", \"widthMm\": 210, \"heightMm\": 297, \"resolution\": 300, \"bits\": 24}}]}";
-    ::setenv("VLSANE_CONFIG", config.c_str(), 1);
-    return true;
-}
 
 int listedPages(MainWindow& window) {
     int count = 0;
@@ -111,7 +82,9 @@ BENCHMARK(BM_GuiThreadDuringScan)->Iterations(2)->Unit(benchmark::kSecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!fs::exists(kDataSource) || !prepareEnvironment()) return 1;
+    if (!fs::exists(vlbench::dataSourcePath())) return 1;
+    root = vlbench::prepareScanEnvironment(kPagesPerBatch);
+    if (root.empty()) return 1;
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

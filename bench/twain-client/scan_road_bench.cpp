@@ -14,7 +14,7 @@
 #include "VLQueueWindow.h"
 #include "VLTwainUser.h"
 #include "globalmem.h"
-#include "registry.h"
+#include "scan_environment.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,8 +39,6 @@ constexpr double kWidthMm = 210;
 constexpr double kHeightMm = 297;
 constexpr int kDpi = 300;
 
-const fs::path kDataSource = fs::path(VL_PROGRAM_DIR) / "twain" / "vorlantwain700.ds";
-
 struct Batch {
     VLQueueWindow* window = nullptr;
     std::atomic<int> pages{0};
@@ -62,32 +60,6 @@ void onImage(VLTwainDS, VLImage image, void* param) {
     auto* batch = static_cast<Batch*>(param);
     batch->pageBytes = static_cast<std::size_t>(info.widthStep) * info.height;
     ++batch->pages;
-}
-
-// A private environment for the whole run: no real home folder or registry is touched.
-fs::path prepareEnvironment() {
-    std::string pattern = (fs::temp_directory_path() / "vlbench.XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return {};
-    const fs::path root = pattern;
-    for (const char* sub : {"home", "data", "config", "tmp", "sources"})
-        fs::create_directories(root / sub);
-    ::setenv("HOME", (root / "home").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    ::setenv("TMPDIR", ((root / "tmp").string() + "/").c_str(), 1);
-    ::setenv("VORLA_REGISTRY", (root / "registry.ini").c_str(), 1);
-    ::setenv("VL_TWAIN_DS_PATH", (root / "sources").c_str(), 1);
-    fs::create_symlink(kDataSource, root / "sources" / kDataSource.filename());
-    vl::registry::writeString(vl::registry::localMachineKey("Software\\VORLAScan"), "DriverPath64",
-                              VL_PROGRAM_DIR);
-    const fs::path config = root / "vlsane.json";
-    std::ofstream(config)
-        << "{\"timing\": {\"pagesPerMinute\": 0}, \"devices\": [{"
-        << "\"name\": \"VORLASCAN R700\", \"deviceId\": \"0x6B1E0700\", \"model\": \"R700\", "
-        << "\"online\": true, \"pages\": {\"count\": " << kPagesPerBatch << ", \"widthMm\": " << kWidthMm
-        << ", \"heightMm\": " << kHeightMm << ", \"resolution\": " << kDpi << ", \"bits\": 24}}]}";
-    ::setenv("VLSANE_CONFIG", config.c_str(), 1);
-    return root;
 }
 
 // Two page-sized buffers, touched once, that one memcpy of a page copies between.
@@ -218,11 +190,11 @@ BENCHMARK(BM_ClientPageDecode)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!fs::exists(kDataSource)) {
-        std::printf("data source missing: %s\n", kDataSource.c_str());
+    if (!fs::exists(vlbench::dataSourcePath())) {
+        std::printf("data source missing: %s\n", vlbench::dataSourcePath().c_str());
         return 0;
     }
-    const fs::path root = prepareEnvironment();
+    const fs::path root = vlbench::prepareScanEnvironment(kPagesPerBatch, kWidthMm, kHeightMm, kDpi);
     if (root.empty()) {
         std::printf("no private folder for the run\n");
         return 1;
