@@ -81,6 +81,25 @@ bool isInputFrom(const QString& target, const QStringList& files, int from) {
     return false;
 }
 
+// Hands every page of every file to `take` in order, reporting the file about to be read, until the
+// stop flag, a failure or the end; counts the pages taken. Answers the first failure, else 0.
+int forEachPage(const ExportJob& job, const std::atomic<bool>& stop, const std::function<void(int)>& progress,
+                const std::function<int(const Image&)>& take, int* taken) {
+    for (int i = 0; i < job.files.size() && !stop; ++i) {
+        progress(i);
+        Reader reader;
+        uint32_t pages = 0;
+        if (const int opened = openReader(job.files.at(i), &reader, &pages); opened != 0) return opened;
+        for (uint32_t page = 0; page < pages && !stop; ++page) {
+            Image image;
+            if (const int loaded = loadPage(reader, page, &image); loaded != 0) return loaded;
+            if (const int result = take(image); result != 0) return result;
+            ++*taken;
+        }
+    }
+    return 0;
+}
+
 int exportRecognised(const ExportJob& job, const QString& target, const std::atomic<bool>& stop,
                      const std::function<void(int)>& progress) {
     VLImgProcOcrMgr raw = nullptr;
@@ -88,18 +107,11 @@ int exportRecognised(const ExportJob& job, const QString& target, const std::ato
     if (result != 0) return result;
     OcrManager manager(raw);
     int gathered = 0;
-    for (int i = 0; i < job.files.size() && !stop; ++i) {
-        progress(i);
-        Reader reader;
-        uint32_t pages = 0;
-        if ((result = openReader(job.files.at(i), &reader, &pages)) != 0) return result;
-        for (uint32_t page = 0; page < pages && !stop; ++page) {
-            Image image;
-            if ((result = loadPage(reader, page, &image)) != 0) return result;
-            if ((result = VLImgProc_AddToImageOCRList(manager.get(), image.get())) != 0) return result;
-            ++gathered;
-        }
-    }
+    result = forEachPage(
+        job, stop, progress,
+        [&manager](const Image& image) { return VLImgProc_AddToImageOCRList(manager.get(), image.get()); },
+        &gathered);
+    if (result != 0) return result;
     if (stop && gathered == 0) return kExportStoppedEmpty;
     return VLImgProc_ImageListOCRToFile(manager.get(), 0, bytes(target).c_str(), nullptr, nullptr);
 }
@@ -124,19 +136,12 @@ int exportGif(const ExportJob& job, const QString& target, const std::atomic<boo
     int written = 0;
     int result = VLImgFmt_OpenGifWriter(bytes(target).c_str(), &canvas, &writer);
     if (result != 0) return result;
-    for (int i = 0; i < job.files.size() && !stop && result == 0; ++i) {
-        progress(i);
-        Reader reader;
-        uint32_t pages = 0;
-        if ((result = openReader(job.files.at(i), &reader, &pages)) != 0) break;
-        for (uint32_t page = 0; page < pages && !stop; ++page) {
-            Image image;
-            if ((result = loadPage(reader, page, &image)) != 0) break;
-            result = VLImgFmt_SaveImageToGifWriter(writer, kGifFrameDelayMs, kGifNoTransparency, image.get());
-            if (result != 0) break;
-            ++written;
-        }
-    }
+    result = forEachPage(
+        job, stop, progress,
+        [writer](const Image& image) {
+            return VLImgFmt_SaveImageToGifWriter(writer, kGifFrameDelayMs, kGifNoTransparency, image.get());
+        },
+        &written);
     // Frames are written when the file is closed: a failed close is a failed export.
     const int closed = VLImgFmt_CloseGifWriter(writer);
     if (result != 0) return result;
@@ -149,19 +154,13 @@ int exportMultiPage(const ExportJob& job, const QString& target, const std::atom
     int written = 0;
     int result = VLImgFmt_OpenImageWriter(bytes(target).c_str(), 0, &writer);
     if (result != 0) return result;
-    for (int i = 0; i < job.files.size() && !stop && result == 0; ++i) {
-        progress(i);
-        Reader reader;
-        uint32_t pages = 0;
-        if ((result = openReader(job.files.at(i), &reader, &pages)) != 0) break;
-        for (uint32_t page = 0; page < pages && !stop; ++page) {
-            Image image;
-            if ((result = loadPage(reader, page, &image)) != 0) break;
+    result = forEachPage(
+        job, stop, progress,
+        [writer, &job](const Image& image) {
             const VLImgFmtSaveInfo info = recordFor(image, job.params);
-            if ((result = VLImgFmt_SaveImageToWriter(writer, image.get(), &info)) != 0) break;
-            ++written;
-        }
-    }
+            return VLImgFmt_SaveImageToWriter(writer, image.get(), &info);
+        },
+        &written);
     const int closed = VLImgFmt_CloseImageWriter(writer);
     if (result != 0) return result;
     return stop && written == 0 ? kExportStoppedEmpty : closed;
