@@ -120,6 +120,10 @@ struct DecodeCase {
     std::function<std::vector<uint8_t>(uint32_t x, uint32_t y)> pixel; // expected bytes of the image
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 uint8_t scale5(uint32_t v) {
     return uint8_t((v * 255 + 15) / 31);
 }

@@ -62,6 +62,10 @@ struct Pair {
     uint32_t srcType, dstType;
 };
 
+void PrintTo(const Pair& p, std::ostream* out) {
+    *out << "type " << p.srcType << " to " << p.dstType;
+}
+
 std::vector<Pair> allPairs() {
     std::vector<Pair> pairs;
     for (uint32_t s = 1; s <= 6; ++s)

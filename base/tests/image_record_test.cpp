@@ -12,6 +12,10 @@ struct CreateCase {
     uint32_t widthStep;
 };
 
+void PrintTo(const CreateCase& c, std::ostream* out) {
+    *out << c.width << 'x' << c.height << " type " << c.type << " origin " << c.origin;
+}
+
 class CreateImageLayout : public ::testing::TestWithParam<CreateCase> {};
 
 TEST_P(CreateImageLayout, PadsRowsAsTheTypeRequires) {

@@ -40,6 +40,10 @@ struct Layout {
     uint32_t type, srcOrigin, dstOrigin;
 };
 
+void PrintTo(const Layout& l, std::ostream* out) {
+    *out << "type " << l.type << " origins " << l.srcOrigin << " to " << l.dstOrigin;
+}
+
 std::vector<Layout> allLayouts() {
     std::vector<Layout> layouts;
     for (uint32_t type = 1; type <= 6; ++type)

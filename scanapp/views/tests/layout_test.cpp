@@ -14,6 +14,10 @@ struct LayoutCase {
     bool hBar, vBar;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ComputeLayoutTest : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(ComputeLayoutTest, GivesSizeAndBars) {
@@ -78,6 +82,10 @@ struct SliderCase {
     double offset, contentLength;
     int start, length;
 };
+
+void PrintTo(const SliderCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SliderSpanTest : public testing::TestWithParam<SliderCase> {};
 

@@ -11,6 +11,10 @@ struct ScaleCase {
     int outWidth, outHeight;
 };
 
+void PrintTo(const ScaleCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ScaleToFitTest : public testing::TestWithParam<ScaleCase> {};
 
 TEST_P(ScaleToFitTest, FitsSquare) {
@@ -63,6 +67,10 @@ struct ReduceCase {
     const char* name;
     QImage::Format format;
 };
+
+void PrintTo(const ReduceCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ScaleDownTest : public testing::TestWithParam<ReduceCase> {};
 
