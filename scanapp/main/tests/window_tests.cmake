@@ -7,6 +7,17 @@ vl_add_gtest(NAME main_window_tests NO_MAIN
             ${CMAKE_CURRENT_LIST_DIR}/status_bar_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/main_window_test.cpp
     LIBS vl_scanapp_window vl_scanapp_translations Qt5::Test NAME_PREFIX main.)
+# Save as and export from the window, answered through the dialogs' embedded file dialogs (the dialog
+# tests' helpers for answering them and for writing and reading page files).
+set(MAIN_DIALOG_TESTS_DIR ${CMAKE_SOURCE_DIR}/scanapp/dialogs/tests)
+vl_add_gtest(NAME main_window_output_tests NO_MAIN
+    SOURCES ${VL_QT_TEST_MAIN}
+            ${MAIN_DIALOG_TESTS_DIR}/DialogTestSupport.cpp
+            ${MAIN_DIALOG_TESTS_DIR}/ExportTestSupport.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/window_output_test.cpp
+    LIBS vl_scanapp_window vl_scanapp_translations Qt5::Test NAME_PREFIX main.)
+target_include_directories(main_window_output_tests PRIVATE ${MAIN_DIALOG_TESTS_DIR}
+    ${CMAKE_SOURCE_DIR}/scanapp/shared/tests ${CMAKE_SOURCE_DIR}/maker/imgfmt/tests)
 vl_add_gtest(NAME main_scan_chain_tests NO_MAIN TIMEOUT 600
     SOURCES ${VL_QT_TEST_MAIN} ${CMAKE_CURRENT_LIST_DIR}/scan_chain_test.cpp
     LIBS vl_scanapp_window vl_scanapp_translations vl_registry vlsane NAME_PREFIX main.)
