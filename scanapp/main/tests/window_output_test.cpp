@@ -156,7 +156,8 @@ TEST_F(WindowOutput, SaveAsThatCannotWriteSaysWhyInABoxAndInTheStatusBar) {
     window->form()->act_saveAs->trigger();
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].icon, QMessageBox::Critical);
-    EXPECT_TRUE(prompts.shown[0].text.startsWith("save image doc failed: ")) << prompts.shown[0].text.toStdString();
+    EXPECT_TRUE(prompts.shown[0].text.startsWith("save image doc failed: "))
+        << prompts.shown[0].text.toStdString();
     EXPECT_EQ(window->statusWidget()->statusText(), prompts.shown[0].text);
     EXPECT_TRUE(window->statusWidget()->statusIsError());
     EXPECT_EQ(written(), QStringList{"24-03-05 14.07.09"});

@@ -31,3 +31,11 @@ vl_add_gtest(NAME main_crash_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/crash_test.
     LIBS vl_fake_version_server VLBase Qt5::Core NAME_PREFIX main.)
 add_dependencies(main_crash_tests main_crash_child)
 target_compile_definitions(main_crash_tests PRIVATE VL_CRASH_CHILD="$<TARGET_FILE:main_crash_child>")
+
+# Not a test: pictures of the save-as and export dialogs as the window opens them
+# (main_window_output_shots <folder> english|chinese).
+add_executable(main_window_output_shots ${CMAKE_CURRENT_LIST_DIR}/window_output_shots.cpp)
+vl_target_defaults(main_window_output_shots)
+target_link_libraries(main_window_output_shots PRIVATE vl_scanapp_window vl_scanapp_core vl_scanapp_translations)
+set_target_properties(main_window_output_shots PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VL_TEST_OUTPUT_DIR}
+                                                          BUILD_RPATH "${VL_PROGRAM_DIR}")
