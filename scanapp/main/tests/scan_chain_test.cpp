@@ -491,6 +491,34 @@ TEST_P(BatchScanChain, EveryPageLandsInTheBatchFolderUnderTheSchemesNames) {
 INSTANTIATE_TEST_SUITE_P(Schemes, BatchScanChain, testing::ValuesIn(kBatchCases),
                          [](const testing::TestParamInfo<BatchCase>& info) { return info.param.name; });
 
+TEST_F(ScanChain, ARecognisedBatchContinuedWhileItsWorkersRunRecognisesEveryPage) {
+    startWindowWithScanner(2, {});
+    qputenv("VLIMGPROC_OCR_LANGUAGES", "eng");
+    window->useOcrWorker(QStringLiteral(VL_PROGRAM_DIR "/VLOCR"));
+    const QString folder = QDir::tempPath() + "/batch/";
+    AquireIntoScheme scheme = defaultAquireIntoScheme();
+    scheme.aquireIntoPath = folder;
+    scheme.format = 10; // text recognition into PDF
+    scheme.namePrefix = "Ocr";
+    writeAquireIntoScheme("ocr", scheme);
+    appendSchemeName("ocr");
+    setCurrentSchemeName("ocr");
+
+    prompts.answerYes = true; // the second batch starts at once, the first one's workers may still run
+    window->scanIntoAction()->trigger();
+    ASSERT_TRUE(pumpUntil([&] { return itemCount() >= 2 && scanEnded(); }, 120000));
+    prompts.answerYes = false;
+    ASSERT_TRUE(pumpUntil(
+        [&] { return itemCount() == 4 && !window->isScanning() && prompts.questions.size() == 2; }, 120000))
+        << itemCount() << " listed; boxes: " << prompts.shownTexts().join(" | ").toStdString();
+    const QStringList expected = {folder + "Ocr001.pdf", folder + "Ocr002.pdf", folder + "Ocr003.pdf",
+                                  folder + "Ocr004.pdf"};
+    EXPECT_EQ(items(), expected);
+    for (const QString& file : expected)
+        EXPECT_TRUE(pumpUntil([&] { return isSearchablePdf(file); }, 240000)) << file.toStdString();
+    EXPECT_EQ(filesUnder(folder), (QStringList{"Ocr001.pdf", "Ocr002.pdf", "Ocr003.pdf", "Ocr004.pdf"}));
+}
+
 // An insertion scan of four pages into three listed files with the second one current, the place
 // chosen in the insertion dialog as a user does.
 struct InsertCase {
