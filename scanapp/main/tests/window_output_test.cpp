@@ -130,6 +130,27 @@ TEST_F(WindowOutput, SaveAsWritesTheShownPageOfAMultiPageFileAndLeavesTheListAlo
     EXPECT_FALSE(window->isPageModified());
 }
 
+TEST_F(WindowOutput, SaveAsWithARecognitionFilterWritesTheRecognisedDocument) {
+    qputenv("VLIMGPROC_OCR_LANGUAGES", "eng");
+    open({page("shown.png", {{300, 200}})}, {0});
+    const struct {
+        int filter;
+        const char* file;
+        QByteArray start;
+    } cases[] = {{10, "copy.pdf", "%PDF-"}, {12, "copy.rtf", "{\\rtf"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        prompts.shown.clear();
+        window->runDialog = saveAsAnswer(out.path(), c.filter, QStringLiteral("copy"));
+        window->form()->act_saveAs->trigger();
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        EXPECT_EQ(prompts.shown[0].text, "save succeed");
+        QFile written(out.path() + "/" + c.file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.read(c.start.size()), c.start);
+    }
+}
+
 TEST_F(WindowOutput, SaveAsOntoAListedFileIsRefusedAndLeavesItAsItWas) {
     const QString listed = page("listed.png", {{40, 50}});
     open({listed, page("shown.png", {{70, 30}})}, {1});
