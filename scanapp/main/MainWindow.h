@@ -118,6 +118,10 @@ private slots:
     void on_act_consume_triggered();
     void on_act_autoSave_triggered();
 
+    // A copy of the shown page under another name; the export of listed pages.
+    void on_act_saveAs_triggered();
+    void on_act_Export_triggered();
+
     // Page list commands.
     void on_act_open_triggered();
     void on_act_insert_triggered();
@@ -210,6 +214,12 @@ private:
     bool editedPageNeedsSaving() const;
     // Saves the shown page (in place, or a cache page); true when it was written.
     bool saveShownPage();
+    // A target that is already a listed page is refused with a box; true when refused.
+    bool refuseListedTarget(const QString& target);
+    // Writes the image as a file, or as a recognised document, with the record for its pixel type.
+    int writeImageAs(VLImage image, const QString& target, bool ocr, const SaveParams& params);
+    // The critical box and the red status text of a failed save.
+    void reportSaveFailure(int result);
     void openMoveDialog(bool jump);
     bool deviceOpen() const;
     void updateSideBarVisibility(bool shown);

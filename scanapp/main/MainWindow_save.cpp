@@ -1,5 +1,6 @@
 // Saving the shown page: in place for a file outside the cache folder; a cache page under a name the
-// user chooses, or back into its cache file with auto-save.
+// user chooses, or back into its cache file with auto-save; a copy under another name; the export of
+// listed pages.
 #include "MainWindow.h"
 
 #include "SaveRules.h"
@@ -8,6 +9,8 @@
 
 #include <CachePath.h>
 #include <ConfigAccess.h>
+#include <Dialog_Export.h>
+#include <Dialog_ExportImageFile.h>
 #include <Dialog_SaveAs.h>
 #include <SaveParams.h>
 #include <SaveRecord.h>
@@ -58,20 +61,8 @@ bool MainWindow::saveShownPage() {
             saveAsParams = params;
         }
         if (autoSave && savingOnPageSwitch) thumb_->resetMouseState();
-        if (!autoSave) {
-            for (int i = 0, n = itemCount(); i < n; ++i) {
-                if (itemPath(i) == target) {
-                    userPrompts().inform(this, QMessageBox::Information, tr("tips"),
-                                         tr("find savePath in thumbnail"));
-                    return false;
-                }
-            }
-        }
-        VLImageInfo info{};
-        VLBase_GetImageInfo(image, &info);
-        const VLImgFmtSaveInfo record = saveRecordFor(static_cast<int>(info.type), params);
-        const std::string path = toLocal8BitString(target);
-        result = saveOrOcrImage(image, &record, ocr, path.c_str());
+        if (!autoSave && refuseListedTarget(target)) return false;
+        result = writeImageAs(image, target, ocr, params);
         if (result == 0) {
             if (!autoSave)
                 thumb_->renameItem(currIndex, target);
@@ -85,8 +76,72 @@ bool MainWindow::saveShownPage() {
             return true;
         }
     }
+    reportSaveFailure(result);
+    return false;
+}
+
+void MainWindow::on_act_saveAs_triggered() {
+    // Any shown page may be copied, a page of a multi-page file too; the list is left as it is.
+    VLImage image = shownImage();
+    if (!image) return;
+    Dialog_SaveAs dialog(true, this);
+    if (runDialog(&dialog) != QDialog::Accepted) return;
+    const QString target = dialog.getSavePath();
+    if (refuseListedTarget(target)) return;
+    const SaveParams params{dialog.getJpegQuality(), dialog.getTiffCompBW(), dialog.getTiffCompClr(),
+                            dialog.getTiffQuality()};
+    const int result = writeImageAs(image, target, dialog.isOcr(), params);
+    if (result != 0) {
+        reportSaveFailure(result);
+        return;
+    }
+    if (!autoSave) userPrompts().inform(this, QMessageBox::Information, tr("tips"), tr("save succeed"));
+}
+
+void MainWindow::on_act_Export_triggered() {
+    const int count = itemCount();
+    if (count == 0) return;
+    const std::vector<int> selected = selectedIndexes();
+    if (selected.empty()) {
+        userPrompts().inform(this, QMessageBox::Information, tr("tips"),
+                             tr("Please select at least one picture before export"));
+        return;
+    }
+    Dialog_Export dialog(count, selected, this);
+    if (runDialog(&dialog) != QDialog::Accepted) return;
+    QStringList files;
+    for (int index : dialog.getPageList()) {
+        if (index >= 0 && index < count) files << itemPath(index);
+    }
+    if (files.isEmpty()) return;
+    Dialog_ExportImageFile progress(dialog.getSavePath(), dialog.getSaveName(), dialog.getSaveSuffix(),
+                                    dialog.isSaveAsMulti(), dialog.getJpegQuality(), dialog.getTiffCompBW(),
+                                    dialog.getTiffCompClr(), dialog.getTiffQuality(), dialog.isOcr(), files,
+                                    this);
+    runDialog(&progress);
+}
+
+bool MainWindow::refuseListedTarget(const QString& target) {
+    for (int i = 0, n = itemCount(); i < n; ++i) {
+        if (itemPath(i) == target) {
+            userPrompts().inform(this, QMessageBox::Information, tr("tips"),
+                                 tr("find savePath in thumbnail"));
+            return true;
+        }
+    }
+    return false;
+}
+
+int MainWindow::writeImageAs(VLImage image, const QString& target, bool ocr, const SaveParams& params) {
+    VLImageInfo info{};
+    VLBase_GetImageInfo(image, &info);
+    const VLImgFmtSaveInfo record = saveRecordFor(static_cast<int>(info.type), params);
+    const std::string path = toLocal8BitString(target);
+    return saveOrOcrImage(image, &record, ocr, path.c_str());
+}
+
+void MainWindow::reportSaveFailure(int result) {
     const QString message = tr("save image doc failed: ") + errorText(result);
     userPrompts().inform(this, QMessageBox::Critical, tr("tips"), message);
     setStatus(message, true);
-    return false;
 }

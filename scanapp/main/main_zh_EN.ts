@@ -548,6 +548,10 @@ Do you want to clear them?</translation>
         <source>This scan is complete. Do you want to continue scanning?</source>
         <translation>This scan is complete. Do you want to continue scanning?</translation>
     </message>
+    <message>
+        <source>Please select at least one picture before export</source>
+        <translation>Please select at least one image and then export</translation>
+    </message>
 </context>
 <context>
     <name>Widget_StatusBar</name>

@@ -19,6 +19,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QDirIterator>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,8 +34,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <ostream>
+#include <vector>
 
 namespace {
 
@@ -77,8 +84,13 @@ int pageMarkOf(const QString& file) {
 
 class ScanChain : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // The scanner as installed beside the program, with generated, numbered pages.
+    void SetUp() override { startWindowWithScanner(pagesPerScan(), {}); }
+
+    // A new main window on the scanner as installed beside the program, with generated, numbered
+    // pages; the 1-based pages in blankPages come out blank. The scanner reads its configuration
+    // when the window opens it.
+    void startWindowWithScanner(int pageCount, const QJsonArray& blankPages) {
+        window.reset();
         QFile installed(QStringLiteral(VL_PROGRAM_DIR "/vlsane.json"));
         ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
         QJsonObject root = QJsonDocument::fromJson(installed.readAll()).object();
@@ -86,7 +98,8 @@ protected:
         QJsonObject device = devices[0].toObject();
         QJsonObject pages = device["pages"].toObject();
         pages["folder"] = "";
-        pages["count"] = pagesPerScan();
+        pages["count"] = pageCount;
+        pages["blankPages"] = blankPages;
         device["pages"] = pages;
         QJsonObject timing;
         timing["pagesPerMinute"] = 0;
@@ -335,5 +348,237 @@ TEST_F(ScanChainOnePage, BatchPageIsRecognisedIntoASearchablePdf) {
         },
         240000));
 }
+
+// Every file under a folder, relative to it, sorted.
+QStringList filesUnder(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+int pageCountOf(const QString& file) {
+    VLImgFmtReader reader = nullptr;
+    if (VLImgFmt_OpenImageReader(file.toUtf8().constData(), 0, &reader) != 0) return 0;
+    uint32_t count = 0;
+    VLImgFmt_GetImagePageCount(reader, &count);
+    VLImgFmt_CloseImageReader(reader);
+    return static_cast<int>(count);
+}
+
+bool isSearchablePdf(const QString& file) {
+    QFile pdf(file);
+    return pdf.open(QIODevice::ReadOnly) && pdf.read(5) == "%PDF-" && pdf.readAll().contains("/Font");
+}
+
+// A batch scan through the tool bar's scan-into action under a scheme written to config.ini.
+struct BatchCase {
+    const char* name;
+    int pages;
+    std::vector<int> blankPages; // 1-based
+    // The scheme's own fields; the folder is the test's.
+    std::function<void(AquireIntoScheme&)> scheme;
+    // Listed files, relative to the batch folder, in scan order, with their page counts.
+    std::vector<std::pair<const char*, int>> expected;
+    bool recognised;
+};
+
+std::ostream& operator<<(std::ostream& out, const BatchCase& c) {
+    return out << c.name;
+}
+
+const BatchCase kBatchCases[] = {
+    {"BlankPagesOpenNumberedSubFolders",
+     6,
+     {1, 3, 4},
+     [](AquireIntoScheme& s) {
+         s.namePrefix = "Letter";
+         s.startIndex = 7;
+         s.digitIndex = 3; // four digits
+         s.format = 0;     // JPG
+         s.subFolderByBlank = true;
+     },
+     {{"batch0/Letter0007.jpg", 1},
+      {"batch1/Letter0008.jpg", 1},
+      {"batch1/Letter0009.jpg", 1},
+      {"batch1/Letter0010.jpg", 1},
+      {"batch2/Letter0011.jpg", 1},
+      {"batch2/Letter0012.jpg", 1}},
+     false},
+    {"MultiPageTiffClosesAfterEveryTwoPages",
+     5,
+     {},
+     [](AquireIntoScheme& s) {
+         s.namePrefix = "Tif";
+         s.digitIndex = 1; // two digits
+         s.format = 6;     // TIF
+         s.multiFile = true;
+         s.multiCustom = true;
+         s.multiPages = 2;
+         s.subFolderByBlank = true; // not for multi-page files
+     },
+     {{"Tif01.tif", 2}, {"Tif02.tif", 2}, {"Tif03.tif", 1}},
+     false},
+    {"RecognitionWritesOneSearchablePdfPerPage",
+     2,
+     {},
+     [](AquireIntoScheme& s) {
+         s.namePrefix = "Ocr";
+         s.format = 10; // text recognition into PDF
+     },
+     {{"Ocr001.pdf", 1}, {"Ocr002.pdf", 1}},
+     true},
+};
+
+class BatchScanChain : public ScanChain, public testing::WithParamInterface<BatchCase> {};
+
+TEST_P(BatchScanChain, EveryPageLandsInTheBatchFolderUnderTheSchemesNames) {
+    const BatchCase& c = GetParam();
+    startWindowWithScanner(c.pages, [&] {
+        QJsonArray blank;
+        for (int page : c.blankPages)
+            blank.append(page);
+        return blank;
+    }());
+    if (c.recognised) {
+        qputenv("VLIMGPROC_OCR_LANGUAGES", "eng");
+        window->useOcrWorker(QStringLiteral(VL_PROGRAM_DIR "/VLOCR"));
+    }
+    const QString folder = QDir::tempPath() + "/batch/";
+    AquireIntoScheme scheme = defaultAquireIntoScheme();
+    scheme.aquireIntoPath = folder;
+    c.scheme(scheme);
+    writeAquireIntoScheme("office", scheme);
+    appendSchemeName("office");
+    setCurrentSchemeName("office");
+
+    prompts.answerYes = false; // no second scan
+    const int listedFiles = static_cast<int>(c.expected.size());
+    window->scanIntoAction()->trigger();
+    ASSERT_TRUE(
+        pumpUntil([&] { return itemCount() == listedFiles && !window->isScanning() && scanEnded(); }, 240000))
+        << itemCount() << " listed; status: " << window->statusWidget()->statusText().toStdString()
+        << "; boxes: " << prompts.shownTexts().join(" | ").toStdString();
+
+    QStringList expectedFiles;
+    for (const auto& [file, pages] : c.expected)
+        expectedFiles << folder + file;
+    EXPECT_EQ(items(), expectedFiles);
+    if (c.recognised) {
+        for (const QString& file : expectedFiles)
+            EXPECT_TRUE(pumpUntil([&] { return isSearchablePdf(file); }, 240000)) << file.toStdString();
+    } else {
+        int page = 1;
+        for (const auto& [file, pages] : c.expected) {
+            EXPECT_EQ(pageCountOf(folder + file), pages) << file;
+            const bool blank =
+                std::find(c.blankPages.begin(), c.blankPages.end(), page) != c.blankPages.end();
+            if (pages == 1) {
+                EXPECT_EQ(pageMarkOf(folder + file), blank ? 0 : page) << file;
+            }
+            page += pages;
+        }
+    }
+    QStringList relative;
+    for (const auto& [file, pages] : c.expected)
+        relative << file;
+    relative.sort();
+    EXPECT_EQ(filesUnder(folder), relative) << "nothing else is written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, BatchScanChain, testing::ValuesIn(kBatchCases),
+                         [](const testing::TestParamInfo<BatchCase>& info) { return info.param.name; });
+
+TEST_F(ScanChain, ARecognisedBatchContinuedWhileItsWorkersRunRecognisesEveryPage) {
+    startWindowWithScanner(2, {});
+    qputenv("VLIMGPROC_OCR_LANGUAGES", "eng");
+    window->useOcrWorker(QStringLiteral(VL_PROGRAM_DIR "/VLOCR"));
+    const QString folder = QDir::tempPath() + "/batch/";
+    AquireIntoScheme scheme = defaultAquireIntoScheme();
+    scheme.aquireIntoPath = folder;
+    scheme.format = 10; // text recognition into PDF
+    scheme.namePrefix = "Ocr";
+    writeAquireIntoScheme("ocr", scheme);
+    appendSchemeName("ocr");
+    setCurrentSchemeName("ocr");
+
+    prompts.answerYes = true; // the second batch starts at once, the first one's workers may still run
+    window->scanIntoAction()->trigger();
+    ASSERT_TRUE(pumpUntil([&] { return itemCount() >= 2 && scanEnded(); }, 120000));
+    prompts.answerYes = false;
+    ASSERT_TRUE(pumpUntil(
+        [&] { return itemCount() == 4 && !window->isScanning() && prompts.questions.size() == 2; }, 120000))
+        << itemCount() << " listed; boxes: " << prompts.shownTexts().join(" | ").toStdString();
+    const QStringList expected = {folder + "Ocr001.pdf", folder + "Ocr002.pdf", folder + "Ocr003.pdf",
+                                  folder + "Ocr004.pdf"};
+    EXPECT_EQ(items(), expected);
+    for (const QString& file : expected)
+        EXPECT_TRUE(pumpUntil([&] { return isSearchablePdf(file); }, 240000)) << file.toStdString();
+    EXPECT_EQ(filesUnder(folder), (QStringList{"Ocr001.pdf", "Ocr002.pdf", "Ocr003.pdf", "Ocr004.pdf"}));
+}
+
+// An insertion scan of four pages into three listed files with the second one current, the place
+// chosen in the insertion dialog as a user does.
+struct InsertCase {
+    int choice;
+    const char* button;
+    int firstScannedAt;
+};
+
+std::ostream& operator<<(std::ostream& out, const InsertCase& c) {
+    return out << c.button;
+}
+
+class InsertionScanChain : public ScanChain, public testing::WithParamInterface<InsertCase> {};
+
+TEST_P(InsertionScanChain, ScannedPagesGoWhereTheDialogSays) {
+    const InsertCase& c = GetParam();
+    QStringList files;
+    for (int i = 0; i < 3; ++i) {
+        QImage image(40, 40, QImage::Format_RGB888);
+        image.fill(Qt::white);
+        files << QDir::tempPath() + QString("/listed-%1.png").arg(i);
+        image.save(files.back());
+    }
+    prompts.openAnswers = files;
+    window->form()->act_open->trigger();
+    window->pageList()->setCurrItem(1);
+    ASSERT_EQ(window->currentIndex(), 1);
+    bool asked = false;
+    window->runDialog = [&](QDialog* dialog) {
+        auto* insert = qobject_cast<Dialog_InsertIndex*>(dialog);
+        if (!insert) return int(QDialog::Rejected);
+        asked = true;
+        insert->findChild<QRadioButton*>(c.button)->click();
+        insert->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        return insert->result();
+    };
+    prompts.answerYes = false;
+    ASSERT_TRUE(scan(window->form()->act_insertFromScanner, 7));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(getCfgInt("insertScan", "insertType", -1), c.choice);
+
+    const QStringList listed = items();
+    QStringList listedFiles;
+    for (int i = 0; i < listed.size(); ++i) {
+        if (i >= c.firstScannedAt && i < c.firstScannedAt + 4) {
+            EXPECT_EQ(pageMarkOf(listed[i]), i - c.firstScannedAt + 1) << "item " << i;
+        } else {
+            listedFiles << listed[i];
+        }
+    }
+    EXPECT_EQ(listedFiles, files) << "the listed files keep their order around the scanned pages";
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, InsertionScanChain,
+                         testing::Values(InsertCase{kInsertBeforeFirst, "rbtn_first", 0},
+                                         InsertCase{kInsertBeforeCurrent, "rbtn_beforeCurr", 1},
+                                         InsertCase{kInsertAfterCurrent, "rbtn_afterCurr", 2},
+                                         InsertCase{kInsertAfterLast, "rbtn_last", 3}),
+                         [](const testing::TestParamInfo<InsertCase>& info) {
+                             return std::string(info.param.button + 5);
+                         });
 
 } // namespace

@@ -1,0 +1,65 @@
+// Saves pictures of the save-as and export dialogs as the main window opens them, for looking at them:
+//   main_window_output_shots <folder> english|chinese
+// Runs in a private HOME when started as a test program would be (it writes config.ini and a page).
+#include "Language.h"
+#include "MainWindow.h"
+#include "ui_MainWindow.h"
+
+#include <Dialog_Export.h>
+#include <Dialog_SaveAs.h>
+#include <FakeUserPrompts.h>
+#include <VLImgThumb.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QTranslator>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    if (argc < 3) return 2;
+    const QString folder = QString::fromLocal8Bit(argv[1]) + QLatin1Char('/');
+    const QString language = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(folder);
+    QTranslator qtTranslator;
+    const QString qtCatalogue = qtCatalogueFor(language);
+    if (!qtCatalogue.isEmpty() && qtTranslator.load(qtCatalogue)) app.installTranslator(&qtTranslator);
+    QTranslator appTranslator;
+    if (appTranslator.load(applicationCatalogueFor(language))) app.installTranslator(&appTranslator);
+
+    QTemporaryDir pages;
+    if (!pages.isValid()) return 1;
+    QImage image(420, 594, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    const QString page = pages.path() + QStringLiteral("/page.png");
+    if (!image.save(page)) return 1;
+
+    FakeUserPrompts prompts;
+    prompts.openAnswers = QStringList{page};
+    MainWindow window(language);
+    window.show();
+    window.form()->act_open->trigger();
+    const QString suffix =
+        language == QLatin1String("english") ? QStringLiteral("-en.png") : QStringLiteral("-zh.png");
+    window.runDialog = [&](QDialog* dialog) {
+        QString name;
+        if (auto* saveAs = qobject_cast<Dialog_SaveAs*>(dialog)) {
+            saveAs->setDirectory(pages.path());
+            name = QStringLiteral("save-as");
+        } else if (auto* options = qobject_cast<Dialog_Export*>(dialog)) {
+            options->embeddedFileDialog()->setDirectory(pages.path());
+            name = QStringLiteral("export");
+        }
+        dialog->show();
+        QCoreApplication::processEvents();
+        if (!name.isEmpty()) dialog->grab().save(folder + QStringLiteral("from-window-") + name + suffix);
+        dialog->hide();
+        return int(QDialog::Rejected);
+    };
+    window.form()->act_saveAs->trigger();
+    window.form()->act_Export->trigger();
+    return 0;
+}

@@ -1,0 +1,297 @@
+// Save as and export from the main window offscreen: the dialogs answered through Qt's embedded file
+// dialog as a user answers them, the files read back with the image file library.
+#include "DialogTestSupport.h"
+#include "ExportTestSupport.h"
+#include "MainWindow.h"
+#include "Widget_StatusBar.h"
+#include "ui_MainWindow.h"
+
+#include <Dialog_Export.h>
+#include <Dialog_ExportImageFile.h>
+#include <Dialog_SaveAs.h>
+#include <EmbeddedFileDialog.h>
+#include <FakeUserPrompts.h>
+#include <VLImgThumb.h>
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+// Types a name into the file dialog's name edit (ours in the export dialog) and presses its accept
+// button, as a user does; Cancel when the name is empty.
+void answerFileDialog(QFileDialog* fileDialog, QLineEdit* nameEdit, const QString& name) {
+    if (name.isEmpty()) {
+        fileDialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+            ->button(QDialogButtonBox::Cancel)
+            ->click();
+        return;
+    }
+    QTest::keyClicks(nameEdit, name);
+    fileDialogAcceptButton(fileDialog)->click();
+}
+
+class WindowOutput : public ConfigTest {
+protected:
+    void SetUp() override {
+        ConfigTest::SetUp();
+        ASSERT_TRUE(pages.isValid());
+        ASSERT_TRUE(out.isValid());
+        window = std::make_unique<MainWindow>("english");
+        window->show();
+    }
+    void TearDown() override {
+        window.reset();
+        ConfigTest::TearDown();
+    }
+
+    // Lists the files (the last one is shown) and selects the given items with Ctrl+clicks.
+    void open(const QStringList& files, const std::vector<int>& selected) {
+        prompts.openAnswers = files;
+        window->form()->act_open->trigger();
+        ASSERT_EQ(itemCount(), files.size());
+        VLImgThumb* list = window->pageList();
+        list->setCurrItem(selected.empty() ? 0 : selected.front());
+        for (size_t i = 1; i < selected.size(); ++i) {
+            const QPoint origin(thumb_layout::roundAway(list->contentRect().left),
+                                thumb_layout::roundAway(list->contentRect().top));
+            QTest::mouseClick(list, Qt::LeftButton, Qt::ControlModifier,
+                              list->itemPos(selected[i]) + origin + QPoint(20, 20));
+        }
+        std::vector<int> now;
+        for (int i = 0; i < itemCount(); ++i) {
+            bool on = false;
+            list->getItemSelect(i, &on);
+            if (on) now.push_back(i);
+        }
+        ASSERT_EQ(now, selected);
+    }
+    int itemCount() const {
+        int count = 0;
+        window->pageList()->getItemCount(&count);
+        return count;
+    }
+    QString page(const char* name, std::vector<PageSize> sizes) {
+        return writeFile(pages.path() + QLatin1Char('/') + QLatin1String(name), sizes);
+    }
+    QStringList written() const {
+        return QDir(out.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
+    FakeUserPrompts prompts;
+    QTemporaryDir pages;
+    QTemporaryDir out;
+    std::unique_ptr<MainWindow> window;
+};
+
+// Runs the save-as dialog the window opens: the filter, then the name (empty: Cancel).
+std::function<int(QDialog*)> saveAsAnswer(const QString& folder, int filter, const QString& name,
+                                          const std::function<void(Dialog_SaveAs*)>& before = {}) {
+    return [=](QDialog* dialog) {
+        auto* saveAs = qobject_cast<Dialog_SaveAs*>(dialog);
+        if (!saveAs) return int(QDialog::Rejected);
+        saveAs->setDirectory(folder);
+        saveAs->show();
+        if (before) before(saveAs);
+        chooseFilter(saveAs->fileDialog(), filter);
+        answerFileDialog(saveAs->fileDialog(), fileDialogNameEdit(saveAs->fileDialog()), name);
+        return saveAs->result();
+    };
+}
+
+TEST_F(WindowOutput, SaveAsWritesTheShownPageOfAMultiPageFileAndLeavesTheListAlone) {
+    const QString file = page("two.tif", {{40, 50}, {70, 30}});
+    open({file}, {0});
+    window->form()->act_lastPage->trigger();
+    ASSERT_EQ(window->currentPage(), 1);
+    ASSERT_TRUE(window->form()->act_saveAs->isEnabled());
+
+    window->runDialog = saveAsAnswer(out.path(), 2, QStringLiteral("copy"));
+    window->form()->act_saveAs->trigger();
+    EXPECT_EQ(written(), QStringList{"copy.png"});
+    EXPECT_EQ(pagesOf(out.path() + "/copy.png"), (Sizes{{70, 30}})) << "the shown page";
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text, "save succeed");
+    EXPECT_EQ(itemCount(), 1);
+    EXPECT_EQ(window->currentFilePath(), file);
+    EXPECT_EQ(window->currentPage(), 1);
+    EXPECT_FALSE(window->isPageModified());
+}
+
+TEST_F(WindowOutput, SaveAsWithARecognitionFilterWritesTheRecognisedDocument) {
+    qputenv("VLIMGPROC_OCR_LANGUAGES", "eng");
+    open({page("shown.png", {{300, 200}})}, {0});
+    const struct {
+        int filter;
+        const char* file;
+        QByteArray start;
+    } cases[] = {{10, "copy.pdf", "%PDF-"}, {12, "copy.rtf", "{\\rtf"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        prompts.shown.clear();
+        window->runDialog = saveAsAnswer(out.path(), c.filter, QStringLiteral("copy"));
+        window->form()->act_saveAs->trigger();
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        EXPECT_EQ(prompts.shown[0].text, "save succeed");
+        QFile written(out.path() + "/" + c.file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.read(c.start.size()), c.start);
+    }
+}
+
+TEST_F(WindowOutput, SaveAsOntoAListedFileIsRefusedAndLeavesItAsItWas) {
+    const QString listed = page("listed.png", {{40, 50}});
+    open({listed, page("shown.png", {{70, 30}})}, {1});
+    window->runDialog = saveAsAnswer(pages.path(), 2, QStringLiteral("listed"), [](Dialog_SaveAs* dialog) {
+        // Qt's own overwrite question would need a person; the window's refusal is what is tested.
+        dialog->fileDialog()->setOption(QFileDialog::DontConfirmOverwrite);
+    });
+    window->form()->act_saveAs->trigger();
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text, "find savePath in thumbnail");
+    EXPECT_EQ(pagesOf(listed), (Sizes{{40, 50}}));
+}
+
+TEST_F(WindowOutput, SaveAsThatCannotWriteSaysWhyInABoxAndInTheStatusBar) {
+    open({page("shown.png", {{40, 50}})}, {0});
+    // A file stands where the dated sub-folder would go, so the page cannot be written.
+    QFile blocker(out.path() + "/24-03-05 14.07.09");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    window->runDialog = saveAsAnswer(out.path(), 0, QStringLiteral("copy"), [](Dialog_SaveAs* dialog) {
+        dialog->now = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); };
+        dialog->findChild<QCheckBox*>(QStringLiteral("cbox_subFolder"))->setChecked(true);
+    });
+    window->form()->act_saveAs->trigger();
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(prompts.shown[0].text.startsWith("save image doc failed: "))
+        << prompts.shown[0].text.toStdString();
+    EXPECT_EQ(window->statusWidget()->statusText(), prompts.shown[0].text);
+    EXPECT_TRUE(window->statusWidget()->statusIsError());
+    EXPECT_EQ(written(), QStringList{"24-03-05 14.07.09"});
+}
+
+// Runs the export dialog the window opens (filter, multi-page box, page range, name; an empty name
+// cancels), then the export itself.
+struct ExportAnswer {
+    int filter;
+    bool multiPage;
+    const char* range; // object name of the range's radio button
+    QString name;
+};
+
+std::function<int(QDialog*)> exportAnswer(const QString& folder, const ExportAnswer& answer,
+                                          bool* exportRan = nullptr) {
+    return [=](QDialog* dialog) {
+        if (auto* progress = qobject_cast<Dialog_ExportImageFile*>(dialog)) {
+            if (exportRan) *exportRan = true;
+            return progress->exec();
+        }
+        auto* options = qobject_cast<Dialog_Export*>(dialog);
+        if (!options) return int(QDialog::Rejected);
+        options->embeddedFileDialog()->setDirectory(folder);
+        options->show();
+        chooseFilter(options->embeddedFileDialog(), answer.filter);
+        options->findChild<QCheckBox*>(QStringLiteral("check_saveAsMulti"))->setChecked(answer.multiPage);
+        options->findChild<QRadioButton*>(QString::fromLatin1(answer.range))->setChecked(true);
+        answerFileDialog(options->embeddedFileDialog(), options->fileNameEdit(), answer.name);
+        return options->result();
+    };
+}
+
+TEST_F(WindowOutput, ExportWritesThePagesTheDialogChose) {
+    struct Case {
+        const char* what;
+        ExportAnswer answer;
+        std::vector<std::pair<QString, Sizes>> expected;
+    } cases[] = {
+        {"chosen files into one TIFF",
+         {6, true, "radio_chosenPages", "joined"},
+         {{"joined.tif", {{40, 50}, {60, 20}, {30, 30}}}}},
+        {"all files one JPEG per page",
+         {0, false, "radio_allPages", "scan"},
+         {{"scan001.jpg", {{40, 50}}},
+          {"scan002.jpg", {{70, 30}}},
+          {"scan003.jpg", {{60, 20}}},
+          {"scan004.jpg", {{30, 30}}}}},
+    };
+    const QStringList files = {page("a.png", {{40, 50}}), page("b.png", {{70, 30}}),
+                               page("c.tif", {{60, 20}, {30, 30}})};
+    open(files, {0, 2});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir target;
+        prompts.shown.clear();
+        bool exportRan = false;
+        window->runDialog = exportAnswer(target.path(), c.answer, &exportRan);
+        window->form()->act_Export->trigger();
+        EXPECT_TRUE(exportRan);
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        EXPECT_EQ(prompts.shown[0].text, "export succeed");
+        QStringList names;
+        for (const auto& [name, sizes] : c.expected) {
+            names << name;
+            EXPECT_EQ(pagesOf(target.path() + "/" + name), sizes) << name.toStdString();
+        }
+        EXPECT_EQ(QDir(target.path()).entryList(QDir::Files), names);
+    }
+    EXPECT_EQ(itemCount(), 3) << "exporting leaves the list alone";
+}
+
+TEST_F(WindowOutput, CancelledDialogsWriteNothing) {
+    open({page("a.png", {{40, 50}})}, {0});
+    struct Case {
+        const char* what;
+        QAction* action;
+        std::function<int(QDialog*)> answer;
+    } cases[] = {
+        {"save as", window->form()->act_saveAs, saveAsAnswer(out.path(), 2, QString())},
+        {"export", window->form()->act_Export,
+         exportAnswer(out.path(), {0, false, "radio_allPages", QString()})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool asked = false;
+        window->runDialog = [&](QDialog* dialog) {
+            asked = true;
+            return c.answer(dialog);
+        };
+        c.action->trigger();
+        EXPECT_TRUE(asked);
+        EXPECT_TRUE(prompts.shown.empty());
+        EXPECT_TRUE(written().isEmpty());
+    }
+}
+
+TEST_F(WindowOutput, ExportWithNothingSelectedAsksForASelectionFirst) {
+    open({page("a.png", {{40, 50}}), page("b.png", {{40, 50}})}, {0});
+    // Ctrl+click takes the one selected item out of the selection.
+    VLImgThumb* list = window->pageList();
+    const QPoint origin(thumb_layout::roundAway(list->contentRect().left),
+                        thumb_layout::roundAway(list->contentRect().top));
+    QTest::mouseClick(list, Qt::LeftButton, Qt::ControlModifier, list->itemPos(0) + origin + QPoint(20, 20));
+    bool asked = false;
+    window->runDialog = [&](QDialog*) {
+        asked = true;
+        return int(QDialog::Rejected);
+    };
+    window->form()->act_Export->trigger();
+    EXPECT_FALSE(asked);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text, "Please select at least one picture before export");
+}
+
+} // namespace
