@@ -1,8 +1,10 @@
 // The containers the data source reads from an application. This program is the application and its
 // Data Source Manager at once: it loads the built source, hands it the manager's memory entries with
-// DAT_ENTRYPOINT, opens it on the simulated scanner and, for every capability the source lists as
-// settable (MSG_QUERYSUPPORT), sends DG_CONTROL / DAT_CAPABILITY / MSG_SET with a container made of the
-// input, then reads the capability back with MSG_GETCURRENT.
+// DAT_ENTRYPOINT and opens it on the simulated scanner's full profile, where every capability the
+// source knows is registered. For each capability CAP_SUPPORTEDCAPS lists, it first sends
+// DG_CONTROL / DAT_CAPABILITY / MSG_SET with a container made of the input and reads the capability
+// back with MSG_GETCURRENT; then it sends MSG_GET, MSG_QUERYSUPPORT and MSG_RESET to each, again
+// with a container made of the input, as an application that leaves its handle filled in would.
 //
 // Input: byte 0 chooses the container kind (Array, Enumeration, OneValue, Range by its low two bits;
 // with bit 7 set, byte 0 itself is the kind, mostly a wrong one); the rest is the container's bytes.
@@ -116,12 +118,7 @@ TW_HANDLE containerBlock(TW_UINT16 conType, const std::vector<std::uint8_t>& byt
 }
 
 void writeScannerConfiguration() {
-    const std::string config = R"({"timing": {"pagesPerMinute": 0}, "devices": [{"name": "VORLASCAN R700",
-        "deviceId": "0x6B1E0700", "model": "R700", "settingsUi": {"action": "none"},
-        "pages": {"count": 1, "widthMm": 20, "heightMm": 20, "resolution": 50, "bits": 8}}]})";
-    const std::string path = vlfuzz::writeScratchFile(
-        "vlsane.json", reinterpret_cast<const std::uint8_t*>(config.data()), config.size());
-    ::setenv("VLSANE_CONFIG", path.c_str(), 1);
+    ::setenv("VLSANE_CONFIG", VL_SOURCE_DIR "/data/scanners/full.json", 1);
     ::setenv("XDG_DATA_HOME", (vlfuzz::scratchFolder() + "data").c_str(), 1);
     ::setenv("VORLA_REGISTRY", (vlfuzz::scratchFolder() + "registry.ini").c_str(), 1);
     vl::registry::Registry().writeString(vl::registry::localMachineKey("Software\\VORLAScan"), "DriverPath64",
@@ -156,18 +153,6 @@ struct Session {
 
     TW_UINT16 capability(TW_UINT16 msg, TW_CAPABILITY& cap) {
         return g_dsEntry(&application, DG_CONTROL, DAT_CAPABILITY, msg, &cap);
-    }
-
-    // Whether MSG_QUERYSUPPORT answers that the capability takes MSG_SET.
-    bool settable(TW_UINT16 id) {
-        TW_CAPABILITY query{id, TWON_DONTCARE16, nullptr};
-        if (capability(MSG_QUERYSUPPORT, query) != TWRC_SUCCESS || !query.hContainer) return false;
-        const auto* one = static_cast<const std::uint8_t*>(lock(query.hContainer));
-        TW_UINT32 flags = 0;
-        std::memcpy(&flags, one + offsetof(TW_ONEVALUE, Item), sizeof flags);
-        unlock(query.hContainer);
-        release(query.hContainer);
-        return (flags & TWQC_SET) != 0;
     }
 
     std::vector<TW_UINT16> supportedCapabilities() {
@@ -219,28 +204,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "the data source did not open\n");
         std::abort();
     }
-    // The source's list of settable capabilities is the same in every session: asked once.
-    static const std::vector<TW_UINT16> settable = [&session] {
-        std::vector<TW_UINT16> ids;
-        for (TW_UINT16 id : session.supportedCapabilities())
-            if (session.settable(id)) ids.push_back(id);
-        return ids;
-    }();
-    for (TW_UINT16 id : settable) {
-        TW_CAPABILITY set{id, conType, containerBlock(conType, bytes)};
-        if (!set.hContainer) continue;
-        const TW_HANDLE given = set.hContainer;
+    // The source registers the same capabilities in every session on this profile: asked once.
+    static const std::vector<TW_UINT16> known = session.supportedCapabilities();
+    if (known.empty()) {
+        std::fprintf(stderr, "the data source lists no capability\n");
+        std::abort();
+    }
+
+    // One block of the input serves every call: the source only reads an application's container
+    // (a source that freed or kept it would meet its next use as a fault), and filling a block of up
+    // to kMaxBlockBytes per call would cost more than the calls themselves.
+    const TW_HANDLE given = containerBlock(conType, bytes);
+    if (!given) return 0;
+
+    // Sets first, all of them, so that each later one meets the values the earlier ones left.
+    for (TW_UINT16 id : known) {
+        TW_CAPABILITY set{id, conType, given};
         const TW_UINT16 result = session.capability(MSG_SET, set);
         if (set.hContainer != given) {
             // The application owns the container of a MSG_SET; the source only reads it.
             std::fprintf(stderr, "MSG_SET of capability 0x%04X replaced the application's container\n", id);
             std::abort();
         }
-        release(given);
         if (result != TWRC_SUCCESS && result != TWRC_CHECKSTATUS) continue;
         TW_CAPABILITY current{id, TWON_DONTCARE16, nullptr};
         if (session.capability(MSG_GETCURRENT, current) == TWRC_SUCCESS && current.hContainer)
             release(current.hContainer);
     }
+
+    // The messages whose container the source makes, sent as by an application that leaves its
+    // handle in the record: the source answers in a block of its own, which is released here, and
+    // leaves the application's alone.
+    for (TW_UINT16 id : known) {
+        for (TW_UINT16 msg : {MSG_GET, MSG_QUERYSUPPORT, MSG_RESET}) {
+            TW_CAPABILITY record{id, conType, given};
+            session.capability(msg, record);
+            if (record.hContainer && record.hContainer != given) release(record.hContainer);
+        }
+    }
+    release(given);
     return 0;
 }
