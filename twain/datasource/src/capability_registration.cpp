@@ -1,6 +1,6 @@
 // The capabilities every open instance registers (refilled at each MSG_OPENDS): the table and the
 // handlers live under caps/; this binds them to the instance's fields, the driver binding and the
-// instance's capability maps.
+// instance's capability maps, through the instance's CapabilityHost and a registry over its maps.
 #include "vorlan_ds.h"
 
 #include "build_variant.h"
@@ -11,16 +11,14 @@
 
 #include <algorithm>
 
-namespace {
-
-class SourceCapabilityHost : public caps::CapabilityHost {
+class vorlan_ds::SourceCapabilityHost : public caps::CapabilityHost {
 public:
     explicit SourceCapabilityHost(vorlan_ds& ds)
         : m_ds(ds), m_fields{ds.xferMech,  ds.compression,     ds.jpegQuality,    ds.indicators,
                              ds.autoFeed,  ds.feederEnabled,   ds.autoScan,       ds.nonColorPixelType,
                              ds.xferCount, ds.doubleCheckMode, ds.fileXfer.format} {}
 
-    vlsane::ScannerInterface* scanner() override { return m_ds.scanner; }
+    vlsane::ScannerInterface* scanner() override { return m_ds.scanner.get(); }
     caps::SourceFields& fields() override { return m_fields; }
     void log(const std::wstring& text, int level) override { vlds::logText(level, text); }
     bool scannerOnline(bool& bound) override {
@@ -53,7 +51,7 @@ private:
     caps::SourceFields m_fields;
 };
 
-class SourceCapabilityRegistry : public caps::CapabilityRegistry {
+class vorlan_ds::SourceCapabilityRegistry : public caps::CapabilityRegistry {
 public:
     explicit SourceCapabilityRegistry(vorlan_ds& ds) : m_ds(ds) {}
 
@@ -75,10 +73,11 @@ private:
     vorlan_ds& m_ds;
 };
 
-} // namespace
+caps::HostPtr vorlan_ds::makeCapabilityHost(vorlan_ds& ds) {
+    return std::make_shared<SourceCapabilityHost>(ds);
+}
 
 void vorlan_ds::registerStandardCaps() {
-    const caps::HostPtr host = std::make_shared<SourceCapabilityHost>(*this);
     SourceCapabilityRegistry registry(*this);
-    caps::registerStandardCaps(host, registry);
+    caps::registerStandardCaps(m_capabilityHost, registry);
 }

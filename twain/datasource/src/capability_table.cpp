@@ -2,8 +2,6 @@
 // the operations that look a capability up in it, MSG_QUERYSUPPORT and MSG_RESETALL.
 #include "vorlan_ds.h"
 
-#include "driver_log.h"
-
 #include "twpp/containers.h"
 
 #include <algorithm>
@@ -23,23 +21,6 @@ bool resetByResetAll(Twpp::CapType id) {
            std::end(kNotResetByResetAll);
 }
 
-const wchar_t* operationName(Twpp::Msg msg) {
-    switch (msg) {
-    case Twpp::Msg::Get:
-        return L"Get";
-    case Twpp::Msg::GetCurrent:
-        return L"GetCurrent";
-    case Twpp::Msg::GetDefault:
-        return L"GetDefault";
-    case Twpp::Msg::Set:
-        return L"Set";
-    case Twpp::Msg::Reset:
-        return L"Reset";
-    default:
-        return L"Unknown Oper";
-    }
-}
-
 } // namespace
 
 void vorlan_ds::registerCapability(Twpp::CapType id, std::int32_t flags, CapHandler handler) {
@@ -57,9 +38,9 @@ void vorlan_ds::aliasCapability(Twpp::CapType aliasId, Twpp::CapType targetId) {
     capHandlers[aliasId] = std::move(copy);
 }
 
-void vorlan_ds::logCapabilityOperation(Twpp::CapType id, Twpp::Msg msg) const {
-    const int level = (msg == Twpp::Msg::Set || msg == Twpp::Msg::Reset) ? vlds::kLogInfo : vlds::kLogDebug;
-    vlds::logFormat(level, L"%ls %04x\r\n", operationName(msg), static_cast<unsigned>(id));
+std::int32_t vorlan_ds::capabilityFlags(Twpp::CapType id) const {
+    const auto flags = capFlags.find(id);
+    return flags == capFlags.end() ? 0 : flags->second;
 }
 
 Twpp::Result vorlan_ds::capabilityDispatch(Twpp::Msg msg, Twpp::Capability& data) {
@@ -85,9 +66,7 @@ Twpp::Result vorlan_ds::capabilityGetDefault(const Twpp::Identity&, Twpp::Capabi
 
 // DG_CONTROL / DAT_CAPABILITY / MSG_QUERYSUPPORT: answered from the flags; 0 for an unknown id.
 Twpp::Result vorlan_ds::capabilityQuerySupport(const Twpp::Identity&, Twpp::Capability& data) {
-    const auto flags = capFlags.find(data.type());
-    const std::int32_t value = flags == capFlags.end() ? 0 : flags->second;
-    Twpp::Capability answer = Twpp::createOneValue<Twpp::Int32>(data.type(), value);
+    Twpp::Capability answer = Twpp::createOneValue<Twpp::Int32>(data.type(), capabilityFlags(data.type()));
     Twpp::Capability::moveAssign(data, answer);
     return Twpp::Result::success();
 }

@@ -1,35 +1,48 @@
-// Owns one reference to a driver image and returns it with ScannedImage::release.
+// Owners of one reference to a reference-counted driver object: a scanned image (ImageRef) or the
+// open scanner object (ScannerRef). The reference is returned with the object's release() when the
+// owner lets go of it; moving an owner hands the reference over without touching the count.
 #pragma once
 
 #include "sane_driver.h"
 
 namespace vlds {
 
-class ImageRef {
+template <class Object>
+class DriverRef {
 public:
-    ImageRef() = default;
-    explicit ImageRef(vlsane::ScannedImage* image) noexcept : m_image(image) {}
-    ~ImageRef() { reset(); }
-    ImageRef(const ImageRef&) = delete;
-    ImageRef& operator=(const ImageRef&) = delete;
+    DriverRef() = default;
+    explicit DriverRef(Object* object) noexcept : m_object(object) {}
+    ~DriverRef() { reset(); }
+    DriverRef(const DriverRef&) = delete;
+    DriverRef& operator=(const DriverRef&) = delete;
+    DriverRef(DriverRef&& other) noexcept : m_object(other.release()) {}
+    DriverRef& operator=(DriverRef&& other) noexcept {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
 
-    vlsane::ScannedImage* get() const noexcept { return m_image; }
-    vlsane::ScannedImage* operator->() const noexcept { return m_image; }
-    vlsane::ScannedImage& operator*() const noexcept { return *m_image; }
-    explicit operator bool() const noexcept { return m_image != nullptr; }
-    void reset(vlsane::ScannedImage* image = nullptr) noexcept {
-        if (m_image) m_image->release();
-        m_image = image;
+    Object* get() const noexcept { return m_object; }
+    Object* operator->() const noexcept { return m_object; }
+    Object& operator*() const noexcept { return *m_object; }
+    explicit operator bool() const noexcept { return m_object != nullptr; }
+    // Returns the reference held, then holds `object`'s.
+    void reset(Object* object = nullptr) noexcept {
+        Object* previous = m_object;
+        m_object = object;
+        if (previous) previous->release();
     }
     // Gives up the reference without releasing it.
-    vlsane::ScannedImage* release() noexcept {
-        vlsane::ScannedImage* image = m_image;
-        m_image = nullptr;
-        return image;
+    Object* release() noexcept {
+        Object* object = m_object;
+        m_object = nullptr;
+        return object;
     }
 
 private:
-    vlsane::ScannedImage* m_image = nullptr;
+    Object* m_object = nullptr;
 };
+
+using ImageRef = DriverRef<vlsane::ScannedImage>;
+using ScannerRef = DriverRef<vlsane::ScannerInterface>;
 
 } // namespace vlds

@@ -60,18 +60,19 @@ Twpp::Result vorlan_ds::imageNativeXferGet(const Twpp::Identity&, TW_HANDLE& han
 // DG_IMAGE / DAT_IMAGEMEMXFER / MSG_GET
 Twpp::Result vorlan_ds::imageMemXferGet(const Twpp::Identity&, TW_IMAGEMEMXFER& mem) {
     if (!scanner) return failure(Twpp::ConditionCode::SeqError);
-    const bool resumed = keptImage != nullptr;
+    const bool resumed = static_cast<bool>(keptImage);
     if (!resumed && scanner->imageCount(-1) <= 0) return noImageResult();
 
-    vlds::ImageRef fresh;
-    vlsane::ScannedImage* image = keptImage;
+    // A fresh image is owned by this call from the start; a kept one stays kept until the strip
+    // can be made.
+    vlds::ImageRef taken;
     std::uint32_t offset = keptOffset;
     if (!resumed) {
-        fresh.reset(scanner->takeImage(vlsane::KindMemory));
-        if (!fresh) return failure(Twpp::ConditionCode::SeqError);
-        image = fresh.get();
-        offset = image->dataOffset();
+        taken.reset(scanner->takeImage(vlsane::KindMemory));
+        if (!taken) return failure(Twpp::ConditionCode::SeqError);
+        offset = taken->dataOffset();
     }
+    vlsane::ScannedImage* const image = resumed ? keptImage.get() : taken.get();
 
     // Destination: a DSM handle locked for the copy, or a plain pointer; either way Length bytes long.
     Twpp::LockedData locked((mem.Memory.Flags & TWMF_HANDLE) ? mem.Memory.TheMem : nullptr);
@@ -87,8 +88,7 @@ Twpp::Result vorlan_ds::imageMemXferGet(const Twpp::Identity&, TW_IMAGEMEMXFER& 
 
     // From here this call holds the image's reference.
     if (resumed) {
-        fresh.reset(keptImage);
-        keptImage = nullptr;
+        taken = std::move(keptImage);
         keptOffset = 0;
     } else if (flowRecord) {
         image->storeParams(flowRecord.get());
@@ -121,8 +121,7 @@ Twpp::Result vorlan_ds::imageMemXferGet(const Twpp::Identity&, TW_IMAGEMEMXFER& 
     }
 
     if (offset < total) {
-        image->addRef();
-        keptImage = image;
+        keptImage = std::move(taken);
         keptOffset = offset;
         return Twpp::Result::success();
     }

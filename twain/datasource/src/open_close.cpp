@@ -51,7 +51,7 @@ Twpp::Result vorlan_ds::identityOpenDs(const Twpp::Identity&, Twpp::Identity&) {
     vlsane_open_scanner_fn openScanner = openScannerEntry();
     vlsane::ScannerInterface* opened = nullptr;
     int status = openScanner(kDeviceId, &opened, false);
-    scanner = opened;
+    adoptScanner(opened);
     int retries = 0;
     while (status == vlsane::StatusNotReady && retries < kMaxNotReadyRetries) {
         if (retries == 0) logFormat(kLogInfo, L"Driver is not ready, we wait ... \r\n");
@@ -59,8 +59,7 @@ Twpp::Result vorlan_ds::identityOpenDs(const Twpp::Identity&, Twpp::Identity&) {
         ++retries;
         opened = nullptr;
         status = openScanner(kDeviceId, &opened, retries == kMaxNotReadyRetries);
-        releaseScanner();
-        scanner = opened;
+        adoptScanner(opened);
     }
     if (retries > 1) {
         const int reported = status == vlsane::StatusNotReady ? kMaxNotReadyRetries + 1 : retries;

@@ -4,7 +4,7 @@
 #include "driver_binding.h"
 #include "driver_status.h"
 
-vorlan_ds::vorlan_ds() {
+vorlan_ds::vorlan_ds() : m_capabilityHost(makeCapabilityHost(*this)) {
     capHandlers.max_load_factor(1.0f);
     capHandlers.rehash(8);
     capFlags.max_load_factor(1.0f);
@@ -24,19 +24,20 @@ const Twpp::Identity& vorlan_ds::defaultIdentity() {
 }
 
 void vorlan_ds::releaseKeptImage() {
-    vlsane::ScannedImage* image = keptImage;
-    keptImage = nullptr;
+    vlds::ImageRef image = std::move(keptImage);
     keptOffset = 0;
-    if (image) image->release();
 }
 
 // Unregisters the event callback first: once setEventCallback returns, no event runs any more.
 void vorlan_ds::releaseScanner() {
-    vlsane::ScannerInterface* held = scanner;
-    if (!held) return;
-    held->setEventCallback(nullptr, nullptr);
-    scanner = nullptr;
-    held->release();
+    if (!scanner) return;
+    scanner->setEventCallback(nullptr, nullptr);
+    scanner.reset();
+}
+
+void vorlan_ds::adoptScanner(vlsane::ScannerInterface* opened) {
+    releaseScanner();
+    scanner.reset(opened);
 }
 
 Twpp::Result vorlan_ds::noImageResult() const {

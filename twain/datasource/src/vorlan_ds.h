@@ -1,7 +1,8 @@
 // The data source class: one instance per application that opens the source, created by the
 // framework at MSG_OPENDS and destroyed after a successful MSG_CLOSEDS or a failed MSG_OPENDS. It owns
 // the driver's scanner object, keeps the instance's settings and transfer state, and answers the
-// operations the framework dispatches to it.
+// operations the framework dispatches to it. The capability handlers reach the instance only through
+// its CapabilityHost (caps/capability_host.h).
 //
 // Threads: every DS_Entry call runs on the application's thread; the driver's event thread runs
 // handleScannerEvent; in the automatic close-notification mode one deferred thread at a time sends
@@ -14,6 +15,8 @@
 // file_transfer.cpp, custom data in custom_data.cpp, the call trace in call_trace.cpp.
 #pragma once
 
+#include "caps/capability_host.h"
+#include "image_ref.h"
 #include "sane_driver.h"
 #include "twpp/routing.h"
 #include "twpp/source.h"
@@ -68,11 +71,13 @@ public:
     void aliasCapability(std::uint16_t aliasId, std::uint16_t targetId) {
         aliasCapability(static_cast<Twpp::CapType>(aliasId), static_cast<Twpp::CapType>(targetId));
     }
-    // The log line of a handler: "<operation> <id>" at level 1 for Set and Reset, else 0.
-    void logCapabilityOperation(Twpp::CapType id, Twpp::Msg msg) const;
     Twpp::Result capabilityDispatch(Twpp::Msg msg, Twpp::Capability& data);
+    // The query-support flags registered under the id; 0 for an id without a handler.
+    std::int32_t capabilityFlags(Twpp::CapType id) const;
     // Empties both maps and registers every capability of the source (capability_registration.cpp).
     void registerStandardCaps();
+    // What the capability handlers see of the instance: its scanner, settings, log and table.
+    caps::CapabilityHost& capabilityHost() { return *m_capabilityHost; }
 
     // ---- Driver events (driver's thread) ----
     static int onScannerEvent(int event, void* context);
@@ -85,38 +90,10 @@ public:
     Twpp::Result traceCall(const Twpp::Identity& origin, Twpp::DataGroup dataGroup, Twpp::Dat dat,
                            Twpp::Msg msg, void* data);
 
-    // ---- Fields (names shared by every part of the source) ----
-    std::unordered_map<Twpp::CapType, CapHandler> capHandlers;
-    std::unordered_map<Twpp::CapType, std::int32_t> capFlags;
-    // The open scanner object; holds the one reference open_scanner gave.
-    vlsane::ScannerInterface* scanner = nullptr;
-    FileXferSetup fileXfer;
-    std::uint16_t xferMech = 0; // ICAP_XFERMECH: 0 native, 1 file, 2 memory
-    bool feederEnabled = true;
-    bool autoFeed = true;
-    std::uint16_t autoScan = 1;
-    std::uint32_t nonColorPixelType = 0;
-    std::atomic<bool> indicators{true}; // also read on the driver's thread (scan from the interface)
-    std::int32_t jpegQuality = 80;
-    std::uint16_t compression = 0;                   // ICAP_COMPRESSION: 0 none, 5 Group 4
-    std::unique_ptr<vlsane::ImageParams> flowRecord; // only with the debug switch flow = 1
-    std::int32_t lastDpi = 200;
-    std::atomic<std::int32_t> scanStatus{ScanNone};
-    bool logAllTriple = false;
-    std::atomic<bool> uiOnly{false};
-    std::int32_t xferCount = -1;
-    std::atomic<bool> closePending{false};
-    std::atomic<std::int32_t> notifyCloseMode{0}; // read on the driver's thread
-    std::int32_t doubleCheckMode = 0;
-    std::mutex closeMutex; // the test-and-clear of closePending and the closeThread handle
-    std::unique_ptr<std::thread> closeThread;
-    vlsane::ScannedImage* keptImage = nullptr; // unfinished memory transfer, one reference
-    std::uint32_t keptOffset = 0;
-
-    // Capability handlers of the capability files add their member declarations here.
-#include "caps/capability_members.inc"
-
 protected:
+    // Holds the reference open_scanner gave, after releasing the scanner held until then.
+    void adoptScanner(vlsane::ScannerInterface* opened);
+
     // MSG_OPENDS / MSG_CLOSEDS
     Twpp::Result identityOpenDs(const Twpp::Identity& origin, Twpp::Identity& data) override;
     Twpp::Result identityCloseDs(const Twpp::Identity& origin, Twpp::Identity& data) override;
@@ -161,6 +138,40 @@ protected:
     Twpp::Result imageNativeXferGet(const Twpp::Identity& origin, TW_HANDLE& data) override;
 
 private:
+    class SourceCapabilityHost;
+    class SourceCapabilityRegistry;
+    static caps::HostPtr makeCapabilityHost(vorlan_ds& ds);
+
+    // ---- Fields (names shared by every part of the source) ----
+    std::unordered_map<Twpp::CapType, CapHandler> capHandlers;
+    std::unordered_map<Twpp::CapType, std::int32_t> capFlags;
+    // The open scanner object: the one reference open_scanner gave.
+    vlds::ScannerRef scanner;
+    FileXferSetup fileXfer;
+    std::uint16_t xferMech = 0; // ICAP_XFERMECH: 0 native, 1 file, 2 memory
+    bool feederEnabled = true;
+    bool autoFeed = true;
+    std::uint16_t autoScan = 1;
+    std::uint32_t nonColorPixelType = 0;
+    std::atomic<bool> indicators{true}; // also read on the driver's thread (scan from the interface)
+    std::int32_t jpegQuality = 80;
+    std::uint16_t compression = 0;                   // ICAP_COMPRESSION: 0 none, 5 Group 4
+    std::unique_ptr<vlsane::ImageParams> flowRecord; // only with the debug switch flow = 1
+    std::int32_t lastDpi = 200;
+    std::atomic<std::int32_t> scanStatus{ScanNone};
+    bool logAllTriple = false;
+    std::atomic<bool> uiOnly{false};
+    std::int32_t xferCount = -1;
+    std::atomic<bool> closePending{false};
+    std::atomic<std::int32_t> notifyCloseMode{0}; // read on the driver's thread
+    std::int32_t doubleCheckMode = 0;
+    std::mutex closeMutex; // the test-and-clear of closePending and the closeThread handle
+    std::unique_ptr<std::thread> closeThread;
+    vlds::ImageRef keptImage; // unfinished memory transfer
+    std::uint32_t keptOffset = 0;
+    // Handlers of the capability table hold this host, which refers to the instance.
+    caps::HostPtr m_capabilityHost;
+
     Twpp::Result showDriverUi(const TW_USERINTERFACE& ui, bool uiOnlyRequest);
     void startDeferredClose();
     void joinCloseThread();

@@ -44,7 +44,7 @@ TEST(CapabilityTable, AliasAnswersExactlyAsItsTarget) {
     int calls = 0;
     ds.registerCapability(0x1024, 13, answerWithFixedCap(0x1024, 7, &calls));
     ds.aliasCapability(0x8856, 0x1024);
-    EXPECT_EQ(ds.capFlags.at(static_cast<Twpp::CapType>(0x8856)), 13);
+    EXPECT_EQ(ds.capabilityFlags(static_cast<Twpp::CapType>(0x8856)), 13);
     Twpp::Capability asked(static_cast<std::uint16_t>(0x8856), Twpp::ConType::DontCare);
     EXPECT_EQ(ds.capabilityDispatch(Twpp::Msg::Get, asked), Twpp::Result::success());
     EXPECT_EQ(asked.id(), 0x1024) << "the target's id comes back";
@@ -56,9 +56,8 @@ TEST(CapabilityTable, RegisteringAgainReplacesFlagsAndHandler) {
     int first = 0, second = 0;
     ds.registerCapability(0x0001, 31, answerWithFixedCap(0x0001, 1, &first));
     ds.registerCapability(0x0001, 13, answerWithFixedCap(0x0001, 2, &second));
-    EXPECT_EQ(ds.capFlags.size(), 1u);
-    EXPECT_EQ(ds.capHandlers.size(), 1u);
-    EXPECT_EQ(ds.capFlags.at(Twpp::CapType::XferCount), 13);
+    EXPECT_EQ(ds.capabilityHost().registeredIds(), std::vector<std::uint16_t>{0x0001});
+    EXPECT_EQ(ds.capabilityFlags(Twpp::CapType::XferCount), 13);
     Twpp::Capability asked(static_cast<std::uint16_t>(0x0001), Twpp::ConType::DontCare);
     ds.capabilityDispatch(Twpp::Msg::GetCurrent, asked);
     EXPECT_EQ(first, 0);
@@ -68,8 +67,8 @@ TEST(CapabilityTable, RegisteringAgainReplacesFlagsAndHandler) {
 TEST(CapabilityTable, AliasOfAnUnregisteredTargetAddsNothing) {
     vorlan_ds ds;
     ds.aliasCapability(0x8857, 0x9999);
-    EXPECT_TRUE(ds.capFlags.empty());
-    EXPECT_TRUE(ds.capHandlers.empty());
+    EXPECT_TRUE(ds.capabilityHost().registeredIds().empty());
+    EXPECT_EQ(ds.capabilityFlags(static_cast<Twpp::CapType>(0x8857)), 0);
 }
 
 } // namespace

@@ -23,6 +23,7 @@ twtest::TableMemory& table() {
 class TestableSource : public vorlan_ds {
 public:
     using Twpp::SourceBase::setState;
+    using vorlan_ds::adoptScanner;
 };
 
 class TransferGuardsTest : public ::testing::Test {
@@ -34,11 +35,11 @@ protected:
         image.data.resize(14 + 1000);
         std::iota(image.data.begin(), image.data.end(), std::uint8_t(0));
         scanner.image = &image;
-        source.scanner = &scanner;
+        source.adoptScanner(&scanner);
         source.setState(Twpp::DsState::XferReady);
     }
     void TearDown() override {
-        source.scanner = nullptr;
+        source.adoptScanner(nullptr);
         Twpp::setDsmMemory(Twpp::defaultDsmMemory());
         EXPECT_TRUE(table().errors().empty()) << ::testing::PrintToString(table().errors());
         EXPECT_EQ(table().heldLocks(), 0u);
@@ -131,14 +132,14 @@ TEST_F(KeptImageTest, CloseReleasesIt) {
     EXPECT_EQ(call(Twpp::DataGroup::Control, Twpp::Dat::Identity, Twpp::Msg::CloseDs, &identity),
               Twpp::Result::success());
     EXPECT_EQ(image.references, 1);
-    EXPECT_EQ(source.scanner, nullptr);
+    EXPECT_EQ(source.capabilityHost().scanner(), nullptr);
 }
 
 TEST_F(KeptImageTest, DestructionReleasesIt) {
     startStrips();
     {
         TestableSource other;
-        other.scanner = &scanner;
+        other.adoptScanner(&scanner);
         other.setState(Twpp::DsState::XferReady);
         std::vector<std::uint8_t> buffer(100);
         TW_IMAGEMEMXFER mem{};

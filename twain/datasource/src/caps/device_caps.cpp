@@ -12,7 +12,6 @@ constexpr float kPhysicalSizeWithoutParams = 10.0f;
 constexpr std::int32_t kDoubleCheckBoolMode = 2;
 
 Result physicalSize(CapabilityHost& host, Msg msg, Capability& data, bool width) {
-    logCapabilityOperation(host, width ? 0x1111 : 0x1112, msg);
     if (!isGetMessage(msg)) return badOperation();
     float size = kPhysicalSizeWithoutParams;
     if (vlsane::ScannerInterface* scanner = host.scanner()) {
@@ -35,8 +34,7 @@ Twpp::UInt16 readSixteenBitItem(Capability& data) {
 } // namespace
 
 // CAP_DEVICEONLINE: the scanner object's answer, else the driver's export, else FALSE.
-Result onDeviceOnlineCap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x100F, msg);
+Result onDeviceOnlineCap(CapabilityHost& host, std::uint16_t, Msg msg, Capability& data) {
     if (!isGetMessage(msg)) return badOperation();
     bool online = false;
     if (vlsane::ScannerInterface* scanner = host.scanner()) {
@@ -50,8 +48,7 @@ Result onDeviceOnlineCap(CapabilityHost& host, Msg msg, Capability& data) {
 }
 
 // CAP_FEEDERLOADED: the driver is asked before the message is looked at.
-Result onFeederLoadedCap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x1003, msg);
+Result onFeederLoadedCap(CapabilityHost& host, std::uint16_t, Msg msg, Capability& data) {
     vlsane::ScannerInterface* scanner = host.scanner();
     const bool loaded = scanner && scanner->isFeederLoaded();
     if (!isGetMessage(msg)) return badOperation();
@@ -59,8 +56,7 @@ Result onFeederLoadedCap(CapabilityHost& host, Msg msg, Capability& data) {
 }
 
 // CAP_INDICATORS: without a container the whole list, with one the current value.
-Result onIndicatorsCap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x100B, msg);
+Result onIndicatorsCap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
     std::atomic<bool>& indicators = host.fields().indicators;
     if (msg == Msg::Set) {
         indicators = static_cast<bool>(Twpp::readBoolValue(data));
@@ -70,19 +66,17 @@ Result onIndicatorsCap(CapabilityHost& host, Msg msg, Capability& data) {
     if (!isGetMessage(msg) && msg != Msg::Reset) return badOperation();
     const bool hadContainer = data.container() != nullptr;
     Capability built = hadContainer ? Twpp::createOneValue(Twpp::CapType::Indicators, Twpp::Bool(indicators))
-                                    : boolEnumeration(0x100B, indicators, true);
+                                    : boolEnumeration(cap, indicators, true);
     if (msg == Msg::Reset) return answerKeepingAppContainer(data, std::move(built));
     return answer(data, std::move(built));
 }
 
-Result onCustomDsDataCap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x1015, msg);
+Result onCustomDsDataCap(CapabilityHost&, std::uint16_t, Msg msg, Capability& data) {
     if (!isGetMessage(msg)) return badOperation();
     return answer(data, Twpp::createOneValue(Twpp::CapType::CustomDsData, Twpp::Bool(true)));
 }
 
-Result onAutoScanCap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x1010, msg);
+Result onAutoScanCap(CapabilityHost& host, std::uint16_t, Msg msg, Capability& data) {
     vlsane::ScannerInterface* scanner = host.scanner();
     const std::int32_t option = scanner ? scanner->autoScanOptionId() : 0;
     std::uint16_t& autoScan = host.fields().autoScan;
@@ -116,8 +110,7 @@ Result onAutoScanCap(CapabilityHost& host, Msg msg, Capability& data) {
 
 // CAP_DOUBLEFEEDDETECTION: a method list (0 ultrasonic = detection on) or, for the host program
 // of mode 2, a Bool.
-Result onDoubleFeedDetectionCap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x103F, msg);
+Result onDoubleFeedDetectionCap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
     vlsane::ScannerInterface* scanner = host.scanner();
     const std::int32_t option = scanner ? scanner->doubleFeedOptionId() : 0;
     const bool boolMode = host.fields().doubleCheckMode == kDoubleCheckBoolMode;
@@ -137,7 +130,7 @@ Result onDoubleFeedDetectionCap(CapabilityHost& host, Msg msg, Capability& data)
     const bool current = elementOr(values, 0);
     const bool defaultValue = elementOr(values, 1);
     if (boolMode) {
-        Capability list = boolEnumeration(0x103F, current, defaultValue);
+        Capability list = boolEnumeration(cap, current, defaultValue);
         if (msg == Msg::Reset) return answerKeepingAppContainer(data, std::move(list));
         return answer(data, std::move(list));
     }
@@ -156,17 +149,17 @@ Result onDoubleFeedDetectionCap(CapabilityHost& host, Msg msg, Capability& data)
     }
 }
 
-Result onYResolutionCap(CapabilityHost& host, Msg msg, Capability& data) {
+Result onYResolutionCap(CapabilityHost& host, std::uint16_t, Msg msg, Capability& data) {
     const Result result = host.callRegistered(0x1118, msg, data);
     if (data.type() == Twpp::CapType::IXResolution) data.setType(Twpp::CapType::IYResolution);
     return result;
 }
 
-Result onPhysicalWidthCap(CapabilityHost& host, Msg msg, Capability& data) {
+Result onPhysicalWidthCap(CapabilityHost& host, std::uint16_t, Msg msg, Capability& data) {
     return physicalSize(host, msg, data, true);
 }
 
-Result onPhysicalHeightCap(CapabilityHost& host, Msg msg, Capability& data) {
+Result onPhysicalHeightCap(CapabilityHost& host, std::uint16_t, Msg msg, Capability& data) {
     return physicalSize(host, msg, data, false);
 }
 

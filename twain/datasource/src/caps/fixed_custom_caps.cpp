@@ -1,6 +1,7 @@
 #include "caps/fixed_custom_caps.h"
 
 #include "caps/capability_support.h"
+#include "caps/handlers.h"
 #include "caps/option_values.h"
 
 #include <array>
@@ -128,9 +129,7 @@ Result onLogCap(CapabilityHost& host, std::uint16_t id, Msg msg, Capability& dat
     }
 }
 
-using FixedHandler = Result (*)(CapabilityHost&, std::uint16_t, Msg, Capability&);
-
-FixedHandler handlerOf(FixedKind kind) {
+HostHandler handlerOf(FixedKind kind) {
     switch (kind) {
     case FixedKind::DriverString:
         return &onDriverStringCap;
@@ -152,7 +151,7 @@ FixedHandler handlerOf(FixedKind kind) {
 
 void registerFixedCustomCaps(const HostPtr& host, CapabilityRegistry& registry) {
     for (const FixedCapRow& row : kFixedCaps) {
-        const FixedHandler handler = handlerOf(row.kind);
+        const HostHandler handler = handlerOf(row.kind);
         const std::uint16_t id = row.id;
         registry.add(id, row.flags, [host, handler, id](Msg msg, Capability& data) {
             return handler(*host, id, msg, data);

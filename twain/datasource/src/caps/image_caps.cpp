@@ -8,16 +8,15 @@
 namespace caps {
 namespace {
 
-//                                          cap     option
-constexpr BoolListShape kBorderDetection = {0x1150, &vlsane::ScannerInterface::borderDetectionOptionId};
-constexpr DiscardShape kDiscardBlankPages = {0x1134, &vlsane::ScannerInterface::discardBlankOptionId};
+//                                          option
+constexpr BoolListShape kBorderDetection = {&vlsane::ScannerInterface::borderDetectionOptionId};
+constexpr DiscardShape kDiscardBlankPages = {&vlsane::ScannerInterface::discardBlankOptionId};
 
 const Twpp::Fix32 kBrightnessStep(333, 0x5540);
 
 // Brightness and contrast: an Int32 range of the driver on the fixed TWAIN scale.
-Result answerScaledRange(CapabilityHost& host, Msg msg, Capability& data, std::uint16_t cap,
+Result answerScaledRange(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
                          OptionGetter getter) {
-    logCapabilityOperation(host, cap, msg);
     const std::int32_t option = optionIdOf(host, getter);
     const std::vector<std::int32_t> values = collectOption<std::int32_t>(host.scanner(), option);
     const IntRange range{elementOr(values, 2), elementOr(values, 3)};
@@ -61,8 +60,19 @@ bool fix32Less(Twpp::Fix32 a, Twpp::Fix32 b) {
 
 } // namespace
 
-Result onAutoSizeCap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x1156, msg);
+// Filter values mapped both ways through the filter table; Reset answers the default, writing nothing.
+const MappedListShape kFilterList = {
+    &vlsane::ScannerInterface::filterOptionId,
+    &twainFilterOf,
+    &driverFilterOf,
+    &Twpp::readUInt16ConstantValue,
+    MappedListReset::AnswerDefault,
+    false,  // setAnswers
+    false,  // readsBeforeSet
+    nullptr // logWrite
+};
+
+Result onAutoSizeCap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
     const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::autoSizeOptionId);
     if (msg == Msg::Set) {
         std::uint8_t byte = Twpp::readUInt16ConstantValue(data) == 1 ? 1 : 0;
@@ -70,47 +80,26 @@ Result onAutoSizeCap(CapabilityHost& host, Msg msg, Capability& data) {
     }
     const bool on = elementOr(collectOption<bool>(host.scanner(), option), 0);
     Twpp::UInt16 current = on ? 1 : 0;
-    return answerList<Twpp::UInt16>(msg, data, {0x1156, {0, 1}, current, 0, current, 0}, &current);
+    return answerList<Twpp::UInt16>(msg, data, {cap, {0, 1}, current, 0, current, 0}, &current);
 }
 
-Result onAutomaticBorderDetectionCap(CapabilityHost& host, Msg msg, Capability& data) {
-    return answerBoolListOption(host, msg, data, kBorderDetection);
+Result onAutomaticBorderDetectionCap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
+    return answerBoolListOption(host, cap, msg, data, kBorderDetection);
 }
 
-Result onAutoDiscardBlankPagesCap(CapabilityHost& host, Msg msg, Capability& data) {
-    return answerDiscardOption(host, msg, data, kDiscardBlankPages);
+Result onAutoDiscardBlankPagesCap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
+    return answerDiscardOption(host, cap, msg, data, kDiscardBlankPages);
 }
 
-Result onFilterCap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x1106, msg);
-    const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::filterOptionId);
-    if (msg == Msg::Set) {
-        std::int32_t driverValue = driverFilterOf(Twpp::readUInt16ConstantValue(data));
-        return statusResult(setOption(host.scanner(), option, &driverValue), Twpp::ConditionCode::BadValue);
-    }
-    const std::vector<std::int32_t> values = collectOption<std::int32_t>(host.scanner(), option);
-    const std::vector<std::int32_t> driverItems = listItems(values);
-    std::vector<Twpp::UInt16> items;
-    for (std::int32_t item : driverItems)
-        items.push_back(twainFilterOf(item));
-    Twpp::UInt16 current = twainFilterOf(elementOr(values, 0));
-    return answerList<Twpp::UInt16>(msg, data,
-                                    {0x1106, items, current, twainFilterOf(elementOr(values, 1)),
-                                     firstIndexOf(driverItems, elementOr(values, 0)),
-                                     firstIndexOf(driverItems, elementOr(values, 1))},
-                                    &current);
+Result onBrightnessCap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
+    return answerScaledRange(host, cap, msg, data, &vlsane::ScannerInterface::brightnessOptionId);
 }
 
-Result onBrightnessCap(CapabilityHost& host, Msg msg, Capability& data) {
-    return answerScaledRange(host, msg, data, 0x1101, &vlsane::ScannerInterface::brightnessOptionId);
+Result onContrastCap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
+    return answerScaledRange(host, cap, msg, data, &vlsane::ScannerInterface::contrastOptionId);
 }
 
-Result onContrastCap(CapabilityHost& host, Msg msg, Capability& data) {
-    return answerScaledRange(host, msg, data, 0x1103, &vlsane::ScannerInterface::contrastOptionId);
-}
-
-Result onGammaCap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x1108, msg);
+Result onGammaCap(CapabilityHost& host, std::uint16_t, Msg msg, Capability& data) {
     const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::gammaOptionId);
     const std::vector<float> values = collectOption<float>(host.scanner(), option);
     const auto fix = [&](std::size_t index) { return Twpp::Fix32(elementOr(values, index)); };
@@ -137,8 +126,7 @@ Result onGammaCap(CapabilityHost& host, Msg msg, Capability& data) {
     }
 }
 
-Result onColorNonColorPixelTypeCap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x115A, msg);
+Result onColorNonColorPixelTypeCap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
     std::uint32_t& field = host.fields().nonColorPixelType;
     if (msg == Msg::Set) {
         const Twpp::UInt16 v = Twpp::readUInt16ConstantValue(data);
@@ -151,13 +139,12 @@ Result onColorNonColorPixelTypeCap(CapabilityHost& host, Msg msg, Capability& da
     }
     Twpp::UInt16 current = static_cast<Twpp::UInt16>(field);
     const Result result = answerList<Twpp::UInt16>(
-        msg, data, {0x115A, {0, 1}, current, 1, static_cast<std::uint32_t>(field), 1}, &current);
+        msg, data, {cap, {0, 1}, current, 1, static_cast<std::uint32_t>(field), 1}, &current);
     if (msg == Msg::Reset) field = current;
     return result;
 }
 
-Result onCropUsesFrameCap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x1157, msg);
+Result onCropUsesFrameCap(CapabilityHost& host, std::uint16_t, Msg msg, Capability& data) {
     collectOption<bool>(host.scanner(), optionIdOf(host, &vlsane::ScannerInterface::optionId8106));
     return answerCropUsesFrame(msg, data, false);
 }

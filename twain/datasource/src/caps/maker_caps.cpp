@@ -10,40 +10,52 @@ namespace {
 using Scanner = vlsane::ScannerInterface;
 
 // One row per capability of a shared shape.
-//                                     cap     option
-constexpr DiscardShape kCustom8091 = {0x8091, &Scanner::optionId8091};
-constexpr BoolListShape kCustom8097 = {0x8097, &Scanner::optionId8097};
-//                                   cap     option                 refusal
-constexpr OnOffShape kCustom8037 = {0x8037, &Scanner::optionId8037, Twpp::ConditionCode::BadValue};
-constexpr OnOffShape kCustom8111 = {0x8111, &Scanner::optionId8111, Twpp::ConditionCode::SeqError};
-constexpr OnOffShape kCustom8114 = {0x8114, &Scanner::optionId8114, Twpp::ConditionCode::SeqError};
-//                                     cap     option                 unsigned
-constexpr IntListShape kCustom8113 = {0x8113, &Scanner::optionId8113, false};
-constexpr IntListShape kCustom8022 = {0x8022, &Scanner::optionId8022, false};
-constexpr IntListShape kCustom8104 = {0x8104, &Scanner::optionId8104, true};
-//                                 cap     option                 bytes
-constexpr TextShape kCustom8105 = {0x8105, &Scanner::optionId8105, 32};
-constexpr TextShape kCustom8025 = {0x8025, &Scanner::optionId8025, 255};
-constexpr TextShape kCustom8200 = {0x8200, &Scanner::optionId8200, 255};
+//                                     option
+constexpr DiscardShape kCustom8091 = {&Scanner::optionId8091};
+constexpr BoolListShape kCustom8097 = {&Scanner::optionId8097};
+//                                   option                 refusal
+constexpr OnOffShape kCustom8037 = {&Scanner::optionId8037, Twpp::ConditionCode::BadValue};
+constexpr OnOffShape kCustom8111 = {&Scanner::optionId8111, Twpp::ConditionCode::SeqError};
+constexpr OnOffShape kCustom8114 = {&Scanner::optionId8114, Twpp::ConditionCode::SeqError};
+//                                     option                 unsigned
+constexpr IntListShape kCustom8113 = {&Scanner::optionId8113, false};
+constexpr IntListShape kCustom8022 = {&Scanner::optionId8022, false};
+constexpr IntListShape kCustom8104 = {&Scanner::optionId8104, true};
+//                                 option                 bytes
+constexpr TextShape kCustom8105 = {&Scanner::optionId8105, 32};
+constexpr TextShape kCustom8025 = {&Scanner::optionId8025, 255};
+constexpr TextShape kCustom8200 = {&Scanner::optionId8200, 255};
 
 constexpr float kPercent = 100.0f;
 
 } // namespace
 
-Result onCustom8091Cap(CapabilityHost& host, Msg msg, Capability& data) {
-    return answerDiscardOption(host, msg, data, kCustom8091);
+// Colour-filter values of its own option, mapped both ways as ICAP_FILTER maps them; Set and Reset
+// write the option.
+const MappedListShape kCustom8007List = {
+    &Scanner::optionId8007,
+    &twainFilterOf,
+    &driverFilterOf,
+    &Twpp::readUInt16ConstantValue,
+    MappedListReset::WriteMappedDefault,
+    false,  // setAnswers
+    true,   // readsBeforeSet
+    nullptr // logWrite
+};
+
+Result onCustom8091Cap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
+    return answerDiscardOption(host, cap, msg, data, kCustom8091);
 }
 
 // A float range seen in hundredths as UInt32.
-Result onCustom8092Cap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x8092, msg);
+Result onCustom8092Cap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
     const std::int32_t option = optionIdOf(host, &Scanner::optionId8092);
     const std::vector<float> values = collectOption<float>(host.scanner(), option);
     const auto hundredths = [&](std::size_t index) {
         const float scaled = elementOr(values, index) * kPercent;
         return floatToUInt32(scaled);
     };
-    const Twpp::CapType type = Twpp::CapType(0x8092);
+    const Twpp::CapType type = Twpp::CapType(cap);
     switch (msg) {
     case Msg::Get:
         return answer(data, Twpp::detail::createRange(type, Twpp::Type::UInt32, hundredths(2), hundredths(3),
@@ -71,23 +83,22 @@ Result onCustom8092Cap(CapabilityHost& host, Msg msg, Capability& data) {
     }
 }
 
-Result onCustom8037Cap(CapabilityHost& host, Msg msg, Capability& data) {
-    return answerOnOffOption(host, msg, data, kCustom8037);
+Result onCustom8037Cap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
+    return answerOnOffOption(host, cap, msg, data, kCustom8037);
 }
-Result onCustom8111Cap(CapabilityHost& host, Msg msg, Capability& data) {
-    return answerOnOffOption(host, msg, data, kCustom8111);
+Result onCustom8111Cap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
+    return answerOnOffOption(host, cap, msg, data, kCustom8111);
 }
-Result onCustom8114Cap(CapabilityHost& host, Msg msg, Capability& data) {
-    return answerOnOffOption(host, msg, data, kCustom8114);
+Result onCustom8114Cap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
+    return answerOnOffOption(host, cap, msg, data, kCustom8114);
 }
 
 // An Int32 range seen on the scale 10 to 300.
-Result onCustom8107Cap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x8107, msg);
+Result onCustom8107Cap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
     const std::int32_t option = optionIdOf(host, &Scanner::optionId8107);
     const std::vector<std::int32_t> values = collectOption<std::int32_t>(host.scanner(), option);
     const IntRange range{elementOr(values, 2), elementOr(values, 3)};
-    const Twpp::CapType type = Twpp::CapType(0x8107);
+    const Twpp::CapType type = Twpp::CapType(cap);
     switch (msg) {
     case Msg::Get:
     case Msg::GetCurrent:
@@ -113,8 +124,7 @@ Result onCustom8107Cap(CapabilityHost& host, Msg msg, Capability& data) {
 
 // Answers name ICAP_AUTOMATICCROPUSESFRAME: the current value for Get and GetCurrent, the default
 // for GetDefault.
-Result onCustom8106Cap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x8106, msg);
+Result onCustom8106Cap(CapabilityHost& host, std::uint16_t, Msg msg, Capability& data) {
     const std::int32_t option = optionIdOf(host, &Scanner::optionId8106);
     const std::vector<bool> values = collectOption<bool>(host.scanner(), option);
     switch (msg) {
@@ -133,48 +143,27 @@ Result onCustom8106Cap(CapabilityHost& host, Msg msg, Capability& data) {
     }
 }
 
-Result onCustom8113Cap(CapabilityHost& host, Msg msg, Capability& data) {
-    return answerIntListOption(host, msg, data, kCustom8113);
+Result onCustom8113Cap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
+    return answerIntListOption(host, cap, msg, data, kCustom8113);
 }
-Result onCustom8022Cap(CapabilityHost& host, Msg msg, Capability& data) {
-    return answerIntListOption(host, msg, data, kCustom8022);
+Result onCustom8022Cap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
+    return answerIntListOption(host, cap, msg, data, kCustom8022);
 }
-Result onCustom8104Cap(CapabilityHost& host, Msg msg, Capability& data) {
-    return answerIntListOption(host, msg, data, kCustom8104);
+Result onCustom8104Cap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
+    return answerIntListOption(host, cap, msg, data, kCustom8104);
 }
-Result onCustom8097Cap(CapabilityHost& host, Msg msg, Capability& data) {
-    return answerBoolListOption(host, msg, data, kCustom8097);
-}
-
-// Colour-filter values of its own option, mapped both ways as ICAP_FILTER maps them.
-Result onCustom8007Cap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x8007, msg);
-    const std::int32_t option = optionIdOf(host, &Scanner::optionId8007);
-    const std::vector<std::int32_t> values = collectOption<std::int32_t>(host.scanner(), option);
-    if (msg == Msg::Set || msg == Msg::Reset) {
-        const std::uint32_t twainValue =
-            msg == Msg::Set ? Twpp::readUInt16ConstantValue(data) : twainFilterOf(elementOr(values, 1));
-        std::int32_t driverValue = driverFilterOf(twainValue);
-        return statusResult(setOption(host.scanner(), option, &driverValue), Twpp::ConditionCode::BadValue);
-    }
-    const std::vector<std::int32_t> driverItems = listItems(values);
-    std::vector<Twpp::UInt16> items;
-    for (std::int32_t item : driverItems)
-        items.push_back(twainFilterOf(item));
-    return answerList<Twpp::UInt16>(
-        msg, data,
-        {0x8007, items, twainFilterOf(elementOr(values, 0)), twainFilterOf(elementOr(values, 1)),
-         firstIndexOf(driverItems, elementOr(values, 0)), firstIndexOf(driverItems, elementOr(values, 1))});
+Result onCustom8097Cap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
+    return answerBoolListOption(host, cap, msg, data, kCustom8097);
 }
 
-Result onCustom8105Cap(CapabilityHost& host, Msg msg, Capability& data) {
-    return answerTextOption(host, msg, data, kCustom8105);
+Result onCustom8105Cap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
+    return answerTextOption(host, cap, msg, data, kCustom8105);
 }
-Result onCustom8025Cap(CapabilityHost& host, Msg msg, Capability& data) {
-    return answerTextOption(host, msg, data, kCustom8025);
+Result onCustom8025Cap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
+    return answerTextOption(host, cap, msg, data, kCustom8025);
 }
-Result onCustom8200Cap(CapabilityHost& host, Msg msg, Capability& data) {
-    return answerTextOption(host, msg, data, kCustom8200);
+Result onCustom8200Cap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
+    return answerTextOption(host, cap, msg, data, kCustom8200);
 }
 
 } // namespace caps

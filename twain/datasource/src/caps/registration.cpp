@@ -1,6 +1,9 @@
 // The registration list of every open source instance, row by row in order of registration, with
-// each row's query-support flags and condition, then the aliases.
+// each row's query-support flags and condition, then the aliases. A row's handler answers for the
+// row's id, and its operation line ("Get 0101") names that id; an alias copies its target's handler,
+// so it answers and logs as the target does.
 #include "caps/capability_host.h"
+#include "caps/capability_support.h"
 #include "caps/constant_caps.h"
 #include "caps/handlers.h"
 #include "caps/option_bridge.h"
@@ -23,9 +26,13 @@ enum class Needs {
     OptionId,   // the row's option-id getter answers more than 0
 };
 
-// A handler bound to the instance, or a constant handler made when the row is registered.
+// A handler bound to the instance, one that writes no operation line of its own, a mapped list, or a
+// constant handler made when the row is registered (constants write no line either).
+struct Unlogged {
+    HostHandler handler;
+};
 using MakeConstant = CapHandler (*)();
-using RowHandler = std::variant<HostHandler, MakeConstant>;
+using RowHandler = std::variant<HostHandler, Unlogged, const MappedListShape*, MakeConstant>;
 
 struct CapRow {
     std::uint16_t id;
@@ -66,7 +73,7 @@ CapHandler duplexOnePass() {
 // Rows 1-62 (the driver options and fixed custom capabilities follow them).
 const CapRow kLeadingRows[] = {
     // id     flags        registered when    handler
-    {0x115E, kReadOnly, Needs::Always, &onSupportedExtImageInfoCap},
+    {0x115E, kReadOnly, Needs::Always, Unlogged{&onSupportedExtImageInfoCap}},
     {0x1005, kReadOnly, Needs::Always, &onSupportedCapsCap},
     {0x0001, kNegotiable, Needs::Always, &onXferCountCap},
     {0x100E, kReadOnly, Needs::Indicators, &uiControllable},
@@ -75,11 +82,11 @@ const CapRow kLeadingRows[] = {
     {0x0100, kNegotiable, Needs::Always, &onCompressionCap},
     {0x102C, kNegotiable, Needs::Language, &onLanguageCap},
     {0x0102, kNegotiable, Needs::Always, &unitsInches},
-    {0x112B, kNegotiable, Needs::Always, &onBitDepthCap},
+    {0x112B, kNegotiable, Needs::Always, &kBitDepthList},
     {0x111C, kNegotiable, Needs::Always, &bitOrderMsbFirst},
     {0x1120, kNegotiable, Needs::Always, &planarChunky},
     {0x1118, kNegotiable, Needs::Always, &onXResolutionCap},
-    {0x1119, kNegotiable, Needs::Always, &onYResolutionCap},
+    {0x1119, kNegotiable, Needs::Always, Unlogged{&onYResolutionCap}}, // logs as ICAP_XRESOLUTION
     {0x1116, kReadOnly, Needs::Always, &nativeResolution},
     {0x1117, kReadOnly, Needs::Always, &nativeResolution},
     {0x1122, kNegotiable, Needs::Always, &onSupportedSizesCap},
@@ -87,7 +94,7 @@ const CapRow kLeadingRows[] = {
     {0x1112, kReadOnly, Needs::Always, &onPhysicalHeightCap},
     {0x111F, kNegotiable, Needs::Always, &pixelFlavorChocolate},
     {0x0103, kNegotiable, Needs::Always, &onXferMechCap},
-    {0x0101, kNegotiable, Needs::Always, &onPixelTypeCap},
+    {0x0101, kNegotiable, Needs::Always, &kPixelTypeList},
     {0x1159, kNegotiable, Needs::Always, &onAutomaticColorEnabledCap},
     {0x115A, kNegotiable, Needs::Always, &onColorNonColorPixelTypeCap},
     {0x1153, kNegotiable, Needs::Always, &onJpegQualityCap},
@@ -108,7 +115,7 @@ const CapRow kLeadingRows[] = {
     {0x1150, kNegotiable, Needs::Always, &onAutomaticBorderDetectionCap},
     {0x1134, kNegotiable, Needs::Always, &onAutoDiscardBlankPagesCap},
     {0x8091, kNegotiable, Needs::Always, &onCustom8091Cap},
-    {0x1106, kNegotiable, Needs::Always, &onFilterCap},
+    {0x1106, kNegotiable, Needs::Always, &kFilterList},
     {0x1101, kNegotiable, Needs::Always, &onBrightnessCap},
     {0x1103, kNegotiable, Needs::Always, &onContrastCap},
     {0x8092, kNegotiable, Needs::Always, &onCustom8092Cap},
@@ -127,7 +134,7 @@ const CapRow kLeadingRows[] = {
     {0x8104, kNegotiable, Needs::OptionId, &onCustom8104Cap, &Scanner::optionId8104},
     {0x8097, kNegotiable, Needs::OptionId, &onCustom8097Cap, &Scanner::optionId8097},
     {0x8022, kNegotiable, Needs::OptionId, &onCustom8022Cap, &Scanner::optionId8022},
-    {0x8007, kNegotiable, Needs::OptionId, &onCustom8007Cap, &Scanner::optionId8007},
+    {0x8007, kNegotiable, Needs::OptionId, &kCustom8007List, &Scanner::optionId8007},
 };
 
 // Rows 63 and 64, after the driver options and fixed custom capabilities.
@@ -182,10 +189,24 @@ private:
     }
 
     CapHandler handlerOf(const CapRow& row) const {
-        if (const MakeConstant* make = std::get_if<MakeConstant>(&row.handler)) return (*make)();
-        const HostHandler handler = std::get<HostHandler>(row.handler);
         HostPtr host = m_host;
-        return [host, handler](Twpp::Msg msg, Twpp::Capability& data) { return handler(*host, msg, data); };
+        const std::uint16_t cap = row.id;
+        if (const MakeConstant* make = std::get_if<MakeConstant>(&row.handler)) return (*make)();
+        if (const Unlogged* quiet = std::get_if<Unlogged>(&row.handler)) {
+            return [host, cap, handler = quiet->handler](Msg msg, Capability& data) {
+                return handler(*host, cap, msg, data);
+            };
+        }
+        if (const auto* list = std::get_if<const MappedListShape*>(&row.handler)) {
+            return [host, cap, shape = *list](Msg msg, Capability& data) {
+                logCapabilityOperation(*host, cap, msg);
+                return answerMappedList(*host, cap, msg, data, *shape);
+            };
+        }
+        return [host, cap, handler = std::get<HostHandler>(row.handler)](Msg msg, Capability& data) {
+            logCapabilityOperation(*host, cap, msg);
+            return handler(*host, cap, msg, data);
+        };
     }
 
     const HostPtr& m_host;

@@ -32,7 +32,7 @@ Twpp::UInt16 bitDepthOf(std::int32_t code) {
     return 24;
 }
 
-std::int32_t colorCodeOfBitDepth(Twpp::UInt16 depth) {
+std::int32_t colorCodeOfBitDepth(std::uint32_t depth) {
     switch (depth) {
     case 1:
         return 0;
@@ -41,8 +41,13 @@ std::int32_t colorCodeOfBitDepth(Twpp::UInt16 depth) {
     case 24:
         return 2;
     default:
-        return depth;
+        return static_cast<std::int32_t>(depth);
     }
+}
+
+// Pixel types are the colour-mode codes themselves.
+std::int32_t colorCodeOfPixelType(std::uint32_t type) {
+    return static_cast<std::int32_t>(type);
 }
 
 const wchar_t* pixelTypeName(Twpp::UInt16 type) {
@@ -58,10 +63,21 @@ const wchar_t* pixelTypeName(Twpp::UInt16 type) {
     }
 }
 
+void logBitDepthWrite(CapabilityHost& host, std::int32_t code) {
+    logText(host, 1, L"set CapType::IBitDepth = %d\r\n", code);
+}
+
+void logPixelTypeWrite(CapabilityHost& host, std::int32_t code) {
+    const Twpp::UInt16 type = low16(code);
+    if (const wchar_t* name = pixelTypeName(type))
+        logText(host, 1, L"set CapType::IPixelType = %ls\r\n", name);
+    else
+        logText(host, 1, L"set CapType::IPixelType = 0x%x\r\n", static_cast<unsigned>(type));
+}
+
 // A Bool option the capability answers with a fixed default and writes on Set.
-Result boolOptionWithFixedDefault(CapabilityHost& host, Msg msg, Capability& data, std::uint16_t cap,
+Result boolOptionWithFixedDefault(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
                                   std::int32_t option, bool fixedDefault, Twpp::ConditionCode refusal) {
-    logCapabilityOperation(host, cap, msg);
     const Twpp::CapType type = Twpp::CapType(cap);
     switch (msg) {
     case Msg::Get:
@@ -83,8 +99,26 @@ Result boolOptionWithFixedDefault(CapabilityHost& host, Msg msg, Capability& dat
 
 } // namespace
 
-Result onLanguageCap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x102C, msg);
+// The colour mode seen as bit depths (1, 8, 24) and as pixel types (the codes themselves); Reset
+// writes the driver's default and answers it, a pixel type's Set answers what it wrote.
+const MappedListShape kBitDepthList = {&vlsane::ScannerInterface::colorModeOptionId,
+                                       &bitDepthOf,
+                                       &colorCodeOfBitDepth,
+                                       &Twpp::readUInt16Value,
+                                       MappedListReset::WriteDefault,
+                                       false, // setAnswers
+                                       true,  // readsBeforeSet
+                                       &logBitDepthWrite};
+const MappedListShape kPixelTypeList = {&vlsane::ScannerInterface::colorModeOptionId,
+                                        &low16,
+                                        &colorCodeOfPixelType,
+                                        &Twpp::readUInt16ConstantValue,
+                                        MappedListReset::WriteDefault,
+                                        true, // setAnswers
+                                        true, // readsBeforeSet
+                                        &logPixelTypeWrite};
+
+Result onLanguageCap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
     const std::vector<std::int32_t> values = collectOption<std::int32_t>(host.scanner(), kLanguageOption);
     if (msg == Msg::Set || msg == Msg::Reset) {
         std::int32_t value = msg == Msg::Set ? Twpp::readUInt16ConstantValue(data) : elementOr(values, 1);
@@ -94,59 +128,12 @@ Result onLanguageCap(CapabilityHost& host, Msg msg, Capability& data) {
     const std::vector<Twpp::UInt16> items = low16Items(values);
     const Twpp::UInt16 current = low16(elementOr(values, 0));
     const Twpp::UInt16 defaultValue = low16(elementOr(values, 1));
-    return answerList<Twpp::UInt16>(msg, data,
-                                    {0x102C, items, current, defaultValue, lastIndexOf(items, current),
-                                     lastIndexOf(items, defaultValue)});
-}
-
-Result onBitDepthCap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x112B, msg);
-    const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::colorModeOptionId);
-    const std::vector<std::int32_t> values = collectOption<std::int32_t>(host.scanner(), option);
-    if (msg == Msg::Set || msg == Msg::Reset) {
-        std::int32_t code =
-            msg == Msg::Set ? colorCodeOfBitDepth(Twpp::readUInt16Value(data)) : elementOr(values, 1);
-        logText(host, 1, L"set CapType::IBitDepth = %d\r\n", code);
-        const std::int32_t status = setOption(host.scanner(), option, &code);
-        if (msg == Msg::Reset)
-            answerKeepingAppContainer(data, Twpp::createOneValue(Twpp::CapType::IBitDepth, bitDepthOf(code)));
-        return statusResult(status, Twpp::ConditionCode::BadValue);
-    }
-    const std::vector<std::int32_t> codes = listItems(values);
-    std::vector<Twpp::UInt16> depths;
-    for (std::int32_t code : codes)
-        depths.push_back(bitDepthOf(code));
     return answerList<Twpp::UInt16>(
         msg, data,
-        {0x112B, depths, bitDepthOf(elementOr(values, 0)), bitDepthOf(elementOr(values, 1)),
-         firstIndexOf(codes, elementOr(values, 0)), firstIndexOf(codes, elementOr(values, 1))});
+        {cap, items, current, defaultValue, lastIndexOf(items, current), lastIndexOf(items, defaultValue)});
 }
 
-Result onPixelTypeCap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x0101, msg);
-    const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::colorModeOptionId);
-    const std::vector<std::int32_t> values = collectOption<std::int32_t>(host.scanner(), option);
-    if (msg == Msg::Set || msg == Msg::Reset) {
-        std::int32_t code = msg == Msg::Set ? Twpp::readUInt16ConstantValue(data) : elementOr(values, 1);
-        const Twpp::UInt16 type = low16(code);
-        if (const wchar_t* name = pixelTypeName(type))
-            logText(host, 1, L"set CapType::IPixelType = %ls\r\n", name);
-        else
-            logText(host, 1, L"set CapType::IPixelType = 0x%x\r\n", static_cast<unsigned>(type));
-        const std::int32_t status = setOption(host.scanner(), option, &code);
-        answerKeepingAppContainer(data, Twpp::createOneValue(Twpp::CapType::IPixelType, low16(code)));
-        return statusResult(status, Twpp::ConditionCode::BadValue);
-    }
-    const std::vector<Twpp::UInt16> items = low16Items(values);
-    const std::vector<std::int32_t> codes = listItems(values);
-    return answerList<Twpp::UInt16>(msg, data,
-                                    {0x0101, items, low16(elementOr(values, 0)), low16(elementOr(values, 1)),
-                                     firstIndexOf(codes, elementOr(values, 0)),
-                                     firstIndexOf(codes, elementOr(values, 1))});
-}
-
-Result onXResolutionCap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x1118, msg);
+Result onXResolutionCap(CapabilityHost& host, std::uint16_t, Msg msg, Capability& data) {
     const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::resolutionOptionId);
     const std::vector<std::int32_t> values = collectOption<std::int32_t>(host.scanner(), option);
     const auto fix = [&](std::size_t index) {
@@ -177,8 +164,7 @@ Result onXResolutionCap(CapabilityHost& host, Msg msg, Capability& data) {
     }
 }
 
-Result onSupportedSizesCap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x1122, msg);
+Result onSupportedSizesCap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
     const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::paperSizeOptionId);
     const std::vector<std::int32_t> values = collectOption<std::int32_t>(host.scanner(), option);
     if (msg == Msg::Set || msg == Msg::Reset) {
@@ -195,13 +181,12 @@ Result onSupportedSizesCap(CapabilityHost& host, Msg msg, Capability& data) {
     const std::vector<Twpp::UInt16> items = low16Items(values);
     const Twpp::UInt16 current = low16(elementOr(values, 0));
     const Twpp::UInt16 defaultValue = low16(elementOr(values, 1));
-    return answerList<Twpp::UInt16>(msg, data,
-                                    {0x1122, items, current, defaultValue, firstIndexOf(items, current),
-                                     firstIndexOf(items, defaultValue)});
+    return answerList<Twpp::UInt16>(
+        msg, data,
+        {cap, items, current, defaultValue, firstIndexOf(items, current), firstIndexOf(items, defaultValue)});
 }
 
-Result onAutomaticColorEnabledCap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x1159, msg);
+Result onAutomaticColorEnabledCap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
     const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::autoColorOptionId);
     const Twpp::CapType type = Twpp::CapType::IAutomaticColorEnabled;
     switch (msg) {
@@ -216,7 +201,7 @@ Result onAutomaticColorEnabledCap(CapabilityHost& host, Msg msg, Capability& dat
     case Msg::Get:
     case Msg::GetCurrent: {
         const bool on = elementOr(collectOption<std::int32_t>(host.scanner(), option), 0) == kAutoColorOn;
-        if (msg == Msg::Get) return answer(data, boolEnumeration(0x1159, on, false));
+        if (msg == Msg::Get) return answer(data, boolEnumeration(cap, on, false));
         return answer(data, Twpp::createOneValue(type, Twpp::Bool(on)));
     }
     default:
@@ -224,8 +209,7 @@ Result onAutomaticColorEnabledCap(CapabilityHost& host, Msg msg, Capability& dat
     }
 }
 
-Result onOrientationCap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x1110, msg);
+Result onOrientationCap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
     const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::orientationOptionId);
     if (msg == Msg::Set) {
         std::uint8_t landscape = Twpp::readUInt16ConstantValue(data) == kOrientationLandscape ? 1 : 0;
@@ -233,18 +217,13 @@ Result onOrientationCap(CapabilityHost& host, Msg msg, Capability& data) {
     }
     const bool on = msg == Msg::Reset ? false : elementOr(collectOption<bool>(host.scanner(), option), 0);
     Twpp::UInt16 current = on ? kOrientationLandscape : kOrientationPortrait;
-    return answerList<Twpp::UInt16>(msg, data,
-                                    {0x1110,
-                                     {kOrientationPortrait, kOrientationLandscape},
-                                     current,
-                                     kOrientationPortrait,
-                                     on ? 1u : 0u,
-                                     0},
-                                    &current);
+    return answerList<Twpp::UInt16>(
+        msg, data,
+        {cap, {kOrientationPortrait, kOrientationLandscape}, current, kOrientationPortrait, on ? 1u : 0u, 0},
+        &current);
 }
 
-Result onRotationCap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x1121, msg);
+Result onRotationCap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
     const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::rotationOptionId);
     if (msg == Msg::Set) {
         float angle = Twpp::readFix32Value(data).toFloat();
@@ -257,18 +236,17 @@ Result onRotationCap(CapabilityHost& host, Msg msg, Capability& data) {
         fixed.push_back(Twpp::Fix32(item));
     return answerList<Twpp::Fix32>(
         msg, data,
-        {0x1121, fixed, Twpp::Fix32(elementOr(values, 0)), Twpp::Fix32(elementOr(values, 1)),
+        {cap, fixed, Twpp::Fix32(elementOr(values, 0)), Twpp::Fix32(elementOr(values, 1)),
          firstIndexOf(items, elementOr(values, 0)), firstIndexOf(items, elementOr(values, 1))});
 }
 
-Result onAutomaticDeskewCap(CapabilityHost& host, Msg msg, Capability& data) {
-    return boolOptionWithFixedDefault(host, msg, data, 0x1151,
+Result onAutomaticDeskewCap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
+    return boolOptionWithFixedDefault(host, cap, msg, data,
                                       optionIdOf(host, &vlsane::ScannerInterface::deskewOptionId), true,
                                       Twpp::ConditionCode::SeqError);
 }
 
-Result onAutomaticRotateCap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x1152, msg);
+Result onAutomaticRotateCap(CapabilityHost& host, std::uint16_t, Msg msg, Capability& data) {
     const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::rotationOptionId);
     const Twpp::CapType type = Twpp::CapType::IAutomaticRotate;
     switch (msg) {
@@ -292,8 +270,7 @@ Result onAutomaticRotateCap(CapabilityHost& host, Msg msg, Capability& data) {
     }
 }
 
-Result onSerialNumberCap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x1024, msg);
+Result onSerialNumberCap(CapabilityHost& host, std::uint16_t, Msg msg, Capability& data) {
     if (!isGetMessage(msg)) return badOperation();
     const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::serialNumberOptionId);
     const std::string text = elementOr(collectOption<std::string>(host.scanner(), option), 0);

@@ -9,10 +9,10 @@ std::int32_t optionIdOf(CapabilityHost& host, OptionGetter getter) {
     return scanner ? (scanner->*getter)() : 0;
 }
 
-Result answerBoolListOption(CapabilityHost& host, Msg msg, Capability& data, const BoolListShape& shape) {
-    logCapabilityOperation(host, shape.cap, msg);
+Result answerBoolListOption(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
+                            const BoolListShape& shape) {
     const std::int32_t option = optionIdOf(host, shape.option);
-    const Twpp::CapType type = Twpp::CapType(shape.cap);
+    const Twpp::CapType type = Twpp::CapType(cap);
     if (msg == Msg::Set) {
         std::uint8_t byte = Twpp::readBoolValue(data) ? 1 : 0;
         return statusResult(setOption(host.scanner(), option, &byte), Twpp::ConditionCode::BadValue);
@@ -20,7 +20,7 @@ Result answerBoolListOption(CapabilityHost& host, Msg msg, Capability& data, con
     const std::vector<bool> values = collectOption<bool>(host.scanner(), option);
     switch (msg) {
     case Msg::Get:
-        return answer(data, boolEnumeration(shape.cap, elementOr(values, 0), false));
+        return answer(data, boolEnumeration(cap, elementOr(values, 0), false));
     case Msg::GetCurrent:
         return answer(data, Twpp::createOneValue(type, Twpp::Bool(elementOr(values, 0))));
     case Msg::GetDefault:
@@ -32,12 +32,12 @@ Result answerBoolListOption(CapabilityHost& host, Msg msg, Capability& data, con
     }
 }
 
-Result answerDiscardOption(CapabilityHost& host, Msg msg, Capability& data, const DiscardShape& shape) {
+Result answerDiscardOption(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
+                           const DiscardShape& shape) {
     static constexpr Twpp::Int32 kOn = -1;
     static constexpr Twpp::Int32 kOff = -2;
-    logCapabilityOperation(host, shape.cap, msg);
     const std::int32_t option = optionIdOf(host, shape.option);
-    const Twpp::CapType type = Twpp::CapType(shape.cap);
+    const Twpp::CapType type = Twpp::CapType(cap);
     switch (msg) {
     case Msg::Set: {
         std::uint8_t byte = Twpp::readInt32ConstantValue(data) == kOn ? 1 : 0;
@@ -57,10 +57,10 @@ Result answerDiscardOption(CapabilityHost& host, Msg msg, Capability& data, cons
     }
 }
 
-Result answerOnOffOption(CapabilityHost& host, Msg msg, Capability& data, const OnOffShape& shape) {
-    logCapabilityOperation(host, shape.cap, msg);
+Result answerOnOffOption(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
+                         const OnOffShape& shape) {
     const std::int32_t option = optionIdOf(host, shape.option);
-    const Twpp::CapType type = Twpp::CapType(shape.cap);
+    const Twpp::CapType type = Twpp::CapType(cap);
     switch (msg) {
     case Msg::Set:
     case Msg::Reset: {
@@ -79,8 +79,8 @@ Result answerOnOffOption(CapabilityHost& host, Msg msg, Capability& data, const 
     }
 }
 
-Result answerIntListOption(CapabilityHost& host, Msg msg, Capability& data, const IntListShape& shape) {
-    logCapabilityOperation(host, shape.cap, msg);
+Result answerIntListOption(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
+                           const IntListShape& shape) {
     const std::int32_t option = optionIdOf(host, shape.option);
     const std::vector<std::int32_t> values = collectOption<std::int32_t>(host.scanner(), option);
     if (msg == Msg::Set || msg == Msg::Reset) {
@@ -96,21 +96,52 @@ Result answerIntListOption(CapabilityHost& host, Msg msg, Capability& data, cons
     if (shape.asUnsigned) {
         std::vector<Twpp::UInt32> unsignedItems(items.begin(), items.end());
         return answerList<Twpp::UInt32>(msg, data,
-                                        {shape.cap, unsignedItems, static_cast<Twpp::UInt32>(current),
+                                        {cap, unsignedItems, static_cast<Twpp::UInt32>(current),
                                          static_cast<Twpp::UInt32>(defaultValue), currentIndex,
                                          defaultIndex});
     }
     return answerList<Twpp::Int32>(msg, data,
-                                   {shape.cap, items, current, defaultValue, currentIndex, defaultIndex});
+                                   {cap, items, current, defaultValue, currentIndex, defaultIndex});
 }
 
-Result answerTextOption(CapabilityHost& host, Msg msg, Capability& data, const TextShape& shape) {
-    logCapabilityOperation(host, shape.cap, msg);
+Result answerTextOption(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
+                        const TextShape& shape) {
     const std::int32_t option = optionIdOf(host, shape.option);
     const std::string text = elementOr(collectOption<std::string>(host.scanner(), option), 0);
-    Capability built = Twpp::createOneValue(Twpp::CapType(shape.cap), rawStr255(text, shape.limit));
+    Capability built = Twpp::createOneValue(Twpp::CapType(cap), rawStr255(text, shape.limit));
     if (msg == Msg::Set || msg == Msg::Reset) return answerKeepingAppContainer(data, std::move(built));
     return answer(data, std::move(built));
+}
+
+Result answerMappedList(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
+                        const MappedListShape& shape) {
+    const std::int32_t option = optionIdOf(host, shape.option);
+    std::vector<std::int32_t> values;
+    if (msg != Msg::Set || shape.readsBeforeSet) values = collectOption<std::int32_t>(host.scanner(), option);
+    const bool resetWrites = msg == Msg::Reset && shape.reset != MappedListReset::AnswerDefault;
+    if (msg == Msg::Set || resetWrites) {
+        std::int32_t driverValue = elementOr(values, 1);
+        if (msg == Msg::Set)
+            driverValue = shape.driverOf(shape.readSet(data));
+        else if (shape.reset == MappedListReset::WriteMappedDefault)
+            driverValue = shape.driverOf(shape.twainOf(driverValue));
+        if (shape.logWrite) shape.logWrite(host, driverValue);
+        const std::int32_t status = setOption(host.scanner(), option, &driverValue);
+        if (msg == Msg::Set ? shape.setAnswers : shape.reset == MappedListReset::WriteDefault)
+            answerKeepingAppContainer(data,
+                                      Twpp::createOneValue(Twpp::CapType(cap), shape.twainOf(driverValue)));
+        return statusResult(status, Twpp::ConditionCode::BadValue);
+    }
+    const std::vector<std::int32_t> driverItems = listItems(values);
+    std::vector<Twpp::UInt16> items;
+    for (std::int32_t item : driverItems)
+        items.push_back(shape.twainOf(item));
+    const std::int32_t current = elementOr(values, 0);
+    const std::int32_t defaultValue = elementOr(values, 1);
+    return answerList<Twpp::UInt16>(msg, data,
+                                    {cap, items, shape.twainOf(current), shape.twainOf(defaultValue),
+                                     firstIndexOf(driverItems, current),
+                                     firstIndexOf(driverItems, defaultValue)});
 }
 
 } // namespace caps

@@ -1,4 +1,5 @@
-// Handler shapes that several capabilities share, each instance described by one row.
+// Handler shapes that several capabilities share, each instance described by one row. The
+// capability's id comes from its registration row as `cap`.
 #pragma once
 
 #include "caps/capability_support.h"
@@ -15,40 +16,63 @@ std::int32_t optionIdOf(CapabilityHost& host, OptionGetter getter);
 // A Bool option answered as the list {FALSE, TRUE} (DefaultIndex 0), Reset answering the default
 // without a write (ICAP_AUTOMATICBORDERDETECTION, 0x8097).
 struct BoolListShape {
-    std::uint16_t cap;
     OptionGetter option;
 };
-Result answerBoolListOption(CapabilityHost& host, Msg msg, Capability& data, const BoolListShape& shape);
+Result answerBoolListOption(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
+                            const BoolListShape& shape);
 
 // A Bool option seen as Int32 -1 (on) or -2 (off), default -2 (ICAP_AUTODISCARDBLANKPAGES, 0x8091).
 struct DiscardShape {
-    std::uint16_t cap;
     OptionGetter option;
 };
-Result answerDiscardOption(CapabilityHost& host, Msg msg, Capability& data, const DiscardShape& shape);
+Result answerDiscardOption(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
+                           const DiscardShape& shape);
 
 // A Bool option seen as Int32 1 or 0, default 0, Reset writing 0 (0x8037, 0x8111, 0x8114).
 struct OnOffShape {
-    std::uint16_t cap;
     OptionGetter option;
     Twpp::ConditionCode refusal;
 };
-Result answerOnOffOption(CapabilityHost& host, Msg msg, Capability& data, const OnOffShape& shape);
+Result answerOnOffOption(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
+                         const OnOffShape& shape);
 
 // An Int32 list option answered as it is (0x8113, 0x8022; 0x8104 as UInt32).
 struct IntListShape {
-    std::uint16_t cap;
     OptionGetter option;
     bool asUnsigned;
 };
-Result answerIntListOption(CapabilityHost& host, Msg msg, Capability& data, const IntListShape& shape);
+Result answerIntListOption(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
+                           const IntListShape& shape);
 
 // A driver text answered to every message without code-page conversion (0x8105, 0x8025, 0x8200).
 struct TextShape {
-    std::uint16_t cap;
     OptionGetter option;
     std::size_t limit;
 };
-Result answerTextOption(CapabilityHost& host, Msg msg, Capability& data, const TextShape& shape);
+Result answerTextOption(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
+                        const TextShape& shape);
+
+// How a mapped list answers Reset.
+enum class MappedListReset {
+    AnswerDefault,      // answers the default without writing it
+    WriteMappedDefault, // writes the default mapped to its TWAIN value and back, answers nothing
+    WriteDefault,       // writes the driver's default and answers its TWAIN value
+};
+
+// An Int32 list option whose every value is mapped to a TWAIN UInt16 value, the list's indexes being
+// those of the driver's items (ICAP_FILTER, 0x8007, ICAP_BITDEPTH, ICAP_PIXELTYPE).
+struct MappedListShape {
+    OptionGetter option;
+    Twpp::UInt16 (*twainOf)(std::int32_t driverValue);
+    std::int32_t (*driverOf)(std::uint32_t twainValue);
+    Twpp::UInt16 (*readSet)(Capability& data); // the application's value in a Set
+    MappedListReset reset;
+    bool setAnswers;     // a Set answers the TWAIN value of what it wrote
+    bool readsBeforeSet; // the driver's values are read before a Set too
+    // Logs the driver value about to be written; null for no line.
+    void (*logWrite)(CapabilityHost& host, std::int32_t driverValue);
+};
+Result answerMappedList(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
+                        const MappedListShape& shape);
 
 } // namespace caps

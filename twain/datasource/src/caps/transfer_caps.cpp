@@ -32,9 +32,7 @@ std::int32_t sheetsFor(std::int32_t images, bool duplex) {
 }
 
 // A Bool field of the instance with the default TRUE; Get answers a list where `getAsList` says so.
-Result boolField(CapabilityHost& host, Msg msg, Capability& data, std::uint16_t cap, bool& field,
-                 bool getAsList) {
-    logCapabilityOperation(host, cap, msg);
+Result boolField(std::uint16_t cap, Msg msg, Capability& data, bool& field, bool getAsList) {
     const Twpp::CapType type = Twpp::CapType(cap);
     switch (msg) {
     case Msg::Get:
@@ -57,7 +55,7 @@ Result boolField(CapabilityHost& host, Msg msg, Capability& data, std::uint16_t 
 
 } // namespace
 
-Result onSupportedExtImageInfoCap(CapabilityHost&, Msg msg, Capability& data) {
+Result onSupportedExtImageInfoCap(CapabilityHost&, std::uint16_t, Msg msg, Capability& data) {
     // A Set carries the application's own container: it is left to its owner, never replaced.
     if (msg == Msg::Set || msg == Msg::SetConstraint) return success();
     static constexpr Twpp::UInt16 kInfos[] = {0x1219, 0x1202, 0x1203, 0x121C};
@@ -69,8 +67,7 @@ Result onSupportedExtImageInfoCap(CapabilityHost&, Msg msg, Capability& data) {
     return answer(data, std::move(list));
 }
 
-Result onSupportedCapsCap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x1005, msg);
+Result onSupportedCapsCap(CapabilityHost& host, std::uint16_t, Msg msg, Capability& data) {
     if (!isGetMessage(msg)) return badOperation();
     const std::vector<std::uint16_t> ids = host.registeredIds();
     Capability list = Twpp::createArray(Twpp::CapType::SupportedCaps, Twpp::Type::UInt16,
@@ -83,8 +80,7 @@ Result onSupportedCapsCap(CapabilityHost& host, Msg msg, Capability& data) {
 }
 
 // CAP_XFERCOUNT counts images; the driver's scan count counts sheets.
-Result onXferCountCap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x0001, msg);
+Result onXferCountCap(CapabilityHost& host, std::uint16_t, Msg msg, Capability& data) {
     const Twpp::CapType type = data.type();
     switch (msg) {
     case Msg::Get:
@@ -116,8 +112,7 @@ Result onXferCountCap(CapabilityHost& host, Msg msg, Capability& data) {
 
 // CAP_DUPLEXENABLED: Set writes the duplex option and the scan count in sheets for the image count
 // that CAP_XFERCOUNT accepted; the other messages only read.
-Result onDuplexEnabledCap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x1013, msg);
+Result onDuplexEnabledCap(CapabilityHost& host, std::uint16_t, Msg msg, Capability& data) {
     const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::duplexOptionId);
     const Twpp::CapType type = Twpp::CapType::DuplexEnabled;
     if (msg == Msg::Set) {
@@ -143,8 +138,7 @@ Result onDuplexEnabledCap(CapabilityHost& host, Msg msg, Capability& data) {
     }
 }
 
-Result onCompressionCap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x0100, msg);
+Result onCompressionCap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
     std::uint16_t& compression = host.fields().compression;
     if (msg == Msg::Set) {
         const Twpp::UInt16 v = Twpp::readUInt16ConstantValue(data);
@@ -154,12 +148,11 @@ Result onCompressionCap(CapabilityHost& host, Msg msg, Capability& data) {
         logText(host, 1, L"set CapType::ICompression = %ls\r\n", v == 0 ? L"None" : L"Group4");
         return success();
     }
-    return answerList<Twpp::UInt16>(
-        msg, data, {0x0100, {0, 5}, compression, 0, compression != 0 ? 1u : 0u, 0}, &compression);
+    return answerList<Twpp::UInt16>(msg, data, {cap, {0, 5}, compression, 0, compression != 0 ? 1u : 0u, 0},
+                                    &compression);
 }
 
-Result onXferMechCap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x0103, msg);
+Result onXferMechCap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
     std::uint16_t& xferMech = host.fields().xferMech;
     if (msg == Msg::Set) {
         static const wchar_t* const kNames[] = {L"Native", L"File", L"Memory"};
@@ -170,11 +163,10 @@ Result onXferMechCap(CapabilityHost& host, Msg msg, Capability& data) {
         logText(host, 1, L"set CapType::IXferMech = %ls\r\n", kNames[v]);
         return success();
     }
-    return answerList<Twpp::UInt16>(msg, data, {0x0103, {0, 1, 2}, xferMech, 0, xferMech, 0}, &xferMech);
+    return answerList<Twpp::UInt16>(msg, data, {cap, {0, 1, 2}, xferMech, 0, xferMech, 0}, &xferMech);
 }
 
-Result onJpegQualityCap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x1153, msg);
+Result onJpegQualityCap(CapabilityHost& host, std::uint16_t, Msg msg, Capability& data) {
     std::int32_t& quality = host.fields().jpegQuality;
     const Twpp::CapType type = Twpp::CapType::IJpegQuality;
     switch (msg) {
@@ -196,16 +188,15 @@ Result onJpegQualityCap(CapabilityHost& host, Msg msg, Capability& data) {
     }
 }
 
-Result onFeederEnabledCap(CapabilityHost& host, Msg msg, Capability& data) {
-    return boolField(host, msg, data, 0x1002, host.fields().feederEnabled, false);
+Result onFeederEnabledCap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
+    return boolField(cap, msg, data, host.fields().feederEnabled, false);
 }
 
-Result onAutoFeedCap(CapabilityHost& host, Msg msg, Capability& data) {
-    return boolField(host, msg, data, 0x1007, host.fields().autoFeed, true);
+Result onAutoFeedCap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
+    return boolField(cap, msg, data, host.fields().autoFeed, true);
 }
 
-Result onImageFileFormatCap(CapabilityHost& host, Msg msg, Capability& data) {
-    logCapabilityOperation(host, 0x110C, msg);
+Result onImageFileFormatCap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
     const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::imageFileFormatOptionId);
     std::int32_t constraint = vlsane::ConstraintNone;
     const std::vector<OptionRecord> records =
@@ -243,7 +234,7 @@ Result onImageFileFormatCap(CapabilityHost& host, Msg msg, Capability& data) {
         }
         return answerList<Twpp::UInt16>(
             msg, data,
-            {0x110C, items, format, kFormatBmp, lastIndexOf(items, format), lastIndexOf(items, kFormatBmp)});
+            {cap, items, format, kFormatBmp, lastIndexOf(items, format), lastIndexOf(items, kFormatBmp)});
     }
     }
 }
