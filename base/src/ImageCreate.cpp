@@ -57,7 +57,7 @@ int createImage(uint32_t width, uint32_t height, uint32_t type, uint32_t origin,
     // A DIB section's dimensions are signed 32-bit values.
     if (dataSize > kMaxImageDataSize || width > INT32_MAX || height > INT32_MAX) return VL_OUT_OF_MEMORY;
     try {
-        auto image = std::make_unique<VLImageRecord>();
+        ImagePtr image(new VLImageRecord);
         const bool inSection = type != VLBASE_IMGTYPE_RGB && type != VLBASE_IMGTYPE_RGBA;
         if (inSection) {
             image->dibSection = makeSection(width, height, type, origin, static_cast<size_t>(dataSize));

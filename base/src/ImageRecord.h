@@ -3,6 +3,7 @@
 
 #include "VLBase.h"
 #include "DibSection.h"
+#include "vl_image_ptr.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,8 +43,6 @@ struct VLImageRecord {
 };
 
 namespace vl {
-
-using ImagePtr = std::unique_ptr<VLImageRecord>;
 
 constexpr bool isValidType(uint32_t type) {
     return type >= VLBASE_IMGTYPE_BINARY && type <= VLBASE_IMGTYPE_RGBA;

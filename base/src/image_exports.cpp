@@ -15,7 +15,7 @@ int makeView(uint8_t* data, const VLImageInfo& info, ImagePtr& out) {
     if (info.widthStep < vl::minimumWidthStep(info.width, info.type)) return VL_INVALID_ARG;
     const uint64_t dataSize = uint64_t(info.widthStep) * info.height;
     if (dataSize > vl::kMaxImageDataSize) return VL_INVALID_ARG;
-    auto image = std::make_unique<VLImageRecord>();
+    ImagePtr image(new VLImageRecord);
     image->pixels = data;
     image->dataSize = static_cast<uint32_t>(dataSize);
     image->width = info.width;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "VLBase.h"
+#include "vl_image_ptr.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,7 @@
 
 namespace vltest {
 
-struct ImageDeleter {
-    void operator()(VLImageRecord* image) const { VLBase_DestroyImage(image); }
-};
-using Image = std::unique_ptr<VLImageRecord, ImageDeleter>;
+using Image = vl::ImagePtr;
 
 inline Image makeImage(uint32_t width, uint32_t height, uint32_t type,
                        uint32_t origin = VLBASE_IMGORIGIN_TOP) {

@@ -11,6 +11,7 @@
 
 #include <VLBase.h>
 #include <VLImgFmt.h>
+#include <vl_image_ptr.h>
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -34,10 +35,7 @@ constexpr int kViewWidth = 1280;
 constexpr int kViewHeight = 960;
 constexpr double kFrameGoalMs = 16.0;
 
-struct ImageDeleter {
-    void operator()(VLImageRecord* image) const { VLBase_DestroyImage(image); }
-};
-using ImagePtr = std::unique_ptr<VLImageRecord, ImageDeleter>;
+using ImagePtr = vl::ImagePtr;
 
 // A colour page with smooth gradients and some detail, as a scanned page would have.
 ImagePtr makePage() {

@@ -4,6 +4,8 @@
 #include "VLImgFmt.h"
 #include "VLImgProc.h"
 #include "atomic_file.h"
+#include "c_free.h"
+#include "vl_image_ptr.h"
 
 #include <cstdio>
 #include <memory>
@@ -14,18 +16,8 @@ namespace {
 
 constexpr const char* kFileOption = "-filePath=";
 
-struct ManagerDeleter {
-    void operator()(VLImgProcOcrMgrRec* manager) const { VLImgProc_DestroyOCRMgr(manager); }
-};
-struct ReaderDeleter {
-    void operator()(VLImgFmtReaderRec* reader) const { VLImgFmt_CloseImageReader(reader); }
-};
-struct ImageDeleter {
-    void operator()(VLImageRecord* image) const { VLBase_DestroyImage(image); }
-};
-using ManagerPtr = std::unique_ptr<VLImgProcOcrMgrRec, ManagerDeleter>;
-using ReaderPtr = std::unique_ptr<VLImgFmtReaderRec, ReaderDeleter>;
-using ImagePtr = std::unique_ptr<VLImageRecord, ImageDeleter>;
+using ManagerPtr = CPtr<VLImgProcOcrMgrRec, VLImgProc_DestroyOCRMgr>;
+using ReaderPtr = CPtr<VLImgFmtReaderRec, VLImgFmt_CloseImageReader>;
 
 // Queues every page that loads; pages that do not load are left out.
 void collectPages(VLImgProcOcrMgr manager, const std::string& path) {

@@ -8,6 +8,8 @@
 #include <VLBase.h>
 #include <VLImgFmt.h>
 #include <VLImgProc.h>
+#include <c_free.h>
+#include <vl_image_ptr.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,20 +24,9 @@ constexpr uint32_t kGifNoTransparency = 0xFFFFFFFF;
 constexpr uint32_t kOwnPixelType = 0;
 constexpr uint32_t kTopDown = 1;
 
-struct ReaderClose {
-    void operator()(VLImgFmtReaderRec* reader) const { VLImgFmt_CloseImageReader(reader); }
-};
-using Reader = std::unique_ptr<VLImgFmtReaderRec, ReaderClose>;
-
-struct ImageDestroy {
-    void operator()(VLImageRecord* image) const { VLBase_DestroyImage(image); }
-};
-using Image = std::unique_ptr<VLImageRecord, ImageDestroy>;
-
-struct OcrDestroy {
-    void operator()(VLImgProcOcrMgrRec* manager) const { VLImgProc_DestroyOCRMgr(manager); }
-};
-using OcrManager = std::unique_ptr<VLImgProcOcrMgrRec, OcrDestroy>;
+using Reader = vl::CPtr<VLImgFmtReaderRec, VLImgFmt_CloseImageReader>;
+using Image = vl::ImagePtr;
+using OcrManager = vl::CPtr<VLImgProcOcrMgrRec, VLImgProc_DestroyOCRMgr>;
 
 std::string bytes(const QString& path) {
     return toLocal8BitString(path);

@@ -5,20 +5,9 @@
 #include "VLImgThumb.h"
 
 #include <VLImgFmt.h>
+#include <vl_image_ptr.h>
 
 #include <algorithm>
-
-namespace {
-
-// Owns an image handed out by the image libraries.
-struct LoadedImage {
-    VLImage image = nullptr;
-    ~LoadedImage() {
-        if (image) VLBase_DestroyImage(image);
-    }
-};
-
-} // namespace
 
 void VLImgThumb::loaderThread(VLThread, void* param) {
     static_cast<VLImgThumb*>(param)->runLoader();
@@ -39,18 +28,18 @@ void VLImgThumb::runLoader() {
 }
 
 void VLImgThumb::loadOne(const QString& path) {
-    LoadedImage loaded;
-    if (VLImgFmt_LoadImage(path.toLocal8Bit().constData(), 0, nullptr, 4, 1, &loaded.image) != 0 ||
-        !loaded.image)
-        return;
+    VLImage image = nullptr;
+    const int result = VLImgFmt_LoadImage(path.toLocal8Bit().constData(), 0, nullptr, 4, 1, &image);
+    const vl::ImagePtr loaded(image);
+    if (result != 0 || !loaded) return;
     int size = 0;
     {
         ThumbLockGuard guard(itemSizeLock_);
         size = itemSize_;
     }
     VLImageInfo info{};
-    QImage wrapper = wrapVLImage(loaded.image);
-    if (wrapper.isNull() || VLBase_GetImageInfo(loaded.image, &info) != 0) return;
+    QImage wrapper = wrapVLImage(loaded.get());
+    if (wrapper.isNull() || VLBase_GetImageInfo(loaded.get(), &info) != 0) return;
     if (wrapper.format() == QImage::Format_Mono) wrapper = wrapper.convertToFormat(QImage::Format_Grayscale8);
     std::unique_ptr<QImage> thumbnail = scaleToFit(&wrapper, size);
     wrapper = QImage();

@@ -76,7 +76,7 @@ int loadPage(PageReader& reader, uint32_t page, VLImageInfo* info, uint32_t type
         return kOk;
     }
     const PageInfo decoded = reader.decode(page, sink);
-    ImagePtr result = sink.finish(decoded.resolution);
+    vl::ImagePtr result = sink.finish(decoded.resolution);
     if (info) VLBase_GetImageInfo(result.get(), info);
     *image = result.release();
     return kOk;

@@ -38,21 +38,17 @@ TIFF* openTiff(const std::string& path, const char* mode) {
 
 TiffReader::TiffReader(const std::string& path) {
     if (!fileExists(path) && ::access(path.c_str(), F_OK) != 0) fail(kFileMissing, "no such file: " + path);
-    tiff_ = openTiff(path, "r");
+    tiff_.reset(openTiff(path, "r"));
     if (!tiff_) fail(kBadData, "TIFF: cannot open " + path);
     do {
         ++pageCount_;
-    } while (pageCount_ < 100000 && TIFFReadDirectory(tiff_));
-    TIFFSetDirectory(tiff_, 0);
-}
-
-TiffReader::~TiffReader() {
-    if (tiff_) TIFFClose(tiff_);
+    } while (pageCount_ < 100000 && TIFFReadDirectory(tiff_.get()));
+    TIFFSetDirectory(tiff_.get(), 0);
 }
 
 void TiffReader::select(uint32_t page) {
     if (page >= pageCount_) fail(kInvalidArgument, "TIFF: no such page");
-    if (TIFFCurrentDirectory(tiff_) != page && !TIFFSetDirectory(tiff_, tdir_t(page)))
+    if (TIFFCurrentDirectory(tiff_.get()) != page && !TIFFSetDirectory(tiff_.get(), tdir_t(page)))
         fail(kBadData, "TIFF: cannot read page");
 }
 
@@ -62,18 +58,19 @@ bool directlyReadable(TIFF* tiff, const TiffPageHeader& h);
 
 TiffPageHeader TiffReader::header(uint32_t page) {
     select(page);
+    TIFF* const tiff = tiff_.get();
     TiffPageHeader h;
     uint32_t width = 0, height = 0;
-    TIFFGetField(tiff_, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tiff_, TIFFTAG_IMAGELENGTH, &height);
-    TIFFGetFieldDefaulted(tiff_, TIFFTAG_BITSPERSAMPLE, &h.bitsPerSample);
-    TIFFGetFieldDefaulted(tiff_, TIFFTAG_SAMPLESPERPIXEL, &h.samplesPerPixel);
-    TIFFGetFieldDefaulted(tiff_, TIFFTAG_COMPRESSION, &h.compression);
-    if (!TIFFGetField(tiff_, TIFFTAG_PHOTOMETRIC, &h.photometric))
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &h.bitsPerSample);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &h.samplesPerPixel);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &h.compression);
+    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &h.photometric))
         h.photometric = h.samplesPerPixel >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
-    TIFFGetFieldDefaulted(tiff_, TIFFTAG_RESOLUTIONUNIT, &h.resolutionUnit);
-    TIFFGetField(tiff_, TIFFTAG_XRESOLUTION, &h.xResolution);
-    TIFFGetField(tiff_, TIFFTAG_YRESOLUTION, &h.yResolution);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &h.resolutionUnit);
+    TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &h.xResolution);
+    TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &h.yResolution);
     h.page.width = width;
     h.page.height = height;
     const double perInch = h.resolutionUnit == RESUNIT_CENTIMETER ? 2.54
@@ -94,7 +91,7 @@ TiffPageHeader TiffReader::header(uint32_t page) {
     else
         h.page.type = PixelType::Rgb;
     // Layouts read through libtiff's RGBA reader come out as colour.
-    if (!directlyReadable(tiff_, h) && h.page.type != PixelType::Rgba) h.page.type = PixelType::Rgb;
+    if (!directlyReadable(tiff, h) && h.page.type != PixelType::Rgba) h.page.type = PixelType::Rgb;
     return h;
 }
 
@@ -161,25 +158,23 @@ void readThroughRgba(TIFF* tiff, const TiffPageHeader& h, const MutableView& vie
 PageInfo TiffReader::decode(uint32_t page, PageSink& sink) {
     TiffPageHeader h = header(page);
     checkImageSize(h.page.width, h.page.height);
-    const bool direct = directlyReadable(tiff_, h);
+    const bool direct = directlyReadable(tiff_.get(), h);
     if (direct && h.photometric == PHOTOMETRIC_YCBCR)
-        TIFFSetField(tiff_, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        TIFFSetField(tiff_.get(), TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     const MutableView view = sink.allocate(h.page.width, h.page.height, h.page.type);
     if (direct)
-        readStrips(tiff_, h, view);
+        readStrips(tiff_.get(), h, view);
     else
-        readThroughRgba(tiff_, h, view);
+        readThroughRgba(tiff_.get(), h, view);
     return h.page;
 }
 
 TiffWriter::TiffWriter(const std::string& target) : file_(std::make_unique<AtomicTarget>(target)) {
-    tiff_ = openTiff(file_->tempPath(), "w");
+    tiff_.reset(openTiff(file_->tempPath(), "w"));
     if (!tiff_) fail(kCannotWrite, "TIFF: cannot write beside " + target);
 }
 
-TiffWriter::~TiffWriter() {
-    if (tiff_) TIFFClose(tiff_);
-}
+TiffWriter::~TiffWriter() = default;
 
 namespace {
 
@@ -202,6 +197,7 @@ uint16_t suitableCompression(uint16_t wanted, PixelType type) {
 
 void TiffWriter::addPage(const ConstView& image, const TiffPageOptions& options) {
     if (failed_) fail(kCannotWrite, "TIFF: an earlier page failed");
+    TIFF* const tiff = tiff_.get();
     const PixelType stored = image.type == PixelType::Bgr    ? PixelType::Rgb
                              : image.type == PixelType::Bgra ? PixelType::Rgba
                                                              : image.type;
@@ -212,26 +208,26 @@ void TiffWriter::addPage(const ConstView& image, const TiffPageOptions& options)
     const bool minIsWhite = compression == COMPRESSION_CCITTFAX4;
     const bool ycbcr = compression == COMPRESSION_JPEG && samples == 3;
 
-    TIFFSetField(tiff_, TIFFTAG_SUBFILETYPE, pages_ ? FILETYPE_PAGE : 0);
-    TIFFSetField(tiff_, TIFFTAG_IMAGEWIDTH, image.width);
-    TIFFSetField(tiff_, TIFFTAG_IMAGELENGTH, image.height);
-    TIFFSetField(tiff_, TIFFTAG_BITSPERSAMPLE, binary ? 1 : 8);
-    TIFFSetField(tiff_, TIFFTAG_SAMPLESPERPIXEL, samples);
-    TIFFSetField(tiff_, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff_, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(tiff_, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, pages_ ? FILETYPE_PAGE : 0);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, image.width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, image.height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, binary ? 1 : 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
     if (samples == 4) {
         const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
-        TIFFSetField(tiff_, TIFFTAG_EXTRASAMPLES, 1, extra);
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
     }
     uint16_t photometric = samples >= 3 ? PHOTOMETRIC_RGB
                            : minIsWhite ? PHOTOMETRIC_MINISWHITE
                                         : PHOTOMETRIC_MINISBLACK;
     if (ycbcr) photometric = PHOTOMETRIC_YCBCR;
-    TIFFSetField(tiff_, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
     if (compression == COMPRESSION_JPEG) {
-        TIFFSetField(tiff_, TIFFTAG_JPEGQUALITY, std::clamp(options.jpegQuality, 1, 100));
-        if (ycbcr) TIFFSetField(tiff_, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, std::clamp(options.jpegQuality, 1, 100));
+        if (ycbcr) TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     }
     float xRes = options.xResolution, yRes = options.yResolution;
     uint16_t unit = options.resolutionUnit;
@@ -241,27 +237,27 @@ void TiffWriter::addPage(const ConstView& image, const TiffPageOptions& options)
         unit = RESUNIT_INCH;
     }
     if (xRes > 0 && yRes > 0) {
-        TIFFSetField(tiff_, TIFFTAG_RESOLUTIONUNIT,
+        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT,
                      unit == RESUNIT_CENTIMETER ? RESUNIT_CENTIMETER : RESUNIT_INCH);
-        TIFFSetField(tiff_, TIFFTAG_XRESOLUTION, xRes);
-        TIFFSetField(tiff_, TIFFTAG_YRESOLUTION, yRes);
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, xRes);
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, yRes);
     }
-    TIFFSetField(tiff_, TIFFTAG_PAGENUMBER, uint16_t(pages_), uint16_t(0));
-    uint32_t rowsPerStrip = TIFFDefaultStripSize(tiff_, 0);
+    TIFFSetField(tiff, TIFFTAG_PAGENUMBER, uint16_t(pages_), uint16_t(0));
+    uint32_t rowsPerStrip = TIFFDefaultStripSize(tiff, 0);
     if (compression == COMPRESSION_JPEG) rowsPerStrip = std::max<uint32_t>(16, rowsPerStrip / 16 * 16);
     if (compression == COMPRESSION_CCITTFAX4) rowsPerStrip = image.height;
-    TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
 
     std::vector<uint8_t> row(packedRowBytes(stored, image.width));
     for (uint32_t y = 0; y < image.height; ++y) {
         convertRow(image.row(y), image.type, row.data(), stored, image.width);
         if (minIsWhite) invertBits(row.data(), image.width);
-        if (TIFFWriteScanline(tiff_, row.data(), y, 0) < 0) {
+        if (TIFFWriteScanline(tiff, row.data(), y, 0) < 0) {
             failed_ = true;
             fail(kCannotWrite, "TIFF: cannot write page");
         }
     }
-    if (!TIFFWriteDirectory(tiff_)) {
+    if (!TIFFWriteDirectory(tiff)) {
         failed_ = true;
         fail(kCannotWrite, "TIFF: cannot write page");
     }
@@ -271,10 +267,8 @@ void TiffWriter::addPage(const ConstView& image, const TiffPageOptions& options)
 void TiffWriter::commit() {
     if (failed_) fail(kCannotWrite, "TIFF: a page failed");
     if (pages_ == 0) fail(kFormatError, "TIFF: no page");
-    TIFF* tiff = tiff_;
-    tiff_ = nullptr;
-    const bool flushed = TIFFFlush(tiff) == 1;
-    TIFFClose(tiff);
+    const bool flushed = TIFFFlush(tiff_.get()) == 1;
+    tiff_.reset();
     if (!flushed) fail(kCannotWrite, "TIFF: cannot write");
     file_->commit();
 }

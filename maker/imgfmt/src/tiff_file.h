@@ -1,12 +1,13 @@
 // TIFF files through libtiff: a multi-page reader and a multi-page writer.
 #pragma once
 
+#include "c_free.h"
 #include "codec.h"
+
+#include <tiffio.h>
 
 #include <memory>
 #include <string>
-
-typedef struct tiff TIFF;
 
 namespace vl::imgfmt {
 
@@ -23,11 +24,15 @@ struct TiffPageHeader {
     uint16_t resolutionUnit = 0;
 };
 
+using TiffPtr = CPtr<TIFF, TIFFClose>;
+
+// Owns its open file, so it is never copied.
 class TiffReader {
 public:
     // Throws 9 when the file does not exist, 11 when it is no readable TIFF.
     explicit TiffReader(const std::string& path);
-    ~TiffReader();
+    TiffReader(const TiffReader&) = delete;
+    TiffReader& operator=(const TiffReader&) = delete;
     uint32_t pageCount() const { return pageCount_; }
     // Throws 3 for a page beyond the last.
     TiffPageHeader header(uint32_t page);
@@ -37,7 +42,7 @@ public:
 
 private:
     void select(uint32_t page);
-    TIFF* tiff_ = nullptr;
+    TiffPtr tiff_;
     uint32_t pageCount_ = 0;
 };
 
@@ -50,11 +55,14 @@ struct TiffPageOptions {
     float yResolution = 0;
 };
 
+// Owns its temporary file and the TIFF handle on it, so it is never copied.
 class TiffWriter {
 public:
     // Opens a temporary file beside the target; throws 4 when it cannot.
     explicit TiffWriter(const std::string& target);
     ~TiffWriter();
+    TiffWriter(const TiffWriter&) = delete;
+    TiffWriter& operator=(const TiffWriter&) = delete;
     // Appends one page. Compressions that do not suit the pixels are replaced: JPEG on
     // black-and-white by CCITT group 4, CCITT on grey or colour by LZW. BGR and BGRA are stored as
     // RGB and RGBA.
@@ -65,7 +73,7 @@ public:
 
 private:
     std::unique_ptr<AtomicTarget> file_;
-    TIFF* tiff_ = nullptr;
+    TiffPtr tiff_; // closed before the temporary file goes
     uint32_t pages_ = 0;
     bool failed_ = false;
 };

@@ -3,15 +3,9 @@
 
 #include "VLBase.h"
 #include "codec.h"
-
-#include <memory>
+#include "vl_image_ptr.h"
 
 namespace vl::imgfmt {
-
-struct ImageDeleter {
-    void operator()(VLImageRecord* image) const { VLBase_DestroyImage(image); }
-};
-using ImagePtr = std::unique_ptr<VLImageRecord, ImageDeleter>;
 
 // The whole image in picture order. Throws 3 for a handle VLBase does not accept.
 ConstView viewOfImage(VLImage image);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "VLImgFmt.h"
+#include "vl_image_ptr.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,7 @@
 
 namespace imgfmt_test {
 
-struct ImageDeleter {
-    void operator()(VLImageRecord* image) const { VLBase_DestroyImage(image); }
-};
-using Image = std::unique_ptr<VLImageRecord, ImageDeleter>;
+using Image = vl::ImagePtr;
 
 // A folder of the test's own under its private TMPDIR.
 inline std::string testFolder() {

@@ -1,11 +1,20 @@
 // TIFF specifics: the compression a page was written with, and TIFF data found by content.
 #include "ImgFmtTestSupport.h"
+#include "tiff_file.h"
 
 #include <tiffio.h>
+
+#include <type_traits>
 
 using namespace imgfmt_test;
 
 namespace {
+
+// Each owns a TIFF handle, the writer also its temporary file: a copy would close them twice.
+static_assert(!std::is_copy_constructible_v<vl::imgfmt::TiffReader> &&
+              !std::is_copy_assignable_v<vl::imgfmt::TiffReader>);
+static_assert(!std::is_copy_constructible_v<vl::imgfmt::TiffWriter> &&
+              !std::is_copy_assignable_v<vl::imgfmt::TiffWriter>);
 
 struct CompressionCase {
     uint32_t pixelType;

@@ -24,11 +24,6 @@ constexpr double kNoFrameShare = 0.995;
 // Ink on the page for the skew of frameless pages: darker than this.
 constexpr int kInkLevel = 128;
 
-struct BoxDeleter {
-    void operator()(BOX* box) const { boxDestroy(&box); }
-};
-using BoxPtr = std::unique_ptr<BOX, BoxDeleter>;
-
 struct Document {
     PixPtr mask; // 1 bit, set inside the document (its holes filled)
     BoxPtr box;
@@ -42,13 +37,14 @@ Document findDocument(Pix* grey, int threshold, int noise) {
     PixPtr dark = checked(pixThresholdToBinary(grey, threshold + 1), "frame");
     PixPtr bright = checked(pixInvert(nullptr, dark.get()), "document");
     PixPtr opened = checked(pixOpenBrick(nullptr, bright.get(), noise, noise), "noise");
-    PIXA* parts = nullptr;
-    BOXA* boxes = pixConnComp(opened.get(), &parts, 8);
+    PIXA* rawParts = nullptr;
+    const CPtr<BOXA, boxaDestroy> boxes(pixConnComp(opened.get(), &rawParts, 8));
+    const CPtr<PIXA, pixaDestroy> parts(rawParts);
     if (!boxes) return document;
     int largest = -1;
     l_int32 largestCount = 0;
-    for (int i = 0; i < pixaGetCount(parts); ++i) {
-        PixPtr part(pixaGetPix(parts, i, L_CLONE));
+    for (int i = 0; i < pixaGetCount(parts.get()); ++i) {
+        PixPtr part(pixaGetPix(parts.get(), i, L_CLONE));
         l_int32 count = 0;
         pixCountPixels(part.get(), &count, nullptr);
         if (count > largestCount) {
@@ -58,9 +54,9 @@ Document findDocument(Pix* grey, int threshold, int noise) {
     }
     const double area = double(pixGetWidth(grey)) * pixGetHeight(grey);
     if (largest >= 0 && largestCount >= area * kLeastDocumentShare) {
-        PixPtr part(pixaGetPix(parts, largest, L_CLONE));
+        PixPtr part(pixaGetPix(parts.get(), largest, L_CLONE));
         l_int32 x = 0, y = 0, w = 0, h = 0;
-        boxaGetBoxGeometry(boxes, largest, &x, &y, &w, &h);
+        boxaGetBoxGeometry(boxes.get(), largest, &x, &y, &w, &h);
         PixPtr mask = checked(pixCreate(pixGetWidth(grey), pixGetHeight(grey), 1), "mask");
         pixRasterop(mask.get(), x, y, w, h, PIX_SRC, part.get(), 0, 0);
         PixPtr holes(pixHolesByFilling(mask.get(), 4));
@@ -71,8 +67,6 @@ Document findDocument(Pix* grey, int threshold, int noise) {
         document.box.reset(boxCreate(x, y, w, h));
         document.share = count / area;
     }
-    pixaDestroy(&parts);
-    boxaDestroy(&boxes);
     return document;
 }
 

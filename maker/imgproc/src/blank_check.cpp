@@ -24,11 +24,10 @@ constexpr double kInkShareOfPaper = 0.6;
 
 // Brightness that most of the page reaches: the paper.
 int paperLevel(Pix* grey) {
-    NUMA* histogram = pixGetGrayHistogram(grey, 2);
+    const CPtr<NUMA, numaDestroy> histogram(pixGetGrayHistogram(grey, 2));
     if (!histogram) return 255;
     float rank = 255;
-    numaHistogramGetValFromRank(histogram, 0.5f, &rank);
-    numaDestroy(&histogram);
+    numaHistogramGetValFromRank(histogram.get(), 0.5f, &rank);
     return int(rank);
 }
 
@@ -46,9 +45,8 @@ bool isBlankPage(VLImage image) {
     }
     const int width = pixGetWidth(ink.get()), height = pixGetHeight(ink.get());
     const int marginX = int(width * kMarginShare), marginY = int(height * kMarginShare);
-    BOX* inner = boxCreate(marginX, marginY, width - 2 * marginX, height - 2 * marginY);
-    PixPtr clipped(pixClipRectangle(ink.get(), inner, nullptr));
-    boxDestroy(&inner);
+    const BoxPtr inner(boxCreate(marginX, marginY, width - 2 * marginX, height - 2 * marginY));
+    PixPtr clipped(pixClipRectangle(ink.get(), inner.get(), nullptr));
     if (!clipped) return true;
 
     uint32_t xDpi = 0, yDpi = 0;

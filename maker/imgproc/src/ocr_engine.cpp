@@ -18,10 +18,8 @@ constexpr const char* kDefaultLanguages = "chi_sim+eng";
 constexpr const char* kLanguagesVariable = "VLIMGPROC_OCR_LANGUAGES";
 constexpr int kDefaultDpi = 200;
 
-struct TextDeleter {
-    void operator()(char* text) const { delete[] text; }
-};
-using TextPtr = std::unique_ptr<char, TextDeleter>;
+// The engine hands out texts allocated with new[].
+using TextPtr = std::unique_ptr<char[]>;
 
 } // namespace
 

@@ -6,10 +6,6 @@
 
 namespace vl::imgproc {
 
-void PixDeleter::operator()(Pix* pix) const {
-    pixDestroy(&pix);
-}
-
 PixPtr checked(Pix* pix, const char* step) {
     if (!pix) fail(kProcessFailed, step);
     return PixPtr(pix);

@@ -2,24 +2,18 @@
 #pragma once
 
 #include "VLBase.h"
+#include "c_free.h"
+#include "vl_image_ptr.h"
+
+#include <leptonica/allheaders.h>
 
 #include <cstdint>
-#include <memory>
-
-struct Pix;
 
 namespace vl::imgproc {
 
-struct PixDeleter {
-    void operator()(Pix* pix) const;
-};
-// Every Leptonica picture gets its owner as it is made; a null one means the call failed.
-using PixPtr = std::unique_ptr<Pix, PixDeleter>;
-
-struct ImageDeleter {
-    void operator()(VLImageRecord* image) const { VLBase_DestroyImage(image); }
-};
-using ImagePtr = std::unique_ptr<VLImageRecord, ImageDeleter>;
+// Every Leptonica object gets its owner as it is made; a null one means the call failed.
+using PixPtr = CPtr<Pix, pixDestroy>;
+using BoxPtr = CPtr<Box, boxDestroy>;
 
 // Rows of a VLBase image in picture order, whatever its origin.
 struct ImageRows {

@@ -86,10 +86,6 @@ private:
     bool committed_ = false;
 };
 
-struct WriterCloser {
-    void operator()(VLImgFmtWriterRec* writer) const { VLImgFmt_CloseImageWriter(writer); }
-};
-
 // The image file library's OFD writer, pages with their words as invisible text. It writes a file of
 // its own beside the target, which replaces the target only once the whole document is written.
 class OfdDocument : public RecognisedDocument {
@@ -125,7 +121,7 @@ public:
 private:
     std::unique_ptr<vl::AtomicFile> file_;
     std::string output_;
-    std::unique_ptr<VLImgFmtWriterRec, WriterCloser> writer_;
+    CPtr<VLImgFmtWriterRec, VLImgFmt_CloseImageWriter> writer_;
     bool committed_ = false;
 };
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "VLBase.h"
+#include "vl_image_ptr.h"
 
 #include <QString>
 
@@ -10,10 +11,7 @@
 #include <string>
 #include <vector>
 
-struct ImageDeleter {
-    void operator()(VLImageRecord* image) const { VLBase_DestroyImage(image); }
-};
-using ImagePtr = std::unique_ptr<VLImageRecord, ImageDeleter>;
+using ImagePtr = vl::ImagePtr;
 
 // A white page of the pixel type (1 black and white, 2 grey, 3 BGR colour) at 200 dpi; with ink, a
 // black block fills its middle ninth so that the blank check sees text.

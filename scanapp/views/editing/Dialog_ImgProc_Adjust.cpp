@@ -4,10 +4,10 @@
 
 #include "AdjustSettings.h"
 #include "ConfigAccess.h"
-#include "ImageHandle.h"
 #include "Widget_Imgproc_Base.h"
 
 #include <VLImgProc.h>
+#include <vl_image_ptr.h>
 
 #include <QPushButton>
 
@@ -69,7 +69,7 @@ void Dialog_ImgProc_Adjust::recomputePreview() {
     VLImage created = nullptr;
     if (VLBase_CreateImage(info.width, info.height, info.type, info.origin, &created) != 0 || !created)
         return;
-    VLImagePtr adjusted(created);
+    vl::ImagePtr adjusted(created);
     VLImgProc_ImageAdjustColors(before, adjusted.get(), brightnessValue, contrastValue, float(gammaValue));
     ui->view_after->setImage(adjusted.get());
     adjusted.reset();

@@ -1,30 +1,28 @@
 #include "MultiRotateFiles.h"
 
 #include "ConfigAccess.h"
-#include "ImageHandle.h"
 
 #include <VLBase.h>
 #include <VLImgFmt.h>
+#include <c_free.h>
+#include <vl_image_ptr.h>
 
 #include <algorithm>
 #include <memory>
 
 namespace {
 
-struct ReaderCloser {
-    void operator()(VLImgFmtReaderRec* reader) const { VLImgFmt_CloseImageReader(reader); }
-};
-using ReaderPtr = std::unique_ptr<VLImgFmtReaderRec, ReaderCloser>;
+using ReaderPtr = vl::CPtr<VLImgFmtReaderRec, VLImgFmt_CloseImageReader>;
 
 // A quarter turn into a new image of exchanged size; the resolutions are exchanged with the axes.
-int quarterTurn(VLImagePtr& image, bool clockwise) {
+int quarterTurn(vl::ImagePtr& image, bool clockwise) {
     VLImageInfo info{};
     int result = VLBase_GetImageInfo(image.get(), &info);
     if (result != 0) return result;
     VLImage turned = nullptr;
     result = VLBase_CreateImage(info.height, info.width, info.type, info.origin, &turned);
     if (result != 0) return result;
-    VLImagePtr turnedOwner(turned);
+    vl::ImagePtr turnedOwner(turned);
     uint32_t xDpi = 0, yDpi = 0;
     VLBase_GetImageDpi(image.get(), &xDpi, &yDpi);
     VLBase_SetImageDpi(turned, yDpi, xDpi);
@@ -92,7 +90,7 @@ RotateFileResult rotateImageFile(const QString& path, int rotateType) {
         outcome.code = VLIMGFMT_FORMAT_ERROR;
         return outcome;
     }
-    VLImagePtr image(loaded);
+    vl::ImagePtr image(loaded);
     reader.reset();
 
     switch (rotateType) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <VLBase.h>
+#include <vl_image_ptr.h>
 
 #include <QPoint>
 #include <QWidget>
@@ -9,10 +10,7 @@
 #include <memory>
 
 // An owned VLImage for tests.
-struct ImageDeleter {
-    void operator()(VLImageRecord* image) const { VLBase_DestroyImage(image); }
-};
-using ImagePtr = std::unique_ptr<VLImageRecord, ImageDeleter>;
+using ImagePtr = vl::ImagePtr;
 
 // A top-down image of the type whose pixels come from the function (red, green, blue of each pixel;
 // black-and-white takes red ≥ 128 as white, grey takes red).

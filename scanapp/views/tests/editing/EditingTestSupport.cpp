@@ -6,7 +6,7 @@
 
 #include <QFile>
 
-VLImagePtr markedPage(uint32_t type, int width, int height, uint32_t xDpi, uint32_t yDpi) {
+vl::ImagePtr markedPage(uint32_t type, int width, int height, uint32_t xDpi, uint32_t yDpi) {
     QImage drawn(width, height, QImage::Format_RGB888);
     drawn.fill(Qt::white);
     for (int y = 0; y < 10; ++y)
@@ -16,18 +16,18 @@ VLImagePtr markedPage(uint32_t type, int width, int height, uint32_t xDpi, uint3
                      VLBASE_IMGORIGIN_TOP};
     VLImage over = nullptr;
     if (VLBase_CreateImageWithData(drawn.bits(), &info, &over) != 0) return nullptr;
-    VLImagePtr overOwner(over);
+    vl::ImagePtr overOwner(over);
     VLImage page = nullptr;
     if (VLBase_CloneImage(over, type, VLBASE_IMGORIGIN_TOP, &page) != 0) return nullptr;
     VLBase_SetImageDpi(page, xDpi, yDpi);
-    return VLImagePtr(page);
+    return vl::ImagePtr(page);
 }
 
-VLImagePtr loadPage(const QString& path) {
+vl::ImagePtr loadPage(const QString& path) {
     VLImage image = nullptr;
     if (VLImgFmt_LoadImage(path.toUtf8().constData(), 0, nullptr, 0, VLBASE_IMGORIGIN_TOP, &image) != 0)
         return nullptr;
-    return VLImagePtr(image);
+    return vl::ImagePtr(image);
 }
 
 bool isDark(const QImage& picture, int x, int y) {

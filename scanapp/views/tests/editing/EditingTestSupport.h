@@ -2,17 +2,17 @@
 // through VLImgFmt, and looks at their pixels.
 #pragma once
 
-#include "ImageHandle.h"
+#include <vl_image_ptr.h>
 
 #include <QImage>
 #include <QString>
 
 // A white width x height page of the VLBase type with a black 10 x 10 square at the top-left
 // corner and the given resolution.
-VLImagePtr markedPage(uint32_t type, int width, int height, uint32_t xDpi, uint32_t yDpi);
+vl::ImagePtr markedPage(uint32_t type, int width, int height, uint32_t xDpi, uint32_t yDpi);
 
 // Loads page 0 of a file as stored; null on failure.
-VLImagePtr loadPage(const QString& path);
+vl::ImagePtr loadPage(const QString& path);
 
 // True when the pixel is dark (the marker) rather than light (the paper).
 bool isDark(const QImage& picture, int x, int y);

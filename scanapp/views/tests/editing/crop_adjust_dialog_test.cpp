@@ -161,7 +161,7 @@ protected:
     // A grey value in the middle of the page's paper (the marker is at the top-left corner).
     static int paperGrey(VLImage image) { return qGray(copyVLImage(image).pixel(30, 20)); }
 
-    VLImagePtr page;
+    vl::ImagePtr page;
 };
 
 TEST_F(AdjustDialog, StoredNeutralValuesLeaveTheAfterPreviewUnchanged) {

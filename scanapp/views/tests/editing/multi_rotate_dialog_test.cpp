@@ -50,13 +50,13 @@ protected:
 
     QString writePng(const QString& name) {
         const QString path = dir.filePath(name);
-        VLImagePtr page = markedPage(VLBASE_IMGTYPE_RGB, 30, 20, 100, 100);
+        vl::ImagePtr page = markedPage(VLBASE_IMGTYPE_RGB, 30, 20, 100, 100);
         EXPECT_EQ(VLImgFmt_SaveImage(page.get(), 0, nullptr, path.toUtf8().constData()), 0);
         return path;
     }
 
     static uint32_t widthOf(const QString& path) {
-        VLImagePtr page = loadPage(path);
+        vl::ImagePtr page = loadPage(path);
         VLImageInfo info{};
         if (page) VLBase_GetImageInfo(page.get(), &info);
         return info.width;
@@ -87,7 +87,7 @@ TEST_F(MultiRotateRun, RotatesEveryFileAndAsksForEachThumbnail) {
 
 TEST_F(MultiRotateRun, DocumentsAreSkippedAndTheRunStillSucceeds) {
     const QString pdf = dir.filePath("doc.pdf");
-    VLImagePtr page = markedPage(VLBASE_IMGTYPE_RGB, 30, 20, 100, 100);
+    vl::ImagePtr page = markedPage(VLBASE_IMGTYPE_RGB, 30, 20, 100, 100);
     ASSERT_EQ(VLImgFmt_SaveImage(page.get(), 0, nullptr, pdf.toUtf8().constData()), 0);
     const QByteArray pdfBytes = fileBytes(pdf);
     const QStringList files{pdf, writePng("b.png")};

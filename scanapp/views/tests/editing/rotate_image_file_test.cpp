@@ -44,7 +44,7 @@ TEST_P(RotateImageFile, TurnsThePageInPlaceAndExchangesResolutionsOnQuarterTurns
         SCOPED_TRACE(std::string(format.suffix) + " rotation " + std::to_string(turn.rotateType));
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("page.") + QLatin1String(format.suffix));
-        VLImagePtr page = markedPage(format.type, 60, 40, 200, 300);
+        vl::ImagePtr page = markedPage(format.type, 60, 40, 200, 300);
         ASSERT_TRUE(page);
         ASSERT_EQ(VLImgFmt_SaveImage(page.get(), 0, nullptr, path.toUtf8().constData()), 0);
 
@@ -52,7 +52,7 @@ TEST_P(RotateImageFile, TurnsThePageInPlaceAndExchangesResolutionsOnQuarterTurns
         EXPECT_EQ(outcome.code, 0);
         EXPECT_TRUE(outcome.rewritten);
 
-        VLImagePtr turned = loadPage(path);
+        vl::ImagePtr turned = loadPage(path);
         ASSERT_TRUE(turned);
         VLImageInfo info{};
         VLBase_GetImageInfo(turned.get(), &info);
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RotateImageFileTest, DocumentsAndMultiPageFilesStayUntouched) {
     QTemporaryDir dir;
-    VLImagePtr page = markedPage(VLBASE_IMGTYPE_RGB, 60, 40, 200, 200);
+    vl::ImagePtr page = markedPage(VLBASE_IMGTYPE_RGB, 60, 40, 200, 200);
     ASSERT_TRUE(page);
     QStringList paths;
     for (const char* name : {"one.pdf", "one.ofd"}) {
@@ -133,7 +133,7 @@ TEST(RotateImageFileTest, FailuresLeaveTheFileAsItWas) {
     EXPECT_FALSE(missing.rewritten);
 
     // A page under a name whose suffix names no format can be read but not written back.
-    VLImagePtr page = markedPage(VLBASE_IMGTYPE_RGB, 60, 40, 200, 200);
+    vl::ImagePtr page = markedPage(VLBASE_IMGTYPE_RGB, 60, 40, 200, 200);
     const QString png = dir.filePath(QStringLiteral("page.png"));
     ASSERT_EQ(VLImgFmt_SaveImage(page.get(), 0, nullptr, png.toUtf8().constData()), 0);
     const QString odd = dir.filePath(QStringLiteral("page.dat"));

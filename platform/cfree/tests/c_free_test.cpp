@@ -1,0 +1,74 @@
+// The owner of C handles: which function frees a handle, and how it is handed over.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "c_free.h"
+
+namespace {
+
+struct Handle {
+    int id = 0;
+};
+
+// What the free functions below last saw, as a C library's would.
+Handle* freedByValue = nullptr;
+Handle* freedByAddress = nullptr;
+Handle** addressHandedOver = nullptr;
+int freeCount = 0;
+
+void closeHandle(Handle* handle) {
+    freedByValue = handle;
+    ++freeCount;
+}
+
+// Frees through the caller's pointer and nulls it, as the free functions that take an address do.
+void destroyHandle(Handle** handle) {
+    addressHandedOver = handle;
+    freedByAddress = *handle;
+    *handle = nullptr;
+    ++freeCount;
+}
+
+void* freedBytes = nullptr;
+void freeBytes(void* bytes) {
+    freedBytes = bytes;
+    std::free(bytes);
+}
+
+class CFreeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        freedByValue = freedByAddress = nullptr;
+        addressHandedOver = nullptr;
+        freedBytes = nullptr;
+        freeCount = 0;
+    }
+};
+
+TEST_F(CFreeTest, HandsTheHandleToAFunctionThatTakesIt) {
+    Handle handle;
+    { vl::CPtr<Handle, closeHandle> owner(&handle); }
+    EXPECT_EQ(freedByValue, &handle);
+    EXPECT_EQ(freeCount, 1);
+}
+
+TEST_F(CFreeTest, HandsTheAddressOfTheHandleToAFunctionThatTakesAnAddress) {
+    Handle handle;
+    { vl::CPtr<Handle, destroyHandle> owner(&handle); }
+    EXPECT_EQ(freedByAddress, &handle);
+    EXPECT_NE(addressHandedOver, nullptr);
+    EXPECT_EQ(freeCount, 1);
+}
+
+// A function of void* would also take the handle's address; it must be given the handle itself.
+TEST_F(CFreeTest, HandsTheBytesThemselvesToAFreeOfVoidPointers) {
+    char* bytes = static_cast<char*>(std::malloc(8));
+    ASSERT_NE(bytes, nullptr);
+    std::strcpy(bytes, "bytes");
+    { vl::CPtr<char, freeBytes> owner(bytes); }
+    EXPECT_EQ(freedBytes, static_cast<void*>(bytes));
+}
+
+} // namespace
