@@ -383,6 +383,9 @@ struct BatchCase {
     // Listed files, relative to the batch folder, in scan order, with their page counts.
     std::vector<std::pair<const char*, int>> expected;
     bool recognised;
+    // The scanned page that the first written page is, and how far apart written pages lie.
+    int firstPage = 1;
+    int pageStep = 1;
 };
 
 std::ostream& operator<<(std::ostream& out, const BatchCase& c) {
@@ -430,6 +433,18 @@ const BatchCase kBatchCases[] = {
      },
      {{"Ocr001.pdf", 1}, {"Ocr002.pdf", 1}},
      true},
+    {"OddPagesOnlyGoIntoTheColourFolder",
+     4,
+     {},
+     [](AquireIntoScheme& s) {
+         s.digitIndex = 0; // one digit
+         s.evenOdd = 1;    // odd pages only
+         s.subFolderByColor = true;
+     },
+     {{"rgb/VLScan1.jpg", 1}, {"rgb/VLScan2.jpg", 1}},
+     false,
+     1,
+     2},
 };
 
 class BatchScanChain : public ScanChain, public testing::WithParamInterface<BatchCase> {};
@@ -470,7 +485,7 @@ TEST_P(BatchScanChain, EveryPageLandsInTheBatchFolderUnderTheSchemesNames) {
         for (const QString& file : expectedFiles)
             EXPECT_TRUE(pumpUntil([&] { return isSearchablePdf(file); }, 240000)) << file.toStdString();
     } else {
-        int page = 1;
+        int page = c.firstPage;
         for (const auto& [file, pages] : c.expected) {
             EXPECT_EQ(pageCountOf(folder + file), pages) << file;
             const bool blank =
@@ -478,7 +493,7 @@ TEST_P(BatchScanChain, EveryPageLandsInTheBatchFolderUnderTheSchemesNames) {
             if (pages == 1) {
                 EXPECT_EQ(pageMarkOf(folder + file), blank ? 0 : page) << file;
             }
-            page += pages;
+            page += pages * c.pageStep;
         }
     }
     QStringList relative;
