@@ -433,6 +433,16 @@ const BatchCase kBatchCases[] = {
      },
      {{"Ocr001.pdf", 1}, {"Ocr002.pdf", 1}},
      true},
+    {"RecognitionOfAMultiPageBatchWritesOneSearchablePdf",
+     3,
+     {},
+     [](AquireIntoScheme& s) {
+         s.namePrefix = "Ocr";
+         s.format = 10; // text recognition into PDF
+         s.multiFile = true;
+     },
+     {{"Ocr001.pdf", 3}},
+     true},
     {"OddPagesOnlyGoIntoTheColourFolder",
      4,
      {},
@@ -482,8 +492,10 @@ TEST_P(BatchScanChain, EveryPageLandsInTheBatchFolderUnderTheSchemesNames) {
         expectedFiles << folder + file;
     EXPECT_EQ(items(), expectedFiles);
     if (c.recognised) {
-        for (const QString& file : expectedFiles)
-            EXPECT_TRUE(pumpUntil([&] { return isSearchablePdf(file); }, 240000)) << file.toStdString();
+        for (const auto& [file, pages] : c.expected) {
+            EXPECT_TRUE(pumpUntil([&] { return isSearchablePdf(folder + file); }, 240000)) << file;
+            EXPECT_EQ(pageCountOf(folder + file), pages) << file;
+        }
     } else {
         int page = c.firstPage;
         for (const auto& [file, pages] : c.expected) {
