@@ -7,6 +7,7 @@
 
 #include <AquireIntoScheme.h>
 #include <CachePath.h>
+#include <Dialog_AquireInto.h>
 #include <Dialog_InsertIndex.h>
 #include <ConfigAccess.h>
 #include <FakeUserPrompts.h>
@@ -27,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -517,6 +519,25 @@ TEST_P(BatchScanChain, EveryPageLandsInTheBatchFolderUnderTheSchemesNames) {
 
 INSTANTIATE_TEST_SUITE_P(Schemes, BatchScanChain, testing::ValuesIn(kBatchCases),
                          [](const testing::TestParamInfo<BatchCase>& info) { return info.param.name; });
+
+TEST_F(ScanChain, OkAndScanInTheBatchDialogScansUnderWhatTheDialogShows) {
+    const QString folder = QDir::tempPath() + "/typed/";
+    window->runDialog = [&](QDialog* dialog) {
+        auto* batch = qobject_cast<Dialog_AquireInto*>(dialog);
+        if (!batch) return int(QDialog::Rejected);
+        batch->findChild<QLineEdit*>("lineEdit_directory")->setText(folder);
+        batch->findChild<QLineEdit*>("lineEdit_fileName")->setText("Typed");
+        batch->findChild<QPushButton*>("pushButton_okAndScan")->click();
+        return batch->result();
+    };
+    prompts.answerYes = false;
+    ASSERT_TRUE(scan(window->form()->act_acquireInto, 4));
+    const QStringList expected = {folder + "Typed001.jpg", folder + "Typed002.jpg", folder + "Typed003.jpg",
+                                  folder + "Typed004.jpg"};
+    EXPECT_EQ(items(), expected);
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(pageMarkOf(expected[i]), i + 1) << expected[i].toStdString();
+}
 
 TEST_F(ScanChain, ARecognisedBatchContinuedWhileItsWorkersRunRecognisesEveryPage) {
     startWindowWithScanner(2, {});
