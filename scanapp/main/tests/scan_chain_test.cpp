@@ -618,6 +618,9 @@ TEST_P(InsertionScanChain, ScannedPagesGoWhereTheDialogSays) {
         }
     }
     EXPECT_EQ(listedFiles, files) << "the listed files keep their order around the scanned pages";
+    ASSERT_GE(window->currentIndex(), 0);
+    EXPECT_EQ(listed[window->currentIndex()], window->currentFilePath())
+        << "the current item is still the one the window shows";
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, InsertionScanChain,
