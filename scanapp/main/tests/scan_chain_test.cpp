@@ -7,6 +7,7 @@
 
 #include <AquireIntoScheme.h>
 #include <CachePath.h>
+#include <Dialog_AquireInto.h>
 #include <Dialog_InsertIndex.h>
 #include <ConfigAccess.h>
 #include <FakeUserPrompts.h>
@@ -27,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -383,6 +385,9 @@ struct BatchCase {
     // Listed files, relative to the batch folder, in scan order, with their page counts.
     std::vector<std::pair<const char*, int>> expected;
     bool recognised;
+    // The scanned page that the first written page is, and how far apart written pages lie.
+    int firstPage = 1;
+    int pageStep = 1;
 };
 
 std::ostream& operator<<(std::ostream& out, const BatchCase& c) {
@@ -430,6 +435,28 @@ const BatchCase kBatchCases[] = {
      },
      {{"Ocr001.pdf", 1}, {"Ocr002.pdf", 1}},
      true},
+    {"RecognitionOfAMultiPageBatchWritesOneSearchablePdf",
+     3,
+     {},
+     [](AquireIntoScheme& s) {
+         s.namePrefix = "Ocr";
+         s.format = 10; // text recognition into PDF
+         s.multiFile = true;
+     },
+     {{"Ocr001.pdf", 3}},
+     true},
+    {"OddPagesOnlyGoIntoTheColourFolder",
+     4,
+     {},
+     [](AquireIntoScheme& s) {
+         s.digitIndex = 0; // one digit
+         s.evenOdd = 1;    // odd pages only
+         s.subFolderByColor = true;
+     },
+     {{"rgb/VLScan1.jpg", 1}, {"rgb/VLScan2.jpg", 1}},
+     false,
+     1,
+     2},
 };
 
 class BatchScanChain : public ScanChain, public testing::WithParamInterface<BatchCase> {};
@@ -467,10 +494,12 @@ TEST_P(BatchScanChain, EveryPageLandsInTheBatchFolderUnderTheSchemesNames) {
         expectedFiles << folder + file;
     EXPECT_EQ(items(), expectedFiles);
     if (c.recognised) {
-        for (const QString& file : expectedFiles)
-            EXPECT_TRUE(pumpUntil([&] { return isSearchablePdf(file); }, 240000)) << file.toStdString();
+        for (const auto& [file, pages] : c.expected) {
+            EXPECT_TRUE(pumpUntil([&] { return isSearchablePdf(folder + file); }, 240000)) << file;
+            EXPECT_EQ(pageCountOf(folder + file), pages) << file;
+        }
     } else {
-        int page = 1;
+        int page = c.firstPage;
         for (const auto& [file, pages] : c.expected) {
             EXPECT_EQ(pageCountOf(folder + file), pages) << file;
             const bool blank =
@@ -478,7 +507,7 @@ TEST_P(BatchScanChain, EveryPageLandsInTheBatchFolderUnderTheSchemesNames) {
             if (pages == 1) {
                 EXPECT_EQ(pageMarkOf(folder + file), blank ? 0 : page) << file;
             }
-            page += pages;
+            page += pages * c.pageStep;
         }
     }
     QStringList relative;
@@ -490,6 +519,25 @@ TEST_P(BatchScanChain, EveryPageLandsInTheBatchFolderUnderTheSchemesNames) {
 
 INSTANTIATE_TEST_SUITE_P(Schemes, BatchScanChain, testing::ValuesIn(kBatchCases),
                          [](const testing::TestParamInfo<BatchCase>& info) { return info.param.name; });
+
+TEST_F(ScanChain, OkAndScanInTheBatchDialogScansUnderWhatTheDialogShows) {
+    const QString folder = QDir::tempPath() + "/typed/";
+    window->runDialog = [&](QDialog* dialog) {
+        auto* batch = qobject_cast<Dialog_AquireInto*>(dialog);
+        if (!batch) return int(QDialog::Rejected);
+        batch->findChild<QLineEdit*>("lineEdit_directory")->setText(folder);
+        batch->findChild<QLineEdit*>("lineEdit_fileName")->setText("Typed");
+        batch->findChild<QPushButton*>("pushButton_okAndScan")->click();
+        return batch->result();
+    };
+    prompts.answerYes = false;
+    ASSERT_TRUE(scan(window->form()->act_acquireInto, 4));
+    const QStringList expected = {folder + "Typed001.jpg", folder + "Typed002.jpg", folder + "Typed003.jpg",
+                                  folder + "Typed004.jpg"};
+    EXPECT_EQ(items(), expected);
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(pageMarkOf(expected[i]), i + 1) << expected[i].toStdString();
+}
 
 TEST_F(ScanChain, ARecognisedBatchContinuedWhileItsWorkersRunRecognisesEveryPage) {
     startWindowWithScanner(2, {});
@@ -570,6 +618,9 @@ TEST_P(InsertionScanChain, ScannedPagesGoWhereTheDialogSays) {
         }
     }
     EXPECT_EQ(listedFiles, files) << "the listed files keep their order around the scanned pages";
+    ASSERT_GE(window->currentIndex(), 0);
+    EXPECT_EQ(listed[window->currentIndex()], window->currentFilePath())
+        << "the current item is still the one the window shows";
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, InsertionScanChain,
