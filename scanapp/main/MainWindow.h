@@ -138,8 +138,6 @@ private slots:
     void on_act_previousPage_triggered();
     void on_act_nextPage_triggered();
     void on_act_lastPage_triggered();
-    void on_act_moveTo_triggered();
-    void on_act_thumbGrid_triggered(bool checked);
     void on_act_fullscreen_triggered();
 
     // Signals of the page widgets and the page box.
@@ -154,7 +152,6 @@ private slots:
     void on_viewerScale(double scale);
     void on_viewerMousePos(int x, int y);
     void on_multiPageLineEditFinished();
-    void on_m_pbtn_push_clicked();
     void on_clearCache();
 
     // Help and about.
@@ -175,11 +172,9 @@ private slots:
     void on_act_acquireInto_triggered();
     void on_AcquireInto2();
     void on_newImage(void* image);
-    void on_post_new_image(const QString& file);
     void on_scanWorkingEvent();
     void on_scanFinishEvent();
     void on_reloadAcquireIntoCfg();
-    void on_m_acquireIntoCfg_changed(const QString& text);
 
     // Administrator, feedback and update commands.
     void on_act_signIn_triggered();
@@ -189,6 +184,15 @@ private slots:
     void on_act_log_triggered();
     void on_act_feedback_triggered();
     void on_actionact_update_triggered();
+
+private:
+    // Connected by hand to actions and widgets made in code, not in the form: plain members, so that
+    // the form's connection by name does not look for objects of these names.
+    void on_act_moveTo_triggered();
+    void on_act_thumbGrid_triggered(bool checked);
+    void on_m_pbtn_push_clicked();
+    void on_post_new_image(const QString& file);
+    void on_m_acquireIntoCfg_changed(const QString& text);
 
 public slots:
     // Saving the shown page in place or back into the cache (also called by page switches).
@@ -310,13 +314,14 @@ private slots:
     void on_act_imageEdit_triggered();
     void on_act_multiRotate_triggered();
     void on_act_imageInfo_triggered();
+
+private:
+    // Connected by hand to the dialogs' signals (plain members, see above).
     void on_dialog_adjust_applyToImage(VLImage image);
     void on_dialog_multirotate_refreshImgFile(const QString& path);
     void on_dialog_sideBar_applyToImage(VLImage source, int brightness, int contrast, double gamma,
                                         bool enhanceText);
     void on_dialog_sideBar_finish(bool ok);
-
-private:
     void connectImageOps();
     // The viewer shows a new page image and the side bar takes it as its source (both copy it).
     void applyNewImage(VLImage image);
