@@ -44,14 +44,11 @@ protected:
 private slots:
     void on_btnExit_clicked();
     void on_comboDevList_currentIndexChanged(int index);
-    void on_sane_dev_arrive(const QString& name, bool opened);
-    void on_sane_dev_remove(const QString& name);
     void on_btnClearRollCount_clicked();
 
     // Flat-field and distortion correction.
     void on_pushButton_correct_clicked();
     void on_correctInfo(const QString& text);
-    void on_scan_finish(void* text);
     void on_pushButton_countDistortion_clicked();
     void on_pushButton_getDistortion_clicked();
     void on_pushButton_setDistortion_clicked();
@@ -66,6 +63,11 @@ private slots:
     void on_btnUpgrade_clicked();
 
 private:
+    // Connected by hand (not slots, so the form's connection by name does not look for them).
+    void on_sane_dev_arrive(const QString& name, bool opened);
+    void on_sane_dev_remove(const QString& name);
+    void on_scan_finish(void* text);
+
     static int saneEventCallback(intptr_t reserved1, int event, void* data, intptr_t reserved2, void* param);
 
     void setCorrectionControlsEnabled(bool enabled);

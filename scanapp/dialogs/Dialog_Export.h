@@ -39,14 +39,17 @@ public:
     QFileDialog* embeddedFileDialog() const;
     QLineEdit* fileNameEdit() const { return nameEdit; }
 
-public slots:
+public:
+    // Connected by hand (not slots, so the form's connection by name does not look for them).
     void on_dialog_accepted();
+    void on_file_dialog_textChanged(const QString& text) override;
+    void on_file_dialog_returnPressed() override;
+
+public slots:
     void on_filterSelected(const QString& filter);
     void on_btn_option_clicked();
     void on_radio_nominatedPages_toggled(bool checked);
     void on_lineEdit_nominatePages_textChanged(const QString& text);
-    void on_file_dialog_textChanged(const QString& text) override;
-    void on_file_dialog_returnPressed() override;
 
 private:
     void showRangeWarning();

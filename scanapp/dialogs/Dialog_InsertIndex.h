@@ -29,8 +29,11 @@ public:
     // The chosen position; the stored value until a button is clicked (it may lie outside 0..3).
     int id = kInsertAfterLast;
 
-private slots:
+private:
+    // Connected by hand (not slots, so the form's connection by name does not look for them).
     void on_rbtn_clicked(int id);
+
+private slots:
     void on_buttonBox_accepted();
 
 private:

@@ -38,8 +38,11 @@ public:
 
     QFileDialog* fileDialog() const;
 
-public slots:
+public:
+    // Connected by hand (not slots, so the form's connection by name does not look for them).
     void on_dialog_accepted();
+
+public slots:
     void on_filterSelected(const QString& filter);
     void on_btn_option_clicked();
 

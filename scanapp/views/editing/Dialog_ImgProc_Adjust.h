@@ -36,10 +36,13 @@ signals:
     // An image for the main window to show now; valid only during the emission.
     void applyToImage(VLImage image);
 
-private slots:
+private:
+    // Connected by hand (not slots, so the form's connection by name does not look for them).
     void on_brightness_change(int value);
     void on_contrast_change(int value);
     void on_gamma_change(double value);
+
+private slots:
     void on_cbtn_preview_toggled(bool checked);
     void on_cbtn_applyImg_toggled(bool checked);
     void on_buttonBox_clicked(QAbstractButton* button);

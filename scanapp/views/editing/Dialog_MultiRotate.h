@@ -21,11 +21,11 @@ public:
     int rotateType = 0;
     int pageType = 0;
 
-private slots:
+private:
+    // Connected by hand (not slots, so the form's connection by name does not look for them).
     void on_rotation_rbtn_clicked(int id);
     void on_page_rbtn_clicked(int id);
 
-private:
     std::unique_ptr<Ui::Dialog_MultiRotate> ui;
     QButtonGroup* rotationGroup = nullptr;
     QButtonGroup* pageGroup = nullptr;
