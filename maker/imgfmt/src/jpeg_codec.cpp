@@ -187,7 +187,7 @@ void compress(const ConstView& image, Resolution resolution, int quality, SetDes
 // full buffer is written to the file and its write-out started at once, so that the sync committing
 // the file finds little left to wait for. The bytes are those the plain stdio destination writes.
 struct EarlyWriteDestination {
-    static constexpr size_t kChunk = size_t(512) << 10;
+    static constexpr size_t kChunk = size_t(64) << 10;
 
     jpeg_destination_mgr pub;
     FILE* file;
