@@ -74,8 +74,8 @@ void ScanPageWriter::startBatchScan(const AquireIntoParam& param, const QDate& t
 }
 
 ScanPageWriter::Mode ScanPageWriter::mode() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return mode_;
+    // Without the lock, which the transfer thread holds while it writes a page.
+    return mode_.load();
 }
 
 AquireIntoParam ScanPageWriter::batchParam() const {

@@ -5,7 +5,7 @@
 // name for text-recognition formats). Every written file is announced with pageWritten.
 //
 // Threads: start*() and finishScan() on the GUI thread while no transfer runs; writePage() on the
-// transfer thread. The scan state is guarded by a lock; the counters are atomic.
+// transfer thread. The scan state is guarded by a lock; the mode and the counters are atomic.
 #pragma once
 
 #include "AquireIntoParam.h"
@@ -69,7 +69,7 @@ private:
     void pageLost(int code, const QString& file);
 
     mutable std::mutex mutex_;
-    Mode mode_ = NoScan;
+    std::atomic<Mode> mode_{NoScan}; // changed under the lock; the GUI thread reads it without
     QString cacheFolder_;
     AquireIntoParam param_;
     QString currentScanFile_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
+#include <fcntl.h>
 #include <jpeglib.h>
 #include <jerror.h>
 
@@ -182,11 +183,58 @@ void compress(const ConstView& image, Resolution resolution, int quality, SetDes
     jpeg_finish_compress(&cinfo);
 }
 
+// A file destination whose bytes head for the disk while the page is still being compressed: each
+// full buffer is written to the file and its write-out started at once, so that the sync committing
+// the file finds little left to wait for. The bytes are those the plain stdio destination writes.
+struct EarlyWriteDestination {
+    static constexpr size_t kChunk = size_t(64) << 10;
+
+    jpeg_destination_mgr pub;
+    FILE* file;
+    JOCTET* buffer;
+    off_t written; // bytes handed to the file so far
+
+    static void init(j_compress_ptr cinfo) {
+        auto* self = reinterpret_cast<EarlyWriteDestination*>(cinfo->dest);
+        self->pub.next_output_byte = self->buffer;
+        self->pub.free_in_buffer = kChunk;
+    }
+
+    static boolean emptyBuffer(j_compress_ptr cinfo) {
+        auto* self = reinterpret_cast<EarlyWriteDestination*>(cinfo->dest);
+        self->put(cinfo, kChunk);
+        if (std::fflush(self->file) != 0) ERREXIT(cinfo, JERR_FILE_WRITE);
+        // Only a start: a write-out that fails shows in the sync of the commit.
+        ::sync_file_range(fileno(self->file), self->written - off_t(kChunk), off_t(kChunk),
+                          SYNC_FILE_RANGE_WRITE);
+        init(cinfo);
+        return TRUE;
+    }
+
+    static void term(j_compress_ptr cinfo) {
+        auto* self = reinterpret_cast<EarlyWriteDestination*>(cinfo->dest);
+        self->put(cinfo, kChunk - self->pub.free_in_buffer);
+    }
+
+    void put(j_compress_ptr cinfo, size_t count) {
+        if (count && std::fwrite(buffer, 1, count, file) != count) ERREXIT(cinfo, JERR_FILE_WRITE);
+        written += off_t(count);
+    }
+};
+
 } // namespace
 
 void encodeJpeg(const ConstView& image, Resolution resolution, int quality, FILE* out) {
+    // Made before the compression, whose error path jumps over destructors.
+    std::vector<JOCTET> buffer(EarlyWriteDestination::kChunk);
+    EarlyWriteDestination destination{};
+    destination.file = out;
+    destination.buffer = buffer.data();
+    destination.pub.init_destination = &EarlyWriteDestination::init;
+    destination.pub.empty_output_buffer = &EarlyWriteDestination::emptyBuffer;
+    destination.pub.term_destination = &EarlyWriteDestination::term;
     compress(image, resolution, quality,
-             [out](jpeg_compress_struct& cinfo) { jpeg_stdio_dest(&cinfo, out); });
+             [&destination](jpeg_compress_struct& cinfo) { cinfo.dest = &destination.pub; });
 }
 
 std::vector<uint8_t> encodeJpegToMemory(const ConstView& image, Resolution resolution, int quality) {

@@ -1,6 +1,6 @@
-// Allocator of large byte buffers the scanner keeps for long and reads for every page (the drawn
-// page template): aligned to 2 MiB and offered to the kernel for huge pages, so that copying a
-// page out of them walks few page-table entries.
+// Allocator of large byte buffers the scanner reads for every page (the drawn page template, the
+// rows of a page's marks): aligned to 2 MiB and offered to the kernel for huge pages, so that
+// copying a page out of them walks few page-table entries; their bytes are not cleared first.
 #ifndef VLSANE_HUGE_PAGE_ALLOCATOR_H
 #define VLSANE_HUGE_PAGE_ALLOCATOR_H
 
@@ -44,6 +44,16 @@ struct HugePageAllocator {
 
     void deallocate(T* memory, size_t) noexcept {
         std::free(memory);
+    }
+
+    // Elements made without a value are left uninitialised: these buffers are filled at once.
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible<U>::value) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
 
     template <class U>

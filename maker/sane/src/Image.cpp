@@ -14,24 +14,24 @@ namespace {
 
 // Row buffers of generated pages, kept when a page goes for the pages that follow: the scanner
 // feeds ahead of the application, and fresh memory for every page costs more than the copy of its
-// rows. At most kKeptBytes are kept.
+// rows. At most kKeptBytes are kept: the marks of a batch of fifty A4 pages at 300 dpi.
 class RowBufferPool {
 public:
-    static constexpr size_t kKeptBytes = size_t(96) << 20;
+    static constexpr size_t kKeptBytes = size_t(192) << 20;
 
-    std::vector<uint8_t> take(size_t size) {
+    RowBytes take(size_t size) {
         std::lock_guard<std::mutex> lock(mutex_);
         for (auto it = kept_.begin(); it != kept_.end(); ++it) {
             if (it->size() != size) continue;
-            std::vector<uint8_t> found = std::move(*it);
+            RowBytes found = std::move(*it);
             kept_.erase(it);
             keptBytes_ -= size;
             return found;
         }
-        return std::vector<uint8_t>(size);
+        return RowBytes(size); // filled by the caller
     }
 
-    void give(std::vector<uint8_t>&& buffer) {
+    void give(RowBytes&& buffer) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (buffer.empty() || keptBytes_ + buffer.size() > kKeptBytes) return; // freed by the caller
         keptBytes_ += buffer.size();
@@ -40,7 +40,7 @@ public:
 
 private:
     std::mutex mutex_;
-    std::vector<std::vector<uint8_t>> kept_;
+    std::vector<RowBytes> kept_;
     size_t keptBytes_ = 0;
 };
 

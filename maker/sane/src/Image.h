@@ -23,6 +23,9 @@ struct PageTemplate {
     std::vector<uint8_t, HugePageAllocator<uint8_t>> bmp;
 };
 
+// Rows of a page of its own, copied from its template and drawn on.
+using RowBytes = std::vector<uint8_t, HugePageAllocator<uint8_t>>;
+
 // The template of the shape; the last one made is kept for the pages that follow.
 std::shared_ptr<const PageTemplate> pageTemplate(int width, int height, int bits, int dpi);
 
@@ -56,7 +59,7 @@ public:
 private:
     struct OwnRows {
         size_t offset = 0; // in the BMP
-        std::vector<uint8_t> bytes;
+        RowBytes bytes;
     };
 
     const std::vector<uint8_t>& wholeBmp(); // of a page given as pixels
