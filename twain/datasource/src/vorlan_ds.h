@@ -24,14 +24,13 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
 
 // Handler of every message of one capability: Get, GetCurrent, GetDefault, Set or Reset.
-using CapHandler = std::function<Twpp::Result(Twpp::Msg msg, Twpp::Capability& data)>;
+using CapHandler = caps::CapHandler;
 
 // The file-transfer setup of the instance (TW_SETUPFILEXFER as the source keeps it).
 struct FileXferSetup {

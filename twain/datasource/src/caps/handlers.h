@@ -44,8 +44,6 @@ Twpp::Result onSerialNumberCap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::
 
 // Image-processing capabilities.
 Twpp::Result onAutoSizeCap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
-Twpp::Result onAutomaticBorderDetectionCap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
-Twpp::Result onAutoDiscardBlankPagesCap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
 Twpp::Result onBrightnessCap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
 Twpp::Result onContrastCap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
 Twpp::Result onGammaCap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
@@ -53,22 +51,11 @@ Twpp::Result onColorNonColorPixelTypeCap(CapabilityHost&, std::uint16_t, Twpp::M
 Twpp::Result onCropUsesFrameCap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
 
 // The maker's capabilities with handlers of their own.
-Twpp::Result onCustom8091Cap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
 Twpp::Result onCustom8092Cap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
-Twpp::Result onCustom8037Cap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
 Twpp::Result onCustom8107Cap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
 Twpp::Result onCustom8106Cap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
-Twpp::Result onCustom8113Cap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
-Twpp::Result onCustom8111Cap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
-Twpp::Result onCustom8114Cap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
-Twpp::Result onCustom8105Cap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
-Twpp::Result onCustom8104Cap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
-Twpp::Result onCustom8097Cap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
-Twpp::Result onCustom8022Cap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
-Twpp::Result onCustom8025Cap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
-Twpp::Result onCustom8200Cap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
 
-// Lists of driver values mapped to TWAIN values, each answered by answerMappedList.
+// Lists of driver values mapped to TWAIN values.
 extern const MappedListShape kBitDepthList;
 extern const MappedListShape kPixelTypeList;
 extern const MappedListShape kFilterList;

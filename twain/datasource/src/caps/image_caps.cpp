@@ -8,10 +8,6 @@
 namespace caps {
 namespace {
 
-//                                          option
-constexpr BoolListShape kBorderDetection = {&vlsane::ScannerInterface::borderDetectionOptionId};
-constexpr DiscardShape kDiscardBlankPages = {&vlsane::ScannerInterface::discardBlankOptionId};
-
 const Twpp::Fix32 kBrightnessStep(333, 0x5540);
 
 // Brightness and contrast: an Int32 range of the driver on the fixed TWAIN scale.
@@ -81,14 +77,6 @@ Result onAutoSizeCap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capabilit
     const bool on = elementOr(collectOption<bool>(host.scanner(), option), 0);
     Twpp::UInt16 current = on ? 1 : 0;
     return answerList<Twpp::UInt16>(msg, data, {cap, {0, 1}, current, 0, current, 0}, &current);
-}
-
-Result onAutomaticBorderDetectionCap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
-    return answerBoolListOption(host, cap, msg, data, kBorderDetection);
-}
-
-Result onAutoDiscardBlankPagesCap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
-    return answerDiscardOption(host, cap, msg, data, kDiscardBlankPages);
 }
 
 Result onBrightnessCap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {

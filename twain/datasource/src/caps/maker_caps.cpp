@@ -1,4 +1,5 @@
-// The maker's custom capabilities with handlers of their own, 0x8007 to 0x8200.
+// The maker's custom capabilities with handlers of their own (0x8092, 0x8107, 0x8106) and the mapped
+// list of 0x8007; the others are rows of the shared shapes (registration.cpp).
 #include "caps/handlers.h"
 #include "caps/option_values.h"
 #include "caps/scales.h"
@@ -8,23 +9,6 @@ namespace caps {
 namespace {
 
 using Scanner = vlsane::ScannerInterface;
-
-// One row per capability of a shared shape.
-//                                     option
-constexpr DiscardShape kCustom8091 = {&Scanner::optionId8091};
-constexpr BoolListShape kCustom8097 = {&Scanner::optionId8097};
-//                                   option                 refusal
-constexpr OnOffShape kCustom8037 = {&Scanner::optionId8037, Twpp::ConditionCode::BadValue};
-constexpr OnOffShape kCustom8111 = {&Scanner::optionId8111, Twpp::ConditionCode::SeqError};
-constexpr OnOffShape kCustom8114 = {&Scanner::optionId8114, Twpp::ConditionCode::SeqError};
-//                                     option                 unsigned
-constexpr IntListShape kCustom8113 = {&Scanner::optionId8113, false};
-constexpr IntListShape kCustom8022 = {&Scanner::optionId8022, false};
-constexpr IntListShape kCustom8104 = {&Scanner::optionId8104, true};
-//                                 option                 bytes
-constexpr TextShape kCustom8105 = {&Scanner::optionId8105, 32};
-constexpr TextShape kCustom8025 = {&Scanner::optionId8025, 255};
-constexpr TextShape kCustom8200 = {&Scanner::optionId8200, 255};
 
 constexpr float kPercent = 100.0f;
 
@@ -42,10 +26,6 @@ const MappedListShape kCustom8007List = {
     true,   // readsBeforeSet
     nullptr // logWrite
 };
-
-Result onCustom8091Cap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
-    return answerDiscardOption(host, cap, msg, data, kCustom8091);
-}
 
 // A float range seen in hundredths as UInt32.
 Result onCustom8092Cap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
@@ -81,16 +61,6 @@ Result onCustom8092Cap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capabil
     default:
         return badOperation();
     }
-}
-
-Result onCustom8037Cap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
-    return answerOnOffOption(host, cap, msg, data, kCustom8037);
-}
-Result onCustom8111Cap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
-    return answerOnOffOption(host, cap, msg, data, kCustom8111);
-}
-Result onCustom8114Cap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
-    return answerOnOffOption(host, cap, msg, data, kCustom8114);
 }
 
 // An Int32 range seen on the scale 10 to 300.
@@ -141,29 +111,6 @@ Result onCustom8106Cap(CapabilityHost& host, std::uint16_t, Msg msg, Capability&
     default:
         return answerCropUsesFrame(msg, data, elementOr(values, 0));
     }
-}
-
-Result onCustom8113Cap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
-    return answerIntListOption(host, cap, msg, data, kCustom8113);
-}
-Result onCustom8022Cap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
-    return answerIntListOption(host, cap, msg, data, kCustom8022);
-}
-Result onCustom8104Cap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
-    return answerIntListOption(host, cap, msg, data, kCustom8104);
-}
-Result onCustom8097Cap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
-    return answerBoolListOption(host, cap, msg, data, kCustom8097);
-}
-
-Result onCustom8105Cap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
-    return answerTextOption(host, cap, msg, data, kCustom8105);
-}
-Result onCustom8025Cap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
-    return answerTextOption(host, cap, msg, data, kCustom8025);
-}
-Result onCustom8200Cap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
-    return answerTextOption(host, cap, msg, data, kCustom8200);
 }
 
 } // namespace caps

@@ -26,13 +26,15 @@ enum class Needs {
     OptionId,   // the row's option-id getter answers more than 0
 };
 
-// A handler bound to the instance, one that writes no operation line of its own, a mapped list, or a
-// constant handler made when the row is registered (constants write no line either).
+// A handler bound to the instance, one that writes no operation line of its own, the parameters of a
+// shared shape (shared_shapes.h), or a constant handler made when the row is registered (constants
+// write no line either).
 struct Unlogged {
     HostHandler handler;
 };
 using MakeConstant = CapHandler (*)();
-using RowHandler = std::variant<HostHandler, Unlogged, const MappedListShape*, MakeConstant>;
+using RowHandler = std::variant<HostHandler, Unlogged, MakeConstant, BoolListShape, DiscardShape, OnOffShape,
+                                IntListShape, TextShape, const MappedListShape*>;
 
 struct CapRow {
     std::uint16_t id;
@@ -69,6 +71,25 @@ CapHandler paperDetectable() {
 CapHandler duplexOnePass() {
     return constantDuplexHandler(1);
 }
+
+// The parameters of the rows of a shared shape (shared_shapes.h).
+//                                          option
+constexpr BoolListShape kBorderDetection = {&Scanner::borderDetectionOptionId};
+constexpr BoolListShape kCustom8097 = {&Scanner::optionId8097};
+constexpr DiscardShape kDiscardBlankPages = {&Scanner::discardBlankOptionId};
+constexpr DiscardShape kCustom8091 = {&Scanner::optionId8091};
+//                                   option                 refusal
+constexpr OnOffShape kCustom8037 = {&Scanner::optionId8037, Twpp::ConditionCode::BadValue};
+constexpr OnOffShape kCustom8111 = {&Scanner::optionId8111, Twpp::ConditionCode::SeqError};
+constexpr OnOffShape kCustom8114 = {&Scanner::optionId8114, Twpp::ConditionCode::SeqError};
+//                                     option                 unsigned
+constexpr IntListShape kCustom8113 = {&Scanner::optionId8113, false};
+constexpr IntListShape kCustom8022 = {&Scanner::optionId8022, false};
+constexpr IntListShape kCustom8104 = {&Scanner::optionId8104, true};
+//                                 option                 bytes
+constexpr TextShape kCustom8105 = {&Scanner::optionId8105, 32};
+constexpr TextShape kCustom8025 = {&Scanner::optionId8025, 255};
+constexpr TextShape kCustom8200 = {&Scanner::optionId8200, 255};
 
 // Rows 1-62 (the driver options and fixed custom capabilities follow them).
 const CapRow kLeadingRows[] = {
@@ -112,9 +133,9 @@ const CapRow kLeadingRows[] = {
     {0x1024, kReadOnly, Needs::Always, &onSerialNumberCap},
     {0x1010, kNegotiable, Needs::OptionId, &onAutoScanCap, &Scanner::autoScanOptionId},
     {0x1156, kNegotiable, Needs::Always, &onAutoSizeCap},
-    {0x1150, kNegotiable, Needs::Always, &onAutomaticBorderDetectionCap},
-    {0x1134, kNegotiable, Needs::Always, &onAutoDiscardBlankPagesCap},
-    {0x8091, kNegotiable, Needs::Always, &onCustom8091Cap},
+    {0x1150, kNegotiable, Needs::Always, kBorderDetection},
+    {0x1134, kNegotiable, Needs::Always, kDiscardBlankPages},
+    {0x8091, kNegotiable, Needs::Always, kCustom8091},
     {0x1106, kNegotiable, Needs::Always, &kFilterList},
     {0x1101, kNegotiable, Needs::Always, &onBrightnessCap},
     {0x1103, kNegotiable, Needs::Always, &onContrastCap},
@@ -124,23 +145,23 @@ const CapRow kLeadingRows[] = {
     {0x103F, kNegotiable, Needs::Always, &onDoubleFeedDetectionCap},
     {0x1157, kReadOnly, Needs::Always, &onCropUsesFrameCap},
     {0x1003, kReadOnly, Needs::Always, &onFeederLoadedCap},
-    {0x8037, kNegotiable, Needs::OptionId, &onCustom8037Cap, &Scanner::optionId8037},
+    {0x8037, kNegotiable, Needs::OptionId, kCustom8037, &Scanner::optionId8037},
     {0x8107, kNegotiable, Needs::OptionId, &onCustom8107Cap, &Scanner::optionId8107},
     {0x8106, kNegotiable, Needs::OptionId, &onCustom8106Cap, &Scanner::optionId8106},
-    {0x8113, kNegotiable, Needs::OptionId, &onCustom8113Cap, &Scanner::optionId8113},
-    {0x8111, kNegotiable, Needs::OptionId, &onCustom8111Cap, &Scanner::optionId8111},
-    {0x8114, kNegotiable, Needs::OptionId, &onCustom8114Cap, &Scanner::optionId8114},
-    {0x8105, kReadOnly, Needs::OptionId, &onCustom8105Cap, &Scanner::optionId8105},
-    {0x8104, kNegotiable, Needs::OptionId, &onCustom8104Cap, &Scanner::optionId8104},
-    {0x8097, kNegotiable, Needs::OptionId, &onCustom8097Cap, &Scanner::optionId8097},
-    {0x8022, kNegotiable, Needs::OptionId, &onCustom8022Cap, &Scanner::optionId8022},
+    {0x8113, kNegotiable, Needs::OptionId, kCustom8113, &Scanner::optionId8113},
+    {0x8111, kNegotiable, Needs::OptionId, kCustom8111, &Scanner::optionId8111},
+    {0x8114, kNegotiable, Needs::OptionId, kCustom8114, &Scanner::optionId8114},
+    {0x8105, kReadOnly, Needs::OptionId, kCustom8105, &Scanner::optionId8105},
+    {0x8104, kNegotiable, Needs::OptionId, kCustom8104, &Scanner::optionId8104},
+    {0x8097, kNegotiable, Needs::OptionId, kCustom8097, &Scanner::optionId8097},
+    {0x8022, kNegotiable, Needs::OptionId, kCustom8022, &Scanner::optionId8022},
     {0x8007, kNegotiable, Needs::OptionId, &kCustom8007List, &Scanner::optionId8007},
 };
 
 // Rows 63 and 64, after the driver options and fixed custom capabilities.
 const CapRow kTrailingRows[] = {
-    {0x8025, kReadOnly, Needs::Always, &onCustom8025Cap},
-    {0x8200, kReadOnly, Needs::Always, &onCustom8200Cap},
+    {0x8025, kReadOnly, Needs::Always, kCustom8025},
+    {0x8200, kReadOnly, Needs::Always, kCustom8200},
 };
 
 struct AliasRow {
@@ -189,23 +210,33 @@ private:
     }
 
     CapHandler handlerOf(const CapRow& row) const {
-        HostPtr host = m_host;
-        const std::uint16_t cap = row.id;
-        if (const MakeConstant* make = std::get_if<MakeConstant>(&row.handler)) return (*make)();
-        if (const Unlogged* quiet = std::get_if<Unlogged>(&row.handler)) {
-            return [host, cap, handler = quiet->handler](Msg msg, Capability& data) {
-                return handler(*host, cap, msg, data);
-            };
-        }
-        if (const auto* list = std::get_if<const MappedListShape*>(&row.handler)) {
-            return [host, cap, shape = *list](Msg msg, Capability& data) {
-                logCapabilityOperation(*host, cap, msg);
-                return answerMappedList(*host, cap, msg, data, *shape);
-            };
-        }
-        return [host, cap, handler = std::get<HostHandler>(row.handler)](Msg msg, Capability& data) {
+        return std::visit([this, &row](const auto& handler) { return bind(row.id, handler); }, row.handler);
+    }
+
+    CapHandler bind(std::uint16_t, MakeConstant make) const { return make(); }
+    CapHandler bind(std::uint16_t cap, Unlogged quiet) const {
+        return [host = m_host, cap, handler = quiet.handler](Msg msg, Capability& data) {
+            return handler(*host, cap, msg, data);
+        };
+    }
+    CapHandler bind(std::uint16_t cap, HostHandler handler) const {
+        return [host = m_host, cap, handler](Msg msg, Capability& data) {
             logCapabilityOperation(*host, cap, msg);
             return handler(*host, cap, msg, data);
+        };
+    }
+    // The handler keeps a copy of the shape's parameters.
+    template <class Shape>
+    CapHandler bind(std::uint16_t cap, const Shape& shape) const {
+        return [host = m_host, cap, shape](Msg msg, Capability& data) {
+            logCapabilityOperation(*host, cap, msg);
+            return answerShaped(*host, cap, msg, data, shape);
+        };
+    }
+    CapHandler bind(std::uint16_t cap, const MappedListShape* list) const {
+        return [host = m_host, cap, list](Msg msg, Capability& data) {
+            logCapabilityOperation(*host, cap, msg);
+            return answerShaped(*host, cap, msg, data, *list);
         };
     }
 

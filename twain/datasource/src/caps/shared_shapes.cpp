@@ -9,8 +9,8 @@ std::int32_t optionIdOf(CapabilityHost& host, OptionGetter getter) {
     return scanner ? (scanner->*getter)() : 0;
 }
 
-Result answerBoolListOption(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
-                            const BoolListShape& shape) {
+Result answerShaped(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
+                    const BoolListShape& shape) {
     const std::int32_t option = optionIdOf(host, shape.option);
     const Twpp::CapType type = Twpp::CapType(cap);
     if (msg == Msg::Set) {
@@ -32,8 +32,8 @@ Result answerBoolListOption(CapabilityHost& host, std::uint16_t cap, Msg msg, Ca
     }
 }
 
-Result answerDiscardOption(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
-                           const DiscardShape& shape) {
+Result answerShaped(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
+                    const DiscardShape& shape) {
     static constexpr Twpp::Int32 kOn = -1;
     static constexpr Twpp::Int32 kOff = -2;
     const std::int32_t option = optionIdOf(host, shape.option);
@@ -57,8 +57,8 @@ Result answerDiscardOption(CapabilityHost& host, std::uint16_t cap, Msg msg, Cap
     }
 }
 
-Result answerOnOffOption(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
-                         const OnOffShape& shape) {
+Result answerShaped(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
+                    const OnOffShape& shape) {
     const std::int32_t option = optionIdOf(host, shape.option);
     const Twpp::CapType type = Twpp::CapType(cap);
     switch (msg) {
@@ -79,8 +79,8 @@ Result answerOnOffOption(CapabilityHost& host, std::uint16_t cap, Msg msg, Capab
     }
 }
 
-Result answerIntListOption(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
-                           const IntListShape& shape) {
+Result answerShaped(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
+                    const IntListShape& shape) {
     const std::int32_t option = optionIdOf(host, shape.option);
     const std::vector<std::int32_t> values = collectOption<std::int32_t>(host.scanner(), option);
     if (msg == Msg::Set || msg == Msg::Reset) {
@@ -104,8 +104,8 @@ Result answerIntListOption(CapabilityHost& host, std::uint16_t cap, Msg msg, Cap
                                    {cap, items, current, defaultValue, currentIndex, defaultIndex});
 }
 
-Result answerTextOption(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
-                        const TextShape& shape) {
+Result answerShaped(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
+                    const TextShape& shape) {
     const std::int32_t option = optionIdOf(host, shape.option);
     const std::string text = elementOr(collectOption<std::string>(host.scanner(), option), 0);
     Capability built = Twpp::createOneValue(Twpp::CapType(cap), rawStr255(text, shape.limit));
@@ -113,8 +113,8 @@ Result answerTextOption(CapabilityHost& host, std::uint16_t cap, Msg msg, Capabi
     return answer(data, std::move(built));
 }
 
-Result answerMappedList(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
-                        const MappedListShape& shape) {
+Result answerShaped(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
+                    const MappedListShape& shape) {
     const std::int32_t option = optionIdOf(host, shape.option);
     std::vector<std::int32_t> values;
     if (msg != Msg::Set || shape.readsBeforeSet) values = collectOption<std::int32_t>(host.scanner(), option);

@@ -1,5 +1,5 @@
-// Handler shapes that several capabilities share, each instance described by one row. The
-// capability's id comes from its registration row as `cap`.
+// Handler shapes that several capabilities share: a registration row carries the shape's parameters
+// and answerShaped answers for the row's id `cap`.
 #pragma once
 
 #include "caps/capability_support.h"
@@ -18,39 +18,39 @@ std::int32_t optionIdOf(CapabilityHost& host, OptionGetter getter);
 struct BoolListShape {
     OptionGetter option;
 };
-Result answerBoolListOption(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
-                            const BoolListShape& shape);
+Result answerShaped(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
+                    const BoolListShape& shape);
 
 // A Bool option seen as Int32 -1 (on) or -2 (off), default -2 (ICAP_AUTODISCARDBLANKPAGES, 0x8091).
 struct DiscardShape {
     OptionGetter option;
 };
-Result answerDiscardOption(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
-                           const DiscardShape& shape);
+Result answerShaped(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
+                    const DiscardShape& shape);
 
 // A Bool option seen as Int32 1 or 0, default 0, Reset writing 0 (0x8037, 0x8111, 0x8114).
 struct OnOffShape {
     OptionGetter option;
     Twpp::ConditionCode refusal;
 };
-Result answerOnOffOption(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
-                         const OnOffShape& shape);
+Result answerShaped(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
+                    const OnOffShape& shape);
 
 // An Int32 list option answered as it is (0x8113, 0x8022; 0x8104 as UInt32).
 struct IntListShape {
     OptionGetter option;
     bool asUnsigned;
 };
-Result answerIntListOption(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
-                           const IntListShape& shape);
+Result answerShaped(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
+                    const IntListShape& shape);
 
 // A driver text answered to every message without code-page conversion (0x8105, 0x8025, 0x8200).
 struct TextShape {
     OptionGetter option;
     std::size_t limit;
 };
-Result answerTextOption(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
-                        const TextShape& shape);
+Result answerShaped(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
+                    const TextShape& shape);
 
 // How a mapped list answers Reset.
 enum class MappedListReset {
@@ -72,7 +72,7 @@ struct MappedListShape {
     // Logs the driver value about to be written; null for no line.
     void (*logWrite)(CapabilityHost& host, std::int32_t driverValue);
 };
-Result answerMappedList(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
-                        const MappedListShape& shape);
+Result answerShaped(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
+                    const MappedListShape& shape);
 
 } // namespace caps

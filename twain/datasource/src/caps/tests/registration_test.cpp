@@ -111,67 +111,28 @@ TEST_F(Registration, SupportedCapsListsTheTableInAscendingOrder) {
     EXPECT_EQ(d.items, std::vector<std::uint32_t>(ids.begin(), ids.end()));
 }
 
-// Every handler's operation line names the id it is registered under, except those below.
-const std::map<std::uint16_t, std::optional<std::uint16_t>> kLoggedOtherwise = {
-    // constant answers and the supported extended image information log nothing
-    {0x100E, std::nullopt},
-    {0x0102, std::nullopt},
-    {0x111C, std::nullopt},
-    {0x1120, std::nullopt},
-    {0x1116, std::nullopt},
-    {0x1117, std::nullopt},
-    {0x111F, std::nullopt},
-    {0x1014, std::nullopt},
-    {0x100D, std::nullopt},
-    {0x1012, std::nullopt},
-    {0x115E, std::nullopt},
-    // ICAP_YRESOLUTION answers through ICAP_XRESOLUTION
-    {0x1119, 0x1118},
-    // the fixed custom capabilities log nothing
-    {0x8849, std::nullopt},
-    {0x884A, std::nullopt},
-    {0x884B, std::nullopt},
-    {0x884C, std::nullopt},
-    {0x884D, std::nullopt},
-    {0x884E, std::nullopt},
-    {0x884F, std::nullopt},
-    {0x8850, std::nullopt},
-    {0x885D, std::nullopt},
-    {0x8854, std::nullopt},
-    {0x8855, std::nullopt},
-    {0x8852, std::nullopt},
-    {0x8853, std::nullopt},
-    {0x8851, std::nullopt},
-    {0x9900, std::nullopt},
-    {0x9901, std::nullopt},
-    {0x9902, std::nullopt},
-    {0x9903, std::nullopt},
-    {0x9904, std::nullopt},
-    // aliases log their target's id
-    {0x8094, 0x881A},
-    {0x8005, 0x8831},
-    {0x8004, 0x882B},
-    {0x8098, 0x8825},
-    {0x8099, 0x8824},
-    {0x8100, 0x8823},
-    {0x8018, 0x8829},
-    {0x8101, 0x880D},
-    {0x8102, 0x880E},
-    {0x8026, 0x8805},
-    {0x8095, 0x8806},
-    {0x8006, 0x8834},
-    {0x8021, 0x8835},
-    {0x8090, 0x882D},
-    {0x8096, 0x8832},
-    {0x8016, 0x8822},
-    {0x8108, 0x881B},
-    {0x8109, 0x8807},
-    {0x8110, 0x8808},
-    {0x8103, 0x8815},
-    {0x8112, 0x8801},
-    {0x8856, 0x1024},
-    {0x8857, 0x8025},
-    {0x8858, 0x8200}};
+// Every handler's operation line names the id it is registered under, except those of these two tables.
+// Handlers that write no line: the constant answers, the supported extended image information and
+// the fixed custom capabilities.
+const std::set<std::uint16_t> kWriteNoLine = {0x100E, 0x0102, 0x111C, 0x1120, 0x1116, 0x1117, 0x111F, 0x1014,
+                                              0x100D, 0x1012, 0x115E, 0x8849, 0x884A, 0x884B, 0x884C, 0x884D,
+                                              0x884E, 0x884F, 0x8850, 0x885D, 0x8854, 0x8855, 0x8852, 0x8853,
+                                              0x8851, 0x9900, 0x9901, 0x9902, 0x9903, 0x9904};
+// Handlers whose line names another id: ICAP_YRESOLUTION answers through ICAP_XRESOLUTION, and
+// aliases as their target.
+const std::map<std::uint16_t, std::uint16_t> kLineOfAnotherId = {
+    {0x1119, 0x1118}, {0x8094, 0x881A}, {0x8005, 0x8831}, {0x8004, 0x882B}, {0x8098, 0x8825},
+    {0x8099, 0x8824}, {0x8100, 0x8823}, {0x8018, 0x8829}, {0x8101, 0x880D}, {0x8102, 0x880E},
+    {0x8026, 0x8805}, {0x8095, 0x8806}, {0x8006, 0x8834}, {0x8021, 0x8835}, {0x8090, 0x882D},
+    {0x8096, 0x8832}, {0x8016, 0x8822}, {0x8108, 0x881B}, {0x8109, 0x8807}, {0x8110, 0x8808},
+    {0x8103, 0x8815}, {0x8112, 0x8801}, {0x8856, 0x1024}, {0x8857, 0x8025}, {0x8858, 0x8200}};
+
+// The id named by the operation line of the handler registered under `id`; none without a line.
+std::optional<std::uint16_t> idInLineOf(std::uint16_t id) {
+    if (kWriteNoLine.count(id)) return std::nullopt;
+    const auto other = kLineOfAnotherId.find(id);
+    return other == kLineOfAnotherId.end() ? id : other->second;
+}
 
 std::wstring operationLine(const wchar_t* operation, std::uint16_t id) {
     wchar_t text[32];
@@ -185,12 +146,12 @@ TEST_F(Registration, EachHandlersOperationLineNamesItsIdAtTheLevelOfTheOperation
         if (!scanner.options.count(id)) scanner.intValue(id, 0, 0);
     registerAll();
     const std::vector<std::uint16_t> order = host->registry.order;
-    for (const auto& entry : kLoggedOtherwise)
+    for (std::uint16_t id : kWriteNoLine)
+        EXPECT_TRUE(host->registry.contains(id)) << std::hex << id;
+    for (const auto& entry : kLineOfAnotherId)
         EXPECT_TRUE(host->registry.contains(entry.first)) << std::hex << entry.first;
     for (std::uint16_t id : order) {
-        const auto otherwise = kLoggedOtherwise.find(id);
-        const std::optional<std::uint16_t> logged =
-            otherwise == kLoggedOtherwise.end() ? std::optional<std::uint16_t>(id) : otherwise->second;
+        const std::optional<std::uint16_t> logged = idInLineOf(id);
         for (const auto& [message, name, level] :
              {std::make_tuple(Twpp::Msg::Get, L"Get", 0), std::make_tuple(Twpp::Msg::Reset, L"Reset", 1)}) {
             host->logLines.clear();
