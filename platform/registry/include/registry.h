@@ -34,6 +34,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "atomic_file.h"
+
 namespace vl::registry {
 
 constexpr std::string_view kLocalMachine = "HKEY_LOCAL_MACHINE";
@@ -62,6 +64,9 @@ struct Value {
 };
 
 namespace detail {
+
+// Permissions of the registry file and its lock file.
+constexpr int kFileMode = 0644;
 
 inline char lowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -251,7 +256,7 @@ inline std::mutex& writeMutex() {
 class FileLock {
 public:
     explicit FileLock(const std::string& path)
-        : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+        : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kFileMode)) {
         if (fd_ >= 0) {
             while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
             }
@@ -278,31 +283,6 @@ inline void makeFolders(const std::string& folder) {
     for (std::size_t pos = 1; pos <= folder.size(); ++pos) {
         if (pos == folder.size() || folder[pos] == '/') ::mkdir(folder.substr(0, pos).c_str(), 0755);
     }
-}
-
-inline bool writeAll(int fd, const std::string& content) {
-    std::size_t done = 0;
-    while (done < content.size()) {
-        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Replaces `path` by `content` through a temporary file in the same folder; the old file stays on failure.
-inline bool replaceFile(const std::string& path, const std::string& content) {
-    std::string temp = path + ".XXXXXX";
-    std::vector<char> pattern(temp.begin(), temp.end());
-    pattern.push_back('\0');
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(pattern.data(), path.c_str()) == 0) return true;
-    ::unlink(pattern.data());
-    return false;
 }
 
 inline std::string serialize(const std::vector<Line>& lines) {
@@ -369,7 +349,7 @@ public:
         std::vector<detail::Line> lines;
         if (auto content = detail::readFile(path_)) lines = detail::parseDocument(*content);
         put(lines, key, name, value);
-        return detail::replaceFile(path_, detail::serialize(lines));
+        return replaceFileAtomically(path_, detail::serialize(lines), {false, detail::kFileMode});
     }
 
     bool writeString(std::string_view key, std::string_view name, std::string_view text) const {

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace reg = vl::registry;
 
@@ -134,6 +138,24 @@ TEST(Registry, RewriteReplacesTheValueInPlaceKeepingItsSpellingCommentsAndOtherK
                                  "\r\n"
                                  "[HKEY_LOCAL_MACHINE\\Software\\Third]\r\n"
                                  "Q=r\r\n");
+}
+
+TEST(Registry, RewrittenFileIsReadableByAllAndLeavesOnlyItsLockBeside) {
+    const std::string folder = tempFolder() + "modes/";
+    const reg::Registry registry(folder + "registry.ini");
+    // A private umask of the writing program does not make the file private.
+    const mode_t oldMask = ::umask(077);
+    const bool written = registry.writeString(kKey, "A", "1") && registry.writeString(kKey, "B", "2");
+    ::umask(oldMask);
+    ASSERT_TRUE(written);
+    struct stat status {};
+    ASSERT_EQ(::stat(registry.path().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"registry.ini", "registry.ini.lock"})) << "no temporary left";
 }
 
 TEST(Registry, UnusableNamesAndUnwritableFilesAreRefusedAndTheOldFileStays) {
