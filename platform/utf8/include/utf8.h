@@ -33,11 +33,22 @@ inline bool appendUtf8(std::string& out, char32_t c) {
     return true;
 }
 
+// Where decodeUtf8 goes on after malformed input: past every byte it read (one replacement per
+// malformed sequence), or past the lead byte alone (one replacement per byte that starts no
+// character, as the TWAIN texts are cleaned).
+enum class Utf8Resume { AfterBytesRead, AfterLeadByte };
+
 // Decodes the character at text[i] and moves i past it. Malformed input (a stray continuation
 // byte, a cut sequence, an overlong form, a surrogate, a value above U+10FFFF) answers
-// kUtf8Replacement, having moved past the bytes read. i must be below text.size().
-inline char32_t decodeUtf8(std::string_view text, std::size_t& i) {
+// kUtf8Replacement, having moved as `resume` says. i must be below text.size().
+inline char32_t decodeUtf8(std::string_view text, std::size_t& i,
+                           Utf8Resume resume = Utf8Resume::AfterBytesRead) {
     const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const std::size_t start = i;
+    const auto malformed = [&] {
+        if (resume == Utf8Resume::AfterLeadByte) i = start + 1;
+        return kUtf8Replacement;
+    };
     const unsigned char lead = byte(i++);
     if (lead < 0x80) return lead;
     int extra = 0;
@@ -50,13 +61,13 @@ inline char32_t decodeUtf8(std::string_view text, std::size_t& i) {
     } else if ((lead & 0xF8) == 0xF0) {
         extra = 3, c = lead & 0x07, minimum = 0x10000;
     } else {
-        return kUtf8Replacement;
+        return malformed();
     }
     for (int k = 0; k < extra; ++k) {
-        if (i >= text.size() || (byte(i) & 0xC0) != 0x80) return kUtf8Replacement;
+        if (i >= text.size() || (byte(i) & 0xC0) != 0x80) return malformed();
         c = (c << 6) | (byte(i++) & 0x3F);
     }
-    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kUtf8Replacement;
+    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return malformed();
     return c;
 }
 

@@ -45,33 +45,43 @@ TEST(Utf8, MalformedInputAnswersTheReplacementAndMovesOn) {
     struct Case {
         const char* name;
         std::string text;
-        std::vector<uint32_t> decoded;
+        std::vector<uint32_t> decoded;       // going on after the bytes read
+        std::vector<uint32_t> decodedByByte; // going on after the lead byte
     };
     const uint32_t bad = vl::kUtf8Replacement;
     const Case cases[] = {
         {"stray continuation byte",
          "\x80"
          "A",
+         {bad, 'A'},
          {bad, 'A'}},
-        {"cut two-byte sequence at the end", "A\xC3", {'A', bad}},
+        {"cut two-byte sequence at the end", "A\xC3", {'A', bad}, {'A', bad}},
         {"cut three-byte sequence before ASCII",
          "\xE4\xB8"
          "A",
-         {bad, 'A'}},
-        {"overlong slash", "\xC0\xAF", {bad}},
-        {"overlong three-byte NUL", "\xE0\x80\x80", {bad}},
-        {"surrogate", "\xED\xA0\x80", {bad}},
-        {"above U+10FFFF", "\xF4\x90\x80\x80", {bad}},
+         {bad, 'A'},
+         {bad, bad, 'A'}},
+        {"cut four-byte sequence at the end", "\xF0\x9F\x98", {bad}, {bad, bad, bad}},
+        {"overlong slash", "\xC0\xAF", {bad}, {bad, bad}},
+        {"overlong three-byte NUL", "\xE0\x80\x80", {bad}, {bad, bad, bad}},
+        {"surrogate", "\xED\xA0\x80", {bad}, {bad, bad, bad}},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", {bad}, {bad, bad, bad, bad}},
         {"invalid lead byte",
          "\xFF"
          "B",
+         {bad, 'B'},
          {bad, 'B'}},
+        {"valid character after a cut one", "\xE4\xE4\xB8\xAD", {bad, 0x4E2D}, {bad, 0x4E2D}},
     };
     for (const Case& c : cases) {
         std::vector<uint32_t> decoded;
         for (size_t i = 0; i < c.text.size();)
             decoded.push_back(vl::decodeUtf8(c.text, i));
         EXPECT_EQ(decoded, c.decoded) << c.name;
+        std::vector<uint32_t> decodedByByte;
+        for (size_t i = 0; i < c.text.size();)
+            decodedByByte.push_back(vl::decodeUtf8(c.text, i, vl::Utf8Resume::AfterLeadByte));
+        EXPECT_EQ(decodedByByte, c.decodedByByte) << c.name;
     }
 }
 

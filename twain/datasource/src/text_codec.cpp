@@ -3,55 +3,9 @@
 #include <cctype>
 #include <cstdint>
 
+#include "utf8.h"
+
 namespace vlds {
-namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Decodes one character at text[i], advancing i; malformed input gives the replacement character.
-char32_t decodeUtf8(const std::string& text, std::size_t& i) {
-    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-    const unsigned char lead = byte(i++);
-    if (lead < 0x80) return lead;
-    int extra = 0;
-    char32_t c = 0;
-    char32_t minimum = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        extra = 1, c = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2, c = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3, c = lead & 0x07, minimum = 0x10000;
-    } else {
-        return kReplacement;
-    }
-    for (int k = 0; k < extra; ++k) {
-        if (i >= text.size() || (byte(i) & 0xC0) != 0x80) return kReplacement;
-        c = (c << 6) | (byte(i++) & 0x3F);
-    }
-    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kReplacement;
-    return c;
-}
-
-} // namespace
 
 std::string wideToNarrow(const std::wstring& text, CodePage) {
     std::string out;
@@ -59,7 +13,7 @@ std::string wideToNarrow(const std::wstring& text, CodePage) {
     for (wchar_t w : text) {
         if (w == L'\0') break;
         const auto c = static_cast<std::uint32_t>(w);
-        appendUtf8(out, c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? U'?' : static_cast<char32_t>(c));
+        vl::appendUtf8(out, c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? U'?' : static_cast<char32_t>(c));
     }
     return out;
 }
@@ -69,7 +23,7 @@ std::wstring narrowToWide(const std::string& text, CodePage) {
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size() && text[i] != '\0')
-        out += static_cast<wchar_t>(decodeUtf8(text, i));
+        out += static_cast<wchar_t>(vl::decodeUtf8(text, i));
     return out;
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "utf8.h"
+
 namespace Twpp {
 namespace {
 
@@ -19,69 +21,6 @@ float single(float value) {
     return value;
 }
 #endif
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-// Decodes one UTF-8 character at text[pos]; an invalid sequence yields the replacement character
-// and consumes one byte.
-char32_t decodeUtf8(const std::string& text, std::size_t& pos) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(pos);
-    std::size_t length = 0;
-    char32_t code = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) {
-        ++pos;
-        return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, code = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, code = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, code = lead & 0x07, minimum = 0x10000;
-    } else {
-        ++pos;
-        return kReplacement;
-    }
-    if (pos + length > text.size()) {
-        ++pos;
-        return kReplacement;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const unsigned char next = byte(pos + i);
-        if ((next & 0xC0) != 0x80) {
-            ++pos;
-            return kReplacement;
-        }
-        code = (code << 6) | (next & 0x3F);
-    }
-    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        ++pos;
-        return kReplacement;
-    }
-    pos += length;
-    return code;
-}
-
-std::string encodeUtf8(char32_t code) {
-    std::string out;
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return out;
-}
 
 } // namespace
 
@@ -140,7 +79,8 @@ void utf8ToStr255(Str255& out, std::string text) {
     std::size_t written = 0;
     char* chars = out.data();
     for (std::size_t pos = 0; pos < text.size();) {
-        const std::string encoded = encodeUtf8(decodeUtf8(text, pos));
+        std::string encoded;
+        vl::appendUtf8(encoded, vl::decodeUtf8(text, pos, vl::Utf8Resume::AfterLeadByte));
         if (written + encoded.size() > Str255::capacity) break;
         std::memcpy(chars + written, encoded.data(), encoded.size());
         written += encoded.size();

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 using namespace Twpp;
 
@@ -141,6 +142,20 @@ TEST(Utf8ToStr255, InvalidSequencesBecomeTheReplacementCharacter) {
                       "b");
     EXPECT_EQ(out.str(), "a\xEF\xBF\xBD"
                          "b");
+    // Every byte that starts no character is replaced on its own, so a cut or overlong sequence
+    // gives one replacement per byte.
+    const std::pair<std::string, std::string> cases[] = {
+        {"\xE4\xB8"
+         "b",
+         "\xEF\xBF\xBD\xEF\xBF\xBD"
+         "b"},
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\xE4\xE4\xB8\xAD", "\xEF\xBF\xBD\xE4\xB8\xAD"},
+    };
+    for (const auto& [text, cleaned] : cases) {
+        utf8ToStr255(out, text);
+        EXPECT_EQ(out.str(), cleaned);
+    }
 }
 
 } // namespace

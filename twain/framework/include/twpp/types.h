@@ -431,8 +431,8 @@ using Info = TW_INFO;
 std::uint32_t typeSize(Type type);
 
 // Fills out from a UTF-8 text (up to its first NUL): at most 255 bytes, cut at a character boundary,
-// followed by a NUL; bytes behind that NUL are left as they were. Invalid UTF-8 sequences become the
-// replacement character.
+// followed by a NUL; bytes behind that NUL are left as they were. Each byte that starts no valid UTF-8
+// character becomes the replacement character.
 void utf8ToStr255(Str255& out, std::string text);
 
 } // namespace Twpp
