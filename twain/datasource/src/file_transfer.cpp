@@ -10,74 +10,35 @@
 #include "image_ref.h"
 #include "text_codec.h"
 
+#include "atomic_file.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr const char* kDefaultFileName = "VLTwain.bmp";
 constexpr const char* kTempNamePrefix = "VL";
+// Named in the log line of a staging file that cannot be made.
 constexpr const char* kConversionSuffix = ".src";
-constexpr mode_t kPageFileMode = 0644;
+// Page files and the files beside the target that become them: readable as any file the program
+// writes, not private.
+constexpr vl::AtomicFile::Options kPageFile{false, 0644};
 
 Twpp::Result writeError() {
     return Twpp::Result::failure(Twpp::ConditionCode::FileWriteError);
 }
 
-// Owns a file descriptor.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() { close(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-    bool close() {
-        if (m_fd < 0) return true;
-        const bool ok = ::close(m_fd) == 0;
-        m_fd = -1;
-        return ok;
-    }
-
-private:
-    int m_fd;
-};
-
-// A new, empty file "<target>.XXXXXX<suffix>" in the target's folder; empty path with errno set on failure.
-std::string makeUniqueSibling(const std::string& target, const char* suffix) {
-    std::string pattern = target + ".XXXXXX" + suffix;
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const int fd = ::mkstemps(buffer.data(), static_cast<int>(std::string(suffix).size()));
-    if (fd < 0) return std::string();
-    // The file may become the page itself: readable as any file the program writes, not private.
-    ::fchmod(fd, kPageFileMode);
-    ::close(fd);
-    return std::string(buffer.data());
-}
-
-bool writeAll(int fd, const std::uint8_t* bytes, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = ::write(fd, bytes, length);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes += written;
-        length -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// Writes every byte of the image into the file at path (truncating it); errno tells why not.
-bool writeImageBytes(vlsane::ScannedImage& image, const std::string& path) {
-    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (file.get() < 0) return false;
+// Writes every byte of the image into the file and flushes them, so that readers by name see them
+// all; errno tells why not.
+bool writeImageBytes(vlsane::ScannedImage& image, vl::AtomicFile& file) {
     const std::uint32_t total = image.totalSize();
     std::uint32_t written = 0;
     while (written < total) {
@@ -88,10 +49,11 @@ bool writeImageBytes(vlsane::ScannedImage& image, const std::string& path) {
             return false;
         }
         length = std::min(length, total - written);
-        if (!writeAll(file.get(), chunk, length)) return false;
+        if (!file.write(chunk, length)) return false;
         written += length;
     }
-    return ::fsync(file.get()) == 0 && file.close();
+    FILE* stream = file.stream();
+    return stream && std::fflush(stream) == 0;
 }
 
 void removeQuietly(const std::string& path) {
@@ -160,74 +122,69 @@ Twpp::Result vorlan_ds::imageFileXferGet(const Twpp::Identity&) {
     Twpp::Result result(Twpp::ConditionCode::Success, Twpp::ReturnCode::XferDone);
     int detail = 0; // the move's or the conversion's answer, or errno, for the final log line
 
-    // The BMP first goes to `staging`: the target itself, or for a conversion a new unique
-    // "<target>.XXXXXX.src" that no stale file can stand in for.
-    std::string staging = target;
+    // The BMP goes to the target itself, or for a conversion first to a new file beside it that goes
+    // when the transfer ends (never committed), so no stale file can stand in for it.
+    std::optional<vl::AtomicFile> staging;
     if (convert) {
-        staging = makeUniqueSibling(target, kConversionSuffix);
-        if (staging.empty()) {
+        staging.emplace(target, kPageFile);
+        if (!staging->ok()) {
             detail = errno;
             logText(kLogError, L"CreateFile(" + narrowToWide(target + kConversionSuffix) + L") = " +
                                    std::to_wstring(detail) + L"\r\n");
             result = writeError();
         }
     }
+    const std::string stagingPath = staging ? staging->tempPath() : target;
 
     bool movedDriverFile = false;
     if (result.returnCode() == Twpp::ReturnCode::XferDone) {
         if (!driverPath.empty()) {
             logText(kLogInfo, L"Map file to " + narrowToWide(target) + L"\r\n");
-            detail = moveFileSilently(driverPath, staging);
+            detail = moveFileSilently(driverPath, stagingPath);
             if (detail == 0) {
                 movedDriverFile = true;
             } else {
-                removeQuietly(convert ? staging : std::string());
                 result = writeError();
             }
-        } else if (convert) {
-            if (!writeImageBytes(*image, staging)) {
+        } else if (staging) {
+            if (!writeImageBytes(*image, *staging)) {
                 detail = errno;
-                removeQuietly(staging);
                 result = writeError();
             }
         } else {
             // Written beside the target and renamed over it: the target is never a partial file.
-            const std::string temporary = makeUniqueSibling(target, ".part");
-            const bool written = !temporary.empty() && writeImageBytes(*image, temporary);
-            if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
+            vl::AtomicFile page(target, kPageFile);
+            if (!page.ok() || !writeImageBytes(*image, page) || !page.commit()) {
                 detail = errno;
                 logText(kLogError,
                         L"CreateFile(" + narrowToWide(target) + L") = " + std::to_wstring(detail) + L"\r\n");
-                removeQuietly(temporary);
                 result = writeError();
             }
         }
     }
 
     if (convert && result.returnCode() == Twpp::ReturnCode::XferDone) {
+        // Converted beside the target and renamed over it: a failed conversion leaves the file that
+        // was there before, never a partial one.
+        vl::AtomicFile converted(target, kPageFile);
         vlsane::ConvertRecord record{};
         record.version = 2;
         record.sourceCount = 1;
-        record.sourcePath = staging.c_str();
-        record.sourcePathLength = static_cast<std::uint32_t>(staging.size());
+        record.sourcePath = stagingPath.c_str();
+        record.sourcePathLength = static_cast<std::uint32_t>(stagingPath.size());
         record.fileFormat = fileXfer.format;
         record.jpegQuality = jpegQuality;
         record.compression = compression;
-        // Converted beside the target and renamed over it: a failed conversion leaves the file that
-        // was there before, never a partial one.
-        const std::string converted = makeUniqueSibling(target, ".part");
         record.targetCount = 1;
-        record.targetPath = converted.c_str();
-        record.targetPathLength = static_cast<std::uint32_t>(converted.size());
-        detail = converted.empty() ? errno : scanner->convertImage(&record);
-        if (detail == 0 && std::rename(converted.c_str(), target.c_str()) != 0) detail = errno;
+        record.targetPath = converted.tempPath().c_str();
+        record.targetPathLength = static_cast<std::uint32_t>(converted.tempPath().size());
+        detail = converted.ok() ? scanner->convertImage(&record) : errno;
+        if (detail == 0 && !converted.commit()) detail = errno;
         if (detail != 0) {
-            removeQuietly(converted);
             // The driver's own file goes back where it was, so the queued page still has it.
-            if (movedDriverFile && moveFileSilently(staging, driverPath) == 0) movedDriverFile = false;
+            if (movedDriverFile && moveFileSilently(stagingPath, driverPath) == 0) movedDriverFile = false;
             result = writeError();
         }
-        removeQuietly(staging);
     }
 
     if (result.returnCode() == Twpp::ReturnCode::XferDone) {

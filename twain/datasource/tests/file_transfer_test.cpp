@@ -182,6 +182,44 @@ TEST_F(FileTransferTest, RefusedConversionLeavesTheFileThatWasThere) {
     EXPECT_EQ(filesIn(folder()).size(), 1u) << "nothing left beside it";
 }
 
+struct WriteFailureCase {
+    const char* name;
+    TW_UINT16 format;
+    const char* failingImageCall; // made to fail once
+    int status;                   // for "totalSize": the size it answers
+};
+
+std::ostream& operator<<(std::ostream& out, const WriteFailureCase& c) {
+    return out << c.name;
+}
+
+class FailedPageWriteTest : public FileTransferTest,
+                            public ::testing::WithParamInterface<WriteFailureCase> {};
+
+TEST_P(FailedPageWriteTest, LeavesTheEarlierFileAndNoTemporaryBesideIt) {
+    const WriteFailureCase& c = GetParam();
+    const std::string target = folder() + "/page.out";
+    openForFiles(ScannerSetup{}, target, c.format);
+    std::ofstream(target) << "an earlier page";
+    ASSERT_EQ(vlsane_test_set_status(c.failingImageCall, c.status, 1), 0);
+    EXPECT_EQ(transfer(), TWRC_FAILURE);
+    EXPECT_EQ(app.condition(), TWCC_FILEWRITEERROR);
+    const std::vector<std::uint8_t> bytes = readAll(target);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "an earlier page");
+    EXPECT_EQ(filesIn(folder()), std::vector<std::string>{"page.out"}) << "no temporary left";
+    EXPECT_EQ(app.pendingCount(), 2) << "the page is still the driver's";
+    EXPECT_EQ(transfer(), TWRC_XFERDONE) << "the same page goes through once the cause is gone";
+    EXPECT_EQ(filesIn(folder()), std::vector<std::string>{"page.out"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, FailedPageWriteTest,
+    ::testing::Values(WriteFailureCase{"BmpWithNoBytes", TWFF_BMP, "chunkAt", 1},
+                      // Every byte the image has is written before the missing ones fail it.
+                      WriteFailureCase{"BmpCutShort", TWFF_BMP, "totalSize", 0x7FFFFFFF},
+                      WriteFailureCase{"StagedBmpCutShort", TWFF_JFIF, "totalSize", 0x7FFFFFFF}),
+    [](const ::testing::TestParamInfo<WriteFailureCase>& info) { return std::string(info.param.name); });
+
 TEST_F(FileTransferTest, SetupDefaultStaysBmpAfterASet) {
     openWith(ScannerSetup{});
     TW_SETUPFILEXFER setup{};
