@@ -1,5 +1,7 @@
 #include "file_move.h"
 
+#include "atomic_file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -24,14 +26,14 @@ int moveFileSilently(const std::string& source, const std::string& target) {
     fs::rename(source, target, ec);
     if (!ec) return 0;
     if (ec.value() != EXDEV) return ec.value();
-    // Another file system: copy, then remove the source; a failed copy leaves no partial target.
+    // Another file system: copied beside the target (with the source's permissions) and renamed over
+    // it, then the source removed; a failed copy leaves the file that was there before.
     ec.clear();
-    fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(target, ignored);
-        return ec.value();
-    }
+    vl::AtomicFile copy(target);
+    if (!copy.ok()) return errno;
+    fs::copy_file(source, copy.tempPath(), fs::copy_options::overwrite_existing, ec);
+    if (ec) return ec.value();
+    if (!copy.commit()) return errno;
     fs::remove(source, ec);
     return 0;
 }

@@ -8,6 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -89,6 +94,58 @@ TEST_F(FileMoveTest, PathsDifferingInLetterCaseAreDifferentFiles) {
 
 TEST_F(FileMoveTest, MissingSourceIsAnError) {
     EXPECT_EQ(vlds::moveFileSilently((m_folder / "none").string(), (m_folder / "x").string()), ENOENT);
+}
+
+// Moves from a folder on another file system (/dev/shm) into TMPDIR, where a rename cannot go.
+class FileMoveAcrossFileSystemsTest : public FileMoveTest {
+protected:
+    void SetUp() override {
+        FileMoveTest::SetUp();
+        char pattern[] = "/dev/shm/vlds-move-XXXXXX";
+        if (!::mkdtemp(pattern)) GTEST_SKIP() << "no /dev/shm";
+        m_otherFolder = pattern;
+        struct stat here {
+        }, there{};
+        if (::stat(m_folder.c_str(), &here) != 0 || ::stat(pattern, &there) != 0 ||
+            here.st_dev == there.st_dev)
+            GTEST_SKIP() << "/dev/shm is on the file system of TMPDIR";
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        if (!m_otherFolder.empty()) fs::remove_all(m_otherFolder, ignored);
+    }
+    std::vector<std::string> namesInFolder() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_folder))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+    fs::path m_otherFolder;
+};
+
+TEST_F(FileMoveAcrossFileSystemsTest, CopiesOverTheTargetAndRemovesTheSource) {
+    const std::string target = file("t.bmp", "earlier");
+    const fs::path source = m_otherFolder / "s.bmp";
+    std::ofstream(source) << "moved";
+    fs::permissions(source, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(vlds::moveFileSilently(source.string(), target), 0);
+    EXPECT_EQ(read(target), "moved");
+    EXPECT_FALSE(fs::exists(source));
+    EXPECT_EQ(fs::status(target).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+        << "the source's permissions, as a rename keeps them";
+    EXPECT_EQ(namesInFolder(), std::vector<std::string>{"t.bmp"}) << "no temporary left";
+}
+
+TEST_F(FileMoveAcrossFileSystemsTest, FailedCopyLeavesTheEarlierTarget) {
+    const std::string target = file("t.bmp", "earlier");
+    // A folder passes for an existing source but cannot be copied as a file.
+    const fs::path source = m_otherFolder / "folder.bmp";
+    fs::create_directory(source);
+    EXPECT_NE(vlds::moveFileSilently(source.string(), target), 0);
+    EXPECT_EQ(read(target), "earlier");
+    EXPECT_TRUE(fs::exists(source));
+    EXPECT_EQ(namesInFolder(), std::vector<std::string>{"t.bmp"}) << "no temporary left";
 }
 
 TEST_F(FileMoveTest, NoReplaceRenameRefusesAnExistingTarget) {
