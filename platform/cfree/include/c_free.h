@@ -3,6 +3,7 @@
 // link nothing of ours.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <type_traits>
 
@@ -26,5 +27,8 @@ struct CFree {
 // A handle of type T owned until F frees it.
 template <class T, auto F>
 using CPtr = std::unique_ptr<T, CFree<F>>;
+
+// A stdio stream, closed when its owner goes.
+using FilePtr = CPtr<std::FILE, std::fclose>;
 
 } // namespace vl
