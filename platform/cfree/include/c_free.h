@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <type_traits>
 
 namespace vl {
 
@@ -17,10 +16,19 @@ template <auto F>
 struct CFree {
     template <class T>
     void operator()(T* handle) const noexcept {
-        if constexpr (std::is_invocable_v<decltype(F), T*>)
-            F(handle);
-        else
-            F(&handle);
+        release(handle, 0);
+    }
+
+private:
+    // Chosen when F takes the handle itself.
+    template <class T>
+    static auto release(T* handle, int) noexcept -> decltype(F(handle), void()) {
+        F(handle);
+    }
+    // Otherwise F takes the handle's address.
+    template <class T>
+    static void release(T* handle, long) noexcept {
+        F(&handle);
     }
 };
 
