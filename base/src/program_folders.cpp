@@ -2,6 +2,7 @@
 // file names. Nothing is cached: every call asks the system and reads first.cfg anew.
 #include "program_folders.h"
 
+#include "c_free.h"
 #include "ini_profile.h"
 #include "service_support.h"
 
@@ -229,9 +230,8 @@ extern "C" VLBASE_API int VLBase_GetModuleName(const void* address, char* buffer
             address && dladdr1(address, &info, reinterpret_cast<void**>(&module), RTLD_DL_LINKMAP) != 0 &&
             module && module->l_name && module->l_name[0] == '/';
         if (inLibrary) {
-            char* resolved = realpath(module->l_name, nullptr);
-            path = resolved ? resolved : module->l_name;
-            std::free(resolved);
+            const vl::CPtr<char, std::free> resolved(realpath(module->l_name, nullptr));
+            path = resolved ? resolved.get() : module->l_name;
         } else if (!executablePath(path)) {
             return VL_FAILURE;
         }

@@ -1,6 +1,7 @@
 #include "text_file.h"
 
 #include "atomic_file.h"
+#include "c_free.h"
 
 #include <cerrno>
 #include <climits>
@@ -32,11 +33,9 @@ private:
 std::string resolvedTarget(const std::string& path) {
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    char* resolved = realpath(path.c_str(), nullptr);
+    const CPtr<char, std::free> resolved(realpath(path.c_str(), nullptr));
     if (!resolved) return path;
-    std::string target(resolved);
-    std::free(resolved);
-    return target;
+    return resolved.get();
 }
 
 } // namespace

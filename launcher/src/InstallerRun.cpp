@@ -1,5 +1,7 @@
 #include "InstallerRun.h"
 
+#include <c_free.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <spawn.h>
@@ -18,11 +20,8 @@ constexpr int kElevationDismissed = 126;
 constexpr int kElevationNotAuthorised = 127;
 
 std::string currentFolder() {
-    char* folder = getcwd(nullptr, 0);
-    if (!folder) return "/";
-    std::string result = folder;
-    std::free(folder);
-    return result;
+    const vl::CPtr<char, std::free> folder(getcwd(nullptr, 0));
+    return folder ? folder.get() : "/";
 }
 
 bool isExecutableFile(const std::string& path) {

@@ -4,6 +4,7 @@
 
 #include <VLBase.h>
 #include <VLImgFmt.h>
+#include <vl_image_ptr.h>
 
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
@@ -113,13 +114,11 @@ void Dialog_FullScreen::readPageCount() {
 
 void Dialog_FullScreen::showCurrentPage() {
     if (currentFile_ != -1 && currentPage_ != -1) {
-        VLImage image = currentPage_ >= 0 ? loadPage(currentPath_, currentPage_) : nullptr;
-        if (image) {
-            ui->view->setImage(image);
-            VLBase_DestroyImage(image);
-        } else {
+        const vl::ImagePtr image(currentPage_ >= 0 ? loadPage(currentPath_, currentPage_) : nullptr);
+        if (image)
+            ui->view->setImage(image.get());
+        else
             ui->view->clearImage();
-        }
     }
     showBar();
     updateButtons();

@@ -37,13 +37,13 @@ VLImgView::~VLImgView() {
 
 int VLImgView::imageWidth() const {
     VLImageInfo info{};
-    if (!image_ || VLBase_GetImageInfo(image_, &info) != 0) return 0;
+    if (!image_ || VLBase_GetImageInfo(image_.get(), &info) != 0) return 0;
     return int(info.width);
 }
 
 int VLImgView::imageHeight() const {
     VLImageInfo info{};
-    if (!image_ || VLBase_GetImageInfo(image_, &info) != 0) return 0;
+    if (!image_ || VLBase_GetImageInfo(image_.get(), &info) != 0) return 0;
     return int(info.height);
 }
 
@@ -51,13 +51,12 @@ void VLImgView::releaseImage() {
     // The picture may look into the image's pixels: it goes first.
     picture_ = QImage();
     scaledPicture_ = QImage();
-    if (image_) VLBase_DestroyImage(image_);
-    image_ = nullptr;
+    image_.reset();
 }
 
 void VLImgView::buildPicture() {
     scaledPicture_ = QImage();
-    picture_ = wrapVLImage(image_);
+    picture_ = wrapVLImage(image_.get());
     // Black-and-white pages are drawn from a grey copy, so that scaling smooths them.
     if (picture_.format() == QImage::Format_Mono)
         picture_ = picture_.convertToFormat(QImage::Format_Grayscale8);
@@ -72,7 +71,7 @@ int VLImgView::setImage(VLImage image) {
     panning_ = false;
     panAnchor_ = QPoint(-1, -1);
     releaseImage();
-    image_ = copy;
+    image_.reset(copy);
     buildPicture();
     if (picture_.isNull() || picture_.size() != oldSize) {
         fitToWindow();
@@ -99,7 +98,7 @@ int VLImgView::clearImage() {
 
 int VLImgView::getImage(VLImage* image) {
     if (!image) return 3;
-    *image = image_;
+    *image = image_.get();
     return 0;
 }
 
@@ -204,22 +203,21 @@ int VLImgView::zoomOut(const QPoint* pos) {
 int VLImgView::quarterTurn(bool left) {
     if (isBusy() || !image_) return 1;
     VLImageInfo info{};
-    int result = VLBase_GetImageInfo(image_, &info);
+    int result = VLBase_GetImageInfo(image_.get(), &info);
     if (result != 0) return result;
-    VLImage turned = nullptr;
-    result = VLBase_CreateImage(info.height, info.width, info.type, VLBASE_IMGORIGIN_TOP, &turned);
+    VLImage created = nullptr;
+    result = VLBase_CreateImage(info.height, info.width, info.type, VLBASE_IMGORIGIN_TOP, &created);
     if (result != 0) return result;
+    vl::ImagePtr turned(created);
     // The page turns on the scanner's axes: what was measured across is now measured down.
     uint32_t xDpi = 0;
     uint32_t yDpi = 0;
-    if (VLBase_GetImageDpi(image_, &xDpi, &yDpi) == 0) VLBase_SetImageDpi(turned, yDpi, xDpi);
-    result = left ? VLBase_ImageRotateLeft(image_, turned) : VLBase_ImageRotateRight(image_, turned);
-    if (result != 0) {
-        VLBase_DestroyImage(turned);
-        return result;
-    }
+    if (VLBase_GetImageDpi(image_.get(), &xDpi, &yDpi) == 0) VLBase_SetImageDpi(turned.get(), yDpi, xDpi);
+    result = left ? VLBase_ImageRotateLeft(image_.get(), turned.get())
+                  : VLBase_ImageRotateRight(image_.get(), turned.get());
+    if (result != 0) return result;
     releaseImage();
-    image_ = turned;
+    image_ = std::move(turned);
     buildPicture();
     fitToWindow();
     updateCursor();
@@ -238,7 +236,7 @@ int VLImgView::rotateRight() {
 
 int VLImgView::rotate180() {
     if (isBusy() || !image_) return 1;
-    const int result = VLBase_ImageRotate180(image_, nullptr);
+    const int result = VLBase_ImageRotate180(image_.get(), nullptr);
     if (result != 0) return result;
     buildPicture();
     redraw();
@@ -445,7 +443,7 @@ void VLImgView::mouseMoveEvent(QMouseEvent* event) {
         pixelUnder(pos, &pixel)) {
         emit mousePos(pixel.x(), pixel.y());
         QRgb colour = 0;
-        if (colorInfo_ && readVLImagePixel(image_, pixel.x(), pixel.y(), &colour))
+        if (colorInfo_ && readVLImagePixel(image_.get(), pixel.x(), pixel.y(), &colour))
             QToolTip::showText(event->globalPos(), colorToolTip(pixel.x(), pixel.y(), colour), this);
         updateCursor();
         redraw();

@@ -5,6 +5,7 @@
 #include "ViewGeometry.h"
 
 #include <VLBase.h>
+#include <vl_image_ptr.h>
 
 #include <QImage>
 #include <QPoint>
@@ -124,7 +125,7 @@ private:
     QPoint mousePoint_{-1, -1}; // last mouse position seen, widget coordinates
     bool hBarShown_ = false;
     bool vBarShown_ = false;
-    VLImage image_ = nullptr;
+    vl::ImagePtr image_;
     QImage picture_;
     QImage scaledPicture_; // the picture at the shown size while it is drawn smaller than real size
     view_geometry::PictureRect rect_;

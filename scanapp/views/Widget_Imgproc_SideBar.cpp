@@ -16,15 +16,12 @@ Widget_Imgproc_SideBar::Widget_Imgproc_SideBar(QWidget* parent)
     connect(ui->slider_contrast, &QSlider::valueChanged, ui->spin_contrast, &QSpinBox::setValue);
 }
 
-Widget_Imgproc_SideBar::~Widget_Imgproc_SideBar() {
-    if (source_) VLBase_DestroyImage(source_);
-}
+Widget_Imgproc_SideBar::~Widget_Imgproc_SideBar() = default;
 
 void Widget_Imgproc_SideBar::setSourceImage(VLImage image) {
-    if (source_) VLBase_DestroyImage(source_);
-    source_ = nullptr;
+    source_.reset();
     VLImage copy = nullptr;
-    if (image && VLBase_CloneImage(image, 0, 0, &copy) == 0) source_ = copy;
+    if (image && VLBase_CloneImage(image, 0, 0, &copy) == 0) source_.reset(copy);
     restoreDefaults();
 }
 
@@ -33,7 +30,7 @@ void Widget_Imgproc_SideBar::setOkEnabled(bool enable) {
 }
 
 void Widget_Imgproc_SideBar::emitApply() {
-    emit applyToImage(source_, ui->spin_brightness->value(), ui->spin_contrast->value(),
+    emit applyToImage(source_.get(), ui->spin_brightness->value(), ui->spin_contrast->value(),
                       ui->dspin_gamma->value(), ui->checkBox_enhanceText->isChecked());
 }
 

@@ -3,6 +3,7 @@
 #include "VLImageQt.h" // pages travel in signals as VLImage handles
 
 #include <VLBase.h>
+#include <vl_image_ptr.h>
 
 #include <QWidget>
 
@@ -26,7 +27,7 @@ public:
     void setSourceImage(VLImage image);
     void setOkEnabled(bool enable);
     // The kept copy, or null before the first page; it stays the panel's.
-    VLImage sourceImage() const { return source_; }
+    VLImage sourceImage() const { return source_.get(); }
 
 signals:
     // img is the kept copy, owned by the panel; null before the first page.
@@ -51,5 +52,5 @@ private:
     void restoreDefaults();
 
     std::unique_ptr<Ui::Widget_Imgproc_SideBar> ui;
-    VLImage source_ = nullptr;
+    vl::ImagePtr source_;
 };

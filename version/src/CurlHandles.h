@@ -1,27 +1,18 @@
 // Owners of the C handles of libcurl, cJSON and stdio, and libcurl's one-time global set-up.
 #pragma once
 
+#include "c_free.h"
+
 #include <cjson/cJSON.h>
 #include <curl/curl.h>
 
-#include <cstdio>
-#include <memory>
-
 namespace vlversion {
 
-template <auto F>
-struct CFree {
-    template <class T>
-    void operator()(T* p) const {
-        F(p);
-    }
-};
-
-using CurlPtr = std::unique_ptr<CURL, CFree<curl_easy_cleanup>>;
-using HeaderListPtr = std::unique_ptr<curl_slist, CFree<curl_slist_free_all>>;
-using MimePtr = std::unique_ptr<curl_mime, CFree<curl_mime_free>>;
-using JsonPtr = std::unique_ptr<cJSON, CFree<cJSON_Delete>>;
-using FilePtr = std::unique_ptr<FILE, CFree<std::fclose>>;
+using CurlPtr = vl::CPtr<CURL, curl_easy_cleanup>;
+using HeaderListPtr = vl::CPtr<curl_slist, curl_slist_free_all>;
+using MimePtr = vl::CPtr<curl_mime, curl_mime_free>;
+using JsonPtr = vl::CPtr<cJSON, cJSON_Delete>;
+using vl::FilePtr;
 
 // libcurl's global initialisation, done once per process and never undone: other threads of the
 // program may still use libcurl when a manager goes away.

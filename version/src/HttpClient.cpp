@@ -102,7 +102,7 @@ JsonAnswer getJson(const std::string& url) {
 JsonAnswer postJson(const std::string& url, const cJSON& body) {
     CurlPtr curl = newTransfer(url);
     if (!curl) return {};
-    std::unique_ptr<char, CFree<cJSON_free>> text(cJSON_PrintUnformatted(&body));
+    const vl::CPtr<char, cJSON_free> text(cJSON_PrintUnformatted(&body));
     HeaderListPtr headers = headerList({"Content-Type:application/json;charset=UTF-8"});
     if (!text || !headers) return {};
     curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());

@@ -1,5 +1,6 @@
 #include "InstalledApp.h"
 
+#include <c_free.h>
 #include <registry.h>
 
 #include <cerrno>
@@ -53,11 +54,7 @@ std::string programOfProcess(const char* pid) {
 
 // The path as /proc shows program files: links resolved when it exists, else runs of "/" collapsed.
 std::string comparablePath(const std::string& path) {
-    if (char* real = realpath(path.c_str(), nullptr)) {
-        std::string resolved = real;
-        std::free(real);
-        return resolved;
-    }
+    if (const vl::CPtr<char, std::free> real{realpath(path.c_str(), nullptr)}) return real.get();
     std::string collapsed;
     for (char c : path)
         if (c != '/' || collapsed.empty() || collapsed.back() != '/') collapsed.push_back(c);
@@ -93,10 +90,10 @@ std::string readAppPath(const std::string& appName, const std::string& oemName) 
 bool isProgramRunning(const std::string& programPath) {
     if (programPath.empty()) return false;
     std::string wanted = comparablePath(programPath);
-    DIR* proc = opendir("/proc");
+    const vl::CPtr<DIR, closedir> proc(opendir("/proc"));
     if (!proc) return false;
     bool running = false;
-    while (dirent* entry = readdir(proc)) {
+    while (dirent* entry = readdir(proc.get())) {
         if (!isProcessFolder(entry->d_name)) continue;
         std::string program = programOfProcess(entry->d_name);
         if (program.empty()) continue;
@@ -105,7 +102,6 @@ bool isProgramRunning(const std::string& programPath) {
             break;
         }
     }
-    closedir(proc);
     return running;
 }
 

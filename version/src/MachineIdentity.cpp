@@ -1,6 +1,7 @@
 #include "MachineIdentity.h"
 
 #include <VLBase.h>
+#include <c_free.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -52,15 +53,14 @@ struct Adapter {
 
 std::vector<Adapter> adaptersIn(const std::string& netFolder) {
     std::vector<Adapter> adapters;
-    DIR* dir = opendir(netFolder.c_str());
+    const vl::CPtr<DIR, closedir> dir(opendir(netFolder.c_str()));
     if (!dir) return adapters;
-    while (dirent* entry = readdir(dir)) {
+    while (dirent* entry = readdir(dir.get())) {
         std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
         long index = std::strtol(firstLineOf(netFolder + "/" + name + "/ifindex").c_str(), nullptr, 10);
         adapters.push_back({index, std::move(name)});
     }
-    closedir(dir);
     std::sort(adapters.begin(), adapters.end(), [](const Adapter& a, const Adapter& b) {
         return a.index != b.index ? a.index < b.index : a.name < b.name;
     });

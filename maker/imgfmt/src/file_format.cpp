@@ -1,5 +1,6 @@
 #include "file_format.h"
 
+#include "c_free.h"
 #include "file_io.h"
 
 #include <algorithm>
@@ -60,11 +61,8 @@ FileFormat formatFromContent(const uint8_t* head, size_t size) {
 
 bool isOfdPackage(const std::string& path) {
     int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
-    if (!archive) return false;
-    const bool found = zip_name_locate(archive, "OFD.xml", ZIP_FL_NOCASE) >= 0;
-    zip_discard(archive);
-    return found;
+    const CPtr<zip_t, zip_discard> archive(zip_open(path.c_str(), ZIP_RDONLY, &error));
+    return archive && zip_name_locate(archive.get(), "OFD.xml", ZIP_FL_NOCASE) >= 0;
 }
 
 FileFormat formatOfFile(const std::string& path) {

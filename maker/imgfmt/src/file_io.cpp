@@ -1,5 +1,6 @@
 #include "file_io.h"
 
+#include "c_free.h"
 #include "errors.h"
 
 #include <algorithm>
@@ -24,7 +25,8 @@ static FILE* openForReading(const std::string& path) {
 }
 
 Bytes readWholeFile(const std::string& path) {
-    FILE* file = openForReading(path);
+    const FilePtr owner(openForReading(path));
+    FILE* const file = owner.get();
     Bytes bytes;
     struct stat st {};
     if (::fstat(fileno(file), &st) == 0 && st.st_size > 0) bytes.resize(size_t(st.st_size));
@@ -36,18 +38,15 @@ Bytes readWholeFile(const std::string& path) {
         bytes.insert(bytes.end(), chunk, chunk + got);
         used += got;
     }
-    const bool failed = std::ferror(file);
-    std::fclose(file);
-    if (failed) fail(kBadData, "cannot read " + path);
+    if (std::ferror(file)) fail(kBadData, "cannot read " + path);
     bytes.resize(used);
     return bytes;
 }
 
 Bytes readFileHead(const std::string& path, size_t count) {
-    FILE* file = openForReading(path);
+    const FilePtr file(openForReading(path));
     Bytes bytes(count);
-    bytes.resize(std::fread(bytes.data(), 1, count, file));
-    std::fclose(file);
+    bytes.resize(std::fread(bytes.data(), 1, count, file.get()));
     return bytes;
 }
 

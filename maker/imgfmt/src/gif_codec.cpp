@@ -97,30 +97,27 @@ bool readAllFrames(GifFileType* gif) {
 
 } // namespace
 
+void closeGifReader(GifFileType* gif) {
+    int error = 0;
+    DGifCloseFile(gif, &error);
+}
+
+void closeGifWriter(GifFileType* gif) {
+    int error = 0;
+    EGifCloseFile(gif, &error);
+}
+
 GifDocument::GifDocument(const uint8_t* data, size_t size) {
     MemoryInput input{data, size, 0};
     int error = 0;
-    gif_ = DGifOpen(&input, readFromMemory, &error);
+    gif_.reset(DGifOpen(&input, readFromMemory, &error));
     if (!gif_) fail(kBadData, "GIF: no header");
-    if (!readAllFrames(gif_)) {
-        DGifCloseFile(gif_, &error);
-        gif_ = nullptr;
-        fail(kBadData, "GIF: damaged data");
-    }
+    if (!readAllFrames(gif_.get())) fail(kBadData, "GIF: damaged data");
     gif_->UserData = nullptr;
-    try {
-        checkImageSize(uint32_t(gif_->SWidth), uint32_t(gif_->SHeight));
-    } catch (...) {
-        DGifCloseFile(gif_, &error);
-        gif_ = nullptr;
-        throw;
-    }
+    checkImageSize(uint32_t(gif_->SWidth), uint32_t(gif_->SHeight));
 }
 
-GifDocument::~GifDocument() {
-    int error = 0;
-    if (gif_) DGifCloseFile(gif_, &error);
-}
+GifDocument::~GifDocument() = default;
 
 uint32_t GifDocument::frameCount() const {
     return uint32_t(gif_->ImageCount);
@@ -160,7 +157,7 @@ GifColorType backgroundOf(const GifFileType* gif) {
 
 void GifDocument::compose(uint32_t frame) {
     if (int64_t(frame) < composed_) composed_ = -1; // start again from an empty canvas
-    const GifColorType background = backgroundOf(gif_);
+    const GifColorType background = backgroundOf(gif_.get());
     if (composed_ < 0) {
         canvas_ = Bitmap(uint32_t(gif_->SWidth), uint32_t(gif_->SHeight), PixelType::Rgb);
         fillRect(canvas_, 0, 0, gif_->SWidth, gif_->SHeight, background);
@@ -168,7 +165,7 @@ void GifDocument::compose(uint32_t frame) {
     while (composed_ < int64_t(frame)) {
         if (composed_ >= 0) { // dispose of the frame shown so far
             GraphicsControlBlock gcb{};
-            DGifSavedExtensionToGCB(gif_, int(composed_), &gcb);
+            DGifSavedExtensionToGCB(gif_.get(), int(composed_), &gcb);
             const GifImageDesc& last = gif_->SavedImages[composed_].ImageDesc;
             if (gcb.DisposalMode == DISPOSE_BACKGROUND)
                 fillRect(canvas_, last.Left, last.Top, last.Width, last.Height, background);
@@ -179,7 +176,7 @@ void GifDocument::compose(uint32_t frame) {
         const SavedImage& image = gif_->SavedImages[composed_];
         GraphicsControlBlock gcb{};
         gcb.TransparentColor = NO_TRANSPARENT_COLOR;
-        DGifSavedExtensionToGCB(gif_, int(composed_), &gcb);
+        DGifSavedExtensionToGCB(gif_.get(), int(composed_), &gcb);
         if (gcb.DisposalMode == DISPOSE_PREVIOUS) beforeComposed_ = canvas_;
         const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif_->SColorMap;
         if (!map || !image.RasterBits) continue;
@@ -287,36 +284,28 @@ GifEncoder::GifEncoder(ByteSink& out, uint32_t canvasWidth, uint32_t canvasHeigh
     if (canvasWidth == 0 || canvasHeight == 0 || canvasWidth > 65535 || canvasHeight > 65535)
         fail(kInvalidArgument, "GIF: canvas size out of range");
     int error = 0;
-    gif_ = EGifOpen(&out, writeToSink, &error);
+    gif_.reset(EGifOpen(&out, writeToSink, &error));
     if (!gif_) fail(kOutOfMemory, "GIF");
-    try {
-        writeHeader();
-    } catch (...) {
-        EGifCloseFile(gif_, &error);
-        gif_ = nullptr;
-        throw;
-    }
+    writeHeader();
 }
 
 void GifEncoder::writeHeader() {
-    EGifSetGifVersion(gif_, true);
+    EGifSetGifVersion(gif_.get(), true);
     // A two-colour global map whose first entry, white, is the background.
     GifColorType globalColours[2] = {{255, 255, 255}, {0, 0, 0}};
     ColorMapObject* global = GifMakeMapObject(2, globalColours);
-    const int status = EGifPutScreenDesc(gif_, int(width_), int(height_), 8, 0, global);
+    const int status = EGifPutScreenDesc(gif_.get(), int(width_), int(height_), 8, 0, global);
     GifFreeMapObject(global);
     if (status != GIF_OK) fail(kCannotWrite, "GIF: cannot write");
     static const GifByteType kLoop[] = {1, 0, 0};
-    if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
-        EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") != GIF_OK ||
-        EGifPutExtensionBlock(gif_, 3, kLoop) != GIF_OK || EGifPutExtensionTrailer(gif_) != GIF_OK)
+    if (EGifPutExtensionLeader(gif_.get(), APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
+        EGifPutExtensionBlock(gif_.get(), 11, "NETSCAPE2.0") != GIF_OK ||
+        EGifPutExtensionBlock(gif_.get(), 3, kLoop) != GIF_OK ||
+        EGifPutExtensionTrailer(gif_.get()) != GIF_OK)
         fail(kCannotWrite, "GIF: cannot write");
 }
 
-GifEncoder::~GifEncoder() {
-    int error = 0;
-    if (gif_) EGifCloseFile(gif_, &error);
-}
+GifEncoder::~GifEncoder() = default;
 
 void GifEncoder::addFrame(const PaletteFrame& frame, uint32_t delayMs, int transparentIndex) {
     const uint32_t width = std::min(frame.width, width_), height = std::min(frame.height, height_);
@@ -337,11 +326,12 @@ void GifEncoder::addFrame(const PaletteFrame& frame, uint32_t delayMs, int trans
         transparentIndex >= 0 && transparentIndex < colours ? transparentIndex : NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
     const size_t extensionLength = EGifGCBToExtension(&gcb, extension);
-    bool ok = EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, int(extensionLength), extension) == GIF_OK &&
-              EGifPutImageDesc(gif_, 0, 0, int(width), int(height), false, map) == GIF_OK;
+    bool ok =
+        EGifPutExtension(gif_.get(), GRAPHICS_EXT_FUNC_CODE, int(extensionLength), extension) == GIF_OK &&
+        EGifPutImageDesc(gif_.get(), 0, 0, int(width), int(height), false, map) == GIF_OK;
     GifFreeMapObject(map);
     for (uint32_t y = 0; ok && y < height; ++y)
-        ok = EGifPutLine(gif_, const_cast<GifByteType*>(frame.indexes.data() + size_t(y) * frame.width),
+        ok = EGifPutLine(gif_.get(), const_cast<GifByteType*>(frame.indexes.data() + size_t(y) * frame.width),
                          int(width)) == GIF_OK;
     if (!ok) fail(kCannotWrite, "GIF: cannot write frame");
     ++frames_;
@@ -350,9 +340,8 @@ void GifEncoder::addFrame(const PaletteFrame& frame, uint32_t delayMs, int trans
 void GifEncoder::finish() {
     if (frames_ == 0) fail(kFormatError, "GIF: no frame");
     int error = 0;
-    GifFileType* gif = gif_;
-    gif_ = nullptr;
-    if (EGifCloseFile(gif, &error) != GIF_OK) fail(kCannotWrite, "GIF: cannot write");
+    // Closing hands the file back to giflib, which frees it.
+    if (EGifCloseFile(gif_.release(), &error) != GIF_OK) fail(kCannotWrite, "GIF: cannot write");
 }
 
 } // namespace vl::imgfmt

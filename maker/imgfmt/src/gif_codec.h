@@ -2,6 +2,7 @@
 // (exact when a frame has at most 256 colours, else giflib's median-cut quantiser) when writing.
 #pragma once
 
+#include "c_free.h"
 #include "codec.h"
 
 #include <memory>
@@ -9,6 +10,10 @@
 typedef struct GifFileType GifFileType;
 
 namespace vl::imgfmt {
+
+// giflib's closing functions, without the error code nobody reads once a file is given up.
+void closeGifReader(GifFileType* gif);
+void closeGifWriter(GifFileType* gif);
 
 class GifDocument {
 public:
@@ -27,7 +32,7 @@ public:
 
 private:
     void compose(uint32_t frame);
-    GifFileType* gif_ = nullptr;
+    CPtr<GifFileType, closeGifReader> gif_;
     Bitmap canvas_;         // RGB, the canvas after frame composed_
     Bitmap beforeComposed_; // the canvas before frame composed_, for "restore previous"
     int64_t composed_ = -1;
@@ -58,7 +63,7 @@ public:
 
 private:
     void writeHeader();
-    GifFileType* gif_ = nullptr;
+    CPtr<GifFileType, closeGifWriter> gif_;
     uint32_t width_, height_;
     uint32_t frames_ = 0;
 };

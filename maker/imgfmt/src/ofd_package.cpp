@@ -72,12 +72,11 @@ std::string today() {
 
 // Adds a part to the archive; libzip copies nothing, so the text must outlive zip_close.
 void addEntry(zip_t* archive, const std::string& name, const void* data, size_t size) {
-    zip_source_t* source = zip_source_buffer(archive, data, size, 0);
+    CPtr<zip_source_t, zip_source_free> source(zip_source_buffer(archive, data, size, 0));
     if (!source) fail(kOutOfMemory, "OFD");
-    if (zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
-        zip_source_free(source);
+    if (zip_file_add(archive, name.c_str(), source.get(), ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0)
         fail(kFormatError, "OFD: part cannot be added");
-    }
+    source.release(); // the archive's now
 }
 
 size_t codePoints(const std::string& text) {
@@ -216,26 +215,20 @@ void OfdWriter::commit() {
     texts["Doc_0/DocumentRes.xml"] = xmlText(resources);
 
     int error = 0;
-    zip_t* archive = zip_open(file_->tempPath().c_str(), ZIP_TRUNCATE, &error);
+    // Discarded unless it closes.
+    CPtr<zip_t, zip_discard> archive(zip_open(file_->tempPath().c_str(), ZIP_TRUNCATE, &error));
     if (!archive) fail(kCannotWrite, "OFD: cannot write " + file_->tempPath());
-    try {
-        for (const auto& [name, text] : texts)
-            addEntry(archive, name, text.data(), text.size());
-        for (size_t i = 0; i < pages_.size(); ++i) {
-            const std::string name =
-                "Doc_0/Res/Image_" + std::to_string(i) + (pages_[i].png ? ".png" : ".jpg");
-            addEntry(archive, name, pages_[i].image.data(), pages_[i].image.size());
-            // Images are compressed already.
-            zip_set_file_compression(archive, zip_name_locate(archive, name.c_str(), 0), ZIP_CM_STORE, 0);
-        }
-    } catch (...) {
-        zip_discard(archive);
-        throw;
+    for (const auto& [name, text] : texts)
+        addEntry(archive.get(), name, text.data(), text.size());
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        const std::string name = "Doc_0/Res/Image_" + std::to_string(i) + (pages_[i].png ? ".png" : ".jpg");
+        addEntry(archive.get(), name, pages_[i].image.data(), pages_[i].image.size());
+        // Images are compressed already.
+        zip_set_file_compression(archive.get(), zip_name_locate(archive.get(), name.c_str(), 0), ZIP_CM_STORE,
+                                 0);
     }
-    if (zip_close(archive) != 0) {
-        zip_discard(archive);
-        fail(kCannotWrite, "OFD: cannot write " + file_->tempPath());
-    }
+    if (zip_close(archive.get()) != 0) fail(kCannotWrite, "OFD: cannot write " + file_->tempPath());
+    archive.release(); // closed and freed by zip_close
     file_->commit();
 }
 
@@ -351,10 +344,6 @@ OfdDocument::OfdDocument(const std::string& path) {
         pages_.push_back(std::move(page));
     }
     if (pages_.empty()) fail(kBadData, "OFD: no page");
-}
-
-void OfdDocument::ArchiveCloser::operator()(zip_t* archive) const {
-    zip_discard(archive);
 }
 
 std::vector<uint8_t> OfdDocument::readEntry(const std::string& name) const {

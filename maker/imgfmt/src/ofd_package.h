@@ -3,13 +3,14 @@
 // that way, taking the first image object of each page.
 #pragma once
 
+#include "c_free.h"
 #include "codec.h"
+
+#include <zip.h>
 
 #include <memory>
 #include <string>
 #include <vector>
-
-typedef struct zip zip_t;
 
 namespace vl::imgfmt {
 
@@ -62,11 +63,8 @@ private:
         double widthMm = 0;
         double heightMm = 0;
     };
-    struct ArchiveCloser {
-        void operator()(zip_t* archive) const;
-    };
     std::vector<uint8_t> readEntry(const std::string& name) const;
-    std::unique_ptr<zip_t, ArchiveCloser> archive_;
+    CPtr<zip_t, zip_discard> archive_;
     std::vector<Page> pages_;
 };
 

@@ -23,19 +23,16 @@ float pageSide(uint32_t pixels, uint32_t dpi) {
 } // namespace
 
 PdfWriter::PdfWriter(const std::string& target) : file_(std::make_unique<AtomicTarget>(target)) {
-    doc_ = HPDF_New(onHaruError, &lastError_);
-    HPDF_Doc doc = static_cast<HPDF_Doc>(doc_);
+    doc_.reset(HPDF_New(onHaruError, &lastError_));
     if (!doc_) fail(kOutOfMemory, "PDF");
-    HPDF_SetCompressionMode(doc, HPDF_COMP_ALL);
+    HPDF_SetCompressionMode(doc_.get(), HPDF_COMP_ALL);
 }
 
-PdfWriter::~PdfWriter() {
-    if (doc_) HPDF_Free(static_cast<HPDF_Doc>(doc_));
-}
+PdfWriter::~PdfWriter() = default;
 
 void PdfWriter::addPage(const ConstView& image, Resolution resolution, int jpegQuality) {
     lastError_ = 0;
-    HPDF_Doc doc = static_cast<HPDF_Doc>(doc_);
+    HPDF_Doc doc = doc_.get();
     HPDF_Image picture = nullptr;
     if (image.type == PixelType::Binary) {
         const size_t rowBytes = packedRowBytes(PixelType::Binary, image.width);
@@ -67,7 +64,7 @@ void PdfWriter::addPage(const ConstView& image, Resolution resolution, int jpegQ
 void PdfWriter::commit() {
     if (pages_ == 0) fail(kFormatError, "PDF: no page");
     lastError_ = 0;
-    if (HPDF_SaveToFile(static_cast<HPDF_Doc>(doc_), file_->tempPath().c_str()) != HPDF_OK || lastError_)
+    if (HPDF_SaveToFile(doc_.get(), file_->tempPath().c_str()) != HPDF_OK || lastError_)
         fail(kCannotWrite, "PDF: cannot write " + file_->tempPath());
     file_->commit();
 }

@@ -1,9 +1,13 @@
 // PDF files through libharu: one image per page, the page as large as the image at its resolution.
 #pragma once
 
+#include "c_free.h"
 #include "codec.h"
 
+#include <hpdf.h>
+
 #include <memory>
+#include <type_traits>
 #include <string>
 
 namespace vl::imgfmt {
@@ -27,7 +31,7 @@ public:
 
 private:
     std::unique_ptr<AtomicTarget> file_;
-    void* doc_ = nullptr; // the libharu document
+    CPtr<std::remove_pointer_t<HPDF_Doc>, HPDF_Free> doc_;
     uint32_t pages_ = 0;
     unsigned long lastError_ = 0;
 };

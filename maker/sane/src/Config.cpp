@@ -10,15 +10,13 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "c_free.h"
 #include "sane_driver.h"
 
 namespace vlsane {
 namespace {
 
-struct JsonDelete {
-    void operator()(cJSON* json) const { cJSON_Delete(json); }
-};
-using JsonPtr = std::unique_ptr<cJSON, JsonDelete>;
+using JsonPtr = vl::CPtr<cJSON, cJSON_Delete>;
 
 // Configuration files are small; a larger one is a mistake, not a configuration.
 constexpr std::streamoff MaxConfigBytes = 4 * 1024 * 1024;

@@ -17,6 +17,7 @@
 
 #include "Raster.h"
 #include "atomic_file.h"
+#include "c_free.h"
 
 namespace vlsane {
 namespace {
@@ -84,9 +85,12 @@ bool writeJpeg(const Raster& source, int quality, FILE* file) {
     return true;
 }
 
+using TiffPtr = vl::CPtr<TIFF, TIFFClose>;
+
 bool writeTiff(const Raster& raster, int compression, const std::string& path) {
-    TIFF* tiff = TIFFOpen(path.c_str(), "w");
-    if (!tiff) return false;
+    const TiffPtr owner(TIFFOpen(path.c_str(), "w"));
+    if (!owner) return false;
+    TIFF* const tiff = owner.get();
     const bool bilevel = raster.bits == 1;
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(raster.width));
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(raster.height));
@@ -108,7 +112,6 @@ bool writeTiff(const Raster& raster, int compression, const std::string& path) {
         void* row = const_cast<uint8_t*>(raster.rows.data() + static_cast<size_t>(y) * rowBytes);
         written = TIFFWriteScanline(tiff, row, static_cast<uint32_t>(y), 0) == 1;
     }
-    TIFFClose(tiff);
     return written;
 }
 
@@ -141,13 +144,12 @@ bool encodeGroup4(const Raster& raster, std::vector<uint8_t>& out) {
     ::close(descriptor);
     bool encoded = writeTiff(bilevel, 5, path);
     if (encoded) {
-        TIFF* tiff = TIFFOpen(path.c_str(), "r");
+        const TiffPtr tiff(TIFFOpen(path.c_str(), "r"));
         encoded = tiff != nullptr;
         if (tiff) {
-            const tmsize_t size = TIFFRawStripSize(tiff, 0);
+            const tmsize_t size = TIFFRawStripSize(tiff.get(), 0);
             out.resize(size > 0 ? static_cast<size_t>(size) : 0);
-            encoded = size > 0 && TIFFReadRawStrip(tiff, 0, out.data(), size) == size;
-            TIFFClose(tiff);
+            encoded = size > 0 && TIFFReadRawStrip(tiff.get(), 0, out.data(), size) == size;
         }
     }
     ::unlink(path.c_str());

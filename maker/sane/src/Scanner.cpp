@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "Convert.h"
+#include "c_free.h"
 #include "OptionTable.h"
 
 namespace vlsane {
@@ -30,14 +31,13 @@ std::string hex(int32_t value) {
 std::vector<std::string> sampleFiles(const std::string& folder) {
     std::vector<std::string> files;
     if (folder.empty()) return files;
-    DIR* dir = ::opendir(folder.c_str());
+    const vl::CPtr<DIR, ::closedir> dir(::opendir(folder.c_str()));
     if (!dir) return files;
-    while (const dirent* entry = ::readdir(dir)) {
+    while (const dirent* entry = ::readdir(dir.get())) {
         const std::string name = entry->d_name;
         const std::string suffix = name.size() > 4 ? name.substr(name.size() - 4) : std::string();
         if (suffix == ".pbm" || suffix == ".pgm" || suffix == ".ppm") files.push_back(folder + "/" + name);
     }
-    ::closedir(dir);
     std::sort(files.begin(), files.end());
     return files;
 }

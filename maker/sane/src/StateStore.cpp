@@ -1,6 +1,7 @@
 #include "StateStore.h"
 
 #include "atomic_file.h"
+#include "c_free.h"
 
 #include <cjson/cJSON.h>
 #include <fcntl.h>
@@ -17,13 +18,7 @@
 namespace vlsane {
 namespace {
 
-struct JsonDelete {
-    void operator()(cJSON* json) const { cJSON_Delete(json); }
-};
-using JsonPtr = std::unique_ptr<cJSON, JsonDelete>;
-struct CharFree {
-    void operator()(char* text) const { cJSON_free(text); }
-};
+using JsonPtr = vl::CPtr<cJSON, cJSON_Delete>;
 
 // Closes a descriptor (and so drops its lock) when it goes out of scope.
 class FileLock {
@@ -109,7 +104,7 @@ bool StateStore::update(const std::string& key, const DeviceState& initial,
     change(state);
     cJSON_DeleteItemFromObjectCaseSensitive(root.get(), key.c_str());
     cJSON_AddItemToObject(root.get(), key.c_str(), toJson(state));
-    std::unique_ptr<char, CharFree> text(cJSON_Print(root.get()));
+    const vl::CPtr<char, cJSON_free> text(cJSON_Print(root.get()));
     return text && writeFileAtomically(path, std::string(text.get()) + "\n");
 }
 

@@ -3,8 +3,8 @@
 // link nothing of ours.
 #pragma once
 
+#include <cstdio>
 #include <memory>
-#include <type_traits>
 
 namespace vl {
 
@@ -16,15 +16,27 @@ template <auto F>
 struct CFree {
     template <class T>
     void operator()(T* handle) const noexcept {
-        if constexpr (std::is_invocable_v<decltype(F), T*>)
-            F(handle);
-        else
-            F(&handle);
+        release(handle, 0);
+    }
+
+private:
+    // Chosen when F takes the handle itself.
+    template <class T>
+    static auto release(T* handle, int) noexcept -> decltype(F(handle), void()) {
+        F(handle);
+    }
+    // Otherwise F takes the handle's address.
+    template <class T>
+    static void release(T* handle, long) noexcept {
+        F(&handle);
     }
 };
 
 // A handle of type T owned until F frees it.
 template <class T, auto F>
 using CPtr = std::unique_ptr<T, CFree<F>>;
+
+// A stdio stream, closed when its owner goes.
+using FilePtr = CPtr<std::FILE, std::fclose>;
 
 } // namespace vl

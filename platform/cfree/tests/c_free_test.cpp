@@ -1,8 +1,11 @@
 // The owner of C handles: which function frees a handle, and how it is handed over.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "c_free.h"
 
@@ -69,6 +72,21 @@ TEST_F(CFreeTest, HandsTheBytesThemselvesToAFreeOfVoidPointers) {
     std::strcpy(bytes, "bytes");
     { vl::CPtr<char, freeBytes> owner(bytes); }
     EXPECT_EQ(freedBytes, static_cast<void*>(bytes));
+}
+
+TEST(FilePtr, ClosesTheStreamSoWhatWasWrittenIsInTheFile) {
+    const std::string path =
+        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/c_free_stream.txt";
+    {
+        vl::FilePtr file(std::fopen(path.c_str(), "wb"));
+        ASSERT_TRUE(file);
+        std::fputs("written", file.get());
+    }
+    std::ifstream in(path);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "written");
+    std::remove(path.c_str());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "SourceFolder.h"
 
+#include "c_free.h"
 #include "twaindsm.h"
 
 #include <algorithm>
@@ -18,9 +19,8 @@ std::string folderOfThisLibrary() {
     Dl_info info{};
     if (::dladdr(reinterpret_cast<void*>(&DSM_Entry), &info) == 0 || !info.dli_fname) return {};
     std::string file = info.dli_fname;
-    if (char* resolved = ::realpath(file.c_str(), nullptr)) {
-        file = resolved;
-        std::free(resolved);
+    if (const vl::CPtr<char, std::free> resolved{::realpath(file.c_str(), nullptr)}) {
+        file = resolved.get();
     }
     auto slash = file.find_last_of('/');
     return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
@@ -30,10 +30,6 @@ bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() > suffix.size() &&
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
-
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
 
 } // namespace
 
@@ -45,7 +41,7 @@ std::string sourceFolder() {
 
 std::vector<std::string> findSourceFiles(const std::string& folder) {
     std::vector<std::string> files;
-    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+    const vl::CPtr<DIR, ::closedir> dir(::opendir(folder.c_str()));
     if (!dir) return files;
     std::string prefix = folder;
     if (prefix.empty() || prefix.back() != '/') prefix += '/';
