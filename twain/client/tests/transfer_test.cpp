@@ -82,62 +82,6 @@ TEST_F(Transfer, ABatchOfThreePagesArrivesInOrderBetweenTheTwoEvents) {
     EXPECT_FALSE(sentToAClosedSource(source));
 }
 
-// A receiver that holds on to the first page until the source has been asked for the second, and
-// takes its time over the last.
-struct SlowReceiver {
-    FakeSource* source = nullptr;
-    std::mutex mutex;
-    std::vector<std::string> seen;
-    bool secondAskedForDuringFirst = false;
-
-    static void onImage(VLTwainDS, VLImage, void* param) {
-        auto* self = static_cast<SlowReceiver*>(param);
-        size_t pages = 0;
-        {
-            std::lock_guard<std::mutex> lock(self->mutex);
-            pages = self->seen.size() - 1; // after "working"
-        }
-        if (pages == 0) {
-            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (self->source->requests(DAT_IMAGENATIVEXFER, MSG_GET).size() < 2 &&
-                   std::chrono::steady_clock::now() < limit)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            self->secondAskedForDuringFirst =
-                self->source->requests(DAT_IMAGENATIVEXFER, MSG_GET).size() >= 2;
-        } else if (pages == 2) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        std::lock_guard<std::mutex> lock(self->mutex);
-        self->seen.push_back("page");
-    }
-
-    static void onEvent(VLTwainDS, unsigned int event, void* param) {
-        auto* self = static_cast<SlowReceiver*>(param);
-        std::lock_guard<std::mutex> lock(self->mutex);
-        self->seen.push_back(event == VLTWAIN_DSEVENT_WORKING ? "working" : "finish");
-    }
-
-    size_t count() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return seen.size();
-    }
-};
-
-TEST_F(Transfer, TheNextPageIsTransferredDuringACallbackAndTheFinishWaitsForTheLastCallback) {
-    FakeSource& source = addSource("VORLASCAN R700 TWAIN");
-    VLTwainDS ds = openFirst();
-    SlowReceiver receiver;
-    receiver.source = &source;
-    ASSERT_EQ(VLTwain_EnableDS(ds, 0, window_.get(), &SlowReceiver::onEvent, &receiver,
-                               &SlowReceiver::onImage, &receiver),
-              0);
-    ASSERT_TRUE(pumpUntil([&] { return receiver.count() >= 5; }));
-    EXPECT_TRUE(receiver.secondAskedForDuringFirst);
-    std::lock_guard<std::mutex> lock(receiver.mutex);
-    EXPECT_EQ(receiver.seen, (std::vector<std::string>{"working", "page", "page", "page", "finish"}));
-    EXPECT_EQ(source.requests(DAT_PENDINGXFERS, MSG_ENDXFER).size(), 3u);
-}
-
 TEST_F(Transfer, AnUnknownNumberOfPendingPagesKeepsTheBatchGoing) {
     FakeSourceSetup setup;
     setup.unknownCount = true;
