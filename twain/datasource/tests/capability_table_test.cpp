@@ -66,7 +66,7 @@ TEST_F(CapabilityTableTest, UnregisteredCapabilityIsUnsupportedAndLeftAlone) {
     for (TW_UINT16 msg : {MSG_GET, MSG_GETCURRENT, MSG_GETDEFAULT, MSG_SET, MSG_RESET}) {
         EXPECT_EQ(app.call(DG_CONTROL, DAT_CAPABILITY, msg, &capability), TWRC_FAILURE) << msg;
         EXPECT_EQ(app.condition(), TWCC_CAPUNSUPPORTED) << msg;
-        EXPECT_EQ(capability.hContainer, sent);
+        EXPECT_EQ(fieldValue(capability.hContainer), sent);
         EXPECT_EQ(capability.ConType, TWON_ONEVALUE);
     }
     MemoryTracker::free(sent);
@@ -81,7 +81,7 @@ TEST_F(CapabilityTableTest, ResetAllResetsNegotiableCapabilitiesAndLeavesTheReco
     clearJournal();
     EXPECT_EQ(app.call(DG_CONTROL, DAT_CAPABILITY, MSG_RESETALL, &capability), TWRC_SUCCESS);
     EXPECT_EQ(capability.Cap, 0x1234);
-    EXPECT_EQ(capability.hContainer, nullptr);
+    EXPECT_EQ(fieldValue(capability.hContainer), nullptr);
     EXPECT_EQ(journalCount("log_info(level=1, text=\"Reset 0103\\r\\n\")"), 1);
     TW_UINT32 current = 9;
     EXPECT_EQ(ask(ICAP_XFERMECH, MSG_GETCURRENT, nullptr, nullptr, &current), TWRC_SUCCESS);

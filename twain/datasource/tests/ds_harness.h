@@ -25,6 +25,14 @@ constexpr std::uint32_t kDeviceId = VL_TEST_DS_DEVICE_ID;
 constexpr const char* kBuildNumber = VL_TEST_DS_BUILD_NUMBER;
 constexpr const char* kDriverPathValue = VL_TEST_DS_REGISTRY_VALUE;
 
+// A field of a TWAIN record as a value. The records are packed to 2 bytes, so a 4-byte field may sit
+// at a misaligned address, where GoogleTest's assertions, which take their arguments by reference,
+// must not bind.
+template <class T>
+T fieldValue(T field) {
+    return field;
+}
+
 // "VORLASCAN R700": the scanner of the build's series, as the simulated scanner names it.
 std::string deviceName();
 // "VORLASCAN R700 TWAIN": the product name of the build's identity.

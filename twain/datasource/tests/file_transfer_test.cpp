@@ -275,7 +275,7 @@ TEST_F(CustomDataTest, DataSetIsTheDataGotBack) {
     TW_CUSTOMDSDATA answer{};
     ASSERT_EQ(app.call(DG_CONTROL, DAT_CUSTOMDSDATA, MSG_GET, &answer), TWRC_SUCCESS);
     ASSERT_EQ(answer.InfoLength, sizeof text);
-    ASSERT_NE(answer.hData, nullptr);
+    ASSERT_NE(fieldValue(answer.hData), nullptr);
     const auto* bytes = static_cast<const char*>(MemoryTracker::lock(answer.hData));
     EXPECT_EQ(std::memcmp(bytes, text, sizeof text), 0);
     MemoryTracker::unlock(answer.hData);
@@ -288,7 +288,7 @@ TEST_F(CustomDataTest, GetWithoutDriverDataLeavesTheRecordAsPassed) {
     answer.InfoLength = 42;
     ASSERT_EQ(app.call(DG_CONTROL, DAT_CUSTOMDSDATA, MSG_GET, &answer), TWRC_SUCCESS);
     EXPECT_EQ(answer.InfoLength, 42u);
-    EXPECT_EQ(answer.hData, nullptr);
+    EXPECT_EQ(fieldValue(answer.hData), nullptr);
 }
 
 TEST_F(CustomDataTest, SetWithoutABlockForItsLengthIsRefused) {

@@ -205,12 +205,12 @@ TEST_F(TransferTest, MemoryTransferHandsWholeRowsStripByStrip) {
         rc = memoryStrip(buffer.data(), 10000, mem);
         ++calls;
         ASSERT_TRUE(rc == TWRC_SUCCESS || rc == TWRC_XFERDONE) << app.condition();
-        EXPECT_EQ(mem.BytesPerRow, 3000u);
-        EXPECT_EQ(mem.Columns, 1000u);
-        EXPECT_EQ(mem.YOffset, rows);
-        EXPECT_EQ(mem.BytesWritten, mem.Rows * 3000u);
+        EXPECT_EQ(fieldValue(mem.BytesPerRow), 3000u);
+        EXPECT_EQ(fieldValue(mem.Columns), 1000u);
+        EXPECT_EQ(fieldValue(mem.YOffset), rows);
+        EXPECT_EQ(fieldValue(mem.BytesWritten), mem.Rows * 3000u);
         if (rc == TWRC_SUCCESS) {
-            EXPECT_EQ(mem.Rows, 3u);
+            EXPECT_EQ(fieldValue(mem.Rows), 3u);
         }
         rows += mem.Rows;
     }
@@ -230,7 +230,7 @@ TEST_F(TransferTest, MemoryTransferIntoADsmHandleIsUnlockedAfterwards) {
     TW_HANDLE handle = applicationBlock(zeros.data(), zeros.size());
     TW_IMAGEMEMXFER mem{};
     EXPECT_EQ(memoryStrip(handle, 400000, mem, TWMF_HANDLE), TWRC_XFERDONE);
-    EXPECT_EQ(mem.Rows, 100u);
+    EXPECT_EQ(fieldValue(mem.Rows), 100u);
     EXPECT_EQ(MemoryTracker::lockCount(handle), 0u);
     MemoryTracker::free(handle);
 }
@@ -250,7 +250,7 @@ TEST_F(TransferTest, MemoryTransferIntoAHandleFillsItsLengthStripByStrip) {
         rc = memoryStrip(handle, 10000, mem, TWMF_HANDLE);
         ASSERT_TRUE(rc == TWRC_SUCCESS || rc == TWRC_XFERDONE) << app.condition();
         if (rc == TWRC_SUCCESS) {
-            EXPECT_EQ(mem.BytesWritten, 9000u);
+            EXPECT_EQ(fieldValue(mem.BytesWritten), 9000u);
         }
         EXPECT_EQ(MemoryTracker::lockCount(handle), 0u);
         const auto* bytes = static_cast<const std::uint8_t*>(MemoryTracker::lock(handle));
@@ -290,7 +290,7 @@ TEST_P(RefusedBufferTest, LeavesThePagePending) {
     EXPECT_EQ(app.pendingCount(), 2);
     // The refused page is still the first one handed out.
     EXPECT_EQ(memoryStrip(buffer.data(), 20000, mem), TWRC_SUCCESS);
-    EXPECT_EQ(mem.YOffset, 0u);
+    EXPECT_EQ(fieldValue(mem.YOffset), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buffers, RefusedBufferTest,
@@ -343,7 +343,7 @@ TEST_F(TransferTest, GroupFourMemoryTransferSendsTheCompressedBytes) {
     for (int calls = 0; rc == TWRC_SUCCESS && calls < 100000; ++calls) {
         rc = memoryStrip(buffer.data(), kStrip, mem);
         EXPECT_EQ(mem.Compression, TWCP_GROUP4);
-        EXPECT_EQ(mem.BytesWritten, std::min(kStrip, memSetup.Preferred - total));
+        EXPECT_EQ(fieldValue(mem.BytesWritten), std::min(kStrip, memSetup.Preferred - total));
         total += mem.BytesWritten;
     }
     EXPECT_EQ(rc, TWRC_XFERDONE);

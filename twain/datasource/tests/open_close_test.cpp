@@ -69,7 +69,7 @@ TEST_F(OpenCloseTest, ManagerListsTheIdentityOfTheBuild) {
     EXPECT_EQ(identity.Version.Country, 86);
     EXPECT_EQ(identity.ProtocolMajor, 2);
     EXPECT_EQ(identity.ProtocolMinor, 3);
-    EXPECT_EQ(identity.SupportedGroups, 0x40000003u);
+    EXPECT_EQ(fieldValue(identity.SupportedGroups), 0x40000003u);
 }
 
 // An application whose manager never hands its entry over: the 32-bit builds load the manager of

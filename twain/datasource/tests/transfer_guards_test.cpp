@@ -91,8 +91,11 @@ TEST_F(TransferGuardsTest, MemoryStripsIntoAHandleStayInsideItsLength) {
     mem.Memory.TheMem = block;
     EXPECT_EQ(call(Twpp::DataGroup::Image, Twpp::Dat::ImageMemXfer, Twpp::Msg::Get, &mem),
               Twpp::Result::success());
-    EXPECT_EQ(mem.Rows, 2u) << "two 10-byte rows fit the 25-byte block";
-    EXPECT_EQ(mem.BytesWritten, 20u);
+    // Fields of a packed record, compared as copies.
+    const TW_UINT32 rows = mem.Rows;
+    const TW_UINT32 written = mem.BytesWritten;
+    EXPECT_EQ(rows, 2u) << "two 10-byte rows fit the 25-byte block";
+    EXPECT_EQ(written, 20u);
     EXPECT_EQ(table().lockCount(block), 0u);
     table().free(block);
     TW_PENDINGXFERS pending{};

@@ -204,7 +204,7 @@ TEST_F(Negotiation, ResetAllResetsTheNegotiableCapabilitiesAndLeavesCountersAndL
     record.Cap = CAP_XFERCOUNT;
     record.ConType = TWON_DONTCARE16;
     EXPECT_EQ(app.call(DG_CONTROL, DAT_CAPABILITY, MSG_RESETALL, &record), TWRC_SUCCESS);
-    EXPECT_EQ(record.hContainer, nullptr);
+    EXPECT_EQ(dstest::fieldValue(record.hContainer), nullptr);
     for (const char* line : {"Reset 0001", "Reset 0100", "Reset 1101", "Reset 8107", "Reset 1153"})
         EXPECT_EQ(dstest::journalCount(std::string("text=\"") + line + "\\r\\n\""), 1) << line;
     EXPECT_EQ(dstest::journalCount("text=\"Reset 1118\\r\\n\""), 2)
