@@ -150,6 +150,20 @@ protected:
         return false;
     }
 
+    // Lists count white pages written into the temporary folder through the open command.
+    QStringList openWhitePages(int count) {
+        QStringList files;
+        for (int i = 0; i < count; ++i) {
+            QImage image(40, 40, QImage::Format_RGB888);
+            image.fill(Qt::white);
+            files << QDir::tempPath() + QString("/listed-%1.png").arg(i);
+            image.save(files.back());
+        }
+        prompts.openAnswers = files;
+        window->form()->act_open->trigger();
+        return files;
+    }
+
     FakeUserPrompts prompts;
     std::unique_ptr<MainWindow> window;
 };
@@ -278,15 +292,7 @@ TEST_F(ScanChain, ClosingWithoutTheQuestionKeepsTheCachePages) {
 
 TEST_F(ScanChain, InsertedScanLandsAfterTheCurrentItem) {
     // Five listed files, the fifth (index 4) current.
-    QStringList files;
-    for (int i = 0; i < 5; ++i) {
-        QImage image(40, 40, QImage::Format_RGB888);
-        image.fill(Qt::white);
-        files << QDir::tempPath() + QString("/listed-%1.png").arg(i);
-        image.save(files.back());
-    }
-    prompts.openAnswers = files;
-    window->form()->act_open->trigger();
+    const QStringList files = openWhitePages(5);
     ASSERT_EQ(window->currentIndex(), 4);
     window->pageList()->setCurrItem(4);
     window->runDialog = [](QDialog* dialog) {
@@ -583,15 +589,7 @@ class InsertionScanChain : public ScanChain, public testing::WithParamInterface<
 
 TEST_P(InsertionScanChain, ScannedPagesGoWhereTheDialogSays) {
     const InsertCase& c = GetParam();
-    QStringList files;
-    for (int i = 0; i < 3; ++i) {
-        QImage image(40, 40, QImage::Format_RGB888);
-        image.fill(Qt::white);
-        files << QDir::tempPath() + QString("/listed-%1.png").arg(i);
-        image.save(files.back());
-    }
-    prompts.openAnswers = files;
-    window->form()->act_open->trigger();
+    const QStringList files = openWhitePages(3);
     window->pageList()->setCurrItem(1);
     ASSERT_EQ(window->currentIndex(), 1);
     bool asked = false;
