@@ -9,6 +9,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -47,8 +50,20 @@ struct CrashContext {
     const ucontext_t* context;
 };
 
-// A registration is never freed: a crashing thread may be reading the one just replaced.
+// A registration is never freed: a crashing thread may be reading the one just replaced. Every one
+// made stays listed (reachable, and one for each distinct function and parameter, so a program that
+// registers again and again does not grow); the list itself outlives the program's static objects.
 std::atomic<const Registration*> registration{nullptr};
+
+const Registration* keptRegistration(VLCrashFunc func, void* param) {
+    static std::mutex keptMutex;
+    static auto* kept = new std::vector<std::unique_ptr<Registration>>();
+    std::lock_guard<std::mutex> lock(keptMutex);
+    for (const auto& made : *kept)
+        if (made->func == func && made->param == param) return made.get();
+    kept->push_back(std::make_unique<Registration>(Registration{func, param}));
+    return kept->back().get();
+}
 std::atomic<unsigned int> callbackSeconds{kCallbackSeconds};
 // The thread handling a crash; the first crashing thread wins, later ones wait for the end.
 std::atomic<pid_t> crashingThread{0};
@@ -324,7 +339,7 @@ extern "C" VLBASE_API int VLBase_RegisterCrashFunc(VLCrashFunc func, void* param
         // The first backtrace loads the unwinder; done here, the handler never has to.
         void* frame[1];
         backtrace(frame, 1);
-        registration.store(new Registration{func, param});
+        registration.store(keptRegistration(func, param));
         ensureCrashStackForThisThread();
 
         struct sigaction onCrash {};
