@@ -164,6 +164,21 @@ protected:
         return files;
     }
 
+    // Stores the scheme under name, lists it and makes it the current one.
+    static void useScheme(const QString& name, const AquireIntoScheme& scheme) {
+        writeAquireIntoScheme(name, scheme);
+        appendSchemeName(name);
+        setCurrentSchemeName(name);
+    }
+    // A scheme recognising every page into a PDF named "Ocr…" in the batch folder.
+    static AquireIntoScheme recognisingScheme(const QString& folder) {
+        AquireIntoScheme scheme = defaultAquireIntoScheme();
+        scheme.aquireIntoPath = folder;
+        scheme.format = 10; // text recognition into PDF
+        scheme.namePrefix = "Ocr";
+        return scheme;
+    }
+
     FakeUserPrompts prompts;
     std::unique_ptr<MainWindow> window;
 };
@@ -330,13 +345,7 @@ protected:
 TEST_F(ScanChainOnePage, BatchPageIsRecognisedIntoASearchablePdf) {
     qputenv("VLIMGPROC_OCR_LANGUAGES", "eng");
     const QString folder = QDir::tempPath() + "/batch/";
-    AquireIntoScheme scheme = defaultAquireIntoScheme();
-    scheme.aquireIntoPath = folder;
-    scheme.format = 10; // text recognition into PDF
-    scheme.namePrefix = "Ocr";
-    writeAquireIntoScheme("ocr", scheme);
-    appendSchemeName("ocr");
-    setCurrentSchemeName("ocr");
+    useScheme("ocr", recognisingScheme(folder));
 
     window->useOcrWorker(QStringLiteral(VL_PROGRAM_DIR "/VLOCR"));
     prompts.answerYes = false;
@@ -483,9 +492,7 @@ TEST_P(BatchScanChain, EveryPageLandsInTheBatchFolderUnderTheSchemesNames) {
     AquireIntoScheme scheme = defaultAquireIntoScheme();
     scheme.aquireIntoPath = folder;
     c.scheme(scheme);
-    writeAquireIntoScheme("office", scheme);
-    appendSchemeName("office");
-    setCurrentSchemeName("office");
+    useScheme("office", scheme);
 
     prompts.answerYes = false; // no second scan
     const int listedFiles = static_cast<int>(c.expected.size());
@@ -550,13 +557,7 @@ TEST_F(ScanChain, ARecognisedBatchContinuedWhileItsWorkersRunRecognisesEveryPage
     qputenv("VLIMGPROC_OCR_LANGUAGES", "eng");
     window->useOcrWorker(QStringLiteral(VL_PROGRAM_DIR "/VLOCR"));
     const QString folder = QDir::tempPath() + "/batch/";
-    AquireIntoScheme scheme = defaultAquireIntoScheme();
-    scheme.aquireIntoPath = folder;
-    scheme.format = 10; // text recognition into PDF
-    scheme.namePrefix = "Ocr";
-    writeAquireIntoScheme("ocr", scheme);
-    appendSchemeName("ocr");
-    setCurrentSchemeName("ocr");
+    useScheme("ocr", recognisingScheme(folder));
 
     prompts.answerYes = true; // the second batch starts at once, the first one's workers may still run
     window->scanIntoAction()->trigger();
