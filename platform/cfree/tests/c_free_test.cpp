@@ -1,6 +1,7 @@
 // The owner of C handles: which function frees a handle, and how it is handed over.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,8 +71,10 @@ TEST_F(CFreeTest, HandsTheBytesThemselvesToAFreeOfVoidPointers) {
     char* bytes = static_cast<char*>(std::malloc(8));
     ASSERT_NE(bytes, nullptr);
     std::strcpy(bytes, "bytes");
+    // Compared as an address: the pointer itself may not be read once freed.
+    const auto address = reinterpret_cast<std::uintptr_t>(bytes);
     { vl::CPtr<char, freeBytes> owner(bytes); }
-    EXPECT_EQ(freedBytes, static_cast<void*>(bytes));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(freedBytes), address);
 }
 
 TEST(FilePtr, ClosesTheStreamSoWhatWasWrittenIsInTheFile) {
