@@ -1,12 +1,13 @@
 // Cache road benchmark: every iteration scans one batch of 50 A4 300-dpi colour pages from the
 // simulated scanner (no pacing) through the whole road of a normal scan: the bridge window, the
-// device layer and the page writer, which writes each page on the transfer thread as a JPEG of
-// quality 100 into the cache folder. The yardstick is libjpeg itself compressing the same page (one
-// the scanner delivered) at quality 100 into memory set aside beforehand, with the library's
-// defaults, timed between the batches under the same load. library_save_seconds is the image file
+// device layer and the page writer, which copies each page on the transfer thread and writes it on
+// its own threads as a JPEG of quality 100 into the cache folder. The yardstick is libjpeg itself compressing
+// the same page (one the scanner delivered) at quality 100 into memory set aside beforehand, with the
+// library's defaults, timed between the batches under the same load. library_save_seconds is the image file
 // library saving that page as a cache page: what the writer itself spends of seconds_per_page; the
-// rest is the transfer from the scanner; writer_seconds_per_page is the time the page writer holds the
-// transfer thread per page. Runs in a private folder that it removes at the end.
+// rest is the transfer from the scanner, where the writing overlaps it; writer_seconds_per_page is the
+// time the page writer holds the transfer thread per page. Runs in a private folder that it removes at the
+// end.
 #include "DeviceUser.h"
 #include "DeviceUserMgr.h"
 #include "ScanPageWriter.h"
@@ -151,6 +152,8 @@ void BM_CacheRoad(benchmark::State& state) {
             kept.keep(static_cast<VLImage>(image));
         },
         Qt::DirectConnection);
+    QObject::connect(device.get(), &DeviceUser::scanFinishEvent, &writer, &ScanPageWriter::waitUntilWritten,
+                     Qt::DirectConnection);
     const QString cache = QString::fromStdString((root / "cache").string() + "/");
 
     // A first batch, untimed: it pays for what a process makes once (the simulator's drawn page).

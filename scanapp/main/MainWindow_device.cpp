@@ -47,6 +47,10 @@ void MainWindow::attachDevice(DeviceUser* opened) {
     if (!device) return;
     setStatus(tr("Device %1 is open").arg(device->getDeviceName()));
     connect(device, &DeviceUser::newImage, this, &MainWindow::on_newImage, Qt::DirectConnection);
+    // On the transfer thread, before the end of the scan is queued: every page of the scan is
+    // written and its file listed first.
+    connect(device, &DeviceUser::scanFinishEvent, &writer_, &ScanPageWriter::waitUntilWritten,
+            Qt::DirectConnection);
     connect(device, &DeviceUser::scanWorkingEvent, this, &MainWindow::on_scanWorkingEvent,
             Qt::QueuedConnection);
     connect(device, &DeviceUser::scanFinishEvent, this, &MainWindow::on_scanFinishEvent,

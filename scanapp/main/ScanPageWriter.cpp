@@ -11,6 +11,10 @@
 namespace {
 
 constexpr int kBlackAndWhite = 1;
+// Pages copied and waiting for a writer; the transfer waits for room beyond them.
+constexpr size_t kQueuedPages = 2;
+// Writers of cache pages on a machine with more than one core.
+constexpr unsigned int kCacheWriters = 2;
 // Cache pages are kept at full quality until the user saves them under parameters of their own.
 constexpr VLImgFmtSaveInfo kCachePageRecord = {100, VLIMGFMT_TIFF_LZW, 0};
 
@@ -44,12 +48,21 @@ uint64_t now() {
 ScanPageWriter::ScanPageWriter(QObject* parent) : QObject(parent) {}
 
 ScanPageWriter::~ScanPageWriter() {
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        stopping_ = true;
+    }
+    queueChanged_.notify_all();
+    for (std::thread& writer : writers_)
+        writer.join();
+    destroySpareImages();
     std::lock_guard<std::mutex> lock(mutex_);
     if (multiWriter_) VLImgFmt_CloseImageWriter(multiWriter_);
     multiWriter_ = nullptr;
 }
 
 void ScanPageWriter::startCacheScan(const QString& cacheFolder) {
+    waitUntilWritten();
     std::lock_guard<std::mutex> lock(mutex_);
     mode_ = CacheScan;
     // A folder stored without its final separator still gets the pages inside it.
@@ -59,6 +72,12 @@ void ScanPageWriter::startCacheScan(const QString& cacheFolder) {
 }
 
 void ScanPageWriter::startBatchScan(const AquireIntoParam& param, const QDate& today) {
+    waitUntilWritten();
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        batchEvenOdd_ = param.evenOdd;
+        pagesReceived_ = 0;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     if (multiWriter_) VLImgFmt_CloseImageWriter(multiWriter_); // left over from a scan never finished
     multiWriter_ = nullptr;
@@ -69,12 +88,11 @@ void ScanPageWriter::startBatchScan(const AquireIntoParam& param, const QDate& t
     currentScanFile_.clear();
     previousPageBlank_ = true;
     batchNumber_ = 0;
-    pagesReceived_ = 0;
     pagesInMultiFile_ = 0;
 }
 
 ScanPageWriter::Mode ScanPageWriter::mode() const {
-    // Without the lock, which the transfer thread holds while it writes a page.
+    // Without the lock, which a writer holds while it writes a batch page.
     return mode_.load();
 }
 
@@ -91,36 +109,144 @@ bool ScanPageWriter::writesOcrFiles() const {
 void ScanPageWriter::writePage(VLImage image) {
     VLBase_WriteInfo(VLBASE_INFOTYPE_DEBUG, "on_newImage start, m_currScanCount=%d", listedCount());
     const uint64_t start = now();
-    QString written;
+    const Mode mode = mode_.load();
+    if (mode == NoScan) return pageLost(VL_FAILURE, QStringLiteral("(no scan started)"));
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (mode_ == CacheScan) {
-            writeCachePage(image, &written);
-        } else if (mode_ == BatchScan) {
-            ++pagesReceived_;
-            if (!isBatchPageWritten(param_.evenOdd, pagesReceived_)) return; // the other parity
-            writeBatchPage(image, &written);
-        } else {
-            pageLost(VL_FAILURE, QStringLiteral("(no scan started)"));
-        }
+        std::unique_lock<std::mutex> lock(queueMutex_);
+        if (mode == BatchScan && !isBatchPageWritten(batchEvenOdd_, ++pagesReceived_))
+            return; // the other parity
+        // Few pages wait, however slow the disk: each holds a whole page of pixels.
+        queueChanged_.wait(lock, [this] { return queue_.size() < kQueuedPages; });
     }
-    if (!written.isEmpty()) emit pageWritten(written);
+    VLImage copy = copyOfPage(image);
+    if (!copy) return pageLost(VL_OUT_OF_MEMORY, QStringLiteral("(no memory for the page)"));
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        if (writers_.empty()) startWriters();
+        queue_.push_back(QueuedPage{nextSequence_++, copy});
+    }
+    queueChanged_.notify_all();
     double seconds = 0;
     VLBase_GetIntervalSeconds(start, now(), &seconds);
     VLBase_WriteInfo(VLBASE_INFOTYPE_DEBUG, "on_newImage end, m_currScanCount=%d, seconds=%f", listedCount(),
                      seconds);
 }
 
+// A spare of the page's size and kind when one is left from an earlier page (its memory is already
+// in use, which spares a fresh allocation of a whole page per page), else a new clone.
+VLImage ScanPageWriter::copyOfPage(VLImage page) {
+    VLImageInfo pageInfo{};
+    VLImageRoi roi{};
+    uint32_t xDpi = 0, yDpi = 0;
+    VLImage spare = nullptr;
+    if (VLBase_GetImageInfo(page, &pageInfo) == VL_OK && VLBase_GetImageROI(page, &roi) == VL_OK &&
+        VLBase_GetImageDpi(page, &xDpi, &yDpi) == VL_OK) {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        for (auto it = spareImages_.begin(); it != spareImages_.end(); ++it) {
+            VLImageInfo info{};
+            VLBase_GetImageInfo(*it, &info);
+            if (info.width == roi.right - roi.left && info.height == roi.bottom - roi.top &&
+                info.type == pageInfo.type && info.origin == pageInfo.origin) {
+                spare = *it;
+                spareImages_.erase(it);
+                break;
+            }
+        }
+    }
+    if (spare) {
+        if (VLBase_CopyImage(page, spare) == VL_OK && VLBase_SetImageDpi(spare, xDpi, yDpi) == VL_OK)
+            return spare;
+        VLBase_DestroyImage(spare);
+    }
+    VLImage copy = nullptr;
+    return VLBase_CloneImage(page, 0, 0, &copy) == VL_OK ? copy : nullptr;
+}
+
+// Under the queue lock.
+void ScanPageWriter::startWriters() {
+    const unsigned int cores = std::thread::hardware_concurrency();
+    const unsigned int count = cores > 1 ? kCacheWriters : 1;
+    for (unsigned int i = 0; i < count; ++i)
+        writers_.emplace_back([this] { writeQueuedPages(); });
+}
+
+// A writer thread: takes the pages in turn until the object goes; a batch page waits until no other
+// page is being written, so batch pages are written one by one in their order.
+void ScanPageWriter::writeQueuedPages() {
+    for (;;) {
+        QueuedPage page{};
+        {
+            std::unique_lock<std::mutex> lock(queueMutex_);
+            queueChanged_.wait(lock, [this] {
+                const bool mayTake =
+                    !queue_.empty() && (mode_.load() != BatchScan || pagesBeingWritten_ == 0);
+                return mayTake || (stopping_ && queue_.empty());
+            });
+            if (queue_.empty()) return; // stopping, and every page written
+            page = queue_.front();
+            queue_.pop_front();
+            ++pagesBeingWritten_;
+        }
+        queueChanged_.notify_all(); // room for the next page
+        QString written;
+        writeQueuedPage(page.image, &written);
+        announce(page.sequence, written);
+        {
+            std::lock_guard<std::mutex> lock(queueMutex_);
+            --pagesBeingWritten_;
+            if (spareImages_.size() < kQueuedPages + kCacheWriters)
+                spareImages_.push_back(page.image);
+            else
+                VLBase_DestroyImage(page.image);
+        }
+        queueChanged_.notify_all();
+    }
+}
+
+void ScanPageWriter::writeQueuedPage(VLImage image, QString* written) {
+    if (mode_.load() == CacheScan) return writeCachePage(image, written);
+    std::lock_guard<std::mutex> lock(mutex_);
+    writeBatchPage(image, written);
+}
+
+// Files are announced in the order of their pages, whichever writer finished first; a lost page
+// only gives its turn on.
+void ScanPageWriter::announce(uint64_t sequence, const QString& written) {
+    std::lock_guard<std::mutex> lock(announceMutex_);
+    writtenOutOfTurn_.emplace(sequence, written);
+    for (auto next = writtenOutOfTurn_.begin();
+         next != writtenOutOfTurn_.end() && next->first == nextAnnounced_;
+         next = writtenOutOfTurn_.erase(next), ++nextAnnounced_) {
+        if (!next->second.isEmpty()) emit pageWritten(next->second);
+    }
+}
+
+void ScanPageWriter::waitUntilWritten() {
+    std::unique_lock<std::mutex> lock(queueMutex_);
+    queueChanged_.wait(lock, [this] { return queue_.empty() && pagesBeingWritten_ == 0; });
+}
+
+void ScanPageWriter::destroySpareImages() {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    for (VLImage spare : spareImages_)
+        VLBase_DestroyImage(spare);
+    spareImages_.clear();
+}
+
+// Cache pages share nothing but the folder, so two writers may write them at once.
 void ScanPageWriter::writeCachePage(VLImage image, QString* written) {
-    const std::string folder = toLocal8BitString(cacheFolder_);
-    VLBase_CreateDir(folder.c_str());
+    QString cacheFolder;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        cacheFolder = cacheFolder_;
+    }
+    VLBase_CreateDir(toLocal8BitString(cacheFolder).c_str());
     const QString suffix =
         pixelTypeOf(image) == kBlackAndWhite ? QStringLiteral(".bmp") : QStringLiteral(".jpg");
-    currentScanFile_ = standardiseFileName(cacheFolder_ + newUuid() + suffix);
-    const int result =
-        VLImgFmt_SaveImage(image, 0, &kCachePageRecord, toLocal8BitString(currentScanFile_).c_str());
-    if (result != VL_OK) return pageLost(result, currentScanFile_);
-    *written = currentScanFile_;
+    const QString file = standardiseFileName(cacheFolder + newUuid() + suffix);
+    const int result = VLImgFmt_SaveImage(image, 0, &kCachePageRecord, toLocal8BitString(file).c_str());
+    if (result != VL_OK) return pageLost(result, file);
+    *written = file;
 }
 
 void ScanPageWriter::writeBatchPage(VLImage image, QString* written) {
@@ -191,6 +317,8 @@ void ScanPageWriter::closeMultiPageFile(QString* closed) {
 }
 
 void ScanPageWriter::finishScan() {
+    waitUntilWritten();
+    destroySpareImages(); // no page of memory kept between scans
     QString closed;
     {
         std::lock_guard<std::mutex> lock(mutex_);

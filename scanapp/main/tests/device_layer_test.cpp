@@ -111,6 +111,8 @@ protected:
         QObject::connect(
             device, &DeviceUser::newImage, &writer,
             [this](void* image) { writer.writePage(static_cast<VLImage>(image)); }, Qt::DirectConnection);
+        QObject::connect(device, &DeviceUser::scanFinishEvent, &writer, &ScanPageWriter::waitUntilWritten,
+                         Qt::DirectConnection);
         QObject::connect(device, &DeviceUser::scanWorkingEvent, &observer, &ScanObserver::working,
                          Qt::QueuedConnection);
         QObject::connect(device, &DeviceUser::scanFinishEvent, &observer, &ScanObserver::finished,

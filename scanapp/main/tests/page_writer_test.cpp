@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <ostream>
 #include <thread>
@@ -32,7 +33,8 @@ protected:
         });
     }
 
-    // Feeds the pages from another thread, as the transfer thread does, and waits for it.
+    // Feeds the pages from another thread, as the transfer thread does, and waits until they are
+    // written, as the end of a scan does.
     void scan(const std::vector<Page>& pages) {
         std::thread transfer([&] {
             for (const Page& page : pages) {
@@ -41,6 +43,7 @@ protected:
             }
         });
         transfer.join();
+        writer.waitUntilWritten();
     }
 
     std::vector<QString> files() {
@@ -101,6 +104,57 @@ TEST_F(PageWriter, CachePagesAreBmpForBlackAndWhiteAndJpegOfQuality100Otherwise)
     EXPECT_TRUE(jpegHasQuality100Tables(readFileBytes(written[1])));
     EXPECT_TRUE(jpegHasQuality100Tables(readFileBytes(written[2])));
     EXPECT_EQ(writer.takeLostPages(), 0);
+}
+
+// The resolution a JPEG file states in its JFIF header (the APP0 segment right after the start of
+// image), as the format lays it out; 0 when it has none.
+int jfifXDensity(const std::string& bytes) {
+    if (bytes.size() < 18 || bytes.compare(6, 5, std::string("JFIF\0", 5)) != 0) return 0;
+    return static_cast<uint8_t>(bytes[14]) << 8 | static_cast<uint8_t>(bytes[15]);
+}
+
+// Cache pages are written two at a time, so a big page and the small ones after it finish out of
+// turn; the files are still announced in the order of the pages, each with its own page's
+// resolution, though the memory of written pages is reused for later ones.
+TEST_F(PageWriter, CachePagesAreAnnouncedInTheirOrderWhicheverIsWrittenFirst) {
+    const QString cache = newFolder() + QStringLiteral("Cache/");
+    writer.startCacheScan(cache);
+    std::vector<uint32_t> widths;
+    std::thread transfer([&] {
+        for (uint32_t i = 0; i < 8; ++i) {
+            const bool big = i % 4 == 0;
+            widths.push_back(big ? 1800 + i : 101 + i);
+            ImagePtr image = makePage(3, widths.back(), big ? 1800 : 120, true);
+            VLBase_SetImageDpi(image.get(), 100 + 10 * i, 100 + 10 * i);
+            writer.writePage(image.get());
+        }
+    });
+    transfer.join();
+    writer.waitUntilWritten();
+    const std::vector<QString> written = files();
+    ASSERT_EQ(written.size(), widths.size());
+    for (size_t i = 0; i < written.size(); ++i) {
+        EXPECT_EQ(pageWidths(written[i]), std::vector<uint32_t>{widths[i]}) << "page " << i + 1;
+        EXPECT_EQ(jfifXDensity(readFileBytes(written[i])), static_cast<int>(100 + 10 * i))
+            << "page " << i + 1;
+    }
+    EXPECT_EQ(filesUnder(cache).size(), widths.size());
+    EXPECT_EQ(writer.takeLostPages(), 0);
+}
+
+// Closing the window in the middle of a scan: the pages already handed over are still written.
+TEST(PageWriterLifetime, PagesStillQueuedWhenTheWriterGoesAreWritten) {
+    const QString cache = newFolder() + QStringLiteral("Cache/");
+    std::atomic<int> announced{0};
+    {
+        ScanPageWriter writer;
+        QObject::connect(&writer, &ScanPageWriter::pageWritten, [&](const QString&) { ++announced; });
+        writer.startCacheScan(cache);
+        for (int page = 0; page < 4; ++page)
+            writer.writePage(makePage(3, 1200, 1200, true).get());
+    }
+    EXPECT_EQ(filesUnder(cache).size(), 4u);
+    EXPECT_EQ(announced.load(), 4);
 }
 
 struct ParityCase {
