@@ -5,7 +5,25 @@
 
 #include <mutex>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace {
+
+// Qt's posted-event queue locks with futexes inside Qt, where the thread sanitizer does not look:
+// these tell it that an event's delivery on the GUI thread comes after its post on another thread.
+#if defined(__SANITIZE_THREAD__)
+void eventHandedOver(QEvent* event) {
+    __tsan_release(event);
+}
+void eventReceived(QEvent* event) {
+    __tsan_acquire(event);
+}
+#else
+void eventHandedOver(QEvent*) {}
+void eventReceived(QEvent*) {}
+#endif
 
 // One posted window message on its way to the GUI thread.
 class WindowMessageEvent : public QEvent {
@@ -31,7 +49,9 @@ struct VLWindowBridge::PostTarget {
     bool post(const VLWindowMessage& message) {
         std::lock_guard<std::mutex> lock(mutex);
         if (!object || !QCoreApplication::instance()) return false;
-        QCoreApplication::postEvent(object, new WindowMessageEvent(message));
+        auto* event = new WindowMessageEvent(message);
+        eventHandedOver(event);
+        QCoreApplication::postEvent(object, event);
         return true;
     }
 };
@@ -54,6 +74,7 @@ void VLWindowBridge::shutdown() {
 }
 
 bool VLWindowBridge::event(QEvent* event) {
+    eventReceived(event);
     if (event->type() != WindowMessageEvent::eventType()) return QObject::event(event);
     {
         std::lock_guard<std::mutex> lock(target_->mutex);
