@@ -8,6 +8,8 @@
 
 #include "VLImgProc.h"
 
+#include <system_error>
+
 namespace {
 
 constexpr int kBlackAndWhite = 1;
@@ -120,12 +122,22 @@ void ScanPageWriter::writePage(VLImage image) {
     }
     VLImage copy = copyOfPage(image);
     if (!copy) return pageLost(VL_OUT_OF_MEMORY, QStringLiteral("(no memory for the page)"));
+    QueuedPage page{0, copy};
+    bool queued = false;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
+        page.sequence = nextSequence_++;
         if (writers_.empty()) startWriters();
-        queue_.push_back(QueuedPage{nextSequence_++, copy});
+        queued = !writers_.empty();
+        if (queued)
+            queue_.push_back(page);
+        else
+            ++pagesBeingWritten_; // no thread could be started: written here, in turn
     }
-    queueChanged_.notify_all();
+    if (queued)
+        queueChanged_.notify_all();
+    else
+        writeTakenPage(page);
     double seconds = 0;
     VLBase_GetIntervalSeconds(start, now(), &seconds);
     VLBase_WriteInfo(VLBASE_INFOTYPE_DEBUG, "on_newImage end, m_currScanCount=%d, seconds=%f", listedCount(),
@@ -166,8 +178,14 @@ VLImage ScanPageWriter::copyOfPage(VLImage page) {
 void ScanPageWriter::startWriters() {
     const unsigned int cores = std::thread::hardware_concurrency();
     const unsigned int count = cores > 1 ? kCacheWriters : 1;
-    for (unsigned int i = 0; i < count; ++i)
-        writers_.emplace_back([this] { writeQueuedPages(); });
+    try {
+        for (unsigned int i = 0; i < count; ++i)
+            writers_.emplace_back([this] { writeQueuedPages(); });
+    } catch (const std::system_error&) {
+        // Out of threads: whoever started stays; with none, the transfer thread writes the pages.
+        VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "page writer threads started: %u of %u",
+                         static_cast<unsigned int>(writers_.size()), count);
+    }
 }
 
 // A writer thread: takes the pages in turn until the object goes; a batch page waits until no other
@@ -188,19 +206,24 @@ void ScanPageWriter::writeQueuedPages() {
             ++pagesBeingWritten_;
         }
         queueChanged_.notify_all(); // room for the next page
-        QString written;
-        writeQueuedPage(page.image, &written);
-        announce(page.sequence, written);
-        {
-            std::lock_guard<std::mutex> lock(queueMutex_);
-            --pagesBeingWritten_;
-            if (spareImages_.size() < kQueuedPages + kCacheWriters)
-                spareImages_.push_back(page.image);
-            else
-                VLBase_DestroyImage(page.image);
-        }
-        queueChanged_.notify_all();
+        writeTakenPage(page);
     }
+}
+
+// A page counted in pagesBeingWritten_: written, announced in turn, its memory kept for a later page.
+void ScanPageWriter::writeTakenPage(const QueuedPage& page) {
+    QString written;
+    writeQueuedPage(page.image, &written);
+    announce(page.sequence, written);
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        --pagesBeingWritten_;
+        if (spareImages_.size() < kQueuedPages + kCacheWriters)
+            spareImages_.push_back(page.image);
+        else
+            VLBase_DestroyImage(page.image);
+    }
+    queueChanged_.notify_all();
 }
 
 void ScanPageWriter::writeQueuedPage(VLImage image, QString* written) {

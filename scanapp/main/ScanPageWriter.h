@@ -85,6 +85,7 @@ private:
     VLImage copyOfPage(VLImage page);
     void startWriters();
     void writeQueuedPages();
+    void writeTakenPage(const QueuedPage& page);
     void writeQueuedPage(VLImage image, QString* written);
     void announce(uint64_t sequence, const QString& written);
     void destroySpareImages();

@@ -1,21 +1,27 @@
 // The trace lines of DS_Entry calls in the driver log and the rewriting of end-of-scan failures
 // after a scan stopped with an error.
 
-// With the sanitizers' instrumentation, g++ 12 sees std::regex's automaton copy a std::function it
-// thinks uninitialised (-Wmaybe-uninitialized inside libstdc++, a false positive); the warning is
-// placed in a header that ds_harness.h brings first, so it is silenced for this file.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
 #include "ds_harness.h"
-
-#include <regex>
 
 namespace dstest {
 namespace {
 
 constexpr int kIdleLimitMs = 10000;
+
+// Whether the journal holds the trace line of a call at level 7: "[", the calling thread's id in
+// lower-case hexadecimal, then the rest of the line as given.
+bool hasTraceLine(const std::string& journal, const std::string& rest) {
+    const std::string head = "level=7, text=\"[";
+    for (size_t at = journal.find(head); at != std::string::npos; at = journal.find(head, at + 1)) {
+        const size_t digits = at + head.size();
+        size_t end = digits;
+        while (end < journal.size() &&
+               ((journal[end] >= '0' && journal[end] <= '9') || (journal[end] >= 'a' && journal[end] <= 'f')))
+            ++end;
+        if (end > digits && journal.compare(end, rest.size(), rest) == 0) return true;
+    }
+    return false;
+}
 
 class CallTraceTest : public DataSourceTest {
 protected:
@@ -56,9 +62,8 @@ TEST_F(CallTraceTest, LogAllTripleTracesEveryCallWithThreadAndState) {
     clearJournal();
     EXPECT_EQ(getCapability(ICAP_XFERMECH), TWRC_SUCCESS);
     const std::string all = journal();
-    EXPECT_TRUE(std::regex_search(
-        all, std::regex(R"(level=7, text="\[[0-9a-f]+ - Open\]DSEntry\(Control, Capability\.103, Get\) = )"
-                        R"(\{Success, Success\}\\r\\n")")))
+    EXPECT_TRUE(
+        hasTraceLine(all, R"( - Open]DSEntry(Control, Capability.103, Get) = {Success, Success}\r\n")"))
         << all;
 }
 
