@@ -1,17 +1,17 @@
 // Cache road benchmark: every iteration scans one batch of 50 A4 300-dpi colour pages from the
 // simulated scanner (no pacing) through the whole road of a normal scan: the bridge window, the
 // device layer and the page writer, which copies each page on the transfer thread and writes it on
-// its own threads as a JPEG of quality 100 into the cache folder. The yardstick is libjpeg itself compressing
-// the same page (one the scanner delivered) at quality 100 into memory set aside beforehand, with the
-// library's defaults, timed between the batches under the same load. library_save_seconds is the image file
-// library saving that page as a cache page: what the writer itself spends of seconds_per_page; the
-// rest is the transfer from the scanner, where the writing overlaps it; writer_seconds_per_page is the
-// time the page writer holds the transfer thread per page. Runs in a private folder that it removes at the
-// end.
+// its own threads as a JPEG of quality 100 into the cache folder. The yardstick is libjpeg itself
+// compressing the same page (one the scanner delivered) at quality 100 into memory set aside
+// beforehand, with the library's defaults, timed between the batches under the same load.
+// library_save_seconds is the image file library saving that page as a cache page (one page's write,
+// which overlaps the transfer and the other writer's page); writer_seconds_per_page is the time the
+// page writer holds the transfer thread per page. Runs in a private folder that it removes at the end.
 #include "DeviceUser.h"
 #include "DeviceUserMgr.h"
 #include "ScanPageWriter.h"
 #include "VLWindowBridge.h"
+#include "vl_image_ptr.h"
 
 #include "scan_environment.h"
 
@@ -44,13 +44,11 @@ fs::path root;
 // One page as the scanner delivered it, kept for the yardstick.
 struct KeptPage {
     std::mutex mutex;
-    VLImage image = nullptr;
-    ~KeptPage() {
-        if (image) VLBase_DestroyImage(image);
-    }
+    vl::ImagePtr image;
     void keep(VLImage page) {
         std::lock_guard<std::mutex> lock(mutex);
-        if (!image) VLBase_CloneImage(page, 0, 0, &image);
+        VLImage copy = nullptr;
+        if (!image && VLBase_CloneImage(page, 0, 0, &copy) == VL_OK) image.reset(copy);
     }
 };
 
@@ -181,8 +179,8 @@ void BM_CacheRoad(benchmark::State& state) {
         state.PauseTiming();
         removeCachePages(cache);
         for (int round = 0; round < 3; ++round, ++encodes) {
-            encodeSeconds += plainEncodeSeconds(kept.image);
-            saveSeconds += librarySaveSeconds(kept.image, cache);
+            encodeSeconds += plainEncodeSeconds(kept.image.get());
+            saveSeconds += librarySaveSeconds(kept.image.get(), cache);
         }
         state.ResumeTiming();
     }

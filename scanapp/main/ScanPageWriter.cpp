@@ -213,7 +213,12 @@ void ScanPageWriter::writeQueuedPages() {
 // A page counted in pagesBeingWritten_: written, announced in turn, its memory kept for a later page.
 void ScanPageWriter::writeTakenPage(const QueuedPage& page) {
     QString written;
-    writeQueuedPage(page.image, &written);
+    if (mode_.load() == CacheScan) {
+        writeCachePage(page.image, &written);
+    } else {
+        std::lock_guard<std::mutex> lock(mutex_);
+        writeBatchPage(page.image, &written);
+    }
     announce(page.sequence, written);
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
@@ -224,12 +229,6 @@ void ScanPageWriter::writeTakenPage(const QueuedPage& page) {
             VLBase_DestroyImage(page.image);
     }
     queueChanged_.notify_all();
-}
-
-void ScanPageWriter::writeQueuedPage(VLImage image, QString* written) {
-    if (mode_.load() == CacheScan) return writeCachePage(image, written);
-    std::lock_guard<std::mutex> lock(mutex_);
-    writeBatchPage(image, written);
 }
 
 // Files are announced in the order of their pages, whichever writer finished first; a lost page

@@ -86,7 +86,6 @@ private:
     void startWriters();
     void writeQueuedPages();
     void writeTakenPage(const QueuedPage& page);
-    void writeQueuedPage(VLImage image, QString* written);
     void announce(uint64_t sequence, const QString& written);
     void destroySpareImages();
 
