@@ -2,6 +2,7 @@
 // and through libjpeg-turbo directly. Goal: the library takes at most 1.1 times as long each way.
 #include "VLImgFmt.h"
 #include "fastest_run_reporter.h"
+#include "plain_jpeg.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,29 +63,9 @@ VLImage page() {
 }
 
 void encodeDirectly(const std::string& path) {
-    uint8_t* data = nullptr;
-    VLImageInfo info{};
-    VLBase_GetImageData(page(), &data);
-    VLBase_GetImageInfo(page(), &info);
     FILE* out = std::fopen(path.c_str(), "wb");
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, out);
-    cinfo.image_width = kWidth;
-    cinfo.image_height = kHeight;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 100, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < kHeight) {
-        JSAMPROW row = data + size_t(cinfo.next_scanline) * info.widthStep;
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
+    vlbench::plainJpegEncode(page(), 100,
+                             [out](jpeg_compress_struct& cinfo) { jpeg_stdio_dest(&cinfo, out); });
     std::fclose(out);
 }
 

@@ -13,6 +13,7 @@
 #include "VLWindowBridge.h"
 #include "vl_image_ptr.h"
 
+#include "plain_jpeg.h"
 #include "scan_environment.h"
 
 #include <benchmark/benchmark.h>
@@ -31,8 +32,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace fs = std::filesystem;
 
@@ -56,33 +55,13 @@ struct KeptPage {
 // output on the way): what writing the page cannot go below.
 double plainEncodeSeconds(VLImage page) {
     VLImageInfo info{};
-    uint8_t* pixels = nullptr;
     VLBase_GetImageInfo(page, &info);
-    VLBase_GetImageData(page, &pixels);
     unsigned long length = static_cast<unsigned long>(info.widthStep) * info.height;
     auto* buffer = static_cast<unsigned char*>(std::malloc(length));
     std::memset(buffer, 0, length);
     const auto start = std::chrono::steady_clock::now();
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, &buffer, &length);
-    cinfo.image_width = info.width;
-    cinfo.image_height = info.height;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = info.type == 3 ? JCS_EXT_BGR : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 100, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const uint32_t y = cinfo.next_scanline;
-        const uint32_t memoryRow = info.origin == VLBASE_IMGORIGIN_TOP ? y : info.height - 1 - y;
-        JSAMPROW row = pixels + static_cast<size_t>(memoryRow) * info.widthStep;
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
+    vlbench::plainJpegEncode(page, 100,
+                             [&](jpeg_compress_struct& cinfo) { jpeg_mem_dest(&cinfo, &buffer, &length); });
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     benchmark::DoNotOptimize(buffer);
     std::free(buffer);

@@ -6,6 +6,7 @@
 #include "atomic_file.h"
 #include "c_free.h"
 #include "vl_image_ptr.h"
+#include "vl_imgfmt_ptr.h"
 
 #include <cstdio>
 #include <memory>
@@ -17,7 +18,7 @@ namespace {
 constexpr const char* kFileOption = "-filePath=";
 
 using ManagerPtr = CPtr<VLImgProcOcrMgrRec, VLImgProc_DestroyOCRMgr>;
-using ReaderPtr = CPtr<VLImgFmtReaderRec, VLImgFmt_CloseImageReader>;
+using ReaderPtr = ImgFmtReaderPtr;
 
 // Queues every page that loads; pages that do not load are left out.
 void collectPages(VLImgProcOcrMgr manager, const std::string& path) {

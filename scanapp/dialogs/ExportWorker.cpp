@@ -10,6 +10,7 @@
 #include <VLImgProc.h>
 #include <c_free.h>
 #include <vl_image_ptr.h>
+#include <vl_imgfmt_ptr.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,7 +25,7 @@ constexpr uint32_t kGifNoTransparency = 0xFFFFFFFF;
 constexpr uint32_t kOwnPixelType = 0;
 constexpr uint32_t kTopDown = 1;
 
-using Reader = vl::CPtr<VLImgFmtReaderRec, VLImgFmt_CloseImageReader>;
+using Reader = vl::ImgFmtReaderPtr;
 using Image = vl::ImagePtr;
 using OcrManager = vl::CPtr<VLImgProcOcrMgrRec, VLImgProc_DestroyOCRMgr>;
 

@@ -10,6 +10,7 @@
 #include <SaveParams.h>
 #include <VLBase.h>
 #include <VLImgView.h>
+#include <vl_image_ptr.h>
 
 #include <QMainWindow>
 #include <QPointer>
@@ -211,9 +212,9 @@ private:
     void fillSchemeBox();
     void setStatus(const QString& text, bool error = false);
     void updateImageSizeStatus();
-    VLImage loadCurrentPage() const;
-    // Shows a loaded page in the viewer and the side bar and destroys it; null clears the viewer.
-    void showLoadedImage(VLImage image);
+    vl::ImagePtr loadCurrentPage() const;
+    // Shows a loaded page in the viewer and the side bar; null clears the viewer.
+    void showLoadedImage(vl::ImagePtr image);
     void showPage();
     bool editedPageNeedsSaving() const;
     // Saves the shown page (in place, or a cache page); true when it was written.
@@ -223,6 +224,7 @@ private:
     // Writes the image as a file, or as a recognised document, with the record for its pixel type.
     int writeImageAs(VLImage image, const QString& target, bool ocr, const SaveParams& params);
     // The critical box and the red status text of a failed save.
+    void reportSaveSuccess();
     void reportSaveFailure(int result);
     void openMoveDialog(bool jump);
     bool deviceOpen() const;

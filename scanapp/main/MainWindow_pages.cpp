@@ -10,7 +10,7 @@
 #include <ConfigAccess.h>
 #include <Dialog_SaveMessageBox.h>
 #include <UserPrompts.h>
-#include <VLImgFmt.h>
+#include <page_file.h>
 #include <VLImgThumb.h>
 #include <Widget_Imgproc_SideBar.h>
 
@@ -168,29 +168,15 @@ void MainWindow::on_act_autoSave_triggered() {
 
 // ---- showing pages ----
 
-VLImage MainWindow::loadCurrentPage() const {
-    const std::string path = toLocal8BitString(currFilePath);
-    VLImage image = nullptr;
-    VLImgFmtPdfReader pdf = nullptr;
-    if (VLImgFmt_OpenPdfReader(path.c_str(), &pdf) == 0 && pdf) {
-        VLImgFmt_LoadImageFromPdfReader(pdf, currPage, 200.0f / 72.0f, 200.0f / 72.0f, 0, 1, &image);
-        VLImgFmt_ClosePdfReader(pdf);
-        return image;
-    }
-    VLImgFmtReader reader = nullptr;
-    if (VLImgFmt_OpenImageReader(path.c_str(), 0, &reader) == 0 && reader) {
-        VLImgFmt_LoadImageFromReader(reader, currPage, nullptr, 0, 1, &image);
-        VLImgFmt_CloseImageReader(reader);
-    }
-    return image;
+vl::ImagePtr MainWindow::loadCurrentPage() const {
+    return loadFilePage(currFilePath, currPage);
 }
 
-void MainWindow::showLoadedImage(VLImage image) {
+void MainWindow::showLoadedImage(vl::ImagePtr image) {
     if (image) {
-        viewer_->setImage(image);
-        sideBarTakesSource(image);
+        viewer_->setImage(image.get());
+        sideBarTakesSource(image.get());
         sideBarPreview = false;
-        VLBase_DestroyImage(image);
     } else {
         viewer_->clearImage();
         statusWidget_->setMousePos(0, 0);
@@ -227,16 +213,6 @@ void MainWindow::updateImageSizeStatus() {
         break;
     }
     statusWidget_->setImageSize(static_cast<int>(info.width), static_cast<int>(info.height), bits);
-}
-
-static int countPages(const QString& path) {
-    const std::string local = toLocal8BitString(path);
-    VLImgFmtReader reader = nullptr;
-    if (VLImgFmt_OpenImageReader(local.c_str(), 0, &reader) != 0 || !reader) return 0;
-    uint32_t count = 0;
-    if (VLImgFmt_GetImagePageCount(reader, &count) != 0) count = 0;
-    VLImgFmt_CloseImageReader(reader);
-    return static_cast<int>(count);
 }
 
 bool MainWindow::editedPageNeedsSaving() const {
@@ -294,11 +270,11 @@ void MainWindow::on_currItemChanged(int index) {
         const QString path = itemPath(index);
         if (path != currFilePath) {
             currFilePath = path;
-            pageCount = countPages(path);
+            pageCount = filePageCount(path);
             currPage = 0;
-            VLImage image = loadCurrentPage();
+            vl::ImagePtr image = loadCurrentPage();
             const bool loaded = image != nullptr;
-            showLoadedImage(image);
+            showLoadedImage(std::move(image));
             modified = false;
             if (!loaded && !QFileInfo(path).isFile() &&
                 userPrompts().askYesNo(this, QMessageBox::Question, tr("Question"),

@@ -33,8 +33,7 @@ bool MainWindow::saveShownPage() {
             thumb_->refreshItemByName(currFilePath);
             modified = false;
             updateUiState();
-            if (!autoSave)
-                userPrompts().inform(this, QMessageBox::Information, tr("tips"), tr("save succeed"));
+            reportSaveSuccess();
             return true;
         }
     } else {
@@ -71,8 +70,7 @@ bool MainWindow::saveShownPage() {
             currFilePath = target;
             modified = false;
             updateUiState();
-            if (!autoSave)
-                userPrompts().inform(this, QMessageBox::Information, tr("tips"), tr("save succeed"));
+            reportSaveSuccess();
             return true;
         }
     }
@@ -95,7 +93,7 @@ void MainWindow::on_act_saveAs_triggered() {
         reportSaveFailure(result);
         return;
     }
-    if (!autoSave) userPrompts().inform(this, QMessageBox::Information, tr("tips"), tr("save succeed"));
+    reportSaveSuccess();
 }
 
 void MainWindow::on_act_Export_triggered() {
@@ -109,11 +107,9 @@ void MainWindow::on_act_Export_triggered() {
     }
     Dialog_Export dialog(count, selected, this);
     if (runDialog(&dialog) != QDialog::Accepted) return;
-    QStringList files;
-    for (int index : dialog.getPageList()) {
-        if (index >= 0 && index < count) files << itemPath(index);
-    }
-    if (files.isEmpty()) return;
+    QStringList files; // the dialog's pages lie within the list, at least the one selected
+    for (int index : dialog.getPageList())
+        files << itemPath(index);
     Dialog_ExportImageFile progress(dialog.getSavePath(), dialog.getSaveName(), dialog.getSaveSuffix(),
                                     dialog.isSaveAsMulti(), dialog.getJpegQuality(), dialog.getTiffCompBW(),
                                     dialog.getTiffCompClr(), dialog.getTiffQuality(), dialog.isOcr(), files,
@@ -138,6 +134,11 @@ int MainWindow::writeImageAs(VLImage image, const QString& target, bool ocr, con
     const VLImgFmtSaveInfo record = saveRecordFor(static_cast<int>(info.type), params);
     const std::string path = toLocal8BitString(target);
     return saveOrOcrImage(image, &record, ocr, path.c_str());
+}
+
+// Auto-save saves without a word.
+void MainWindow::reportSaveSuccess() {
+    if (!autoSave) userPrompts().inform(this, QMessageBox::Information, tr("tips"), tr("save succeed"));
 }
 
 void MainWindow::reportSaveFailure(int result) {

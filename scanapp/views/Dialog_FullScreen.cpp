@@ -1,10 +1,7 @@
 #include "Dialog_FullScreen.h"
 
+#include "page_file.h"
 #include "ui_Dialog_FullScreen.h"
-
-#include <VLBase.h>
-#include <VLImgFmt.h>
-#include <vl_image_ptr.h>
 
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
@@ -19,32 +16,6 @@ namespace {
 const int kHideDelayMs = 1000;
 const int kFadeMs = 4000;
 const double kBarOpacity = 0.7;
-// PDF pages are rendered at 200 dots per inch.
-const float kPdfScale = 200.0f / 72.0f;
-const uint32_t kPdfDpi = 200;
-
-// The page as an image, or null when it cannot be read.
-VLImage loadPage(const QString& path, int page) {
-    const QByteArray local = path.toLocal8Bit();
-    VLImage image = nullptr;
-    VLImgFmtPdfReader pdf = nullptr;
-    if (VLImgFmt_OpenPdfReader(local.constData(), &pdf) == 0 && pdf) {
-        if (VLImgFmt_LoadImageFromPdfReader(pdf, uint32_t(page), kPdfScale, kPdfScale, 0,
-                                            VLBASE_IMGORIGIN_TOP, &image) == 0 &&
-            image)
-            VLBase_SetImageDpi(image, kPdfDpi, kPdfDpi);
-        VLImgFmt_ClosePdfReader(pdf);
-        return image;
-    }
-    VLImgFmtReader reader = nullptr;
-    if (VLImgFmt_OpenImageReader(local.constData(), 0, &reader) == 0 && reader) {
-        if (VLImgFmt_LoadImageFromReader(reader, uint32_t(page), nullptr, 0, VLBASE_IMGORIGIN_TOP, &image) !=
-            0)
-            image = nullptr;
-        VLImgFmt_CloseImageReader(reader);
-    }
-    return image;
-}
 
 } // namespace
 
@@ -104,17 +75,12 @@ Dialog_FullScreen::Dialog_FullScreen(FullScreenHost* mainWindow, const QStringLi
 Dialog_FullScreen::~Dialog_FullScreen() = default;
 
 void Dialog_FullScreen::readPageCount() {
-    pageCount_ = 0;
-    VLImgFmtReader reader = nullptr;
-    if (VLImgFmt_OpenImageReader(currentPath_.toLocal8Bit().constData(), 0, &reader) != 0 || !reader) return;
-    uint32_t count = 0;
-    if (VLImgFmt_GetImagePageCount(reader, &count) == 0) pageCount_ = int(count);
-    VLImgFmt_CloseImageReader(reader);
+    pageCount_ = filePageCount(currentPath_);
 }
 
 void Dialog_FullScreen::showCurrentPage() {
     if (currentFile_ != -1 && currentPage_ != -1) {
-        const vl::ImagePtr image(currentPage_ >= 0 ? loadPage(currentPath_, currentPage_) : nullptr);
+        const vl::ImagePtr image = loadFilePage(currentPath_, currentPage_);
         if (image)
             ui->view->setImage(image.get());
         else

@@ -192,7 +192,6 @@ struct EarlyWriteDestination {
     jpeg_destination_mgr pub;
     FILE* file;
     JOCTET* buffer;
-    off_t written; // bytes handed to the file so far
 
     static void init(j_compress_ptr cinfo) {
         auto* self = reinterpret_cast<EarlyWriteDestination*>(cinfo->dest);
@@ -204,9 +203,9 @@ struct EarlyWriteDestination {
         auto* self = reinterpret_cast<EarlyWriteDestination*>(cinfo->dest);
         self->put(cinfo, kChunk);
         if (std::fflush(self->file) != 0) ERREXIT(cinfo, JERR_FILE_WRITE);
-        // Only a start: a write-out that fails shows in the sync of the commit.
-        ::sync_file_range(fileno(self->file), self->written - off_t(kChunk), off_t(kChunk),
-                          SYNC_FILE_RANGE_WRITE);
+        // Only a start, of every page not yet under way: a write-out that fails shows in the sync of
+        // the commit.
+        ::sync_file_range(fileno(self->file), 0, 0, SYNC_FILE_RANGE_WRITE);
         init(cinfo);
         return TRUE;
     }
@@ -218,7 +217,6 @@ struct EarlyWriteDestination {
 
     void put(j_compress_ptr cinfo, size_t count) {
         if (count && std::fwrite(buffer, 1, count, file) != count) ERREXIT(cinfo, JERR_FILE_WRITE);
-        written += off_t(count);
     }
 };
 

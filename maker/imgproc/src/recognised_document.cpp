@@ -4,6 +4,7 @@
 #include "atomic_file.h"
 #include "errors.h"
 #include "rtf_text.h"
+#include "vl_imgfmt_ptr.h"
 
 #include <tesseract/baseapi.h>
 #include <tesseract/renderer.h>
@@ -121,7 +122,7 @@ public:
 private:
     std::unique_ptr<vl::AtomicFile> file_;
     std::string output_;
-    CPtr<VLImgFmtWriterRec, VLImgFmt_CloseImageWriter> writer_;
+    ImgFmtWriterPtr writer_;
     bool committed_ = false;
 };
 

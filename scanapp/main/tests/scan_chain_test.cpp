@@ -179,6 +179,12 @@ protected:
         return scheme;
     }
 
+    // Text recognition through the real worker, in English alone (the small pages read quickly).
+    void useRecogniser() {
+        qputenv("VLIMGPROC_OCR_LANGUAGES", "eng");
+        window->useOcrWorker(QStringLiteral(VL_PROGRAM_DIR "/VLOCR"));
+    }
+
     FakeUserPrompts prompts;
     std::unique_ptr<MainWindow> window;
 };
@@ -336,36 +342,6 @@ TEST_F(ScanChain, ClosingWhileScanningIsRefused) {
     pumpUntil([&] { return !window->isScanning() && scanEnded(); });
 }
 
-// Recognition is slow: one page is enough.
-class ScanChainOnePage : public ScanChain {
-protected:
-    int pagesPerScan() const override { return 1; }
-};
-
-TEST_F(ScanChainOnePage, BatchPageIsRecognisedIntoASearchablePdf) {
-    qputenv("VLIMGPROC_OCR_LANGUAGES", "eng");
-    const QString folder = QDir::tempPath() + "/batch/";
-    useScheme("ocr", recognisingScheme(folder));
-
-    window->useOcrWorker(QStringLiteral(VL_PROGRAM_DIR "/VLOCR"));
-    prompts.answerYes = false;
-    window->scanIntoAction()->trigger();
-    ASSERT_TRUE(pumpUntil([&] { return itemCount() == 1 && !window->isScanning() && scanEnded(); }, 120000))
-        << itemCount() << " listed; status: " << window->statusWidget()->statusText().toStdString()
-        << "; boxes: " << prompts.shownTexts().join(" | ").toStdString();
-    const QString first = items()[0];
-    EXPECT_TRUE(first.startsWith(folder)) << first.toStdString();
-    EXPECT_TRUE(first.endsWith(".pdf")) << first.toStdString();
-    // The worker rewrites the file as a PDF with a text layer.
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            QFile file(first);
-            return file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-" &&
-                   file.readAll().contains("/Font");
-        },
-        240000));
-}
-
 // Every file under a folder, relative to it, sorted.
 QStringList filesUnder(const QString& folder) {
     QStringList files;
@@ -484,10 +460,7 @@ TEST_P(BatchScanChain, EveryPageLandsInTheBatchFolderUnderTheSchemesNames) {
             blank.append(page);
         return blank;
     }());
-    if (c.recognised) {
-        qputenv("VLIMGPROC_OCR_LANGUAGES", "eng");
-        window->useOcrWorker(QStringLiteral(VL_PROGRAM_DIR "/VLOCR"));
-    }
+    if (c.recognised) useRecogniser();
     const QString folder = QDir::tempPath() + "/batch/";
     AquireIntoScheme scheme = defaultAquireIntoScheme();
     scheme.aquireIntoPath = folder;
@@ -554,8 +527,7 @@ TEST_F(ScanChain, OkAndScanInTheBatchDialogScansUnderWhatTheDialogShows) {
 
 TEST_F(ScanChain, ARecognisedBatchContinuedWhileItsWorkersRunRecognisesEveryPage) {
     startWindowWithScanner(2, {});
-    qputenv("VLIMGPROC_OCR_LANGUAGES", "eng");
-    window->useOcrWorker(QStringLiteral(VL_PROGRAM_DIR "/VLOCR"));
+    useRecogniser();
     const QString folder = QDir::tempPath() + "/batch/";
     useScheme("ocr", recognisingScheme(folder));
 

@@ -1,6 +1,6 @@
 // Saves pictures of the save-as and export dialogs as the main window opens them, for looking at them:
 //   main_window_output_shots <folder> english|chinese
-// Runs in a private HOME when started as a test program would be (it writes config.ini and a page).
+// Runs in a private HOME of its own (the window writes config.ini), never reaching the version server.
 #include "Language.h"
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
@@ -18,6 +18,12 @@
 #include <QTranslator>
 
 int main(int argc, char** argv) {
+    QTemporaryDir home;
+    if (!home.isValid()) return 1;
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(variable, home.path().toLocal8Bit());
+    qputenv("VORLA_REGISTRY", (home.path() + QStringLiteral("/registry.ini")).toLocal8Bit());
+    qputenv("VLVERSION_SERVER", "http://127.0.0.1:9");
     QApplication app(argc, argv);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     if (argc < 3) return 2;

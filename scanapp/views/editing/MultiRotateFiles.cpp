@@ -4,15 +4,15 @@
 
 #include <VLBase.h>
 #include <VLImgFmt.h>
-#include <c_free.h>
 #include <vl_image_ptr.h>
+#include <vl_imgfmt_ptr.h>
 
 #include <algorithm>
 #include <memory>
 
 namespace {
 
-using ReaderPtr = vl::CPtr<VLImgFmtReaderRec, VLImgFmt_CloseImageReader>;
+using ReaderPtr = vl::ImgFmtReaderPtr;
 
 // A quarter turn into a new image of exchanged size; the resolutions are exchanged with the axes.
 int quarterTurn(vl::ImagePtr& image, bool clockwise) {

@@ -26,8 +26,6 @@ namespace {
 
 constexpr const char* kDefaultFileName = "VLTwain.bmp";
 constexpr const char* kTempNamePrefix = "VL";
-// Named in the log line of a staging file that cannot be made.
-constexpr const char* kConversionSuffix = ".src";
 // Page files and the files beside the target that become them: readable as any file the program
 // writes, not private.
 constexpr vl::AtomicFile::Options kPageFile{false, 0644};
@@ -129,8 +127,8 @@ Twpp::Result vorlan_ds::imageFileXferGet(const Twpp::Identity&) {
         staging.emplace(target, kPageFile);
         if (!staging->ok()) {
             detail = errno;
-            logText(kLogError, L"CreateFile(" + narrowToWide(target + kConversionSuffix) + L") = " +
-                                   std::to_wstring(detail) + L"\r\n");
+            logText(kLogError,
+                    L"CreateFile(" + narrowToWide(target) + L") = " + std::to_wstring(detail) + L"\r\n");
             result = writeError();
         }
     }

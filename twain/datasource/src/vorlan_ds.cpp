@@ -24,7 +24,7 @@ const Twpp::Identity& vorlan_ds::defaultIdentity() {
 }
 
 void vorlan_ds::releaseKeptImage() {
-    vlds::ImageRef image = std::move(keptImage);
+    keptImage.reset();
     keptOffset = 0;
 }
 

@@ -1,0 +1,42 @@
+#include "page_file.h"
+
+#include "vl_imgfmt_ptr.h"
+
+namespace {
+
+const float kPdfScale = 200.0f / 72.0f;
+const uint32_t kPdfDpi = 200;
+
+} // namespace
+
+vl::ImagePtr loadFilePage(const QString& path, int page) {
+    if (page < 0) return nullptr;
+    const QByteArray local = path.toLocal8Bit();
+    VLImage image = nullptr;
+    VLImgFmtPdfReader pdf = nullptr;
+    if (VLImgFmt_OpenPdfReader(local.constData(), &pdf) == VL_OK && pdf) {
+        const vl::ImgFmtPdfReaderPtr reader(pdf);
+        if (VLImgFmt_LoadImageFromPdfReader(pdf, uint32_t(page), kPdfScale, kPdfScale, 0,
+                                            VLBASE_IMGORIGIN_TOP, &image) != VL_OK ||
+            !image)
+            return nullptr;
+        vl::ImagePtr owned(image);
+        VLBase_SetImageDpi(image, kPdfDpi, kPdfDpi);
+        return owned;
+    }
+    VLImgFmtReader opened = nullptr;
+    if (VLImgFmt_OpenImageReader(local.constData(), 0, &opened) != VL_OK || !opened) return nullptr;
+    const vl::ImgFmtReaderPtr reader(opened);
+    if (VLImgFmt_LoadImageFromReader(opened, uint32_t(page), nullptr, 0, VLBASE_IMGORIGIN_TOP, &image) !=
+        VL_OK)
+        return nullptr;
+    return vl::ImagePtr(image);
+}
+
+int filePageCount(const QString& path) {
+    VLImgFmtReader opened = nullptr;
+    if (VLImgFmt_OpenImageReader(path.toLocal8Bit().constData(), 0, &opened) != VL_OK || !opened) return 0;
+    const vl::ImgFmtReaderPtr reader(opened);
+    uint32_t count = 0;
+    return VLImgFmt_GetImagePageCount(opened, &count) == VL_OK ? int(count) : 0;
+}
