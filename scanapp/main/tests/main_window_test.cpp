@@ -71,21 +71,6 @@ TEST_F(WindowFixture, ConstructionHidesAndDisablesWhatItShould) {
     EXPECT_EQ(window->schemeBox()->count(), 1) << "no stored schemes";
 }
 
-// Qt's connection by name warns about every on_<name>_<signal> slot whose object the form lacks;
-// those members are connected by hand and must not be slots, or every start prints the warnings.
-TEST(MainWindowConstruction, LeavesNoSlotUnmatchedByTheFormsConnectionByName) {
-    FakeUserPrompts prompts;
-    static QStringList warnings;
-    warnings.clear();
-    const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-            if (message.contains("connectSlotsByName")) warnings << message;
-        });
-    { MainWindow window("english"); }
-    qInstallMessageHandler(previous);
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
-}
-
 TEST_F(WindowFixture, HelpWithoutTheManualSaysItIsMissing) {
     // The test program's folder holds no manual.
     window->form()->act_help->trigger();

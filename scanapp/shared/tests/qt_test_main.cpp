@@ -1,11 +1,24 @@
 // The entry point of the scanning application's Qt tests: one offscreen application object with the
-// locale's codec UTF-8, and no test reaches the real version server.
+// locale's codec UTF-8, and no test reaches the real version server. Qt's connection by name warns
+// about every on_<object>_<signal> slot whose object the form lacks (members connected by hand must
+// not be slots, or every start of the program prints the warnings): such a warning fails the test.
 #include <QApplication>
 #include <QTextCodec>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+
+void failOnUnmatchedSlots(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.contains(QLatin1String("connectSlotsByName"))) ADD_FAILURE() << message.toStdString();
+    if (previousHandler) previousHandler(type, context, message);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -14,6 +27,7 @@ int main(int argc, char** argv) {
     ::setenv("VLVERSION_SERVER", "http://127.0.0.1:9", 0);
     QApplication app(argc, argv);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    previousHandler = qInstallMessageHandler(failOnUnmatchedSlots);
     return RUN_ALL_TESTS();
 }
 
