@@ -19,7 +19,8 @@ constexpr size_t kRowBlockBytes = size_t(4) << 20;
 
 PageRows::PageRows(uint32_t width, uint32_t height, PixelType type)
     : width_(width), height_(height), type_(type), stride_(alignedRowBytes(type, width)) {
-    rowsPerBlock_ = uint32_t(std::clamp<size_t>(kRowBlockBytes / std::max<size_t>(stride_, 1), 1, height));
+    rowsPerBlock_ = uint32_t(
+        std::max<size_t>(std::min<size_t>(kRowBlockBytes / std::max<size_t>(stride_, 1), height), 1));
     blockBytes_ = stride_ * rowsPerBlock_;
     blocks_.assign((size_t(height) + rowsPerBlock_ - 1) / rowsPerBlock_, nullptr);
 }
