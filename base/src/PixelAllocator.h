@@ -4,7 +4,7 @@
 //
 // Freed large blocks are kept for reuse (see LargeBlockCache): a page-sized image made and dropped
 // for every scanned page would otherwise get fresh pages from the kernel, faulted in and zeroed
-// one by one, each time.
+// one by one, each time. What the cache holds is bounded; the rest goes back to the system.
 //
 // Elements are default-initialised: resize() leaves pixel bytes as they are, for images whose
 // every byte is written anyway; assign(n, value) still fills.
@@ -24,51 +24,86 @@ namespace vl {
 
 namespace detail {
 
-// A small cache of freed large blocks: at most two, so the memory it holds is bounded by two of
-// the largest images recently dropped.
 inline constexpr size_t kAlignment = size_t(2) << 20;
-inline constexpr int kKeptBlocks = 2;
+// What the cache of freed large blocks may hold in all: a few pages' worth. A block above it (or
+// what it pushes out) goes back to the system at once.
+inline constexpr size_t kKeptBytes = size_t(256) << 20;
+
+// Large blocks are mapped on their own, aligned to 2 MiB, so that each goes back to the system
+// whole when it is given back (a freed heap block need not).
+inline void* mapLargeBlock(size_t bytes) noexcept {
+    void* mapped =
+        mmap(nullptr, bytes + kAlignment, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    const auto start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (start + kAlignment - 1) & ~(uintptr_t(kAlignment) - 1);
+    if (aligned > start) munmap(mapped, aligned - start);
+    const size_t tail = kAlignment - (aligned - start);
+    if (tail) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+    return reinterpret_cast<void*>(aligned);
+}
+
+inline void unmapLargeBlock(void* block, size_t bytes) noexcept {
+    munmap(block, bytes);
+}
 
 struct KeptBlock {
     void* block = nullptr;
     size_t bytes = 0;
 };
 
+// Freed large blocks kept for reuse by a block of the same size, at most kKeptBytes in all; the
+// block kept longest goes first.
 class LargeBlockCache {
 public:
     void* take(size_t bytes) noexcept {
         std::lock_guard<std::mutex> lock(mutex_);
-        for (KeptBlock& kept : kept_) {
-            if (!kept.block || kept.bytes != bytes) continue;
-            void* block = kept.block;
-            kept = KeptBlock{};
+        for (size_t i = count_; i-- > 0;) {
+            if (kept_[i].bytes != bytes) continue;
+            void* block = kept_[i].block;
+            removeAt(i);
             return block;
         }
         return nullptr;
     }
 
-    // Keeps the block in a free place, else in place of the block kept longest (which is freed).
     void give(void* block, size_t bytes) noexcept {
-        void* dropped = nullptr;
-        {
+        KeptBlock dropped[kMaxKept + 1];
+        size_t droppedCount = 0;
+        if (bytes > kKeptBytes) {
+            dropped[droppedCount++] = KeptBlock{block, bytes};
+        } else {
             std::lock_guard<std::mutex> lock(mutex_);
-            KeptBlock* place = nullptr;
-            for (KeptBlock& kept : kept_)
-                if (!kept.block) place = &kept;
-            if (!place) {
-                place = &kept_[oldest_];
-                dropped = place->block;
-                oldest_ = (oldest_ + 1) % kKeptBlocks;
+            while (count_ > 0 && (count_ == kMaxKept || keptBytes_ + bytes > kKeptBytes)) {
+                dropped[droppedCount++] = kept_[0];
+                removeAt(0);
             }
-            *place = KeptBlock{block, bytes};
+            kept_[count_++] = KeptBlock{block, bytes};
+            keptBytes_ += bytes;
         }
-        std::free(dropped);
+        for (size_t i = 0; i < droppedCount; ++i)
+            unmapLargeBlock(dropped[i].block, dropped[i].bytes);
+    }
+
+    size_t keptBytes() noexcept {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return keptBytes_;
     }
 
 private:
+    static constexpr size_t kMaxKept = kKeptBytes / kAlignment;
+
+    void removeAt(size_t i) noexcept {
+        keptBytes_ -= kept_[i].bytes;
+        for (; i + 1 < count_; ++i)
+            kept_[i] = kept_[i + 1];
+        --count_;
+    }
+
     std::mutex mutex_;
-    KeptBlock kept_[kKeptBlocks];
-    int oldest_ = 0;
+    KeptBlock kept_[kMaxKept];
+    size_t count_ = 0;
+    size_t keptBytes_ = 0;
 };
 
 // Never destroyed: images may be freed while the process ends.
@@ -82,8 +117,8 @@ inline void* takeLargeBlock(size_t bytes) noexcept {
 }
 
 inline void* allocateLargeBlock(size_t bytes) noexcept {
-    void* memory = nullptr;
-    if (posix_memalign(&memory, kAlignment, bytes) != 0) return nullptr;
+    void* memory = mapLargeBlock(bytes);
+    if (!memory) return nullptr;
 #ifdef MADV_HUGEPAGE
     madvise(memory, bytes, MADV_HUGEPAGE); // advice only: without huge pages all still works
 #endif

@@ -212,7 +212,8 @@ private:
     void fillSchemeBox();
     void setStatus(const QString& text, bool error = false);
     void updateImageSizeStatus();
-    vl::ImagePtr loadCurrentPage() const;
+    // The current page; when it cannot be read, the status bar says why in red.
+    vl::ImagePtr loadCurrentPage();
     // Shows a loaded page in the viewer and the side bar; null clears the viewer.
     void showLoadedImage(vl::ImagePtr image);
     void showPage();

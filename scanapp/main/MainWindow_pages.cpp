@@ -2,6 +2,8 @@
 // enabling of the commands.
 #include "MainWindow.h"
 
+#include "SaveRules.h"
+
 #include "VLLineEdit.h"
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
@@ -168,8 +170,12 @@ void MainWindow::on_act_autoSave_triggered() {
 
 // ---- showing pages ----
 
-vl::ImagePtr MainWindow::loadCurrentPage() const {
-    return loadFilePage(currFilePath, currPage);
+vl::ImagePtr MainWindow::loadCurrentPage() {
+    int result = VL_OK;
+    vl::ImagePtr image = loadFilePage(currFilePath, currPage, &result);
+    if (!image && !currFilePath.isEmpty())
+        setStatus(tr("The page cannot be shown: %1").arg(errorText(result)), true);
+    return image;
 }
 
 void MainWindow::showLoadedImage(vl::ImagePtr image) {

@@ -545,6 +545,10 @@ Do you want to clear?</source>
         <translation>扫描无法开始：%1</translation>
     </message>
     <message>
+        <source>The page cannot be shown: %1</source>
+        <translation>页面无法显示：%1</translation>
+    </message>
+    <message>
         <source>This scan is complete. Do you want to continue scanning?</source>
         <translation>本次扫描已完成，是否继续扫描？</translation>
     </message>

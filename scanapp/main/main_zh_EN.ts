@@ -545,6 +545,10 @@ Do you want to clear them?</translation>
         <translation>Scan could not start: %1</translation>
     </message>
     <message>
+        <source>The page cannot be shown: %1</source>
+        <translation>The page cannot be shown: %1</translation>
+    </message>
+    <message>
         <source>This scan is complete. Do you want to continue scanning?</source>
         <translation>This scan is complete. Do you want to continue scanning?</translation>
     </message>

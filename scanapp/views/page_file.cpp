@@ -9,27 +9,29 @@ const uint32_t kPdfDpi = 200;
 
 } // namespace
 
-vl::ImagePtr loadFilePage(const QString& path, int page) {
+vl::ImagePtr loadFilePage(const QString& path, int page, int* result) {
+    int ignored = 0;
+    int& code = result ? *result : ignored;
+    code = VL_INVALID_ARG;
     if (page < 0) return nullptr;
     const QByteArray local = path.toLocal8Bit();
     VLImage image = nullptr;
     VLImgFmtPdfReader pdf = nullptr;
     if (VLImgFmt_OpenPdfReader(local.constData(), &pdf) == VL_OK && pdf) {
         const vl::ImgFmtPdfReaderPtr reader(pdf);
-        if (VLImgFmt_LoadImageFromPdfReader(pdf, uint32_t(page), kPdfScale, kPdfScale, 0,
-                                            VLBASE_IMGORIGIN_TOP, &image) != VL_OK ||
-            !image)
-            return nullptr;
+        code = VLImgFmt_LoadImageFromPdfReader(pdf, uint32_t(page), kPdfScale, kPdfScale, 0,
+                                               VLBASE_IMGORIGIN_TOP, &image);
+        if (code != VL_OK || !image) return nullptr;
         vl::ImagePtr owned(image);
         VLBase_SetImageDpi(image, kPdfDpi, kPdfDpi);
         return owned;
     }
     VLImgFmtReader opened = nullptr;
-    if (VLImgFmt_OpenImageReader(local.constData(), 0, &opened) != VL_OK || !opened) return nullptr;
+    code = VLImgFmt_OpenImageReader(local.constData(), 0, &opened);
+    if (code != VL_OK || !opened) return nullptr;
     const vl::ImgFmtReaderPtr reader(opened);
-    if (VLImgFmt_LoadImageFromReader(opened, uint32_t(page), nullptr, 0, VLBASE_IMGORIGIN_TOP, &image) !=
-        VL_OK)
-        return nullptr;
+    code = VLImgFmt_LoadImageFromReader(opened, uint32_t(page), nullptr, 0, VLBASE_IMGORIGIN_TOP, &image);
+    if (code != VL_OK) return nullptr;
     return vl::ImagePtr(image);
 }
 

@@ -6,7 +6,8 @@
 
 #include <QString>
 
-// The page (counted from 0), or null when the file or the page cannot be read.
-vl::ImagePtr loadFilePage(const QString& path, int page);
+// The page (counted from 0), or null when the file or the page cannot be read; result, when given,
+// receives the image file library's result code (0 with a page).
+vl::ImagePtr loadFilePage(const QString& path, int page, int* result = nullptr);
 // The file's number of pages; 0 when it cannot be read.
 int filePageCount(const QString& path);

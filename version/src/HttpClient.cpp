@@ -10,9 +10,17 @@
 namespace vlversion {
 namespace {
 
+// The most an answer may hold once decompressed: version lists and upload answers are a few kB, so a
+// longer (or endlessly compressed) body is a fault of the server, not a reason to take its memory.
+constexpr size_t kMaxAnswerBytes = size_t(1) << 20;
+
 size_t appendToText(char* data, size_t size, size_t count, void* userdata) {
-    static_cast<std::string*>(userdata)->append(data, size * count);
-    return size * count;
+    auto* text = static_cast<std::string*>(userdata);
+    const size_t bytes = size * count;
+    // Taking less than offered ends the transfer with a write error.
+    if (bytes > kMaxAnswerBytes - text->size()) return 0;
+    text->append(data, bytes);
+    return bytes;
 }
 
 size_t appendToFile(char* data, size_t size, size_t count, void* userdata) {

@@ -76,6 +76,27 @@ TEST_F(VersionServerTest, AGzipCompressedAnswerIsDecodedBeforeItIsRead) {
     EXPECT_EQ(inList, 1);
 }
 
+// Answers are read up to 1 MB once decompressed; one byte more is a transfer error.
+TEST_F(VersionServerTest, AnAnswerIsReadUpTo1MbAfterDecompression) {
+    createManagerWithSwitches();
+    for (const bool gzip : {false, true}) {
+        SCOPED_TRACE(gzip ? "gzip" : "plain");
+        const std::string frame = R"({"code":1,"data":false})";
+        ScriptedAnswer answer;
+        answer.gzip = gzip;
+        answer.body = frame + std::string((1u << 20) - frame.size(), ' ');
+        server.answer("/api/check", answer);
+        int inList = 0;
+        EXPECT_EQ(VLVersion_BlackListCheck(mgr, "SN-1", &inList), 0);
+        EXPECT_EQ(inList, 1);
+        answer.body += ' ';
+        server.answer("/api/check", answer);
+        inList = 0;
+        EXPECT_EQ(VLVersion_BlackListCheck(mgr, "SN-1", &inList), 1);
+        EXPECT_EQ(inList, 0);
+    }
+}
+
 // The switches the worker stores, whatever the answer's "code".
 struct SwitchCase {
     const char* answer;

@@ -96,9 +96,16 @@ int binaryPolarity(const BmpHeader& h) {
     return -1;
 }
 
+// Most pixels one byte of run-length data may stand for. Runs give at most 255 pixels for two bytes;
+// beyond that only skips (delta, end of line, end of bitmap) reach, which leave the background, so a
+// file that claims far more than its data draws is refused instead of costing a page of background.
+constexpr uint64_t kMaxRlePixelsPerByte = 4096;
+
 // Expands RLE4/RLE8 data into one palette index per pixel, rows bottom-up as stored.
 std::vector<uint8_t> expandRle(const BmpHeader& h, const uint8_t* src, size_t size) {
     const size_t width = size_t(h.width), height = size_t(h.height);
+    if (uint64_t(width) * height > uint64_t(size) * kMaxRlePixelsPerByte)
+        fail(kBadData, "BMP: run-length data too short for the size");
     std::vector<uint8_t> indexes(width * height, 0);
     size_t x = 0, y = 0, i = 0;
     const bool four = h.compression == kRle4;
@@ -234,10 +241,10 @@ PageInfo decodeBmp(const uint8_t* data, size_t size, PageSink* sink) {
     } else if (rowBytes * size_t(h.height) > available) {
         fail(kBadData, "BMP: pixel data cut short");
     }
-    const MutableView view = sink->allocate(page.width, page.height, page.type);
+    PageRows& rows = sink->allocate(page.width, page.height, page.type);
     for (uint32_t y = 0; y < page.height; ++y) {
         const uint32_t stored = h.topDown ? y : page.height - 1 - y;
-        decodeRow(h, pixels + stored * rowBytes, view.row(y), page.type, polarity, rle);
+        decodeRow(h, pixels + stored * rowBytes, rows.row(y), page.type, polarity, rle);
     }
     return page;
 }

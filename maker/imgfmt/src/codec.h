@@ -8,22 +8,44 @@
 
 namespace vl::imgfmt {
 
+// The rows of a page as a decoder fills them, in picture order, rows padded as VLBase pads them.
+// Memory is taken a block of rows at a time when a row of the block is first asked for, so a file
+// that claims more rows than it holds costs only the rows it delivers. Rows never asked for read as
+// zero.
+class PageRows {
+public:
+    PageRows() = default;
+    PageRows(uint32_t width, uint32_t height, PixelType type);
+    PageRows(PageRows&& other) noexcept;
+    PageRows& operator=(PageRows&& other) noexcept;
+    ~PageRows();
+
+    uint32_t width() const { return width_; }
+    uint32_t height() const { return height_; }
+    PixelType type() const { return type_; }
+    // Row y (below height), zero until written. Throws 2 when its memory cannot be had.
+    uint8_t* row(uint32_t y);
+    // Copies every row into out, of the same size, converting when its type differs, and gives each
+    // block of rows back once it is copied.
+    void moveInto(const MutableView& out);
+
+private:
+    void release();
+    uint32_t width_ = 0;
+    uint32_t height_ = 0;
+    PixelType type_ = PixelType::Rgb;
+    size_t stride_ = 0;
+    uint32_t rowsPerBlock_ = 1;
+    size_t blockBytes_ = 0;
+    std::vector<uint8_t*> blocks_; // null until a row of the block is asked for
+};
+
 // Where a decoder puts one page: allocate is called once, with the page's size and the pixel type
-// it decodes to, and answers rows for the decoder to fill.
+// it decodes to, and answers the rows for the decoder to fill.
 class PageSink {
 public:
     virtual ~PageSink() = default;
-    virtual MutableView allocate(uint32_t width, uint32_t height, PixelType type) = 0;
-};
-
-// A sink that keeps the page in a Bitmap.
-class BitmapSink : public PageSink {
-public:
-    MutableView allocate(uint32_t width, uint32_t height, PixelType type) override {
-        bitmap = Bitmap(width, height, type);
-        return bitmap.mutableView();
-    }
-    Bitmap bitmap;
+    virtual PageRows& allocate(uint32_t width, uint32_t height, PixelType type) = 0;
 };
 
 // What a decoder learns from a page's header.

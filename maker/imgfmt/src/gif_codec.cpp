@@ -37,6 +37,8 @@ int writeToSink(GifFileType* gif, const GifByteType* data, int length) {
 
 // The most frame pixels a file may hold in all, against files that expand without end.
 constexpr uint64_t kMaxGifPixels = 1ull << 30;
+// The largest screen kept whole when its frames draw only part of it.
+constexpr uint64_t kMaxUndrawnCanvasPixels = 16ull << 20;
 
 bool readExtension(GifFileType* gif) {
     int function = 0;
@@ -64,15 +66,27 @@ bool readFrame(GifFileType* gif, uint64_t& pixelsSoFar) {
     const size_t size = size_t(d.Width) * size_t(d.Height);
     pixelsSoFar += size;
     if (pixelsSoFar > kMaxGifPixels) return false;
-    frame.RasterBits = static_cast<GifByteType*>(std::malloc(size));
-    if (!frame.RasterBits) return false;
-    if (d.Interlace) {
-        static const int kOffsets[] = {0, 4, 2, 1}, kSteps[] = {8, 8, 4, 2};
-        for (int pass = 0; pass < 4; ++pass)
-            for (int y = kOffsets[pass]; y < d.Height; y += kSteps[pass])
-                if (DGifGetLine(gif, frame.RasterBits + size_t(y) * d.Width, d.Width) != GIF_OK) return false;
-    } else if (DGifGetLine(gif, frame.RasterBits, int(size)) != GIF_OK) {
-        return false;
+    // The raster grows as its lines decode (giflib frees it with the file, whole or not).
+    size_t rowsHeld = 0;
+    auto line = [&](int y) -> GifByteType* {
+        if (size_t(y) >= rowsHeld) {
+            const size_t wanted =
+                std::min(size_t(d.Height), std::max({size_t(y) + 1, rowsHeld * 2, size_t(64)}));
+            void* grown = std::realloc(frame.RasterBits, wanted * size_t(d.Width));
+            if (!grown) return nullptr;
+            frame.RasterBits = static_cast<GifByteType*>(grown);
+            rowsHeld = wanted;
+        }
+        return frame.RasterBits + size_t(y) * size_t(d.Width);
+    };
+    static const int kOffsets[] = {0, 4, 2, 1}, kSteps[] = {8, 8, 4, 2};
+    const int passes = d.Interlace ? 4 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        const int first = d.Interlace ? kOffsets[pass] : 0, step = d.Interlace ? kSteps[pass] : 1;
+        for (int y = first; y < d.Height; y += step) {
+            GifByteType* row = line(y);
+            if (!row || DGifGetLine(gif, row, d.Width) != GIF_OK) return false;
+        }
     }
     // Extensions read so far belong to this frame.
     frame.ExtensionBlocks = gif->ExtensionBlocks;
@@ -115,6 +129,22 @@ GifDocument::GifDocument(const uint8_t* data, size_t size) {
     if (!readAllFrames(gif_.get())) fail(kBadData, "GIF: damaged data");
     gif_->UserData = nullptr;
     checkImageSize(uint32_t(gif_->SWidth), uint32_t(gif_->SHeight));
+    width_ = uint32_t(gif_->SWidth);
+    height_ = uint32_t(gif_->SHeight);
+    // A screen far larger than anything its frames draw is cut to the frames' extent: the rest would
+    // be background that the file does not hold.
+    if (uint64_t(width_) * height_ > kMaxUndrawnCanvasPixels) {
+        uint32_t right = 1, bottom = 1;
+        for (int i = 0; i < gif_->ImageCount; ++i) {
+            const GifImageDesc& d = gif_->SavedImages[i].ImageDesc;
+            right = std::max<uint32_t>(right,
+                                       uint32_t(std::clamp<int64_t>(int64_t(d.Left) + d.Width, 0, width_)));
+            bottom = std::max<uint32_t>(bottom,
+                                        uint32_t(std::clamp<int64_t>(int64_t(d.Top) + d.Height, 0, height_)));
+        }
+        width_ = right;
+        height_ = bottom;
+    }
 }
 
 GifDocument::~GifDocument() = default;
@@ -125,8 +155,8 @@ uint32_t GifDocument::frameCount() const {
 
 PageInfo GifDocument::info() const {
     PageInfo page;
-    page.width = uint32_t(gif_->SWidth);
-    page.height = uint32_t(gif_->SHeight);
+    page.width = width_;
+    page.height = height_;
     page.type = PixelType::Rgb;
     return page;
 }
@@ -159,8 +189,8 @@ void GifDocument::compose(uint32_t frame) {
     if (int64_t(frame) < composed_) composed_ = -1; // start again from an empty canvas
     const GifColorType background = backgroundOf(gif_.get());
     if (composed_ < 0) {
-        canvas_ = Bitmap(uint32_t(gif_->SWidth), uint32_t(gif_->SHeight), PixelType::Rgb);
-        fillRect(canvas_, 0, 0, gif_->SWidth, gif_->SHeight, background);
+        canvas_ = Bitmap(width_, height_, PixelType::Rgb);
+        fillRect(canvas_, 0, 0, int(width_), int(height_), background);
     }
     while (composed_ < int64_t(frame)) {
         if (composed_ >= 0) { // dispose of the frame shown so far
@@ -183,12 +213,12 @@ void GifDocument::compose(uint32_t frame) {
         const GifImageDesc& d = image.ImageDesc;
         for (int y = 0; y < d.Height; ++y) {
             const int cy = d.Top + y;
-            if (cy < 0 || cy >= gif_->SHeight) continue;
+            if (cy < 0 || cy >= int(height_)) continue;
             uint8_t* row = canvas_.data() + size_t(cy) * canvas_.stride();
             for (int x = 0; x < d.Width; ++x) {
                 const int cx = d.Left + x;
                 const int index = image.RasterBits[size_t(y) * d.Width + x];
-                if (cx < 0 || cx >= gif_->SWidth || index == gcb.TransparentColor || index >= map->ColorCount)
+                if (cx < 0 || cx >= int(width_) || index == gcb.TransparentColor || index >= map->ColorCount)
                     continue;
                 row[3 * cx] = map->Colors[index].Red;
                 row[3 * cx + 1] = map->Colors[index].Green;
@@ -202,8 +232,9 @@ PageInfo GifDocument::decodeFrame(uint32_t frame, PageSink& sink) {
     if (frame >= frameCount()) fail(kInvalidArgument, "GIF: no such frame");
     compose(frame);
     const PageInfo page = info();
-    const MutableView view = sink.allocate(page.width, page.height, page.type);
-    convertPixels(canvas_.view(), view);
+    PageRows& rows = sink.allocate(page.width, page.height, page.type);
+    for (uint32_t y = 0; y < page.height; ++y)
+        std::memcpy(rows.row(y), canvas_.data() + size_t(y) * canvas_.stride(), size_t(page.width) * 3);
     return page;
 }
 

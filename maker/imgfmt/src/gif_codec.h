@@ -36,6 +36,8 @@ private:
     Bitmap canvas_;         // RGB, the canvas after frame composed_
     Bitmap beforeComposed_; // the canvas before frame composed_, for "restore previous"
     int64_t composed_ = -1;
+    uint32_t width_ = 0; // the canvas: the logical screen, or the part of it the frames draw
+    uint32_t height_ = 0;
 };
 
 // A frame reduced to a palette of at most 256 colours.

@@ -3,7 +3,9 @@
 #include "errors.h"
 
 #include <algorithm>
+#include <climits>
 #include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <jpeglib.h>
@@ -19,6 +21,7 @@ struct JpegErrorManager {
     jpeg_error_mgr pub;
     jmp_buf jump;
     bool truncated;
+    bool rowsComplete; // every row is decoded: a missing end marker then costs nothing
     char message[JMSG_LENGTH_MAX];
 };
 
@@ -28,17 +31,30 @@ void onJpegError(j_common_ptr cinfo) {
     longjmp(manager->jump, 1);
 }
 
-// Warnings are silent, except running out of data, which makes the page an error.
+// Warnings are silent, except data that ends before the page does (the file, or the entropy-coded
+// segment at a marker): that makes the page an error at once, before libjpeg invents the missing rows
+// and the memory they would take.
 void onJpegMessage(j_common_ptr cinfo, int level) {
     auto* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) manager->truncated = true;
+    const int code = cinfo->err->msg_code;
+    if (level >= 0 || manager->rowsComplete || (code != JWRN_JPEG_EOF && code != JWRN_HIT_MARKER)) return;
+    manager->truncated = true;
+    std::snprintf(manager->message, sizeof manager->message, "data ends early");
+    longjmp(manager->jump, 1);
 }
+
+// Each block of a Huffman-coded scan takes at least one bit, so a whole file's coefficients
+// (64 two-byte values a block) need at most 1024 bytes of memory for each byte of the file; libjpeg
+// keeps them for progressive and multi-scan files and is held to that, with room for small files.
+constexpr size_t kCoefficientBytesPerFileByte = 1024;
+constexpr size_t kLeastDecoderMemory = size_t(64) << 20;
 
 void installErrorManager(jpeg_error_mgr*& slot, JpegErrorManager& manager) {
     slot = jpeg_std_error(&manager.pub);
     manager.pub.error_exit = onJpegError;
     manager.pub.emit_message = onJpegMessage;
     manager.truncated = false;
+    manager.rowsComplete = false;
     manager.message[0] = 0;
 }
 
@@ -69,22 +85,21 @@ void cmykRowToRgb(const uint8_t* cmyk, uint8_t* rgb, uint32_t width) {
     }
 }
 
-// Reads the scanlines of a started decompression into the view.
-void readScanlines(jpeg_decompress_struct& cinfo, const MutableView& view, bool cmyk,
-                   std::vector<uint8_t>& cmykRow) {
+// Reads the scanlines of a started decompression into the rows, which grow as they decode.
+void readScanlines(jpeg_decompress_struct& cinfo, PageRows& out, bool cmyk, std::vector<uint8_t>& cmykRow) {
     while (cinfo.output_scanline < cinfo.output_height) {
         if (cmyk) {
             JSAMPROW row = cmykRow.data();
             const uint32_t y = cinfo.output_scanline;
             jpeg_read_scanlines(&cinfo, &row, 1);
-            cmykRowToRgb(cmykRow.data(), view.row(y), view.width);
+            cmykRowToRgb(cmykRow.data(), out.row(y), out.width());
             continue;
         }
         JSAMPROW rows[16];
         const uint32_t first = cinfo.output_scanline;
         const uint32_t count = std::min<uint32_t>(16, cinfo.output_height - first);
         for (uint32_t i = 0; i < count; ++i)
-            rows[i] = view.row(first + i);
+            rows[i] = out.row(first + i);
         jpeg_read_scanlines(&cinfo, rows, count);
     }
 }
@@ -98,10 +113,11 @@ PageInfo decodeJpeg(const uint8_t* data, size_t size, PageSink* sink) {
     jpeg_create_decompress(&cinfo);
     DecompressGuard guard{&cinfo};
     PageInfo info;
-    MutableView view;
     std::vector<uint8_t> cmykRow;
     if (setjmp(errors.jump)) fail(kBadData, std::string("JPEG: ") + errors.message);
 
+    cinfo.mem->max_memory_to_use = long(std::min<size_t>(
+        std::max(kLeastDecoderMemory, size * kCoefficientBytesPerFileByte), size_t(LONG_MAX)));
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
     const bool grey = cinfo.num_components == 1;
@@ -114,11 +130,10 @@ PageInfo decodeJpeg(const uint8_t* data, size_t size, PageSink* sink) {
     if (!sink) return info;
     checkImageSize(info.width, info.height);
 
-    jpeg_start_decompress(&cinfo);
-    view = sink->allocate(info.width, info.height, info.type);
     if (cmyk) cmykRow.resize(size_t(info.width) * 4);
-    readScanlines(cinfo, view, cmyk, cmykRow);
-    if (errors.truncated) fail(kBadData, "JPEG: data ends early");
+    jpeg_start_decompress(&cinfo);
+    readScanlines(cinfo, sink->allocate(info.width, info.height, info.type), cmyk, cmykRow);
+    errors.rowsComplete = true;
     jpeg_finish_decompress(&cinfo);
     return info;
 }

@@ -7,6 +7,7 @@
 #include "jpeg_codec.h"
 #include "png_codec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -352,12 +353,18 @@ std::vector<uint8_t> OfdDocument::readEntry(const std::string& name) const {
     if (index < 0 || zip_stat_index(archive_.get(), zip_uint64_t(index), 0, &stat) != 0 ||
         !(stat.valid & ZIP_STAT_SIZE) || stat.size > kMaxEntryBytes)
         fail(kBadData, "OFD: missing part " + name);
-    zip_file_t* file = zip_fopen_index(archive_.get(), zip_uint64_t(index), 0);
+    const CPtr<zip_file_t, zip_fclose> file(zip_fopen_index(archive_.get(), zip_uint64_t(index), 0));
     if (!file) fail(kBadData, "OFD: damaged part " + name);
-    std::vector<uint8_t> bytes(size_t(stat.size));
-    const zip_int64_t got = bytes.empty() ? 0 : zip_fread(file, bytes.data(), bytes.size());
-    zip_fclose(file);
-    if (got != zip_int64_t(bytes.size())) fail(kBadData, "OFD: damaged part " + name);
+    // Read in pieces up to the size the directory claims, so a part whose data ends early costs only
+    // what it holds.
+    constexpr size_t kPiece = size_t(1) << 20;
+    std::vector<uint8_t> bytes;
+    while (bytes.size() < stat.size) {
+        const size_t held = bytes.size();
+        bytes.resize(held + std::min<size_t>(kPiece, size_t(stat.size) - held));
+        const zip_int64_t got = zip_fread(file.get(), bytes.data() + held, bytes.size() - held);
+        if (got != zip_int64_t(bytes.size() - held)) fail(kBadData, "OFD: damaged part " + name);
+    }
     return bytes;
 }
 

@@ -99,10 +99,10 @@ PageInfo PdfDocument::render(uint32_t page, double xDpi, double yDpi, PageSink& 
         fail(kBadData, "PDF: page cannot be rendered");
     expected.width = uint32_t(image.width());
     expected.height = uint32_t(image.height());
-    const MutableView view = sink.allocate(expected.width, expected.height, PixelType::Bgr);
+    PageRows& rows = sink.allocate(expected.width, expected.height, PixelType::Bgr);
     const char* data = image.const_data();
     for (uint32_t y = 0; y < expected.height; ++y)
-        std::memcpy(view.row(y), data + size_t(y) * size_t(image.bytes_per_row()),
+        std::memcpy(rows.row(y), data + size_t(y) * size_t(image.bytes_per_row()),
                     size_t(expected.width) * 3);
     return expected;
 }

@@ -73,7 +73,6 @@ PageInfo decodePng(const uint8_t* data, size_t size, PageSink* sink) {
     ReadGuard guard{png, png_create_info_struct(png)};
     if (!guard.info) fail(kOutOfMemory, "PNG");
     PageInfo page;
-    MutableView view;
     if (setjmp(png_jmpbuf(png))) fail(kBadData, std::string("PNG: ") + message.text);
 
     png_set_read_fn(png, &input, readFromMemory);
@@ -109,10 +108,11 @@ PageInfo decodePng(const uint8_t* data, size_t size, PageSink* sink) {
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, guard.info);
 
-    view = sink->allocate(width, height, page.type);
+    // Rows are taken as they decode: data that ends early costs only the rows before it.
+    PageRows& rows = sink->allocate(width, height, page.type);
     for (int pass = 0; pass < passes; ++pass)
         for (uint32_t y = 0; y < height; ++y)
-            png_read_row(png, view.row(y), nullptr);
+            png_read_row(png, rows.row(y), nullptr);
     png_read_end(png, nullptr);
     return page;
 }

@@ -88,10 +88,15 @@ PageInfo decodePnm(const uint8_t* data, size_t size, PageSink* sink) {
     const size_t samples = size_t(page.width) * channels;
     const size_t sampleBytes = max > 255 ? 2 : 1;
     const size_t packedBytes = (page.width + 7) / 8;
-    if (!plain) scan.remaining(bitmap ? packedBytes * page.height : samples * sampleBytes * page.height);
-    const MutableView view = sink->allocate(page.width, page.height, page.type);
+    // The claim checked against what the file holds before memory is taken: binary data has its exact
+    // size, plain text at least one character for every sample.
+    if (plain)
+        scan.remaining(bitmap ? size_t(page.width) * page.height : samples * page.height);
+    else
+        scan.remaining(bitmap ? packedBytes * page.height : samples * sampleBytes * page.height);
+    PageRows& rows = sink->allocate(page.width, page.height, page.type);
     for (uint32_t y = 0; y < page.height; ++y) {
-        uint8_t* row = view.row(y);
+        uint8_t* row = rows.row(y);
         if (bitmap) {
             if (plain) {
                 std::fill(row, row + packedBytes, 0);

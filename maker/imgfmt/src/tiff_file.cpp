@@ -20,8 +20,9 @@ int ignoreTiffMessage(TIFF*, void*, const char*, const char*, va_list) {
     return 1;
 }
 
-// The largest single block libtiff may take for one handle, against damaged sizes.
-constexpr tmsize_t kMaxTiffAllocation = tmsize_t(1) << 30;
+// The largest single block libtiff may take for one handle, against damaged sizes (a strip or tile
+// that claims more than this is refused).
+constexpr tmsize_t kMaxTiffAllocation = tmsize_t(256) << 20;
 
 TIFF* openTiff(const std::string& path, const char* mode) {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
@@ -97,7 +98,7 @@ TiffPageHeader TiffReader::header(uint32_t page) {
 
 namespace {
 
-// Strip- or scanline-readable layouts decoded directly; the rest goes through TIFFReadRGBAImage.
+// Strip- or scanline-readable layouts decoded directly; the rest goes through libtiff's RGBA reader.
 bool directlyReadable(TIFF* tiff, const TiffPageHeader& h) {
     uint16_t planar = PLANARCONFIG_CONTIG;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
@@ -109,46 +110,85 @@ bool directlyReadable(TIFF* tiff, const TiffPageHeader& h) {
     return rgb && h.bitsPerSample == 8 && (h.samplesPerPixel == 3 || h.samplesPerPixel == 4);
 }
 
-void readStrips(TIFF* tiff, const TiffPageHeader& h, const MutableView& view) {
+// Strips are decoded whole up to this size; a taller strip is decoded a row at a time, so that what
+// it claims costs memory only as its rows decode.
+constexpr size_t kMaxStripBuffer = size_t(16) << 20;
+
+void putRow(uint8_t* out, const uint8_t* in, size_t bytes, bool invert, const PageRows& rows) {
+    std::memcpy(out, in, bytes);
+    if (!invert) return;
+    if (rows.type() == PixelType::Binary)
+        invertBits(out, rows.width());
+    else
+        for (size_t i = 0; i < bytes; ++i)
+            out[i] = uint8_t(255 - out[i]);
+}
+
+void readStrips(TIFF* tiff, const TiffPageHeader& h, PageRows& rows) {
     const tmsize_t scanline = TIFFScanlineSize(tiff);
-    const size_t needed = packedRowBytes(view.type, view.width);
+    const size_t needed = packedRowBytes(rows.type(), rows.width());
     if (scanline <= 0 || size_t(scanline) < needed) fail(kBadData, "TIFF: bad row size");
     uint32_t rowsPerStrip = h.page.height;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
     rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, h.page.height);
-    std::vector<uint8_t> strip(size_t(scanline) * rowsPerStrip);
     const bool invert = h.photometric == PHOTOMETRIC_MINISWHITE;
+    if (size_t(scanline) * rowsPerStrip > kMaxStripBuffer) {
+        std::vector<uint8_t> line(static_cast<size_t>(scanline));
+        for (uint32_t y = 0; y < h.page.height; ++y) {
+            if (TIFFReadScanline(tiff, line.data(), y, 0) < 0) fail(kBadData, "TIFF: row cannot be read");
+            putRow(rows.row(y), line.data(), needed, invert, rows);
+        }
+        return;
+    }
+    std::vector<uint8_t> strip(size_t(scanline) * rowsPerStrip);
     for (uint32_t first = 0; first < h.page.height; first += rowsPerStrip) {
-        const uint32_t rows = std::min(rowsPerStrip, h.page.height - first);
-        const tmsize_t want = tmsize_t(scanline) * rows;
+        const uint32_t count = std::min(rowsPerStrip, h.page.height - first);
+        const tmsize_t want = tmsize_t(scanline) * count;
         if (TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, first, 0), strip.data(), want) < want)
             fail(kBadData, "TIFF: strip cannot be read");
-        for (uint32_t r = 0; r < rows; ++r) {
-            uint8_t* out = view.row(first + r);
-            std::memcpy(out, strip.data() + size_t(r) * size_t(scanline), needed);
-            if (!invert) continue;
-            if (view.type == PixelType::Binary)
-                invertBits(out, view.width);
-            else
-                for (size_t i = 0; i < needed; ++i)
-                    out[i] = uint8_t(255 - out[i]);
-        }
+        for (uint32_t r = 0; r < count; ++r)
+            putRow(rows.row(first + r), strip.data() + size_t(r) * size_t(scanline), needed, invert, rows);
     }
 }
 
-void readThroughRgba(TIFF* tiff, const TiffPageHeader& h, const MutableView& view) {
-    std::vector<uint32_t> raster(size_t(h.page.width) * h.page.height);
-    if (!TIFFReadRGBAImageOriented(tiff, h.page.width, h.page.height, raster.data(), ORIENTATION_TOPLEFT, 0))
-        fail(kBadData, "TIFF: page cannot be read");
-    for (uint32_t y = 0; y < h.page.height; ++y) {
-        const uint32_t* in = raster.data() + size_t(y) * h.page.width;
-        uint8_t* out = view.row(y);
-        const int bytes = view.type == PixelType::Rgba ? 4 : 3;
-        for (uint32_t x = 0; x < h.page.width; ++x, out += bytes) {
-            out[0] = uint8_t(TIFFGetR(in[x]));
-            out[1] = uint8_t(TIFFGetG(in[x]));
-            out[2] = uint8_t(TIFFGetB(in[x]));
-            if (bytes == 4) out[3] = uint8_t(TIFFGetA(in[x]));
+// Rows the RGBA reader is asked for at a time: a whole strip or row of tiles when that is small,
+// else as many rows as fit this size (the reader then decodes a tall strip again for each part).
+constexpr size_t kMaxRgbaBuffer = size_t(16) << 20;
+
+void readThroughRgba(TIFF* tiff, const TiffPageHeader& h, PageRows& rows) {
+    char message[1024] = "";
+    TIFFRGBAImage image;
+    if (!TIFFRGBAImageOK(tiff, message) || !TIFFRGBAImageBegin(&image, tiff, 0, message))
+        fail(kBadData, std::string("TIFF: page cannot be read: ") + message);
+    struct End {
+        TIFFRGBAImage* image;
+        ~End() { TIFFRGBAImageEnd(image); }
+    } end{&image};
+    image.req_orientation = ORIENTATION_TOPLEFT;
+    uint32_t band = 0;
+    if (TIFFIsTiled(tiff))
+        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &band);
+    else
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &band);
+    const uint32_t fitting = uint32_t(std::max<size_t>(kMaxRgbaBuffer / (size_t(h.page.width) * 4), 1));
+    band = std::clamp<uint32_t>(band, 1, std::min(fitting, h.page.height));
+    std::vector<uint32_t> raster(size_t(h.page.width) * band);
+    const int bytes = rows.type() == PixelType::Rgba ? 4 : 3;
+    for (uint32_t first = 0; first < h.page.height; first += band) {
+        const uint32_t count = std::min(band, h.page.height - first);
+        image.row_offset = int(first);
+        image.col_offset = 0;
+        if (!TIFFRGBAImageGet(&image, raster.data(), h.page.width, count))
+            fail(kBadData, "TIFF: page cannot be read");
+        for (uint32_t r = 0; r < count; ++r) {
+            const uint32_t* in = raster.data() + size_t(r) * h.page.width;
+            uint8_t* out = rows.row(first + r);
+            for (uint32_t x = 0; x < h.page.width; ++x, out += bytes) {
+                out[0] = uint8_t(TIFFGetR(in[x]));
+                out[1] = uint8_t(TIFFGetG(in[x]));
+                out[2] = uint8_t(TIFFGetB(in[x]));
+                if (bytes == 4) out[3] = uint8_t(TIFFGetA(in[x]));
+            }
         }
     }
 }
@@ -161,11 +201,11 @@ PageInfo TiffReader::decode(uint32_t page, PageSink& sink) {
     const bool direct = directlyReadable(tiff_.get(), h);
     if (direct && h.photometric == PHOTOMETRIC_YCBCR)
         TIFFSetField(tiff_.get(), TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-    const MutableView view = sink.allocate(h.page.width, h.page.height, h.page.type);
+    PageRows& rows = sink.allocate(h.page.width, h.page.height, h.page.type);
     if (direct)
-        readStrips(tiff_.get(), h, view);
+        readStrips(tiff_.get(), h, rows);
     else
-        readThroughRgba(tiff_.get(), h, view);
+        readThroughRgba(tiff_.get(), h, rows);
     return h.page;
 }
 

@@ -53,32 +53,23 @@ ImageSink::ImageSink(uint32_t type, uint32_t origin)
         fail(kInvalidArgument, "bad origin");
 }
 
-ImagePtr ImageSink::createImage(uint32_t width, uint32_t height, PixelType type) {
-    VLImage image = nullptr;
-    check(VLBase_CreateImage(width, height, uint32_t(type), origin_, &image));
-    return ImagePtr(image);
-}
-
-MutableView ImageSink::allocate(uint32_t width, uint32_t height, PixelType type) {
-    if (type_ == 0 || PixelType(type_) == type) {
-        image_ = createImage(width, height, type);
-        return mutableViewOf(image_.get());
-    }
-    staging_ = Bitmap(width, height, type);
-    staged_ = true;
-    return staging_.mutableView();
+PageRows& ImageSink::allocate(uint32_t width, uint32_t height, PixelType type) {
+    rows_ = PageRows(width, height, type);
+    allocated_ = true;
+    return rows_;
 }
 
 ImagePtr ImageSink::finish(Resolution resolution) {
-    if (staged_) {
-        image_ = createImage(staging_.width(), staging_.height(), PixelType(type_));
-        convertPixels(staging_.view(), mutableViewOf(image_.get()));
-        staging_ = Bitmap();
-        staged_ = false;
-    }
-    if (!image_) fail(kBadData, "nothing decoded");
-    check(VLBase_SetImageDpi(image_.get(), resolution.x, resolution.y));
-    return std::move(image_);
+    if (!allocated_) fail(kBadData, "nothing decoded");
+    const uint32_t type = type_ ? type_ : uint32_t(rows_.type());
+    VLImage created = nullptr;
+    check(VLBase_CreateImage(rows_.width(), rows_.height(), type, origin_, &created));
+    ImagePtr image(created);
+    rows_.moveInto(mutableViewOf(image.get()));
+    rows_ = PageRows();
+    allocated_ = false;
+    check(VLBase_SetImageDpi(image.get(), resolution.x, resolution.y));
+    return image;
 }
 
 VLImageInfo loadedImageInfo(const PageInfo& page, uint32_t type, uint32_t origin) {

@@ -4,6 +4,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <type_traits>
 
 using namespace imgfmt_test;
@@ -246,5 +247,76 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ForeignTiffLayout,
                          ::testing::Values(Layout::Grey16, Layout::Palette, Layout::PlanarRgb,
                                            Layout::TiledRgb),
                          layoutName);
+
+// Tall pages read in parts (a row at a time from a large strip, bands through the RGBA reader, rows
+// of tiles) come back with every row in its place: row y is grey level y % 251.
+enum class TallLayout { LargeGreyStrip, LargeGrey16Strip, TiledGrey };
+
+uint8_t levelOfRow(uint32_t y) {
+    return uint8_t(y % 251);
+}
+
+void writeTall(const std::string& path, TallLayout layout, uint32_t width, uint32_t height) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    const bool wide = layout == TallLayout::LargeGrey16Strip;
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, wide ? 16 : 8);
+    if (layout == TallLayout::TiledGrey) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, 16);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, 16);
+        std::vector<uint8_t> tile(16 * 16);
+        for (uint32_t ty = 0; ty < height; ty += 16)
+            for (uint32_t tx = 0; tx < width; tx += 16) {
+                for (uint32_t r = 0; r < 16; ++r)
+                    std::fill_n(tile.begin() + r * 16, 16, levelOfRow(ty + r));
+                TIFFWriteTile(tiff, tile.data(), tx, ty, 0, 0);
+            }
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height); // one strip
+        std::vector<uint16_t> row16(width);
+        std::vector<uint8_t> row8(width);
+        for (uint32_t y = 0; y < height; ++y) {
+            std::fill(row16.begin(), row16.end(), uint16_t(levelOfRow(y) * 257));
+            std::fill(row8.begin(), row8.end(), levelOfRow(y));
+            TIFFWriteScanline(tiff, wide ? static_cast<void*>(row16.data()) : row8.data(), y, 0);
+        }
+    }
+    TIFFClose(tiff);
+}
+
+struct TallCase {
+    TallLayout layout;
+    uint32_t width, height;
+    const char* name;
+};
+
+class TallTiff : public ::testing::TestWithParam<TallCase> {};
+
+TEST_P(TallTiff, ReadInPartsKeepsEveryRowInItsPlace) {
+    const std::string path = testFolder() + "tall.tif";
+    writeTall(path, GetParam().layout, GetParam().width, GetParam().height);
+    Image image = load(path, 2);
+    ASSERT_TRUE(image);
+    VLImageInfo info{};
+    VLBase_GetImageInfo(image.get(), &info);
+    ASSERT_EQ(info.height, GetParam().height);
+    for (uint32_t y = 0; y < info.height; y += 7) {
+        const auto row = rowOf(image.get(), y);
+        ASSERT_EQ(row[0], levelOfRow(y)) << "row " << y;
+        ASSERT_EQ(row[info.width - 1], levelOfRow(y)) << "row " << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, TallTiff,
+    ::testing::Values(TallCase{TallLayout::LargeGreyStrip, 4200, 4100, "StripAboveTheStripBuffer"},
+                      TallCase{TallLayout::LargeGrey16Strip, 2048, 2100, "Grey16InTwoBands"},
+                      TallCase{TallLayout::TiledGrey, 64, 160, "TiledGrey"}),
+    [](const ::testing::TestParamInfo<TallCase>& info) { return std::string(info.param.name); });
 
 } // namespace

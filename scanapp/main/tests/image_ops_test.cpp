@@ -2,6 +2,7 @@
 // dialog, automatic crop, the annotation editor, rotating files and the image information report; the
 // page is marked as changed and saved over its file, which is then read back with Qt.
 #include "MainWindow.h"
+#include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
 
 #include <ConfigAccess.h>
@@ -23,6 +24,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGraphicsRectItem>
 #include <QImage>
 #include <QPushButton>
@@ -477,5 +479,67 @@ TEST_F(ImageOpsFixture, ThirdPageOfATiffWithoutResolution) {
     EXPECT_EQ(imageRows[5], "DPI=Not supported");
     EXPECT_EQ(imageRows[6], "Print size=Not supported");
 }
+
+// ---- a page that cannot be shown ----
+
+// The PNG with its header claiming 30000 x 30000 pixels, more than the library reads (CRC-32 of
+// the chunk as the PNG format computes it).
+QByteArray claimingTooMuch(const QByteArray& png) {
+    QByteArray out = png;
+    const int ihdr = out.indexOf("IHDR");
+    for (int i = 0; i < 8; i += 4) {
+        out[ihdr + 4 + i] = 0, out[ihdr + 5 + i] = 0;
+        out[ihdr + 6 + i] = char(30000 >> 8), out[ihdr + 7 + i] = char(30000 & 0xFF);
+    }
+    uint32_t crc = 0xFFFFFFFFu;
+    for (int i = ihdr; i < ihdr + 4 + 13; ++i) {
+        crc ^= uint8_t(out[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    crc ^= 0xFFFFFFFFu;
+    for (int i = 0; i < 4; ++i)
+        out[ihdr + 17 + i] = char(crc >> (24 - 8 * i));
+    return out;
+}
+
+struct UnshownCase {
+    const char* name;
+    QByteArray (*damage)(const QByteArray& png);
+};
+
+void PrintTo(const UnshownCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+struct UnshownPage : ImageOpsFixture, ::testing::WithParamInterface<UnshownCase> {};
+
+TEST_P(UnshownPage, IsToldInRedInTheStatusBarAndKeepsItsPlaceInTheList) {
+    const QString path = writePage(GetParam().name);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray damaged = GetParam().damage(file.readAll());
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(damaged);
+    file.close();
+    prompts.openAnswers = QStringList{path};
+    window->form()->act_open->trigger();
+    EXPECT_EQ(window->shownImage(), nullptr);
+    EXPECT_EQ(window->statusWidget()->statusText().toStdString(),
+              "The page cannot be shown: File data error");
+    EXPECT_TRUE(window->statusWidget()->statusIsError());
+    int listed = 0;
+    window->findChild<VLImgThumb*>()->getItemCount(&listed);
+    EXPECT_EQ(listed, 1) << "the page list keeps the file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, UnshownPage,
+    ::testing::Values(UnshownCase{"cut.png", [](const QByteArray& png) { return png.left(png.size() / 2); }},
+                      UnshownCase{"large.png", claimingTooMuch}),
+    [](const ::testing::TestParamInfo<UnshownCase>& info) {
+        return std::string(info.param.name[0] == 'c' ? "CutShort" : "TooLarge");
+    });
 
 } // namespace

@@ -1,0 +1,73 @@
+// Pixel memory of freed images: a bounded cache keeps a few pages' worth for the next images of the
+// same size and gives the rest back to the system. Measured as the process's resident memory, in an
+// executable of its own so that no other test's images sit in the cache.
+#include "VLBase.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+constexpr long kMb = 1024 * 1024;
+constexpr long kCacheMb = 256; // what the cache may hold
+constexpr long kSlackMb = 24;  // the allocator's rounding and the test's own
+
+long residentMb() {
+    long pages = 0, resident = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm) return -1;
+    const int read = std::fscanf(statm, "%ld %ld", &pages, &resident);
+    std::fclose(statm);
+    return read == 2 ? resident * ::sysconf(_SC_PAGESIZE) / kMb : -1;
+}
+
+// An RGB image (heap pixels) or a BGR one (a bitmap section) of about megabytes, every byte written.
+VLImage makeImage(uint32_t type, long megabytes, uint32_t extraRows = 0) {
+    const uint32_t width = 4096;
+    const uint32_t height = uint32_t(megabytes * kMb / (width * 3)) + extraRows;
+    VLImage image = nullptr;
+    EXPECT_EQ(VLBase_CreateImage(width, height, type, 1, &image), 0);
+    return image;
+}
+
+TEST(PixelMemory, AFreedImageLargerThanTheCacheGoesBackAtOnce) {
+    const long before = residentMb();
+    VLImage image = makeImage(4, kCacheMb + 40);
+    ASSERT_NE(image, nullptr);
+    EXPECT_GE(residentMb(), before + kCacheMb);
+    VLBase_DestroyImage(image);
+    EXPECT_LE(residentMb(), before + kSlackMb);
+}
+
+TEST(PixelMemory, FreedImagesAreKeptUpToTheCacheAndTheRestGoesBack) {
+    const long before = residentMb();
+    // Six pages of 100 MB, each of its own size so none reuses another's memory, both kinds of
+    // pixel memory.
+    for (uint32_t i = 0; i < 6; ++i) {
+        VLImage image = makeImage(i % 2 ? 3 : 4, 100, i);
+        ASSERT_NE(image, nullptr);
+        VLBase_DestroyImage(image);
+    }
+    const long after = residentMb();
+    EXPECT_LE(after, before + kCacheMb + kSlackMb);
+}
+
+TEST(PixelMemory, AKeptBlockServesTheNextImageOfItsSize) {
+    VLImage first = makeImage(4, 64);
+    ASSERT_NE(first, nullptr);
+    uint8_t* firstPixels = nullptr;
+    VLBase_GetImageData(first, &firstPixels);
+    VLBase_DestroyImage(first);
+    const long between = residentMb();
+    VLImage second = makeImage(4, 64);
+    ASSERT_NE(second, nullptr);
+    uint8_t* secondPixels = nullptr;
+    VLBase_GetImageData(second, &secondPixels);
+    EXPECT_EQ(secondPixels, firstPixels);
+    EXPECT_LE(residentMb(), between + kSlackMb);
+    VLBase_DestroyImage(second);
+}
+
+} // namespace
