@@ -115,12 +115,14 @@ void Dialog_SaveAs::on_dialog_accepted() {
     }
     // The question names the file as it will be written, suffix included; No leaves the choice open.
     const bool exists = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
-    if (exists &&
-        !userPrompts().askYesNo(
+    if (exists) {
+        ui->fileDialog->setVisible(true); // the choice stays in view behind the question
+        // No is the default: Return alone replaces nothing.
+        const QMessageBox::StandardButton answer = userPrompts().ask(
             this, QMessageBox::Question, tr("Question"),
-            tr("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(path)))) {
-        ui->fileDialog->setVisible(true);
-        return;
+            tr("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(path)),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes) return;
     }
     replaceAgreed = exists;
     if (!folderToCreate.isEmpty()) QDir().mkpath(folderToCreate);

@@ -358,9 +358,8 @@ TEST_F(ExportProgressDialog, ExistingFilesAreReplacedOnlyAfterOneQuestionThatCou
                                out + QStringLiteral("scan003.jpg")};
     EXPECT_EQ(exportTargets(job(QStringLiteral(".jpg"), false, files)), expected);
 
-    // No: nothing is to be written.
+    // No, the default: nothing is to be written.
     QStringList replaceable{QStringLiteral("stale")};
-    prompts.answerYes = false;
     EXPECT_FALSE(Dialog_ExportImageFile::askReplacing(nullptr, out, QStringLiteral("scan"),
                                                       QStringLiteral(".jpg"), false, files, &replaceable));
     ASSERT_EQ(prompts.questions.size(), 1u);
@@ -374,7 +373,7 @@ TEST_F(ExportProgressDialog, ExistingFilesAreReplacedOnlyAfterOneQuestionThatCou
     EXPECT_EQ(outputs(), (QStringList{"scan001.jpg", "scan002.jpg"}));
 
     // Yes: the two are replaced and the third written.
-    prompts.answerYes = true;
+    prompts.buttonAnswers = {QMessageBox::Yes};
     ASSERT_TRUE(Dialog_ExportImageFile::askReplacing(nullptr, out, QStringLiteral("scan"),
                                                      QStringLiteral(".jpg"), false, files, &replaceable));
     EXPECT_EQ(replaceable, expected.mid(0, 2));
@@ -388,7 +387,6 @@ TEST_F(ExportProgressDialog, ExistingFilesAreReplacedOnlyAfterOneQuestionThatCou
 
     // One existing multi-page target is named; nothing existing asks nothing.
     prompts.questions.clear();
-    prompts.answerYes = false;
     plant(out + QStringLiteral("scan.pdf"), "report");
     EXPECT_FALSE(Dialog_ExportImageFile::askReplacing(nullptr, out, QStringLiteral("scan"),
                                                       QStringLiteral(".pdf"), true, files, &replaceable));

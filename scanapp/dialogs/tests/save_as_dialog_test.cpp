@@ -84,8 +84,7 @@ TEST_P(SaveAsDialog, ANameTypedWithoutSuffixIsAskedAboutUnderItsFinalName) {
     QLineEdit* nameEdit = fileDialogNameEdit(fileDialog);
     ASSERT_NE(nameEdit, nullptr);
     QTest::keyClicks(nameEdit, QStringLiteral("scan001"));
-    // No: the choice stays open, nothing is accepted.
-    prompts.answerYes = false;
+    // No, the default: the choice stays open, nothing is accepted.
     fileDialogAcceptButton(fileDialog)->click();
     ASSERT_EQ(prompts.questions.size(), 1u);
     EXPECT_TRUE(prompts.questions[0].text.contains(QStringLiteral("scan001.jpg")))
@@ -94,7 +93,7 @@ TEST_P(SaveAsDialog, ANameTypedWithoutSuffixIsAskedAboutUnderItsFinalName) {
     EXPECT_TRUE(dialog.getSavePath().isEmpty());
     EXPECT_TRUE(fileDialog->isVisible());
     // Yes: accepted, and the caller knows the file may be replaced.
-    prompts.answerYes = true;
+    prompts.buttonAnswers = {QMessageBox::Yes};
     nameEdit->setText(QStringLiteral("scan001"));
     fileDialogAcceptButton(fileDialog)->click();
     EXPECT_EQ(prompts.questions.size(), 2u);

@@ -158,6 +158,7 @@ TEST_F(WindowOutput, SaveAsOntoAListedFileIsRefusedAndLeavesItAsItWas) {
         // Qt's own overwrite question would need a person; the window's refusal is what is tested.
         dialog->fileDialog()->setOption(QFileDialog::DontConfirmOverwrite);
     });
+    prompts.buttonAnswers = {QMessageBox::Yes}; // even after a yes to replacing it
     window->form()->act_saveAs->trigger();
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text, "find savePath in thumbnail");
@@ -269,7 +270,6 @@ TEST_F(WindowOutput, ExportAsksOnceBeforeReplacingAndNoWritesNothing) {
     plant(out.path() + "/scan002.jpg", second);
     bool exportRan = false;
     window->runDialog = exportAnswer(out.path(), {0, false, "radio_chosenPages", "scan"}, &exportRan);
-    prompts.answerYes = false;
     window->form()->act_Export->trigger();
     ASSERT_EQ(prompts.questions.size(), 1u);
     EXPECT_TRUE(prompts.questions[0].text.startsWith("2 of the files this export writes already exist"))
@@ -280,7 +280,7 @@ TEST_F(WindowOutput, ExportAsksOnceBeforeReplacingAndNoWritesNothing) {
     EXPECT_EQ(bytesOf(out.path() + "/scan002.jpg"), second);
     EXPECT_EQ(written(), (QStringList{"scan001.jpg", "scan002.jpg"}));
 
-    prompts.answerYes = true;
+    prompts.buttonAnswers = {QMessageBox::Yes};
     window->form()->act_Export->trigger();
     EXPECT_TRUE(exportRan);
     ASSERT_EQ(prompts.shown.size(), 1u);
@@ -295,7 +295,6 @@ TEST_F(WindowOutput, SaveAsAsksAboutTheNameWithItsSuffixAndNoKeepsTheFile) {
     ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
     planted.write("the user's scan001");
     planted.close();
-    prompts.answerYes = false;
     window->runDialog = saveAsAnswer(out.path(), 0, QStringLiteral("scan001"));
     window->form()->act_saveAs->trigger();
     ASSERT_EQ(prompts.questions.size(), 1u);
@@ -304,7 +303,7 @@ TEST_F(WindowOutput, SaveAsAsksAboutTheNameWithItsSuffixAndNoKeepsTheFile) {
     ASSERT_TRUE(planted.open(QIODevice::ReadOnly));
     EXPECT_EQ(planted.readAll(), QByteArray("the user's scan001"));
     planted.close();
-    prompts.answerYes = true;
+    prompts.buttonAnswers = {QMessageBox::Yes};
     window->form()->act_saveAs->trigger();
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text, "save succeed");
