@@ -34,7 +34,8 @@ enum {
     VL_TIMEOUT = 8,
     VL_FILE_NOT_EXIST = 9,
     VL_LIBRARY_LOAD_FAILED = 10,
-    VL_FILE_DATA_ERROR = 11
+    VL_FILE_DATA_ERROR = 11,
+    VL_DISK_FULL = 12 /* no space left on the disk, or the user's quota used up */
 };
 
 /* ---- Images (record, creation, conversion, transforms, DIBs and bitmaps) ---- */

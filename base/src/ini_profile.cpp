@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vl::base {
 
@@ -47,19 +49,32 @@ int parseProfileInt(std::string_view text) {
 
 namespace {
 
+// Whether the file exists and its owner made it read-only (no write permission for anyone), or this
+// process may not write it. Replacing goes through the folder, which would ignore both.
+bool isReadOnlyFile(const char* file) {
+    struct stat st {};
+    if (::stat(file, &st) != 0) return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(file, W_OK) != 0;
+}
+
 // Shared road of the changing exports. A file that exists but cannot be read is never rewritten,
-// so its content cannot be lost to a file holding the change alone.
+// so its content cannot be lost to a file holding the change alone; a read-only file is left as
+// it is.
 template <class Edit>
 int changeProfile(const char* file, Edit&& edit) {
     std::string content;
     FileRead read = readWholeFile(file, content);
     if (read == FileRead::Unreadable) return VL_ACCESS_DENIED;
+    if (read == FileRead::Read && isReadOnlyFile(file)) {
+        VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "IniWriteValue: read-only file %s", file);
+        return VL_ACCESS_DENIED;
+    }
     IniDocument document = read == FileRead::Read ? IniDocument::parse(content) : IniDocument{};
     edit(document);
     if (!replaceFileAtomically(file, document.serialize())) {
         int error = errno;
         VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "IniWriteValue: fopen fail %s errno=%d", file, error);
-        return VL_ACCESS_DENIED;
+        return error == ENOSPC || error == EDQUOT ? VL_DISK_FULL : VL_ACCESS_DENIED;
     }
     return VL_OK;
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "small_file_system.h"
+
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -275,6 +277,40 @@ TEST_F(IniProfileFile, UnreadableFileIsNeverRewritten) {
     EXPECT_EQ(geteuid() == 0 ? asUnprivilegedUser(folder_, change) : change(), VL_ACCESS_DENIED);
     chmod(path_.c_str(), 0600);
     EXPECT_EQ(after(), "[s]\nk=1\n");
+}
+
+TEST_F(IniProfileFile, ReadOnlyFileIsNeverReplaced) {
+    // The folder is writable, so a replacement through it would succeed: the file's own mode counts.
+    const std::string old = "[s]\r\nk=1\r\n";
+    prepare(old.c_str());
+    chmod(path_.c_str(), 0444);
+    EXPECT_EQ(VLBase_SetProfileString(path_.c_str(), "s", "k", "2"), VL_ACCESS_DENIED);
+    EXPECT_EQ(VLBase_SetProfileInt(path_.c_str(), "s", "n", 3), VL_ACCESS_DENIED);
+    EXPECT_EQ(VLBase_RemoveProfileSection(path_.c_str(), "s"), VL_ACCESS_DENIED);
+    struct stat info {};
+    ASSERT_EQ(stat(path_.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0444u);
+    EXPECT_EQ(after(), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+    // Made writable again, it changes as usual.
+    chmod(path_.c_str(), 0644);
+    EXPECT_EQ(VLBase_SetProfileString(path_.c_str(), "s", "k", "2"), VL_OK);
+    EXPECT_EQ(after(), "[s]\r\nk=2\r\n");
+}
+
+TEST_F(IniProfileFile, WriteOnAFullDiskAnswersDiskFullAndLeavesTheOldFile) {
+    const std::string folder = folder_.string();
+    const int result = vl::testing::runOnSmallFileSystem(folder, 64 * 1024, [&] {
+        const std::string old = "[s]\r\nk=1\r\n";
+        writeBytes(path_, old);
+        if (!vl::testing::fillFileSystem(folder, "filler", 0)) return 10;
+        const int set = VLBase_SetProfileString(path_.c_str(), "s", "k", std::string(8192, 'v').c_str());
+        if (set != VL_DISK_FULL) return 20 + set;
+        if (readBytes(path_) != old) return 11;
+        return std::distance(fs::directory_iterator(folder_), fs::directory_iterator()) == 2 ? 0 : 12;
+    });
+    if (result == vl::testing::kNoSmallFileSystem) GTEST_SKIP() << "no small file system can be made here";
+    EXPECT_EQ(result, 0);
 }
 
 TEST_F(IniProfileFile, WriteIntoMissingFolderAnswersAccessDeniedAndLogsIt) {

@@ -31,6 +31,9 @@ Dialog_Export::Dialog_Export(int itemCount, const std::vector<int>& selectedItem
 
     const QStringList filters = outputFilters(kOutputFormatCount);
     embedSaveFileDialog(ui->fileDialog, filters);
+    // The file dialog would ask about the base name as typed; the main window asks once about the
+    // files the export really writes.
+    ui->fileDialog->setOption(QFileDialog::DontConfirmOverwrite, true);
     connect(ui->fileDialog, &QFileDialog::accepted, this, &Dialog_Export::on_dialog_accepted);
     connect(ui->fileDialog, &QFileDialog::rejected, this, &QWidget::close);
     connect(ui->fileDialog, &QFileDialog::filterSelected, this, &Dialog_Export::on_filterSelected);

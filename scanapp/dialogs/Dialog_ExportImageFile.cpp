@@ -5,11 +5,14 @@
 #include "ui_Dialog_ExportImageFile.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
 ExportJob makeJob(QString savePath, QString saveName, QString suffix, bool saveAsMulti, int jpegQuality,
-                  int tiffCompBW, int tiffCompClr, int tiffQuality, bool ocr, QStringList files) {
+                  int tiffCompBW, int tiffCompClr, int tiffQuality, bool ocr, QStringList files,
+                  QStringList replaceable) {
     ExportJob job;
     job.savePath = std::move(savePath);
     job.saveName = std::move(saveName);
@@ -18,6 +21,7 @@ ExportJob makeJob(QString savePath, QString saveName, QString suffix, bool saveA
     job.params = {jpegQuality, tiffCompBW, tiffCompClr, tiffQuality};
     job.ocr = ocr;
     job.files = std::move(files);
+    job.replaceable = std::move(replaceable);
     return job;
 }
 
@@ -33,10 +37,10 @@ void ExportImageFileThread(VLThread, void* param) {
 Dialog_ExportImageFile::Dialog_ExportImageFile(QString savePath, QString saveName, QString suffix,
                                                bool saveAsMulti, int jpegQuality, int tiffCompBW,
                                                int tiffCompClr, int tiffQuality, bool ocr, QStringList files,
-                                               QWidget* parent)
+                                               QWidget* parent, QStringList replaceable)
     : QDialog(parent), ui(std::make_unique<Ui::Dialog_ExportImageFile>()),
       job(makeJob(std::move(savePath), std::move(saveName), std::move(suffix), saveAsMulti, jpegQuality,
-                  tiffCompBW, tiffCompClr, tiffQuality, ocr, std::move(files))) {
+                  tiffCompBW, tiffCompClr, tiffQuality, ocr, std::move(files), std::move(replaceable))) {
     ui->setupUi(this);
     ui->progressBar->setRange(0, job.files.size());
     ui->progressBar->setValue(0);
@@ -50,6 +54,35 @@ Dialog_ExportImageFile::Dialog_ExportImageFile(QString savePath, QString saveNam
         QMetaObject::invokeMethod(
             this, [this] { on_finish(1); }, Qt::QueuedConnection);
     }
+}
+
+bool Dialog_ExportImageFile::askReplacing(QWidget* parent, const QString& savePath, const QString& saveName,
+                                          const QString& suffix, bool saveAsMulti, const QStringList& files,
+                                          QStringList* replaceable) {
+    ExportJob job;
+    job.savePath = savePath;
+    job.saveName = saveName;
+    job.suffix = suffix;
+    job.saveAsMulti = saveAsMulti;
+    job.files = files;
+    QStringList existing;
+    for (const QString& target : exportTargets(job))
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) existing << target;
+    replaceable->clear();
+    if (existing.isEmpty()) return true;
+    const QString text =
+        existing.size() == 1
+            ? tr("%1 already exists.\nDo you want to replace it?")
+                  .arg(QDir::toNativeSeparators(existing.first()))
+            : tr("%1 of the files this export writes already exist in %2.\nDo you want to replace them?")
+                  .arg(existing.size())
+                  .arg(QDir::toNativeSeparators(savePath));
+    // No is the default: Return alone replaces nothing.
+    if (userPrompts().ask(parent, QMessageBox::Question, tr("Question"), text,
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return false;
+    *replaceable = existing;
+    return true;
 }
 
 Dialog_ExportImageFile::~Dialog_ExportImageFile() {

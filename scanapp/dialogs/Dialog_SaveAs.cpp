@@ -7,9 +7,11 @@
 #include "OutputFormats.h"
 #include "OutputPaths.h"
 #include "SaveParams.h"
+#include "UserPrompts.h"
 #include "ui_Dialog_SaveAs.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -33,6 +35,9 @@ Dialog_SaveAs::Dialog_SaveAs(bool mode, QWidget* parent)
 
     const QStringList filters = outputFilters(filterCount);
     embedSaveFileDialog(ui->fileDialog, filters);
+    // The file dialog would ask about the name as typed, before the suffix is added: the question
+    // about the final name is asked on accepting.
+    ui->fileDialog->setOption(QFileDialog::DontConfirmOverwrite, true);
     connect(ui->fileDialog, &QFileDialog::accepted, this, &Dialog_SaveAs::on_dialog_accepted);
     connect(ui->fileDialog, &QFileDialog::rejected, this, &QWidget::close);
     connect(ui->fileDialog, &QFileDialog::filterSelected, this, &Dialog_SaveAs::on_filterSelected);
@@ -62,6 +67,10 @@ QString Dialog_SaveAs::getSavePath() const {
 
 bool Dialog_SaveAs::isOcr() const {
     return filterIndex >= kFirstOcrFilter;
+}
+
+bool Dialog_SaveAs::replacesExisting() const {
+    return replaceAgreed;
 }
 
 int Dialog_SaveAs::getJpegQuality() const {
@@ -104,6 +113,18 @@ void Dialog_SaveAs::on_dialog_accepted() {
         ui->fileDialog->setVisible(true);
         return;
     }
+    // The question names the file as it will be written, suffix included; No leaves the choice open.
+    const bool exists = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+    if (exists) {
+        ui->fileDialog->setVisible(true); // the choice stays in view behind the question
+        // No is the default: Return alone replaces nothing.
+        const QMessageBox::StandardButton answer = userPrompts().ask(
+            this, QMessageBox::Question, tr("Question"),
+            tr("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(path)),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes) return;
+    }
+    replaceAgreed = exists;
     if (!folderToCreate.isEmpty()) QDir().mkpath(folderToCreate);
     savePath = path;
     setCfgInt(kSection, "suffix", filterIndex);

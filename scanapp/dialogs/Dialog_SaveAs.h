@@ -27,6 +27,8 @@ public:
     QString getSavePath() const;
     // A text-recognition filter is chosen.
     bool isOcr() const;
+    // The accepted path names an existing file and the user agreed to replace it.
+    bool replacesExisting() const;
     // [saveParam] as stored at the call.
     int getJpegQuality() const;
     int getTiffCompBW() const;
@@ -51,5 +53,6 @@ private:
     int filterCount;
     int filterIndex = 0;
     QString savePath;
+    bool replaceAgreed = false;
     bool done = false;
 };

@@ -92,6 +92,12 @@ int forEachPage(const ExportJob& job, const std::atomic<bool>& stop, const std::
     return 0;
 }
 
+// Writes the target through `write` (given the path to write): over an existing file only when the
+// user agreed to replace it.
+int writeTarget(const ExportJob& job, const QString& target, const FileWrite& write) {
+    return writeFileAs(target, job.replaceable.contains(target), write);
+}
+
 int exportRecognised(const ExportJob& job, const QString& target, const std::atomic<bool>& stop,
                      const std::function<void(int)>& progress) {
     VLImgProcOcrMgr raw = nullptr;
@@ -105,7 +111,9 @@ int exportRecognised(const ExportJob& job, const QString& target, const std::ato
         &gathered);
     if (result != 0) return result;
     if (stop && gathered == 0) return kExportStoppedEmpty;
-    return VLImgProc_ImageListOCRToFile(manager.get(), 0, bytes(target).c_str(), nullptr, nullptr);
+    return writeTarget(job, target, [&manager](const std::string& path) {
+        return VLImgProc_ImageListOCRToFile(manager.get(), 0, path.c_str(), nullptr, nullptr);
+    });
 }
 
 int exportGif(const ExportJob& job, const QString& target, const std::atomic<bool>& stop,
@@ -124,38 +132,50 @@ int exportGif(const ExportJob& job, const QString& target, const std::atomic<boo
             canvas.height = std::max(canvas.height, info.height);
         }
     }
-    VLImgFmtGifWriter writer = nullptr;
-    int written = 0;
-    int result = VLImgFmt_OpenGifWriter(bytes(target).c_str(), &canvas, &writer);
-    if (result != 0) return result;
-    result = forEachPage(
-        job, stop, progress,
-        [writer](const Image& image) {
-            return VLImgFmt_SaveImageToGifWriter(writer, kGifFrameDelayMs, kGifNoTransparency, image.get());
-        },
-        &written);
-    // Frames are written when the file is closed: a failed close is a failed export.
-    const int closed = VLImgFmt_CloseGifWriter(writer);
-    if (result != 0) return result;
-    return stop && written == 0 ? kExportStoppedEmpty : closed;
+    return writeTarget(job, target, [&](const std::string& path) {
+        VLImgFmtGifWriter writer = nullptr;
+        int written = 0;
+        int result = VLImgFmt_OpenGifWriter(path.c_str(), &canvas, &writer);
+        if (result != 0) return result;
+        result = forEachPage(
+            job, stop, progress,
+            [writer](const Image& image) {
+                return VLImgFmt_SaveImageToGifWriter(writer, kGifFrameDelayMs, kGifNoTransparency,
+                                                     image.get());
+            },
+            &written);
+        if (result == 0 && stop && written == 0) result = kExportStoppedEmpty;
+        // A failed export writes nothing; frames are written when the file is closed.
+        if (result != 0) {
+            VLImgFmt_DiscardGifWriter(writer);
+            return result;
+        }
+        return VLImgFmt_CloseGifWriter(writer);
+    });
 }
 
 int exportMultiPage(const ExportJob& job, const QString& target, const std::atomic<bool>& stop,
                     const std::function<void(int)>& progress) {
-    VLImgFmtWriter writer = nullptr;
-    int written = 0;
-    int result = VLImgFmt_OpenImageWriter(bytes(target).c_str(), 0, &writer);
-    if (result != 0) return result;
-    result = forEachPage(
-        job, stop, progress,
-        [writer, &job](const Image& image) {
-            const VLImgFmtSaveInfo info = recordFor(image, job.params);
-            return VLImgFmt_SaveImageToWriter(writer, image.get(), &info);
-        },
-        &written);
-    const int closed = VLImgFmt_CloseImageWriter(writer);
-    if (result != 0) return result;
-    return stop && written == 0 ? kExportStoppedEmpty : closed;
+    return writeTarget(job, target, [&](const std::string& path) {
+        VLImgFmtWriter writer = nullptr;
+        int written = 0;
+        int result = VLImgFmt_OpenImageWriter(path.c_str(), 0, &writer);
+        if (result != 0) return result;
+        result = forEachPage(
+            job, stop, progress,
+            [writer, &job](const Image& image) {
+                const VLImgFmtSaveInfo info = recordFor(image, job.params);
+                return VLImgFmt_SaveImageToWriter(writer, image.get(), &info);
+            },
+            &written);
+        if (result == 0 && stop && written == 0) result = kExportStoppedEmpty;
+        // A failed export leaves the target as it was: the writer goes without writing.
+        if (result != 0) {
+            VLImgFmt_DiscardImageWriter(writer);
+            return result;
+        }
+        return VLImgFmt_CloseImageWriter(writer);
+    });
 }
 
 int exportPageFiles(const ExportJob& job, const std::atomic<bool>& stop,
@@ -177,7 +197,9 @@ int exportPageFiles(const ExportJob& job, const std::atomic<bool>& stop,
             const int loaded = loadPage(reader, page, &image);
             if (loaded != 0) return loaded;
             const VLImgFmtSaveInfo info = recordFor(image, job.params);
-            result = saveOrOcrImage(image.get(), &info, job.ocr, bytes(target).c_str());
+            result = writeTarget(job, target, [&](const std::string& path) {
+                return saveOrOcrImage(image.get(), &info, job.ocr, path.c_str());
+            });
             ++counter;
             if (result != 0) return result;
         }
@@ -186,6 +208,22 @@ int exportPageFiles(const ExportJob& job, const std::atomic<bool>& stop,
 }
 
 } // namespace
+
+QStringList exportTargets(const ExportJob& job) {
+    if (job.saveAsMulti) return {job.savePath + job.saveName + job.suffix};
+    QStringList targets;
+    bool numbered = job.files.size() > 1;
+    int counter = 1;
+    for (int i = 0; i < job.files.size(); ++i) {
+        Reader reader;
+        uint32_t pages = 0;
+        if (openReader(job.files.at(i), &reader, &pages) != 0) break;
+        if (i == 0) numbered = exportNumbersFiles(job.files.size(), static_cast<int>(pages));
+        for (uint32_t page = 0; page < pages; ++page)
+            targets << exportFilePath(job.savePath, job.saveName, job.suffix, numbered, counter++);
+    }
+    return targets;
+}
 
 int runExport(const ExportJob& job, const std::atomic<bool>& stop, const std::function<void(int)>& progress) {
     if (!job.saveAsMulti) return exportPageFiles(job, stop, progress);

@@ -1,6 +1,8 @@
 // The work of an export: reads every page of the listed files through the image file library and
 // writes them into one multi-page file (an image writer, a GIF writer, or one text-recognised
-// document) or into one file per page. Runs on the export dialog's worker thread; no widgets.
+// document) or into one file per page. A failed multi-page export leaves the target as it was, and
+// no file is replaced unless the user agreed to it. Runs on the export dialog's worker thread; no
+// widgets.
 #pragma once
 
 #include "SaveParams.h"
@@ -19,12 +21,19 @@ struct ExportJob {
     SaveParams params;
     bool ocr = false;
     QStringList files;
+    // Targets that existed and that the user agreed to replace; every other target is written only
+    // as a new file, never over one that has appeared meanwhile.
+    QStringList replaceable;
 };
 
 // Result of an export whose output would replace a file it still has to read.
 constexpr int kExportTargetIsInput = 0x4E01;
 // Result of a multi-page export stopped before its first page: there is nothing to write.
 constexpr int kExportStoppedEmpty = 0x4E02;
+
+// The files the export will write, in order: the one multi-page file, or one per page (the pages of
+// every file counted; the list ends before a file that cannot be read, where the export would stop).
+QStringList exportTargets(const ExportJob& job);
 
 // 0 or the result code of the first failing call. `stop` is polled between pages and files: a
 // stopped multi-page export closes (or recognises) what it has; `progress` receives the index of

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -65,9 +66,23 @@ std::uint64_t folderFileCount(const QString& folder) {
     return folderTotals(folder).files;
 }
 
+namespace {
+
+bool endsWithSeparator(const QString& path) {
+    return path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'));
+}
+
+// The last component of a folder path that ends in a separator.
+QString lastFolderName(const QString& folder) {
+    const QString inner = folder.left(folder.size() - 1);
+    const int separator = std::max(inner.lastIndexOf(QLatin1Char('/')), inner.lastIndexOf(QLatin1Char('\\')));
+    return inner.mid(separator + 1);
+}
+
+} // namespace
+
 bool isClearableCachePath(const QString& path) {
-    return !path.isEmpty() &&
-           (path.endsWith(QLatin1String("Cache/")) || path.endsWith(QLatin1String("Cache\\")));
+    return endsWithSeparator(path) && lastFolderName(path) == QLatin1String("Cache");
 }
 
 bool removeFolderTree(const QString& folder) {
@@ -80,8 +95,9 @@ bool removeFolderTree(const QString& folder) {
 
 QString cachePathForChosenFolder(const QString& chosen) {
     QString path = chosen;
-    if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
-    if (!path.endsWith(QLatin1String("Cache/"), Qt::CaseInsensitive)) path += QLatin1String("Cache/");
+    if (!endsWithSeparator(path)) path += QLatin1Char('/');
+    // A folder of the user's whose name merely ends in "Cache" (PhotoCache) gets one of its own.
+    if (lastFolderName(path) != QLatin1String("Cache")) path += QLatin1String("Cache/");
     return standardiseFileName(path);
 }
 

@@ -21,13 +21,14 @@ CacheFigures cacheFigures(std::uint64_t bytes);
 std::uint64_t folderByteSize(const QString& folder);
 std::uint64_t folderFileCount(const QString& folder);
 
-// Only a folder whose path ends in "Cache/" or "Cache\" (exactly so) may be cleared.
+// Only a folder whose last component is exactly "Cache", written with its final separator, may be
+// cleared; "PhotoCache/" or "cache/" never.
 bool isClearableCachePath(const QString& path);
 // Removes the folder with everything in it without following symbolic links; true when nothing
 // of it is left.
 bool removeFolderTree(const QString& folder);
 // The cache folder for a folder the administrator chose: a separator is added, then "Cache/"
-// unless the path already ends in it (any letter case), and the result is standardised.
+// unless the chosen folder's own name is exactly "Cache", and the result is standardised.
 QString cachePathForChosenFolder(const QString& chosen);
 
 // The program's configuration folder with its final separator, where packages are downloaded.

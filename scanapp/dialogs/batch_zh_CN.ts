@@ -366,6 +366,25 @@ Page range will be &apos;Chosen Pages&apos;.</source>
         <source>tip</source>
         <translation>提示</translation>
     </message>
+    <message>
+        <location filename="Dialog_ExportImageFile.cpp"/>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 已存在。
+是否替换？</translation>
+    </message>
+    <message>
+        <location filename="Dialog_ExportImageFile.cpp"/>
+        <source>%1 of the files this export writes already exist in %2.
+Do you want to replace them?</source>
+        <translation>本次导出要写的文件中有 %1 个已存在于 %2。
+是否替换？</translation>
+    </message>
+    <message>
+        <location filename="Dialog_ExportImageFile.cpp"/>
+        <source>Question</source>
+        <translation>询问</translation>
+    </message>
 </context>
 <context>
     <name>Dialog_Input</name>
@@ -474,6 +493,18 @@ Page range will be &apos;Chosen Pages&apos;.</source>
         <location filename="Dialog_SaveAs.cpp" line="32"/>
         <source>Save</source>
         <translation>保存</translation>
+    </message>
+    <message>
+        <location filename="Dialog_SaveAs.cpp"/>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 已存在。
+是否替换？</translation>
+    </message>
+    <message>
+        <location filename="Dialog_SaveAs.cpp"/>
+        <source>Question</source>
+        <translation>询问</translation>
     </message>
 </context>
 <context>

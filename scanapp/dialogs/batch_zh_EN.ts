@@ -366,6 +366,25 @@ Page range will be &apos;Chosen Pages&apos;.</translation>
         <source>tip</source>
         <translation>Tip</translation>
     </message>
+    <message>
+        <location filename="Dialog_ExportImageFile.cpp"/>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 already exists.
+Do you want to replace it?</translation>
+    </message>
+    <message>
+        <location filename="Dialog_ExportImageFile.cpp"/>
+        <source>%1 of the files this export writes already exist in %2.
+Do you want to replace them?</source>
+        <translation>%1 of the files this export writes already exist in %2.
+Do you want to replace them?</translation>
+    </message>
+    <message>
+        <location filename="Dialog_ExportImageFile.cpp"/>
+        <source>Question</source>
+        <translation>Question</translation>
+    </message>
 </context>
 <context>
     <name>Dialog_Input</name>
@@ -474,6 +493,18 @@ Page range will be &apos;Chosen Pages&apos;.</translation>
         <location filename="Dialog_SaveAs.cpp" line="32"/>
         <source>Save</source>
         <translation>Save</translation>
+    </message>
+    <message>
+        <location filename="Dialog_SaveAs.cpp"/>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 already exists.
+Do you want to replace it?</translation>
+    </message>
+    <message>
+        <location filename="Dialog_SaveAs.cpp"/>
+        <source>Question</source>
+        <translation>Question</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 #include "DeviceUserMgr.h"
 #include "OcrQueue.h"
 #include "OldLogs.h"
+#include "SaveRules.h"
 #include "VLLineEdit.h"
 #include "VLWindowBridge.h"
 #include "VersionDll.h"
@@ -137,6 +138,13 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
     ui->act_consume->setVisible(false);
 
     setStatus(tr("Please go to 'Menu Bar ->Scan' to select a device"));
+    // A settings write that fails is told once, in red; the program goes on with what it has.
+    setCfgWriteFailureHandler([this](int code) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, code] { setStatus(tr("Settings could not be saved: %1").arg(errorText(code)), true); },
+            Qt::QueuedConnection);
+    });
 
     const QString stored = getCfgString("login", "password", QString());
     password = stored.isEmpty() ? kDefaultAdminPassword : unscramblePassword(stored);
@@ -166,6 +174,7 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    setCfgWriteFailureHandler(nullptr);
     // The page widgets outlive this object's members while Qt deletes the children; nothing they
     // emit on the way out may reach the half-destroyed window.
     thumb_->disconnect(this);

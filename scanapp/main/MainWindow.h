@@ -223,7 +223,9 @@ private:
     // A target that is already a listed page is refused with a box; true when refused.
     bool refuseListedTarget(const QString& target);
     // Writes the image as a file, or as a recognised document, with the record for its pixel type.
-    int writeImageAs(VLImage image, const QString& target, bool ocr, const SaveParams& params);
+    // mayReplace: the user agreed to replace an existing target; else the write never replaces one.
+    int writeImageAs(VLImage image, const QString& target, bool ocr, const SaveParams& params,
+                     bool mayReplace);
     // The critical box and the red status text of a failed save.
     void reportSaveSuccess();
     void reportSaveFailure(int result);

@@ -39,6 +39,8 @@ bool MainWindow::saveShownPage() {
     } else {
         QString target = autoSave ? currFilePath : saveAsPath;
         bool ocr = autoSave ? false : saveAsOcr;
+        // Auto-save rewrites the page's own cache file; a chosen name is replaced only after a yes.
+        bool mayReplace = autoSave;
         SaveParams params = saveAsParams;
         if (!autoSave || saveAsPath.isEmpty()) {
             Dialog_SaveAs dialog(false, this);
@@ -48,6 +50,7 @@ bool MainWindow::saveShownPage() {
                 if (runDialog(&dialog) != QDialog::Accepted) return false;
                 saveAsPath = dialog.getSavePath();
                 saveAsOcr = dialog.isOcr();
+                mayReplace = dialog.replacesExisting();
                 target = saveAsPath;
                 ocr = saveAsOcr;
             } else {
@@ -61,7 +64,7 @@ bool MainWindow::saveShownPage() {
         }
         if (autoSave && savingOnPageSwitch) thumb_->resetMouseState();
         if (!autoSave && refuseListedTarget(target)) return false;
-        result = writeImageAs(image, target, ocr, params);
+        result = writeImageAs(image, target, ocr, params, mayReplace);
         if (result == 0) {
             if (!autoSave)
                 thumb_->renameItem(currIndex, target);
@@ -88,7 +91,7 @@ void MainWindow::on_act_saveAs_triggered() {
     if (refuseListedTarget(target)) return;
     const SaveParams params{dialog.getJpegQuality(), dialog.getTiffCompBW(), dialog.getTiffCompClr(),
                             dialog.getTiffQuality()};
-    const int result = writeImageAs(image, target, dialog.isOcr(), params);
+    const int result = writeImageAs(image, target, dialog.isOcr(), params, dialog.replacesExisting());
     if (result != 0) {
         reportSaveFailure(result);
         return;
@@ -110,10 +113,16 @@ void MainWindow::on_act_Export_triggered() {
     QStringList files; // the dialog's pages lie within the list, at least the one selected
     for (int index : dialog.getPageList())
         files << itemPath(index);
+    // Existing files are replaced only after one question that counts them; No writes nothing.
+    QStringList replaceable;
+    if (!Dialog_ExportImageFile::askReplacing(this, dialog.getSavePath(), dialog.getSaveName(),
+                                              dialog.getSaveSuffix(), dialog.isSaveAsMulti(), files,
+                                              &replaceable))
+        return;
     Dialog_ExportImageFile progress(dialog.getSavePath(), dialog.getSaveName(), dialog.getSaveSuffix(),
                                     dialog.isSaveAsMulti(), dialog.getJpegQuality(), dialog.getTiffCompBW(),
                                     dialog.getTiffCompClr(), dialog.getTiffQuality(), dialog.isOcr(), files,
-                                    this);
+                                    this, replaceable);
     runDialog(&progress);
 }
 
@@ -128,12 +137,14 @@ bool MainWindow::refuseListedTarget(const QString& target) {
     return false;
 }
 
-int MainWindow::writeImageAs(VLImage image, const QString& target, bool ocr, const SaveParams& params) {
+int MainWindow::writeImageAs(VLImage image, const QString& target, bool ocr, const SaveParams& params,
+                             bool mayReplace) {
     VLImageInfo info{};
     VLBase_GetImageInfo(image, &info);
     const VLImgFmtSaveInfo record = saveRecordFor(static_cast<int>(info.type), params);
-    const std::string path = toLocal8BitString(target);
-    return saveOrOcrImage(image, &record, ocr, path.c_str());
+    return writeFileAs(target, mayReplace, [&](const std::string& path) {
+        return saveOrOcrImage(image, &record, ocr, path.c_str());
+    });
 }
 
 // Auto-save saves without a word.

@@ -40,17 +40,14 @@ void MainWindow::useOcrWorker(const QString& program) {
 }
 
 bool MainWindow::checkFolderWritable(int type, const QString& folder) {
-    char id[33] = {};
-    VLBase_GetUuid(id, sizeof id);
-    const std::string probe = toLocal8BitString(folder + QString::fromLatin1(id));
-    if (VLBase_CreateDir(probe.c_str()) != 0) {
+    // The probe is made inside the folder, with or without its final separator.
+    if (probeFolderWritable(folder) != 0) {
         const QString message =
             (type == 1 ? tr("cache path folder limit:%1") : tr("aquireinto folder limit:%1")).arg(folder);
         userPrompts().inform(this, QMessageBox::Critical, tr("error"), message);
         setStatus(message, true);
         return false;
     }
-    VLBase_DeleteDir(probe.c_str());
     return true;
 }
 

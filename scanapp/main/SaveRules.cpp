@@ -5,7 +5,14 @@
 
 #include "VLImgProc.h"
 
+#include <atomic_file.h>
+
 #include <QCoreApplication>
+
+#include <cerrno>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +28,8 @@ const ErrorMessage kErrorMessages[] = {
     {9, QT_TRANSLATE_NOOP("MainWindow", "File does not exist")},
     {10, QT_TRANSLATE_NOOP("MainWindow", "Failed to load dynamic library")},
     {11, QT_TRANSLATE_NOOP("MainWindow", "File data error")},
+    {12, QT_TRANSLATE_NOOP("MainWindow", "Not enough disk space")},
+    {kFileExists, QT_TRANSLATE_NOOP("MainWindow", "A file of that name already exists")},
     {0x2001, QT_TRANSLATE_NOOP("MainWindow", "Image format processing error")},
     {0x3001, QT_TRANSLATE_NOOP("MainWindow", "Image processing failed")},
     {0x3002, QT_TRANSLATE_NOOP("MainWindow", "Ocr init failed")},
@@ -61,6 +70,70 @@ QString errorText(int code) {
     for (const ErrorMessage& message : kErrorMessages)
         if (message.code == code) return QCoreApplication::translate("MainWindow", message.text);
     return QCoreApplication::translate("MainWindow", kOtherError);
+}
+
+int resultOfErrno(int error) {
+    if (error == ENOSPC || error == EDQUOT) return VL_DISK_FULL;
+    if (error == EEXIST) return kFileExists;
+    return VL_ACCESS_DENIED;
+}
+
+int claimOfferedName(vl::AtomicFile& file, const NameOffers& offers, QString* claimed) {
+    for (QString name = offers(); !name.isEmpty(); name = offers()) {
+        if (file.claim(toLocal8BitString(name))) {
+            if (claimed) *claimed = name;
+            return VL_OK;
+        }
+        if (errno != EEXIST) return resultOfErrno(errno);
+    }
+    return kFileExists;
+}
+
+int writeNewFile(const NameOffers& offers, const FileWrite& write, QString* claimed) {
+    const QString first = offers();
+    if (first.isEmpty()) return kFileExists;
+    vl::AtomicFile file(toLocal8BitString(first), {true, -1});
+    if (!file.ok()) return resultOfErrno(errno);
+    const int written = write(file.tempPath());
+    if (written != VL_OK) return written;
+    bool firstOffer = true;
+    return claimOfferedName(
+        file,
+        [&] {
+            if (!firstOffer) return offers();
+            firstOffer = false;
+            return first;
+        },
+        claimed);
+}
+
+int writeFileAs(const QString& target, bool mayReplace, const FileWrite& write) {
+    // The writers replace their target atomically themselves.
+    if (mayReplace) return write(toLocal8BitString(target));
+    bool offered = false;
+    return writeNewFile(
+        [&] {
+            if (offered) return QString();
+            offered = true;
+            return target;
+        },
+        write, nullptr);
+}
+
+int probeFolderWritable(const QString& folder) {
+    // The probe lies inside the folder, whether or not its path ends in a separator.
+    QString inside = folder;
+    if (!inside.endsWith(QLatin1Char('/')) && !inside.endsWith(QLatin1Char('\\'))) inside += QLatin1Char('/');
+    const int created = VLBase_CreateDir(toLocal8BitString(inside).c_str());
+    if (created != VL_OK) return created;
+    const std::string probe = toLocal8BitString(inside) + ".vlprobe.XXXXXX";
+    std::unique_ptr<char[]> name(new char[probe.size() + 1]);
+    std::copy(probe.c_str(), probe.c_str() + probe.size() + 1, name.get());
+    const int fd = ::mkstemp(name.get());
+    if (fd < 0) return resultOfErrno(errno);
+    ::close(fd);
+    ::unlink(name.get());
+    return VL_OK;
 }
 
 int saveOrOcrImage(VLImage image, const VLImgFmtSaveInfo* info, bool ocr, const char* path) {

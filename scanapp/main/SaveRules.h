@@ -6,9 +6,45 @@
 
 #include <QString>
 
+#include <functional>
+#include <string>
+
+namespace vl {
+class AtomicFile;
+}
+
+// The result of a write that must not replace a file when a file has taken its name meanwhile.
+constexpr int kFileExists = 0x5001;
+
 // The message of a result code of the base, image file and image processing libraries, translated
 // in the context "MainWindow"; "Failed" for any code without a message of its own.
 QString errorText(int code);
+
+// The result code of a failed file operation by its errno: 12 for a full disk, kFileExists, else 4.
+int resultOfErrno(int error);
+
+// Names a new file may take, offered in turn; an empty name ends the offers.
+using NameOffers = std::function<QString()>;
+// Writes a file to the path it is given: 0 or the code of the failure.
+using FileWrite = std::function<int(const std::string& path)>;
+
+// Gives a finished temporary file the first offered name that no file has, never replacing one
+// (the check and the claim are one step). 0 with the name in *claimed; kFileExists when the offers
+// ran out; else the code of the failure, the temporary file then gone.
+int claimOfferedName(vl::AtomicFile& file, const NameOffers& offers, QString* claimed);
+
+// Writes a new file: `write` fills a temporary file beside the first offered name (with its suffix,
+// for writers that choose the format by it), which then takes the first offered name that no file
+// has. Nothing that exists is replaced; a failed write leaves nothing behind.
+int writeNewFile(const NameOffers& offers, const FileWrite& write, QString* claimed);
+
+// Writes the file at `target`: over an existing file only when `mayReplace` (the user agreed),
+// else as a new file that never replaces what has taken the name (kFileExists then).
+int writeFileAs(const QString& target, bool mayReplace, const FileWrite& write);
+
+// Probes whether a new file can be made inside `folder` (created first when missing): 0, or the
+// code of the failure (12 for a full disk). The probe is removed again; nothing else is touched.
+int probeFolderWritable(const QString& folder);
 
 // Writes the image to path (8-bit): as an image file by the path's suffix, or, with ocr, as the
 // recognised document (.pdf, .ofd, .rtf). The result code of the writer or the recognition.

@@ -8,6 +8,10 @@
 
 #include "VLImgProc.h"
 
+#include <atomic_file.h>
+
+#include <cerrno>
+#include <climits>
 #include <system_error>
 
 namespace {
@@ -19,6 +23,8 @@ constexpr size_t kQueuedPages = 2;
 constexpr unsigned int kCacheWriters = 2;
 // Cache pages are kept at full quality until the user saves them under parameters of their own.
 constexpr VLImgFmtSaveInfo kCachePageRecord = {100, VLIMGFMT_TIFF_LZW, 0};
+// New names a cache page tries when its name is taken.
+constexpr int kCacheNameOffers = 8;
 
 int pixelTypeOf(VLImage image) {
     VLImageInfo info{};
@@ -59,8 +65,7 @@ ScanPageWriter::~ScanPageWriter() {
         writer.join();
     destroySpareImages();
     std::lock_guard<std::mutex> lock(mutex_);
-    if (multiWriter_) VLImgFmt_CloseImageWriter(multiWriter_);
-    multiWriter_ = nullptr;
+    if (multiWriter_) closeLeftMultiPageFile();
 }
 
 void ScanPageWriter::startCacheScan(const QString& cacheFolder) {
@@ -81,8 +86,7 @@ void ScanPageWriter::startBatchScan(const AquireIntoParam& param, const QDate& t
         pagesReceived_ = 0;
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    if (multiWriter_) VLImgFmt_CloseImageWriter(multiWriter_); // left over from a scan never finished
-    multiWriter_ = nullptr;
+    if (multiWriter_) closeLeftMultiPageFile(); // left over from a scan never finished
     mode_ = BatchScan;
     param_ = param;
     param_.folder =
@@ -265,9 +269,18 @@ void ScanPageWriter::writeCachePage(VLImage image, QString* written) {
     VLBase_CreateDir(toLocal8BitString(cacheFolder).c_str());
     const QString suffix =
         pixelTypeOf(image) == kBlackAndWhite ? QStringLiteral(".bmp") : QStringLiteral(".jpg");
-    const QString file = standardiseFileName(cacheFolder + newUuid() + suffix);
-    const int result = VLImgFmt_SaveImage(image, 0, &kCachePageRecord, toLocal8BitString(file).c_str());
-    if (result != VL_OK) return pageLost(result, file);
+    // A name that is taken (by whatever chance) is never replaced: the page takes a new one.
+    int offered = 0;
+    const auto names = [&] {
+        return ++offered > kCacheNameOffers ? QString()
+                                            : standardiseFileName(cacheFolder + newUuid() + suffix);
+    };
+    const auto save = [image](const std::string& path) {
+        return VLImgFmt_SaveImage(image, 0, &kCachePageRecord, path.c_str());
+    };
+    QString file;
+    const int result = writeNewFile(names, save, &file);
+    if (result != VL_OK) return pageLost(result, cacheFolder);
     *written = file;
 }
 
@@ -286,11 +299,15 @@ void ScanPageWriter::writeMultiPage(VLImage image, int pixelType, QString* writt
         VLBase_CreateDir(toLocal8BitString(param_.folder).c_str());
         const QString name = freeBatchFilePath(param_.folder, param_);
         if (name.isEmpty()) return pageLost(VL_FAILURE, param_.folder);
+        // Written under a temporary name; the file claims its name when it is closed.
+        auto file = std::make_unique<vl::AtomicFile>(toLocal8BitString(standardiseFileName(name)),
+                                                     vl::AtomicFile::Options{true, -1});
+        if (!file->ok()) return pageLost(resultOfErrno(errno), name);
         VLImgFmtWriter writer = nullptr;
-        const int opened = VLImgFmt_OpenImageWriter(toLocal8BitString(standardiseFileName(name)).c_str(),
-                                                    batchFileType(param_), &writer);
+        const int opened = VLImgFmt_OpenImageWriter(file->tempPath().c_str(), batchFileType(param_), &writer);
         if (opened != VL_OK || !writer) return pageLost(opened != VL_OK ? opened : VL_FAILURE, name);
         multiWriter_ = writer;
+        multiFile_ = std::move(file);
         currentScanFile_ = name;
         pagesInMultiFile_ = 0;
     }
@@ -310,22 +327,44 @@ void ScanPageWriter::writeSinglePage(VLImage image, int pixelType, QString* writ
     }
     const QString folder = batchPageFolder(param_, batchNumber_, pixelType);
     VLBase_CreateDir(toLocal8BitString(folder).c_str());
-    const QString name = freeBatchFilePath(folder, param_);
-    if (name.isEmpty()) return pageLost(VL_FAILURE, folder);
-    currentScanFile_ = name;
     const VLImgFmtSaveInfo info = saveRecordFor(pixelType, saveParamsOf(param_));
-    const int result =
-        VLImgFmt_SaveImage(image, batchFileType(param_), &info, toLocal8BitString(name).c_str());
-    if (result != VL_OK) return pageLost(result, name);
+    const uint32_t type = batchFileType(param_);
+    const auto save = [image, type, &info](const std::string& path) {
+        return VLImgFmt_SaveImage(image, type, &info, path.c_str());
+    };
+    QString name;
+    const int result = writeNewFile(batchNames(folder), save, &name);
+    if (result != VL_OK) return pageLost(result == kFileExists ? VL_FAILURE : result, folder);
+    currentScanFile_ = name;
     *written = name;
     ++param_.index;
 }
 
+// The free names of the batch from its index on; a name another program took since it was found
+// free is passed over for the next one (under the writer's lock).
+NameOffers ScanPageWriter::batchNames(const QString& folder) {
+    return [this, folder, first = true]() mutable {
+        if (!first) {
+            if (param_.index == INT_MAX) return QString();
+            ++param_.index;
+        }
+        first = false;
+        return freeBatchFilePath(folder, param_);
+    };
+}
+
 void ScanPageWriter::closeMultiPageFile(QString* closed) {
-    const int result = VLImgFmt_CloseImageWriter(multiWriter_);
+    int result = VLImgFmt_CloseImageWriter(multiWriter_);
     multiWriter_ = nullptr;
+    std::unique_ptr<vl::AtomicFile> file = std::move(multiFile_);
     const int pages = pagesInMultiFile_;
     pagesInMultiFile_ = 0;
+    QString claimed;
+    if (result == VL_OK) {
+        const QString folder = param_.folder;
+        result = claimOfferedName(*file, batchNames(folder), &claimed);
+        if (result == kFileExists) result = VL_FAILURE;
+    }
     if (result != VL_OK) {
         // Nothing was committed: every page of the file is lost and its name stays free.
         for (int page = 0; page < pages; ++page)
@@ -333,9 +372,16 @@ void ScanPageWriter::closeMultiPageFile(QString* closed) {
         currentScanFile_.clear();
         return;
     }
-    *closed = currentScanFile_;
+    *closed = claimed;
     currentScanFile_.clear();
     ++param_.index;
+}
+
+// A multi-page file of a scan that never finished keeps its pages, under a free name; it is not
+// announced.
+void ScanPageWriter::closeLeftMultiPageFile() {
+    QString closed;
+    closeMultiPageFile(&closed);
 }
 
 void ScanPageWriter::finishScan() {

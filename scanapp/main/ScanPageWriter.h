@@ -14,6 +14,7 @@
 #pragma once
 
 #include "AquireIntoParam.h"
+#include "SaveRules.h"
 
 #include "VLImgFmt.h"
 
@@ -26,6 +27,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -94,6 +96,8 @@ private:
     void writeMultiPage(VLImage image, int pixelType, QString* written);
     void writeSinglePage(VLImage image, int pixelType, QString* written);
     void closeMultiPageFile(QString* closed);
+    void closeLeftMultiPageFile();
+    NameOffers batchNames(const QString& folder);
     void pageLost(int code, const QString& file);
 
     // The queue between the transfer thread and the writers.
@@ -120,6 +124,7 @@ private:
     AquireIntoParam param_;
     QString currentScanFile_;
     VLImgFmtWriter multiWriter_ = nullptr;
+    std::unique_ptr<vl::AtomicFile> multiFile_; // the open multi-page file's temporary file
     bool previousPageBlank_ = true;
     int batchNumber_ = 0;
     int pagesInMultiFile_ = 0;

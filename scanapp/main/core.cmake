@@ -26,7 +26,7 @@ vl_target_defaults(vl_scanapp_core)
 target_include_directories(vl_scanapp_core PUBLIC ${VL_SCANAPP_CORE_DIR}
                                                   $<TARGET_PROPERTY:VLVersion,INTERFACE_INCLUDE_DIRECTORIES>)
 target_link_libraries(vl_scanapp_core PUBLIC Qt5::Widgets VLBase VLTwainUser VLImgFmt VLImgProc vl_window
-                                             vl_scanapp_shared vl_user_prompts Threads::Threads)
+                                             vl_scanapp_shared vl_user_prompts vl_atomic_file Threads::Threads)
 # Loaded at run time from the program folder, but part of what the application needs there.
 add_dependencies(vl_scanapp_core VLVersion)
 

@@ -81,6 +81,16 @@
         <source>rgb</source>
         <translation>彩色</translation>
     </message>
+    <message>
+        <location filename="SaveRules.cpp"/>
+        <source>Not enough disk space</source>
+        <translation>磁盘空间不足</translation>
+    </message>
+    <message>
+        <location filename="SaveRules.cpp"/>
+        <source>A file of that name already exists</source>
+        <translation>同名文件已存在</translation>
+    </message>
 </context>
 <context>
     <name>ScanPageWriter</name>

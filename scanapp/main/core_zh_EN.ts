@@ -81,6 +81,16 @@
         <source>rgb</source>
         <translation>rgb</translation>
     </message>
+    <message>
+        <location filename="SaveRules.cpp"/>
+        <source>Not enough disk space</source>
+        <translation>Not enough disk space</translation>
+    </message>
+    <message>
+        <location filename="SaveRules.cpp"/>
+        <source>A file of that name already exists</source>
+        <translation>A file of that name already exists</translation>
+    </message>
 </context>
 <context>
     <name>ScanPageWriter</name>

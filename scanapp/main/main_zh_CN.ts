@@ -556,6 +556,11 @@ Do you want to clear?</source>
         <source>Please select at least one picture before export</source>
         <translation>请至少选中一张图片再进行导出</translation>
     </message>
+    <message>
+        <location filename="MainWindow.cpp"/>
+        <source>Settings could not be saved: %1</source>
+        <translation>设置无法保存：%1</translation>
+    </message>
 </context>
 <context>
     <name>Widget_StatusBar</name>

@@ -556,6 +556,11 @@ Do you want to clear them?</translation>
         <source>Please select at least one picture before export</source>
         <translation>Please select at least one image and then export</translation>
     </message>
+    <message>
+        <location filename="MainWindow.cpp"/>
+        <source>Settings could not be saved: %1</source>
+        <translation>Settings could not be saved: %1</translation>
+    </message>
 </context>
 <context>
     <name>Widget_StatusBar</name>

@@ -4,9 +4,40 @@
 
 #include <VLBase.h>
 
+#include <mutex>
 #include <string>
 
 namespace {
+
+struct WriteFailures {
+    std::mutex mutex;
+    std::function<void(int)> handler;
+    int pending = 0; // a failure no handler has seen yet
+    bool reported = false;
+};
+
+WriteFailures& writeFailures() {
+    static WriteFailures failures;
+    return failures;
+}
+
+// Passes a failed write's code on, the first time only.
+void noteWriteResult(int result) {
+    if (result == 0) return;
+    WriteFailures& failures = writeFailures();
+    std::function<void(int)> handler;
+    {
+        std::lock_guard<std::mutex> lock(failures.mutex);
+        if (failures.reported || failures.pending) return;
+        if (!failures.handler) {
+            failures.pending = result;
+            return;
+        }
+        failures.reported = true;
+        handler = failures.handler;
+    }
+    handler(result);
+}
 
 // The profile reader takes a line feed as the end of a line and reads at most this many bytes as one
 // line; a longer entry would come back cut, its rest read as a line of its own.
@@ -76,16 +107,34 @@ void setCfgString(const char* section, const char* key, const QString& value) {
     if (!readsBackWhole(section, key, text)) return;
     const std::string folder = configFolder();
     if (folder.empty()) return;
-    VLBase_CreateDir(folder.c_str());
-    VLBase_SetProfileString(configFileIn(folder).c_str(), section, key, text.c_str());
+    const int created = VLBase_CreateDir(folder.c_str());
+    noteWriteResult(created != 0
+                        ? created
+                        : VLBase_SetProfileString(configFileIn(folder).c_str(), section, key, text.c_str()));
 }
 
 void setCfgInt(const char* section, const char* key, int value) {
     if (!readsBackWhole(section, key, std::to_string(value))) return;
     const std::string folder = configFolder();
     if (folder.empty()) return;
-    VLBase_CreateDir(folder.c_str());
-    VLBase_SetProfileInt(configFileIn(folder).c_str(), section, key, value);
+    const int created = VLBase_CreateDir(folder.c_str());
+    noteWriteResult(created != 0 ? created
+                                 : VLBase_SetProfileInt(configFileIn(folder).c_str(), section, key, value));
+}
+
+void setCfgWriteFailureHandler(std::function<void(int code)> handler) {
+    WriteFailures& failures = writeFailures();
+    int pending = 0;
+    {
+        std::lock_guard<std::mutex> lock(failures.mutex);
+        failures.handler = handler;
+        failures.reported = false;
+        if (!handler) return;
+        pending = failures.pending;
+        failures.pending = 0;
+        failures.reported = pending != 0;
+    }
+    if (pending) handler(pending);
 }
 
 void setCfgBool(const char* section, const char* key, bool value) {

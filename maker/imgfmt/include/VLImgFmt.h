@@ -9,7 +9,8 @@
 // when complete, so a failed write leaves the old file as it was.
 //
 // Results: 0 success, 3 a null or invalid argument, 4 the target cannot be written, 9 the input file
-// does not exist, 11 the file's data is damaged or unreadable, 0x2001 any other format error.
+// does not exist, 11 the file's data is damaged or unreadable, 12 the disk is full, 0x2001 any other
+// format error.
 // Paths are bytes in the local code page (UTF-8). Different readers and writers may be used on
 // different threads at the same time; one reader or writer belongs to one thread at a time.
 #ifndef VLIMGFMT_H
@@ -148,6 +149,8 @@ VLIMGFMT_API int VLImgFmt_SaveImageToWriter(VLImgFmtWriter writer, VLImage image
                                             const VLImgFmtSaveInfo* info);
 /* Answers the result of the final write; the handle is released in every case. */
 VLIMGFMT_API int VLImgFmt_CloseImageWriter(VLImgFmtWriter writer);
+/* Releases the handle without writing: the target stays as it was (for a write that failed). */
+VLIMGFMT_API int VLImgFmt_DiscardImageWriter(VLImgFmtWriter writer);
 
 /* A recognised word laid over a page: UTF-8 text and its box in the page image's pixels (top-down). */
 typedef struct VLImgFmtTextBox {
@@ -173,6 +176,8 @@ VLIMGFMT_API int VLImgFmt_OpenGifWriter(const char* path, const VLImgFmtGifInfo*
 VLIMGFMT_API int VLImgFmt_SaveImageToGifWriter(VLImgFmtGifWriter writer, uint32_t delayMs,
                                                uint32_t transparentIndex, VLImage image);
 VLIMGFMT_API int VLImgFmt_CloseGifWriter(VLImgFmtGifWriter writer);
+/* Releases the handle without writing: the target stays as it was. */
+VLIMGFMT_API int VLImgFmt_DiscardGifWriter(VLImgFmtGifWriter writer);
 
 #ifdef __cplusplus
 }

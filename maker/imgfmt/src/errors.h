@@ -1,6 +1,7 @@
 // Result codes of the library and the exception that carries one out of the codecs.
 #pragma once
 
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 
@@ -16,6 +17,7 @@ enum ResultCode : int {
     kCannotWrite = 4,
     kFileMissing = 9,
     kBadData = 11,
+    kDiskFull = 12,
     kFormatError = 0x2001,
 };
 
@@ -30,6 +32,12 @@ private:
 
 [[noreturn]] inline void fail(int code, const std::string& what) {
     throw FormatError(code, what);
+}
+
+// The code of a failed write as errno tells it, for codecs that write through a sink: 12 for a
+// full disk, else 4.
+inline int writeFailureCode() {
+    return errno == ENOSPC || errno == EDQUOT ? kDiskFull : kCannotWrite;
 }
 
 // Runs the body of a C export: a FormatError answers its code, exhausted memory kOutOfMemory,

@@ -290,6 +290,10 @@ VLIMGFMT_API int VLImgFmt_CloseImageWriter(VLImgFmtWriter writer) {
     });
 }
 
+VLIMGFMT_API int VLImgFmt_DiscardImageWriter(VLImgFmtWriter writer) {
+    return closeHandle(writer);
+}
+
 VLIMGFMT_API int VLImgFmt_OpenGifWriter(const char* path, const VLImgFmtGifInfo* canvas,
                                         VLImgFmtGifWriter* writer) {
     if (!path || !canvas || !writer) return kInvalidArgument;
@@ -317,6 +321,10 @@ VLIMGFMT_API int VLImgFmt_CloseGifWriter(VLImgFmtGifWriter writer) {
         owned->file.commit();
         return kOk;
     });
+}
+
+VLIMGFMT_API int VLImgFmt_DiscardGifWriter(VLImgFmtGifWriter writer) {
+    return closeHandle(writer);
 }
 
 } // extern "C"

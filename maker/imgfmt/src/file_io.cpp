@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace vl::imgfmt {
@@ -15,6 +16,27 @@ namespace vl::imgfmt {
 bool fileExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+namespace {
+
+// Less free space than this after a failed write counts as a full disk.
+constexpr unsigned long long kNearlyFullBytes = 64 * 1024;
+
+bool isOnFullFileSystem(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    struct statvfs fs {};
+    if (::statvfs(folder.c_str(), &fs) != 0) return false;
+    return static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < kNearlyFullBytes;
+}
+
+} // namespace
+
+void failWriting(const std::string& path, const std::string& what) {
+    const int error = errno;
+    const bool full = error == ENOSPC || error == EDQUOT || isOnFullFileSystem(path);
+    fail(full ? kDiskFull : kCannotWrite, what);
 }
 
 static FILE* openForReading(const std::string& path) {
@@ -52,27 +74,28 @@ Bytes readFileHead(const std::string& path, size_t count) {
 
 AtomicTarget::AtomicTarget(const std::string& target) : file_(target) {
     if (target.empty() || target.back() == '/') fail(kCannotWrite, "no file name: " + target);
-    if (!file_.ok()) fail(kCannotWrite, "cannot create a file beside " + target);
+    if (!file_.ok()) failWriting(target, "cannot create a file beside " + target);
 }
 
 FILE* AtomicTarget::stream() {
     FILE* stream = file_.stream();
-    if (!stream) fail(kCannotWrite, "cannot write " + tempPath());
+    if (!stream) failWriting(tempPath(), "cannot write " + tempPath());
     return stream;
 }
 
 void AtomicTarget::write(const void* data, size_t size) {
-    if (!file_.write(data, size)) fail(kCannotWrite, "cannot write " + tempPath());
+    if (!file_.write(data, size)) failWriting(tempPath(), "cannot write " + tempPath());
 }
 
 void AtomicTarget::commit() {
     // Whatever went through the stream counts, so it is flushed before the size is looked at.
     if (FILE* open = file_.stream(); open && std::fflush(open) != 0)
-        fail(kCannotWrite, "cannot write " + tempPath());
+        failWriting(tempPath(), "cannot write " + tempPath());
     struct stat st {};
     if (::stat(tempPath().c_str(), &st) != 0 || st.st_size == 0)
         fail(kCannotWrite, "nothing written for " + file_.target());
-    if (!file_.commit()) fail(kCannotWrite, "cannot replace " + file_.target());
+    const std::string target = file_.target();
+    if (!file_.commit()) failWriting(target, "cannot replace " + target);
 }
 
 } // namespace vl::imgfmt

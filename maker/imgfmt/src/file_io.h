@@ -43,8 +43,12 @@ Bytes readWholeFile(const std::string& path);
 Bytes readFileHead(const std::string& path, size_t count);
 bool fileExists(const std::string& path);
 
-// The target a writer fills: a vl::AtomicFile whose failing steps throw 4. Destroyed without a
-// commit it removes its temporary file and leaves the target untouched.
+// Throws the failure of a write to `path`: 12 when the disk is full (errno says so, or the folder's
+// file system has next to no space left), else 4.
+[[noreturn]] void failWriting(const std::string& path, const std::string& what);
+
+// The target a writer fills: a vl::AtomicFile whose failing steps throw 4 (12 on a full disk).
+// Destroyed without a commit it removes its temporary file and leaves the target untouched.
 class AtomicTarget {
 public:
     // Throws 4 when the folder cannot take a new file.

@@ -327,13 +327,13 @@ void GifEncoder::writeHeader() {
     ColorMapObject* global = GifMakeMapObject(2, globalColours);
     const int status = EGifPutScreenDesc(gif_.get(), int(width_), int(height_), 8, 0, global);
     GifFreeMapObject(global);
-    if (status != GIF_OK) fail(kCannotWrite, "GIF: cannot write");
+    if (status != GIF_OK) fail(writeFailureCode(), "GIF: cannot write");
     static const GifByteType kLoop[] = {1, 0, 0};
     if (EGifPutExtensionLeader(gif_.get(), APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
         EGifPutExtensionBlock(gif_.get(), 11, "NETSCAPE2.0") != GIF_OK ||
         EGifPutExtensionBlock(gif_.get(), 3, kLoop) != GIF_OK ||
         EGifPutExtensionTrailer(gif_.get()) != GIF_OK)
-        fail(kCannotWrite, "GIF: cannot write");
+        fail(writeFailureCode(), "GIF: cannot write");
 }
 
 GifEncoder::~GifEncoder() = default;
@@ -364,7 +364,7 @@ void GifEncoder::addFrame(const PaletteFrame& frame, uint32_t delayMs, int trans
     for (uint32_t y = 0; ok && y < height; ++y)
         ok = EGifPutLine(gif_.get(), const_cast<GifByteType*>(frame.indexes.data() + size_t(y) * frame.width),
                          int(width)) == GIF_OK;
-    if (!ok) fail(kCannotWrite, "GIF: cannot write frame");
+    if (!ok) fail(writeFailureCode(), "GIF: cannot write frame");
     ++frames_;
 }
 
@@ -372,7 +372,7 @@ void GifEncoder::finish() {
     if (frames_ == 0) fail(kFormatError, "GIF: no frame");
     int error = 0;
     // Closing hands the file back to giflib, which frees it.
-    if (EGifCloseFile(gif_.release(), &error) != GIF_OK) fail(kCannotWrite, "GIF: cannot write");
+    if (EGifCloseFile(gif_.release(), &error) != GIF_OK) fail(writeFailureCode(), "GIF: cannot write");
 }
 
 } // namespace vl::imgfmt

@@ -165,7 +165,7 @@ void compress(const ConstView& image, Resolution resolution, int quality, SetDes
     CompressGuard guard{&cinfo};
     std::vector<uint8_t> greyRow;
     if (setjmp(errors.jump))
-        fail(errors.pub.msg_code == JERR_FILE_WRITE ? kCannotWrite : kFormatError,
+        fail(errors.pub.msg_code == JERR_FILE_WRITE ? writeFailureCode() : kFormatError,
              std::string("JPEG: ") + errors.message);
 
     setDestination(cinfo);

@@ -218,7 +218,7 @@ void OfdWriter::commit() {
     int error = 0;
     // Discarded unless it closes.
     CPtr<zip_t, zip_discard> archive(zip_open(file_->tempPath().c_str(), ZIP_TRUNCATE, &error));
-    if (!archive) fail(kCannotWrite, "OFD: cannot write " + file_->tempPath());
+    if (!archive) failWriting(file_->tempPath(), "OFD: cannot write " + file_->tempPath());
     for (const auto& [name, text] : texts)
         addEntry(archive.get(), name, text.data(), text.size());
     for (size_t i = 0; i < pages_.size(); ++i) {
@@ -228,7 +228,8 @@ void OfdWriter::commit() {
         zip_set_file_compression(archive.get(), zip_name_locate(archive.get(), name.c_str(), 0), ZIP_CM_STORE,
                                  0);
     }
-    if (zip_close(archive.get()) != 0) fail(kCannotWrite, "OFD: cannot write " + file_->tempPath());
+    if (zip_close(archive.get()) != 0)
+        failWriting(file_->tempPath(), "OFD: cannot write " + file_->tempPath());
     archive.release(); // closed and freed by zip_close
     file_->commit();
 }

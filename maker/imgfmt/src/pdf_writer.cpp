@@ -65,7 +65,7 @@ void PdfWriter::commit() {
     if (pages_ == 0) fail(kFormatError, "PDF: no page");
     lastError_ = 0;
     if (HPDF_SaveToFile(doc_.get(), file_->tempPath().c_str()) != HPDF_OK || lastError_)
-        fail(kCannotWrite, "PDF: cannot write " + file_->tempPath());
+        failWriting(file_->tempPath(), "PDF: cannot write " + file_->tempPath());
     file_->commit();
 }
 

@@ -128,7 +128,7 @@ void encodePng(const ConstView& image, Resolution resolution, ByteSink& out) {
                                                                       : image.type;
     std::vector<uint8_t> row(packedRowBytes(stored, image.width));
     if (setjmp(png_jmpbuf(png)))
-        fail(message.outputFailed ? kCannotWrite : kFormatError, std::string("PNG: ") + message.text);
+        fail(message.outputFailed ? writeFailureCode() : kFormatError, std::string("PNG: ") + message.text);
 
     png_set_write_fn(png, &out, writeToSink, flushNothing);
     const int colourType = stored == PixelType::Rgb    ? PNG_COLOR_TYPE_RGB

@@ -211,7 +211,7 @@ PageInfo TiffReader::decode(uint32_t page, PageSink& sink) {
 
 TiffWriter::TiffWriter(const std::string& target) : file_(std::make_unique<AtomicTarget>(target)) {
     tiff_.reset(openTiff(file_->tempPath(), "w"));
-    if (!tiff_) fail(kCannotWrite, "TIFF: cannot write beside " + target);
+    if (!tiff_) failWriting(target, "TIFF: cannot write beside " + target);
 }
 
 TiffWriter::~TiffWriter() = default;
@@ -294,12 +294,12 @@ void TiffWriter::addPage(const ConstView& image, const TiffPageOptions& options)
         if (minIsWhite) invertBits(row.data(), image.width);
         if (TIFFWriteScanline(tiff, row.data(), y, 0) < 0) {
             failed_ = true;
-            fail(kCannotWrite, "TIFF: cannot write page");
+            failWriting(file_->tempPath(), "TIFF: cannot write page");
         }
     }
     if (!TIFFWriteDirectory(tiff)) {
         failed_ = true;
-        fail(kCannotWrite, "TIFF: cannot write page");
+        failWriting(file_->tempPath(), "TIFF: cannot write page");
     }
     ++pages_;
 }
@@ -309,7 +309,7 @@ void TiffWriter::commit() {
     if (pages_ == 0) fail(kFormatError, "TIFF: no page");
     const bool flushed = TIFFFlush(tiff_.get()) == 1;
     tiff_.reset();
-    if (!flushed) fail(kCannotWrite, "TIFF: cannot write");
+    if (!flushed) failWriting(file_->tempPath(), "TIFF: cannot write");
     file_->commit();
 }
 

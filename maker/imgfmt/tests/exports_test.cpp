@@ -1,5 +1,6 @@
-// The library as its callers load it: the 22 calls of its interface and the OFD writer with
-// recognised text that the text recognition uses, by name, and nothing of its inner C++.
+// The library as its callers load it: the 22 calls of its interface, the OFD writer with
+// recognised text that the text recognition uses and the two discards of unfinished writers, by
+// name, and nothing of its inner C++.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -32,10 +33,12 @@ constexpr const char* kCalls[] = {
     "VLImgFmt_SaveImageToGifWriter",
     "VLImgFmt_CloseGifWriter",
     "VLImgFmt_SaveImageToWriterWithText",
+    "VLImgFmt_DiscardImageWriter",
+    "VLImgFmt_DiscardGifWriter",
 };
 
 TEST(ImgFmtExports, TheLibraryLoadedByNameOffersItsCallsAndHidesItsInternals) {
-    static_assert(sizeof(kCalls) / sizeof(kCalls[0]) == 23);
+    static_assert(sizeof(kCalls) / sizeof(kCalls[0]) == 25);
     std::unique_ptr<void, int (*)(void*)> library(dlopen(VLIMGFMT_LIBRARY, RTLD_NOW | RTLD_LOCAL), dlclose);
     ASSERT_NE(library, nullptr) << dlerror();
     for (const char* name : kCalls)

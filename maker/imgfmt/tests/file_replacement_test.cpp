@@ -1,5 +1,6 @@
 // Files are replaced only by complete files: a failed write leaves the old file as it was.
 #include "ImgFmtTestSupport.h"
+#include "small_file_system.h"
 
 #include <csignal>
 #include <dirent.h>
@@ -97,6 +98,63 @@ TEST(FailedWrite, AWriterClosedWithoutPagesLeavesTheOldFile) {
         EXPECT_EQ(readFile(path), "old content");
     }
     EXPECT_EQ(filesIn(folder).size(), 5u);
+}
+
+// On a full disk every writer answers 12 and the user's file of that name comes through whole.
+TEST_P(FailedWrite, OnAFullDiskAnswersDiskFullAndLeavesTheOldFile) {
+    const std::string folder = testFolder();
+    const std::string name = std::string("page") + GetParam();
+    const int result = vl::testing::runOnSmallFileSystem(folder, 512 * 1024, [&] {
+        const std::string path = folder + name;
+        const std::string planted = "the user's own " + name;
+        writeFile(path, planted);
+        if (!vl::testing::fillFileSystem(folder, "filler", 16 * 1024)) return 10;
+        Image noisy = makeImage(4, 700, 500, 256);
+        const int saved = VLImgFmt_SaveImage(noisy.get(), 0, nullptr, path.c_str());
+        VLImgFmtWriter writer = nullptr;
+        int added = 0, closed = 0;
+        if (VLImgFmt_OpenImageWriter(path.c_str(), 0, &writer) == 0) {
+            added = VLImgFmt_SaveImageToWriter(writer, noisy.get(), nullptr);
+            closed = added == 0 ? VLImgFmt_CloseImageWriter(writer) : VLImgFmt_DiscardImageWriter(writer);
+        }
+        if (saved != 12) return 20 + (saved & 0x3f);
+        if (added != 12 && closed != 12) return 11;
+        if (readFile(path) != planted) return 12;
+        if (filesIn(folder) != std::vector<std::string>{"filler", name}) return 13;
+        return 0;
+    });
+    if (result == vl::testing::kNoSmallFileSystem) GTEST_SKIP() << "no small file system can be made here";
+    EXPECT_EQ(result, 0);
+}
+
+// A writer discarded after a failure (the export's missing page) writes nothing, however many pages
+// it holds.
+TEST(FailedWrite, ADiscardedWriterLeavesTheTargetAsItWas) {
+    const std::string folder = testFolder();
+    Image page = makeImage(4, 40, 30);
+    for (const char* name : {"report.tif", "report.pdf", "report.ofd", "report.gif"}) {
+        SCOPED_TRACE(name);
+        const std::string path = folder + name;
+        writeFile(path, std::string("the user's report \0\xff", 20));
+        VLImgFmtWriter writer = nullptr;
+        ASSERT_EQ(VLImgFmt_OpenImageWriter(path.c_str(), 0, &writer), 0);
+        EXPECT_EQ(VLImgFmt_SaveImageToWriter(writer, page.get(), nullptr), 0);
+        EXPECT_EQ(VLImgFmt_SaveImageToWriter(writer, page.get(), nullptr), 0);
+        EXPECT_EQ(VLImgFmt_DiscardImageWriter(writer), 0);
+        EXPECT_EQ(readFile(path), std::string("the user's report \0\xff", 20));
+    }
+    const std::string gif = folder + "frames.gif";
+    writeFile(gif, "old frames");
+    const VLImgFmtGifInfo canvas{40, 30};
+    VLImgFmtGifWriter gifWriter = nullptr;
+    ASSERT_EQ(VLImgFmt_OpenGifWriter(gif.c_str(), &canvas, &gifWriter), 0);
+    EXPECT_EQ(VLImgFmt_SaveImageToGifWriter(gifWriter, 200, 0xFFFFFFFF, page.get()), 0);
+    EXPECT_EQ(VLImgFmt_DiscardGifWriter(gifWriter), 0);
+    EXPECT_EQ(readFile(gif), "old frames");
+    EXPECT_EQ(VLImgFmt_DiscardImageWriter(nullptr), 3);
+    EXPECT_EQ(VLImgFmt_DiscardGifWriter(nullptr), 3);
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"frames.gif", "report.gif", "report.ofd",
+                                                         "report.pdf", "report.tif"}));
 }
 
 TEST(SingleImageWriter, RefusesASecondPage) {

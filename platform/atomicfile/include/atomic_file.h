@@ -1,11 +1,15 @@
 // Files replaced only when complete: written under a unique temporary name in the target's folder,
 // flushed to the disk, then renamed over the target, so readers see the old file or the new one,
-// never a part. Header-only, for every module including those that link nothing of ours.
+// never a part. A file that must not replace anything claims its name instead: it takes the name
+// only while no file has it, checked and taken in one step. Header-only, for every module including
+// those that link nothing of ours.
 #pragma once
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <stdio.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -90,7 +94,58 @@ public:
         return good;
     }
 
+    // Gives the finished file the name `name` (in the target's folder) only while no file has it:
+    // renameat2 with RENAME_NOREPLACE, or a hard link where the file system lacks it, so a file that
+    // appeared since any earlier check is never replaced. False with errno EEXIST when the name is
+    // taken: the finished file is kept then, so another name can be claimed; any other failure
+    // discards it (errno kept).
+    bool claim(const std::string& name) {
+        if (!ok() || finished_) {
+            errno = EINVAL;
+            return false;
+        }
+        if (!synced_) {
+            bool good = closeOwn();
+            if (good) good = syncByName(tempPath_);
+            if (!good) {
+                discard();
+                return false;
+            }
+            synced_ = true;
+        }
+        if (claimName(tempPath_, name)) {
+            finished_ = true;
+            return true;
+        }
+        if (errno != EEXIST) discard();
+        return false;
+    }
+    // claim() of the target's own name.
+    bool commitNew() { return claim(target_); }
+
 private:
+    // Moves `from` to `to` unless `to` exists (errno EEXIST then).
+    static bool claimName(const std::string& from, const std::string& to) {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+        // Without the flag (some network and user-space file systems) a hard link claims the name.
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            ::unlink(from.c_str());
+            return true;
+        }
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return false;
+        // Without hard links either: an empty file created exclusively holds the name, and the
+        // finished file is renamed over that placeholder of ours.
+        const int placeholder = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (placeholder < 0) return false;
+        ::close(placeholder);
+        if (::rename(from.c_str(), to.c_str()) == 0) return true;
+        const int error = errno;
+        ::unlink(to.c_str());
+        errno = error;
+        return false;
+    }
+
     void create(const Options& options) {
         if (target_.empty() || target_.back() == '/') {
             errno = EISDIR;
@@ -165,6 +220,7 @@ private:
     int fd_ = -1;
     FILE* stream_ = nullptr;
     bool finished_ = false;
+    bool synced_ = false; // closed and on the disk, waiting for a free name
 };
 
 // Replaces the file at `path` by `content`; false (errno set) when it could not, the old file then

@@ -12,8 +12,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "atomic_file.h"
+#include "small_file_system.h"
 
 namespace {
 
@@ -214,6 +217,89 @@ TEST_F(AtomicFileTest, KeptExtensionsOfPlainDottedAndRelativeNames) {
     }
     ASSERT_EQ(::chdir(previous), 0);
     ::rmdir(path("scans.d").c_str());
+}
+
+TEST_F(AtomicFileTest, AClaimedNameNeverReplacesWhatIsThereAndTheFileCanTakeTheNextName) {
+    // What the user or another program already has under the names: a file, a folder, a dangling
+    // link.
+    put(path("VLScan001.jpg"), "the user's page");
+    ASSERT_EQ(::mkdir(path("VLScan002.jpg").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("nowhere", path("VLScan003.jpg").c_str()), 0);
+    vl::AtomicFile file(path("VLScan001.jpg"), {true, -1});
+    ASSERT_TRUE(file.ok());
+    ASSERT_TRUE(file.write("new page"));
+    errno = 0;
+    EXPECT_FALSE(file.commitNew());
+    EXPECT_EQ(errno, EEXIST);
+    for (const char* taken : {"VLScan002.jpg", "VLScan003.jpg"}) {
+        errno = 0;
+        EXPECT_FALSE(file.claim(path(taken))) << taken;
+        EXPECT_EQ(errno, EEXIST) << taken;
+    }
+    ASSERT_TRUE(file.claim(path("VLScan004.jpg")));
+    EXPECT_FALSE(file.claim(path("VLScan005.jpg"))); // claimed once only
+    EXPECT_EQ(read(path("VLScan001.jpg")), "the user's page");
+    EXPECT_EQ(read(path("VLScan004.jpg")), "new page");
+    char link[64] = {};
+    EXPECT_EQ(::readlink(path("VLScan003.jpg").c_str(), link, sizeof link - 1), 7);
+    EXPECT_EQ(entries(),
+              (std::set<std::string>{"VLScan001.jpg", "VLScan002.jpg", "VLScan003.jpg", "VLScan004.jpg"}));
+    ::rmdir(path("VLScan002.jpg").c_str());
+
+    // Any other failure discards the file and says why.
+    vl::AtomicFile lost(path("page.jpg"));
+    ASSERT_TRUE(lost.write("x"));
+    errno = 0;
+    EXPECT_FALSE(lost.claim(path("missing/page.jpg")));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(entries(), (std::set<std::string>{"VLScan001.jpg", "VLScan003.jpg", "VLScan004.jpg"}));
+}
+
+TEST_F(AtomicFileTest, WritersRacingForTheSameNamesEachGetOneOfTheirOwn) {
+    // Two programs scanning into one folder: each takes the first name that is free when it finishes.
+    constexpr int kWriters = 8;
+    put(path("p000"), "planted");
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([this, w] {
+            vl::AtomicFile file(path("p000"));
+            if (!file.write("writer " + std::to_string(w))) return;
+            for (int index = 0; index < 100; ++index) {
+                char name[8];
+                std::snprintf(name, sizeof name, "p%03d", index);
+                if (file.claim(path(name)) || errno != EEXIST) return;
+            }
+        });
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+    std::set<std::string> contents;
+    for (const std::string& name : entries())
+        contents.insert(read(path(name)));
+    EXPECT_EQ(entries().size(), kWriters + 1u);
+    EXPECT_EQ(contents.size(), kWriters + 1u);
+    EXPECT_EQ(contents.count("planted"), 1u);
+    EXPECT_EQ(read(path("p000")), "planted");
+}
+
+TEST_F(AtomicFileTest, AFullDiskFailsTheWriteWithItsReasonAndLeavesWhatWasThere) {
+    const int result = vl::testing::runOnSmallFileSystem(folder_, 256 * 1024, [this] {
+        put(path("scan001.jpg"), "the user's page");
+        if (!vl::testing::fillFileSystem(folder_, "filler", 8 * 1024)) return 10;
+        for (bool claimed : {false, true}) {
+            vl::AtomicFile file(path(claimed ? "scan002.jpg" : "scan001.jpg"));
+            if (!file.ok()) return 11;
+            const bool written = file.write(std::string(64 * 1024, 'x'));
+            errno = 0;
+            const bool committed = written && (claimed ? file.commitNew() : file.commit());
+            if (committed || (written && errno != ENOSPC)) return 12;
+        }
+        if (read(path("scan001.jpg")) != "the user's page") return 13;
+        if (entries() != std::set<std::string>{"filler", "scan001.jpg"}) return 14;
+        return 0;
+    });
+    if (result == vl::testing::kNoSmallFileSystem) GTEST_SKIP() << "no small file system can be made here";
+    EXPECT_EQ(result, 0);
 }
 
 TEST_F(AtomicFileTest, ReplaceFileAtomicallyWritesTheWholeContent) {

@@ -1,5 +1,7 @@
 // Saves a picture of every dialog of this folder in one language, for looking at them:
 //   scanapp_dialogs_shots <folder> zh_CN|zh_EN
+// With a third argument "questions", pictures of the whole screen (run it on a display with a window
+// manager) while the questions before replacing files are open, answered No afterwards.
 #include "Dialog_Admin.h"
 #include "Dialog_AquireInto.h"
 #include "Dialog_ClrCache.h"
@@ -13,13 +15,20 @@
 #include "Dialog_SaveMessageBox.h"
 #include "Dialog_WriteSettings.h"
 #include "Dialog_upgrade.h"
+#include "EmbeddedFileDialog.h"
 #include "FakeUserPrompts.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QTextCodec>
+#include <QTimer>
 #include <QTranslator>
 
 namespace {
@@ -31,13 +40,55 @@ void shoot(QWidget& dialog, const QString& file) {
     dialog.hide();
 }
 
+// Once the next modal box is up, the whole screen is saved and the box answered No.
+void shootNextQuestion(const QString& file) {
+    QTimer::singleShot(1500, [file] {
+        QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) box->reject();
+    });
+}
+
+// The questions asked before files of the user's are replaced: save-as and export.
+int shootQuestions(const QString& folder, const QString& suffix) {
+    QTemporaryDir files;
+    const QString in = files.path() + QStringLiteral("/in/");
+    const QString out = files.path() + QStringLiteral("/Scans/");
+    QDir().mkpath(in);
+    QDir().mkpath(out);
+    QStringList pages;
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        QImage page(40, 30, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        page.save(in + QLatin1String(name));
+        pages << in + QLatin1String(name);
+    }
+    for (const char* name : {"scan001.jpg", "scan002.jpg"}) {
+        QFile planted(out + QLatin1String(name));
+        planted.open(QIODevice::WriteOnly);
+        planted.write("the user's scan");
+    }
+    Dialog_SaveAs saveAs(true);
+    saveAs.setDirectory(out);
+    saveAs.show();
+    QCoreApplication::processEvents();
+    fileDialogNameEdit(saveAs.fileDialog())->setText(QStringLiteral("scan001"));
+    shootNextQuestion(folder + QStringLiteral("question-save-as") + suffix);
+    fileDialogAcceptButton(saveAs.fileDialog())->click();
+    saveAs.hide();
+    QStringList replaceable;
+    shootNextQuestion(folder + QStringLiteral("question-export") + suffix);
+    Dialog_ExportImageFile::askReplacing(nullptr, out, QStringLiteral("scan"), QStringLiteral(".jpg"), false,
+                                         pages, &replaceable);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
-    FakeUserPrompts prompts; // the export progress reports its end without a modal box
     if (argc < 3) return 2;
+    const bool questions = argc > 3 && QByteArray(argv[3]) == "questions";
     const QString folder = QString::fromLocal8Bit(argv[1]) + QLatin1Char('/');
     const QString language = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(folder);
@@ -47,6 +98,8 @@ int main(int argc, char** argv) {
     if (language == QLatin1String("zh_CN") && qt.load(QStringLiteral(":/translation/qt_zh_CN.qm")))
         app.installTranslator(&qt);
     const QString suffix = QLatin1Char('-') + language + QStringLiteral(".png");
+    if (questions) return shootQuestions(folder, suffix);
+    FakeUserPrompts prompts; // the export progress reports its end without a modal box
 
     Dialog_AquireInto aquireInto;
     shoot(aquireInto, folder + QStringLiteral("aquire-into") + suffix);

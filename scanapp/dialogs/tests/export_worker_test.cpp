@@ -1,6 +1,7 @@
 #include "DialogTestSupport.h"
 #include "Dialog_ExportImageFile.h"
 #include "ExportWorker.h"
+#include "SaveRules.h"
 #include "FakeUserPrompts.h"
 #include "ExportTestSupport.h"
 
@@ -296,10 +297,108 @@ TEST_F(ExportWorker, RecognisedRtfPerPage) {
     EXPECT_TRUE(QString::fromUtf8(text).contains(QStringLiteral("SAMPLE"), Qt::CaseInsensitive));
 }
 
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void plant(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+TEST_F(ExportWorker, AFailedMultiPageExportLeavesTheTargetAsItWas) {
+    const QByteArray report("%PDF- the user's own report \x00\xff", 30);
+    const QString good = writeFile(in("good.png"), {{16, 16}});
+    const QString corrupt = in("corrupt.png");
+    plant(corrupt, QByteArray("\x89PNG\r\n\x1a\n then nothing of a picture"));
+    const QStringList sources[] = {{good, corrupt, good}, {good, in("missing.png")}};
+    for (const char* suffix : {".pdf", ".tif", ".ofd", ".gif"}) {
+        for (const QStringList& files : sources) {
+            const QString target = out + QStringLiteral("report") + QLatin1String(suffix);
+            plant(target, report);
+            ExportJob multi = job(QString::fromLatin1(suffix), true, files);
+            multi.saveName = QStringLiteral("report");
+            multi.replaceable = QStringList{target}; // the user agreed to replace it
+            EXPECT_NE(run(multi), 0) << suffix;
+            EXPECT_EQ(bytesOf(target), report) << suffix;
+            EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden),
+                      QStringList{QFileInfo(target).fileName()})
+                << suffix;
+            QFile::remove(target);
+        }
+    }
+}
+
+TEST_F(ExportWorker, AFileThatAppearsAfterTheQuestionIsNeverReplaced) {
+    const QStringList files{writeFile(in("a.png"), {{16, 16}}), writeFile(in("b.png"), {{17, 16}})};
+    plant(out + QStringLiteral("scan002.jpg"), "came meanwhile");
+    // Nothing was agreed: the first page is written, the second name is taken and stays.
+    EXPECT_EQ(run(job(QStringLiteral(".jpg"), false, files)), kFileExists);
+    EXPECT_EQ(bytesOf(out + QStringLiteral("scan002.jpg")), QByteArray("came meanwhile"));
+    EXPECT_EQ(pagesOf(out + QStringLiteral("scan001.jpg")), (Sizes{{16, 16}}));
+    EXPECT_EQ(outputs(), (QStringList{"scan001.jpg", "scan002.jpg"}));
+    // A multi-page target likewise.
+    plant(out + QStringLiteral("scan.pdf"), "came meanwhile");
+    EXPECT_EQ(run(job(QStringLiteral(".pdf"), true, files)), kFileExists);
+    EXPECT_EQ(bytesOf(out + QStringLiteral("scan.pdf")), QByteArray("came meanwhile"));
+}
+
 class ExportProgressDialog : public ExportWorker {
 protected:
     FakeUserPrompts prompts;
 };
+
+TEST_F(ExportProgressDialog, ExistingFilesAreReplacedOnlyAfterOneQuestionThatCountsThem) {
+    const QStringList files{writeFile(in("a.png"), {{16, 16}}), writeFile(in("b.tif"), {{17, 16}, {18, 16}})};
+    plant(out + QStringLiteral("scan001.jpg"), "the user's first");
+    plant(out + QStringLiteral("scan002.jpg"), "the user's second");
+    const QStringList expected{out + QStringLiteral("scan001.jpg"), out + QStringLiteral("scan002.jpg"),
+                               out + QStringLiteral("scan003.jpg")};
+    EXPECT_EQ(exportTargets(job(QStringLiteral(".jpg"), false, files)), expected);
+
+    // No, the default: nothing is to be written.
+    QStringList replaceable{QStringLiteral("stale")};
+    EXPECT_FALSE(Dialog_ExportImageFile::askReplacing(nullptr, out, QStringLiteral("scan"),
+                                                      QStringLiteral(".jpg"), false, files, &replaceable));
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(
+        prompts.questions[0].text,
+        QStringLiteral("2 of the files this export writes already exist in %1.\nDo you want to replace them?")
+            .arg(QDir::toNativeSeparators(out)));
+    EXPECT_TRUE(replaceable.isEmpty());
+    EXPECT_EQ(bytesOf(out + QStringLiteral("scan001.jpg")), QByteArray("the user's first"));
+    EXPECT_EQ(bytesOf(out + QStringLiteral("scan002.jpg")), QByteArray("the user's second"));
+    EXPECT_EQ(outputs(), (QStringList{"scan001.jpg", "scan002.jpg"}));
+
+    // Yes: the two are replaced and the third written.
+    prompts.buttonAnswers = {QMessageBox::Yes};
+    ASSERT_TRUE(Dialog_ExportImageFile::askReplacing(nullptr, out, QStringLiteral("scan"),
+                                                     QStringLiteral(".jpg"), false, files, &replaceable));
+    EXPECT_EQ(replaceable, expected.mid(0, 2));
+    Dialog_ExportImageFile dialog(out, QStringLiteral("scan"), QStringLiteral(".jpg"), false, 80, 1, 1, 80,
+                                  false, files, nullptr, replaceable);
+    dialog.show();
+    ASSERT_TRUE(waitFor([&] { return !prompts.shown.empty(); }));
+    EXPECT_EQ(prompts.shownTexts(), QStringList{"export succeed"});
+    EXPECT_EQ(pagesOf(expected[0]), (Sizes{{16, 16}}));
+    EXPECT_EQ(pagesOf(expected[2]), (Sizes{{18, 16}}));
+
+    // One existing multi-page target is named; nothing existing asks nothing.
+    prompts.questions.clear();
+    plant(out + QStringLiteral("scan.pdf"), "report");
+    EXPECT_FALSE(Dialog_ExportImageFile::askReplacing(nullptr, out, QStringLiteral("scan"),
+                                                      QStringLiteral(".pdf"), true, files, &replaceable));
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(prompts.questions[0].text,
+              QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                  .arg(QDir::toNativeSeparators(out + QStringLiteral("scan.pdf"))));
+    EXPECT_TRUE(Dialog_ExportImageFile::askReplacing(nullptr, out, QStringLiteral("other"),
+                                                     QStringLiteral(".pdf"), true, files, &replaceable));
+    EXPECT_TRUE(replaceable.isEmpty());
+    EXPECT_EQ(prompts.questions.size(), 1u);
+}
 
 TEST_F(ExportProgressDialog, ReportsSuccessAndClosesItself) {
     const QStringList files{writeFile(in("a.png"), {{16, 16}}), writeFile(in("b.png"), {{16, 16}})};

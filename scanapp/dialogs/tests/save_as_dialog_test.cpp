@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
@@ -65,6 +66,56 @@ TEST_P(SaveAsDialog, ReturnInTheNameEditAcceptsOnceIntoADatedSubFolder) {
     EXPECT_EQ(dialog.getSavePath(), folder.path() + QStringLiteral("/24-03-05 14.07.09/page.jpg"));
     EXPECT_TRUE(QDir(folder.path() + QStringLiteral("/24-03-05 14.07.09")).exists());
     EXPECT_EQ(getCfgInt("saveAs", "subFolderByTime", -1), 1);
+}
+
+TEST_P(SaveAsDialog, ANameTypedWithoutSuffixIsAskedAboutUnderItsFinalName) {
+    Language language(QString::fromLatin1(GetParam()));
+    const QString existing = folder.path() + QStringLiteral("/scan001.jpg");
+    {
+        QFile planted(existing);
+        ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+        planted.write("the user's scan");
+    }
+    Dialog_SaveAs dialog(false);
+    dialog.setDirectory(folder.path());
+    dialog.show();
+    QFileDialog* fileDialog = dialog.fileDialog();
+    chooseFilter(fileDialog, 0);
+    QLineEdit* nameEdit = fileDialogNameEdit(fileDialog);
+    ASSERT_NE(nameEdit, nullptr);
+    QTest::keyClicks(nameEdit, QStringLiteral("scan001"));
+    // No, the default: the choice stays open, nothing is accepted.
+    fileDialogAcceptButton(fileDialog)->click();
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_TRUE(prompts.questions[0].text.contains(QStringLiteral("scan001.jpg")))
+        << prompts.questions[0].text.toStdString();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialog.getSavePath().isEmpty());
+    EXPECT_TRUE(fileDialog->isVisible());
+    // Yes: accepted, and the caller knows the file may be replaced.
+    prompts.buttonAnswers = {QMessageBox::Yes};
+    nameEdit->setText(QStringLiteral("scan001"));
+    fileDialogAcceptButton(fileDialog)->click();
+    EXPECT_EQ(prompts.questions.size(), 2u);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.getSavePath(), existing);
+    EXPECT_TRUE(dialog.replacesExisting());
+    QFile planted(existing);
+    ASSERT_TRUE(planted.open(QIODevice::ReadOnly));
+    EXPECT_EQ(planted.readAll(), QByteArray("the user's scan"));
+}
+
+TEST_P(SaveAsDialog, AFreeNameIsNotAskedAbout) {
+    Language language(QString::fromLatin1(GetParam()));
+    Dialog_SaveAs dialog(true);
+    dialog.setDirectory(folder.path());
+    dialog.show();
+    chooseFilter(dialog.fileDialog(), 0);
+    QTest::keyClicks(fileDialogNameEdit(dialog.fileDialog()), QStringLiteral("scan002"));
+    fileDialogAcceptButton(dialog.fileDialog())->click();
+    EXPECT_TRUE(prompts.questions.empty());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.replacesExisting());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SaveAsDialog, testing::Values("zh_EN", "zh_CN"));

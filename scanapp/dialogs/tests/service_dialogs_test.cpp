@@ -189,6 +189,39 @@ TEST_F(CacheDialog, AFolderNotEndingInCacheIsNeverRemoved) {
     EXPECT_TRUE(QFileInfo::exists(proper + "p.jpg"));
 }
 
+TEST_F(CacheDialog, AUsersFolderWhoseNameEndsInCacheGetsACacheFolderInsideAndIsNeverCleared) {
+    const QString photos = root.path() + "/PhotoCache/";
+    const QByteArray holiday("\xff\xd8 the user's holiday photo");
+    writeFile(photos + "holiday.jpg", holiday);
+    useCache("Scans/Cache/");
+    {
+        // Chosen in the dialog: the cache becomes a folder of its own inside, and clearing that
+        // later leaves the user's files beside it.
+        Dialog_ClrCache dialog;
+        prompts.folderAnswer = root.path() + "/PhotoCache";
+        dialog.btn_directory->click();
+        EXPECT_EQ(dialog.lineEdit->text(), photos + "Cache/");
+        dialog.pbtn_ok->click();
+        EXPECT_EQ(getCachePath(), photos + "Cache/");
+    }
+    writeFile(photos + "Cache/page.jpg", "p");
+    {
+        Dialog_ClrCache dialog;
+        dialog.btn_clr->click();
+        EXPECT_EQ(lastText(), "Cache clear successfully.");
+    }
+    EXPECT_FALSE(QFileInfo::exists(photos + "Cache"));
+    EXPECT_EQ(readFile(photos + "holiday.jpg"), holiday);
+    // Stored by hand as the cache folder itself: Clear refuses it.
+    useCache("PhotoCache/");
+    Dialog_ClrCache dialog;
+    QSignalSpy cleared(&dialog, &Dialog_ClrCache::clearCache);
+    dialog.btn_clr->click();
+    EXPECT_EQ(lastText(), "Cache clear failed or incompletely clear.");
+    EXPECT_EQ(cleared.count(), 0);
+    EXPECT_EQ(readFile(photos + "holiday.jpg"), holiday);
+}
+
 TEST_F(CacheDialog, BrowseShowsTheNormalisedChoiceAndOkStoresIt) {
     const QString cache = useCache("Scans/Cache/");
     Dialog_ClrCache dialog;

@@ -88,12 +88,18 @@ TEST(CacheFolderWalk, RemovalTakesTheFolderWithHiddenFilesButNotWhatLinksPointTo
     EXPECT_EQ(readFile(root.path() + "/keep/precious.txt"), "keep");
 }
 
-TEST(CacheFolderChoice, AddsCacheUnlessThePathEndsInItInAnyCase) {
+TEST(CacheFolderChoice, AddsCacheUnlessTheChosenFolderIsNamedExactlyCache) {
     const std::pair<const char*, const char*> cases[] = {
         {"/data/Scans", "/data/Scans/Cache/"},
         {"/data/Scans/", "/data/Scans/Cache/"},
-        {"/data/cache", "/data/cache/"},
-        {"/data/CACHE/", "/data/CACHE/"},
+        {"/data/Cache", "/data/Cache/"},
+        {"/data/Cache/", "/data/Cache/"},
+        // A folder of the user's whose name only ends in "Cache", or another case of it, gets a
+        // cache folder inside, which Clear Cache may remove.
+        {"/home/u/PhotoCache", "/home/u/PhotoCache/Cache/"},
+        {"/home/u/PhotoCache/", "/home/u/PhotoCache/Cache/"},
+        {"/data/cache", "/data/cache/Cache/"},
+        {"/data/CACHE/", "/data/CACHE/Cache/"},
         {"/data//Scans\\sub", "/data/Scans/sub/Cache/"},
         {"/", "/Cache/"},
     };
@@ -101,11 +107,15 @@ TEST(CacheFolderChoice, AddsCacheUnlessThePathEndsInItInAnyCase) {
         EXPECT_EQ(cachePathForChosenFolder(chosen).toStdString(), expected) << chosen;
 }
 
-TEST(CacheFolderChoice, OnlyAFolderEndingExactlyInCacheMayBeCleared) {
+TEST(CacheFolderChoice, OnlyAFolderNamedExactlyCacheMayBeCleared) {
     EXPECT_TRUE(isClearableCachePath("/home/u/Documents/VorlaScan2/Cache/"));
     EXPECT_TRUE(isClearableCachePath("C:\\Scans\\Cache\\"));
+    EXPECT_TRUE(isClearableCachePath("/Cache/"));
     EXPECT_FALSE(isClearableCachePath("/data/cache/"));
     EXPECT_FALSE(isClearableCachePath("/data/Cache"));
+    EXPECT_FALSE(isClearableCachePath("/home/u/PhotoCache/"));
+    EXPECT_FALSE(isClearableCachePath("/home/u/Photo Cache\\"));
+    EXPECT_FALSE(isClearableCachePath("/home/u/Cache/Photos/"));
     EXPECT_FALSE(isClearableCachePath(""));
     EXPECT_FALSE(isClearableCachePath("/home/u/"));
 }

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QToolBar>
@@ -155,6 +157,29 @@ TEST_F(WindowFixture, AutoSaveSwitchIsStored) {
     window->form()->act_autoSave->trigger();
     EXPECT_FALSE(getCfgBool("save", "autoSave", true));
     EXPECT_EQ(window->statusWidget()->statusText(), "cancel auto save");
+}
+
+TEST_F(WindowFixture, ASettingsWriteThatFailsIsToldOnceInTheStatusBar) {
+    // A read-only config.ini: the switch still works for this run, the file stays as it was.
+    const QString config = QString::fromStdString(configFilePath());
+    const QByteArray before("[save]\r\nautoSave=0\r\n");
+    QDir().mkpath(QFileInfo(config).path());
+    {
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    QFile::setPermissions(config, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    window->form()->act_autoSave->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->statusWidget()->statusText(),
+              "Settings could not be saved: Insufficient access rights");
+    window->form()->act_autoSave->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->statusWidget()->statusText(), "cancel auto save") << "told once";
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 TEST_F(WindowFixture, OpenListsTheChosenFilesAndStepsThroughThem) {

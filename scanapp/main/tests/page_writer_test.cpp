@@ -12,6 +12,7 @@
 #include <atomic>
 #include <mutex>
 #include <ostream>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -217,6 +218,61 @@ TEST_F(PageWriter, NumberingStepsOverAnExistingFileAndGoesOnFromThere) {
     EXPECT_EQ(announcedUnder(folder), (std::vector<std::string>{"VLScan002.png", "VLScan003.png"}));
     EXPECT_EQ(readFileBytes(folder + QStringLiteral("VLScan001.png")), "the user's own file");
     EXPECT_EQ(writer.batchParam().index, 4);
+}
+
+TEST_F(PageWriter, TwoCopiesScanningIntoOneFolderNeverReplaceAFile) {
+    // A second program scans into the same folder at the same time; both find the same names free.
+    const QString folder = newFolder();
+    writeFileBytes(folder + QStringLiteral("VLScan001.png"), "the user's own file");
+    ScanPageWriter other;
+    std::mutex otherMutex;
+    std::vector<QString> otherFiles;
+    QObject::connect(&other, &ScanPageWriter::pageWritten, [&](const QString& file) {
+        std::lock_guard<std::mutex> lock(otherMutex);
+        otherFiles.push_back(file);
+    });
+    constexpr int kPages = 12;
+    writer.startBatchScan(batch(folder));
+    other.startBatchScan(batch(folder));
+    std::thread second([&] {
+        for (int number = 1; number <= kPages; ++number) {
+            ImagePtr image = makePage(3, 200 + number, 120, true);
+            other.writePage(image.get());
+        }
+        other.waitUntilWritten();
+    });
+    scan(numberedPages(kPages));
+    second.join();
+    std::vector<QString> all = files();
+    all.insert(all.end(), otherFiles.begin(), otherFiles.end());
+    ASSERT_EQ(all.size(), 2u * kPages);
+    std::set<QString> distinct(all.begin(), all.end());
+    EXPECT_EQ(distinct.size(), 2u * kPages) << "each listed page has a file of its own";
+    EXPECT_EQ(filesUnder(folder).size(), 2u * kPages + 1);
+    EXPECT_EQ(distinct.count(folder + QStringLiteral("VLScan001.png")), 0u);
+    EXPECT_EQ(readFileBytes(folder + QStringLiteral("VLScan001.png")), "the user's own file");
+    // Every listed file holds the page it was listed for.
+    for (size_t i = 0; i < files().size(); ++i)
+        EXPECT_EQ(pageWidths(files()[i]), std::vector<uint32_t>{static_cast<uint32_t>(101 + i)});
+    for (size_t i = 0; i < otherFiles.size(); ++i)
+        EXPECT_EQ(pageWidths(otherFiles[i]), std::vector<uint32_t>{static_cast<uint32_t>(201 + i)});
+}
+
+TEST_F(PageWriter, AMultiPageFileTakesTheNextNameWhenItsOwnWasTakenWhileItWasOpen) {
+    const QString folder = newFolder();
+    AquireIntoParam param = batch(folder);
+    param.multiFile = true;
+    param.suffix = QStringLiteral("tif");
+    writer.startBatchScan(param);
+    scan(numberedPages(2));
+    // While the file is open, another program writes the name it was opened under.
+    writeFileBytes(folder + QStringLiteral("VLScan001.tif"), "another program's file");
+    writer.finishScan();
+    ASSERT_EQ(announcedUnder(folder), std::vector<std::string>{"VLScan002.tif"});
+    EXPECT_EQ(pageWidths(files()[0]), (std::vector<uint32_t>{101, 102}));
+    EXPECT_EQ(readFileBytes(folder + QStringLiteral("VLScan001.tif")), "another program's file");
+    EXPECT_EQ(filesUnder(folder), (std::vector<std::string>{"VLScan001.tif", "VLScan002.tif"}));
+    EXPECT_EQ(writer.batchParam().index, 3);
 }
 
 TEST_F(PageWriter, TheDatedFolderOfTheBatchHoldsItsPages) {

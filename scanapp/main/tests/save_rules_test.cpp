@@ -2,6 +2,7 @@
 
 #include "CoreTestSupport.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QCoreApplication>
 #include <QTranslator>
@@ -60,6 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorTextCase{10, "Failed to load dynamic library", "Failed to load dynamic library",
                       "加载动态库失败"},
         ErrorTextCase{11, "File data error", "File data error", "文件数据错误"},
+        ErrorTextCase{12, "Not enough disk space", "Not enough disk space", "磁盘空间不足"},
+        ErrorTextCase{kFileExists, "A file of that name already exists", "A file of that name already exists",
+                      "同名文件已存在"},
         ErrorTextCase{0x2001, "Image format processing error", "Image format processing error",
                       "图像格式处理错误"},
         ErrorTextCase{0x3001, "Image processing failed", "Image processing failed", "图像处理失败"},
@@ -161,6 +165,76 @@ TEST(SaveOrOcrImage, WritesARecognisedDocument) {
     ImagePtr page = makePage(2, 200, 100, true);
     ASSERT_EQ(saveOrOcrImage(page.get(), nullptr, true, path.toUtf8().constData()), 0);
     EXPECT_EQ(readFileBytes(path).substr(0, 5), "%PDF-");
+}
+
+TEST(NewFile, NeverReplacesAFileAndTakesTheNextOfferedName) {
+    const QString folder = newFolder();
+    // The user's files under the names offered first, and a folder named like a page.
+    writeFileBytes(folder + "scan001.jpg", "the user's page one");
+    writeFileBytes(folder + "scan002.jpg", "the user's page two");
+    ASSERT_TRUE(QDir().mkpath(folder + "scan003.jpg"));
+    ImagePtr page = makePage(3, 64, 48, true);
+    int next = 0;
+    const NameOffers offers = [&] {
+        return folder + QStringLiteral("scan%1.jpg").arg(++next, 3, 10, QChar('0'));
+    };
+    const FileWrite save = [&](const std::string& path) {
+        return saveOrOcrImage(page.get(), nullptr, false, path.c_str());
+    };
+    QString claimed;
+    ASSERT_EQ(writeNewFile(offers, save, &claimed), 0);
+    EXPECT_EQ(claimed, folder + "scan004.jpg");
+    EXPECT_EQ(readFileBytes(folder + "scan001.jpg"), "the user's page one");
+    EXPECT_EQ(readFileBytes(folder + "scan002.jpg"), "the user's page two");
+    EXPECT_EQ(pageWidths(claimed), std::vector<uint32_t>{64});
+    EXPECT_EQ(filesUnder(folder), (std::vector<std::string>{"scan001.jpg", "scan002.jpg", "scan004.jpg"}));
+
+    // Offers that run out: nothing is written, nothing is left behind.
+    next = 0;
+    int offered = 0;
+    const NameOffers two = [&] { return ++offered > 2 ? QString() : offers(); };
+    EXPECT_EQ(writeNewFile(two, save, &claimed), kFileExists);
+    // A writer's failure is answered as it is, with nothing left behind either.
+    next = 0;
+    EXPECT_EQ(writeNewFile(
+                  offers, [](const std::string&) { return 11; }, &claimed),
+              11);
+    EXPECT_EQ(filesUnder(folder), (std::vector<std::string>{"scan001.jpg", "scan002.jpg", "scan004.jpg"}));
+}
+
+TEST(NewFile, ReplacesOnlyWhenTheUserAgreed) {
+    const QString folder = newFolder();
+    const QString target = folder + "report.pdf";
+    ImagePtr page = makePage(2, 64, 48, true);
+    const FileWrite save = [&](const std::string& path) {
+        return saveOrOcrImage(page.get(), nullptr, false, path.c_str());
+    };
+    writeFileBytes(target, "the user's report");
+    EXPECT_EQ(writeFileAs(target, false, save), kFileExists);
+    EXPECT_EQ(readFileBytes(target), "the user's report");
+    ASSERT_EQ(writeFileAs(target, true, save), 0);
+    EXPECT_EQ(readFileBytes(target).substr(0, 5), "%PDF-");
+    // A free name is written either way; the writer chose the format by the kept suffix.
+    ASSERT_EQ(writeFileAs(folder + "new.tif", false, save), 0);
+    EXPECT_EQ(tiffCompression(folder + "new.tif") > 0, true);
+    EXPECT_EQ(filesUnder(folder), (std::vector<std::string>{"new.tif", "report.pdf"}));
+}
+
+TEST(FolderProbe, ProbesInsideTheFolderWithOrWithoutItsSeparator) {
+    const QString parent = newFolder();
+    writeFileBytes(parent + "keep.txt", "kept");
+    // A missing folder is made, with or without its separator, and the probe leaves nothing.
+    for (const QString& folder : {parent + "Scans", parent + "Other/"}) {
+        EXPECT_EQ(probeFolderWritable(folder), 0) << folder.toStdString();
+        EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
+    }
+    EXPECT_EQ(filesUnder(parent), std::vector<std::string>{"keep.txt"});
+    // A file in place of the folder: the parent is writable, but no page could be written there.
+    writeFileBytes(parent + "NotAFolder", "the user's file");
+    EXPECT_NE(probeFolderWritable(parent + "NotAFolder"), 0);
+    EXPECT_NE(probeFolderWritable(parent + "NotAFolder/"), 0);
+    EXPECT_EQ(readFileBytes(parent + "NotAFolder"), "the user's file");
+    EXPECT_EQ(readFileBytes(parent + "keep.txt"), "kept");
 }
 
 } // namespace

@@ -158,6 +158,7 @@ TEST_F(WindowOutput, SaveAsOntoAListedFileIsRefusedAndLeavesItAsItWas) {
         // Qt's own overwrite question would need a person; the window's refusal is what is tested.
         dialog->fileDialog()->setOption(QFileDialog::DontConfirmOverwrite);
     });
+    prompts.buttonAnswers = {QMessageBox::Yes}; // even after a yes to replacing it
     window->form()->act_saveAs->trigger();
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text, "find savePath in thumbnail");
@@ -249,6 +250,65 @@ TEST_F(WindowOutput, ExportWritesThePagesTheDialogChose) {
         EXPECT_EQ(QDir(target.path()).entryList(QDir::Files), names);
     }
     EXPECT_EQ(itemCount(), 3) << "exporting leaves the list alone";
+}
+
+TEST_F(WindowOutput, ExportAsksOnceBeforeReplacingAndNoWritesNothing) {
+    const QStringList files = {page("a.png", {{40, 50}}), page("b.png", {{70, 30}}),
+                               page("c.png", {{60, 20}})};
+    open(files, {0, 1, 2});
+    const QByteArray first("the user's scan001"), second("the user's scan002");
+    const auto plant = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    plant(out.path() + "/scan001.jpg", first);
+    plant(out.path() + "/scan002.jpg", second);
+    bool exportRan = false;
+    window->runDialog = exportAnswer(out.path(), {0, false, "radio_chosenPages", "scan"}, &exportRan);
+    window->form()->act_Export->trigger();
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_TRUE(prompts.questions[0].text.startsWith("2 of the files this export writes already exist"))
+        << prompts.questions[0].text.toStdString();
+    EXPECT_FALSE(exportRan);
+    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_EQ(bytesOf(out.path() + "/scan001.jpg"), first);
+    EXPECT_EQ(bytesOf(out.path() + "/scan002.jpg"), second);
+    EXPECT_EQ(written(), (QStringList{"scan001.jpg", "scan002.jpg"}));
+
+    prompts.buttonAnswers = {QMessageBox::Yes};
+    window->form()->act_Export->trigger();
+    EXPECT_TRUE(exportRan);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text, "export succeed");
+    EXPECT_EQ(pagesOf(out.path() + "/scan001.jpg"), (Sizes{{40, 50}}));
+    EXPECT_EQ(pagesOf(out.path() + "/scan003.jpg"), (Sizes{{60, 20}}));
+}
+
+TEST_F(WindowOutput, SaveAsAsksAboutTheNameWithItsSuffixAndNoKeepsTheFile) {
+    open({page("a.png", {{40, 50}})}, {0});
+    QFile planted(out.path() + "/scan001.jpg");
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    planted.write("the user's scan001");
+    planted.close();
+    window->runDialog = saveAsAnswer(out.path(), 0, QStringLiteral("scan001"));
+    window->form()->act_saveAs->trigger();
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_TRUE(prompts.questions[0].text.contains("scan001.jpg"));
+    EXPECT_TRUE(prompts.shown.empty()) << "nothing saved, nothing said";
+    ASSERT_TRUE(planted.open(QIODevice::ReadOnly));
+    EXPECT_EQ(planted.readAll(), QByteArray("the user's scan001"));
+    planted.close();
+    prompts.buttonAnswers = {QMessageBox::Yes};
+    window->form()->act_saveAs->trigger();
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text, "save succeed");
+    EXPECT_EQ(pagesOf(out.path() + "/scan001.jpg"), (Sizes{{40, 50}}));
+    EXPECT_EQ(written(), QStringList{"scan001.jpg"});
 }
 
 TEST_F(WindowOutput, CancelledDialogsWriteNothing) {

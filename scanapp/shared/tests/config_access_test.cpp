@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -227,6 +228,40 @@ TEST_F(ConfigAccess, WritesTheLongestLineTheReaderTakesWhole) {
     const QString value(2047 - 10, QLatin1Char('x')); // "cachePath=" and the value fill one line
     setCfgString("save", "cachePath", value);
     EXPECT_EQ(getCfgString("save", "cachePath", QString()), value);
+}
+
+TEST_F(ConfigAccess, AFailedWriteIsToldOnceAndAReadOnlyFileStaysAsItWas) {
+    const std::string before = "[save]\r\nautoSave=1\r\n";
+    writeConfigBytes(before);
+    std::filesystem::permissions(configFilePath(), std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::group_read |
+                                                       std::filesystem::perms::others_read);
+    std::vector<int> told;
+    setCfgWriteFailureHandler([&told](int code) { told.push_back(code); });
+    setCfgBool("save", "autoSave", false);
+    setCfgString("saveAs", "folder", QStringLiteral("/somewhere"));
+    setCfgInt("saveAs", "suffix", 3);
+    EXPECT_EQ(told, std::vector<int>{VL_ACCESS_DENIED}) << "told once";
+    EXPECT_EQ(readConfigBytes(), before);
+    EXPECT_TRUE(getCfgBool("save", "autoSave", false));
+
+    // A failure while nobody listens waits for the next handler; a new handler hears again.
+    setCfgWriteFailureHandler(nullptr);
+    setCfgInt("saveAs", "suffix", 4);
+    told.clear();
+    setCfgWriteFailureHandler([&told](int code) { told.push_back(code); });
+    EXPECT_EQ(told, std::vector<int>{VL_ACCESS_DENIED});
+    setCfgInt("saveAs", "suffix", 5);
+    EXPECT_EQ(told.size(), 1u);
+
+    // Writable again: writes go through and nothing more is told.
+    std::filesystem::permissions(configFilePath(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    setCfgWriteFailureHandler([&told](int code) { told.push_back(code); });
+    setCfgInt("saveAs", "suffix", 6);
+    EXPECT_EQ(getCfgInt("saveAs", "suffix", 0), 6);
+    EXPECT_EQ(told.size(), 1u);
+    setCfgWriteFailureHandler(nullptr);
 }
 
 } // namespace
