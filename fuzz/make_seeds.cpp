@@ -1,6 +1,7 @@
 // Writes the seed corpora of the fuzz targets into <folder>/<target>/: images by the image file
-// library's own writers, profiles by the base library's, containers and DIBs packed by the layouts
-// their readers take. Run by scripts/fuzz --seeds; the corpora in fuzz/corpus/ are its output.
+// library's own writers, the simulated scanner's BMP pages by its own, profiles by the base library's,
+// containers, DIBs and sample pages packed by the layouts their readers take. Run by scripts/fuzz --seeds;
+// the corpora in fuzz/corpus/ are its output.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Raster.h"
 #include "VLBase.h"
 #include "VLImgFmt.h"
 
@@ -224,6 +226,26 @@ void jsonSeeds() {
     writeText("version_answers", "upload.json", R"({"code":1,"data":{"url":"http://127.0.0.1/crash/1"}})");
 }
 
+// ---- the simulated scanner's BMP files and sample pages ----
+
+void rasterSeeds() {
+    for (int bits : {1, 8, 24}) {
+        const std::vector<std::uint8_t> bmp =
+            vlsane::encodeBmp(vlsane::generatePage(40, 30, bits, 150, 3, 1));
+        writeSeed("sane_rasters", "page-" + std::to_string(bits) + "bit.bmp", bmp);
+    }
+    // Binary PBM, PGM and PPM of 5 x 2 pixels (8-bit samples; a PBM row is one byte).
+    writeSeed("sane_rasters", "bw-5x2.pbm", Bytes{'P', '4', '\n', '5', ' ', '2', '\n', 0xA8, 0x50});
+    Bytes grey{'P', '5', '\n', '5', ' ', '2', '\n', '2', '5', '5', '\n'};
+    for (int i = 0; i < 10; ++i)
+        grey.push_back(static_cast<std::uint8_t>(i * 25));
+    writeSeed("sane_rasters", "grey-5x2.pgm", grey);
+    Bytes colour{'P', '6', ' ', '5', ' ', '2', ' ', '2', '5', '5', '\n'};
+    for (int i = 0; i < 30; ++i)
+        colour.push_back(static_cast<std::uint8_t>(i * 8));
+    writeSeed("sane_rasters", "colour-5x2.ppm", colour);
+}
+
 // ---- TWAIN containers: byte 0 the kind (0 Array, 1 Enumeration, 2 OneValue, 3 Range) ----
 
 void containerSeeds() {
@@ -287,6 +309,7 @@ int main(int argc, char** argv) {
     base64Seeds();
     jsonSeeds();
     containerSeeds();
+    rasterSeeds();
     std::filesystem::remove_all(scratch);
     return 0;
 }

@@ -8,9 +8,10 @@
 //
 // Input: byte 0 chooses the container kind (Array, Enumeration, OneValue, Range by its low two bits;
 // with bit 7 set, byte 0 itself is the kind, mostly a wrong one); the rest is the container's bytes.
-// As an application must, the block is as long as its header says (ItemType, NumItems), the input
-// padded with zeros, unless that length is past kMaxBlockBytes: then the block holds the input alone
-// and the source must refuse the count before it reads the items.
+// As an application must, the block is as long as the header it holds says (ItemType, NumItems; an
+// input that ends inside the header is read with the zeros that pad it), the input padded with zeros,
+// unless that length is past kMaxBlockBytes: then the block holds the input alone and the source must
+// refuse the count before it reads the items.
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -28,7 +29,9 @@
 
 namespace {
 
-constexpr std::uint64_t kMaxBlockBytes = 1u << 20;
+// The longest container the source takes: an Enumeration of 65536 items of 256 bytes (Str255). A
+// longer header is refused before any item is read, so its block need not be as long.
+constexpr std::uint64_t kMaxBlockBytes = 14 + (std::uint64_t(1) << 16) * 256;
 const char* const kDataSource = VL_PROGRAM_DIR "/twain/vorlantwain700.ds";
 const char* const kDriver = VL_PROGRAM_DIR "/libvlsane.so";
 
@@ -107,7 +110,10 @@ std::uint64_t statedLength(TW_UINT16 conType, const std::vector<std::uint8_t>& b
 
 TW_HANDLE containerBlock(TW_UINT16 conType, const std::vector<std::uint8_t>& bytes) {
     std::uint64_t length = bytes.size();
-    const std::uint64_t stated = statedLength(conType, bytes);
+    // The header as the block holds it: an input cut inside a field reads on in the zeros after it.
+    std::vector<std::uint8_t> header(bytes.begin(), bytes.begin() + std::min<std::size_t>(bytes.size(), 18));
+    header.resize(18, 0);
+    const std::uint64_t stated = statedLength(conType, header);
     if (stated > length && stated <= kMaxBlockBytes) length = stated;
     TW_HANDLE block = allocate(static_cast<TW_UINT32>(std::max<std::uint64_t>(length, 1)));
     if (block && !bytes.empty()) {

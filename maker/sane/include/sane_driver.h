@@ -194,7 +194,8 @@ class ScannerInterface {
 public:
     virtual void release() = 0;
     // Starts feeding: images enter the queue on the driver's thread, one EventPageQueued each,
-    // then EventScanEnded (or EventScanFault/EventDeviceLost). 0 when started.
+    // then EventScanEnded (or EventScanFault/EventDeviceLost). 0 when started. A scan that starts
+    // empties the queue first (a running one goes on as it is).
     virtual int32_t startScan() = 0;
     // Stops feeding; queued images stay. EventScanStopped follows when a scan was running.
     virtual void stopScan() = 0;

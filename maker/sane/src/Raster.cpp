@@ -11,6 +11,10 @@ namespace {
 constexpr int MarkCells = 16; // guard, 14 bits of page * 2 + side, guard
 constexpr int MarkBandRows = 12;
 constexpr int MaxSide = 20000; // pixels; larger images are refused as broken input
+// Resolutions a file may state, in dots per inch: what every written format can carry (a JFIF density
+// is 16 bits), so that no conversion of a stated resolution overflows.
+constexpr int64_t MinDpi = 1;
+constexpr int64_t MaxDpi = 65535;
 
 void put16(uint8_t* out, size_t at, uint32_t value) {
     out[at] = static_cast<uint8_t>(value);
@@ -156,7 +160,8 @@ void writeBlankBmp(uint8_t* out, int width, int height, int bits, int dpi) {
     put16(out, 26, 1);
     put16(out, 28, static_cast<uint32_t>(bits));
     put32(out, 34, imageSize);
-    const uint32_t pixelsPerMeter = static_cast<uint32_t>(dpi * 10000 / 254);
+    const auto pixelsPerMeter =
+        static_cast<uint32_t>(std::clamp<int64_t>(dpi, 0, MaxDpi) * 10000 / 254); // 65535 dpi fit
     put32(out, 38, pixelsPerMeter);
     put32(out, 42, pixelsPerMeter);
     put32(out, 46, paletteEntries);
@@ -229,12 +234,15 @@ bool decodeBmp(const uint8_t* bytes, size_t length, Raster& raster) {
     if (pixelOffset > length || stride * height > length - pixelOffset) return false;
     uint8_t palette[256][3] = {};
     const uint32_t entries = bits == 24 ? 0 : (1u << bits);
-    for (uint32_t i = 0; i < entries && 14 + headerSize + i * 4 + 3 <= pixelOffset; ++i)
+    const uint64_t paletteStart = uint64_t(14) + headerSize;
+    for (uint32_t i = 0; i < entries && paletteStart + uint64_t(i) * 4 + 3 <= pixelOffset; ++i)
         for (int c = 0; c < 3; ++c)
-            palette[i][c] = bytes[14 + headerSize + i * 4 + (2 - c)];
+            palette[i][c] = bytes[paletteStart + uint64_t(i) * 4 + (2 - c)];
     raster = makeRaster(width, height, static_cast<int>(bits == 1 ? 1 : (bits == 8 ? 8 : 24)), 200);
     const uint32_t pixelsPerMeter = get32(bytes + 38);
-    if (pixelsPerMeter > 0) raster.dpi = static_cast<int>((pixelsPerMeter * 254 + 5000) / 10000);
+    if (pixelsPerMeter > 0)
+        raster.dpi = static_cast<int>(
+            std::clamp<int64_t>((int64_t(pixelsPerMeter) * 254 + 5000) / 10000, MinDpi, MaxDpi));
     for (int y = 0; y < height; ++y) {
         const uint8_t* source =
             bytes + pixelOffset + stride * static_cast<size_t>(topDown ? y : height - 1 - y);
@@ -263,6 +271,12 @@ bool loadPnm(const std::string& path, Raster& raster) {
         return false;
     in.get(); // the single white space before the samples
     const int bits = bilevel ? 1 : (magic == "P6" ? 24 : 8);
+    // The samples must be in the file before memory is taken for them: a header alone claims nothing.
+    const size_t sampleBytes = (static_cast<size_t>(width) * bits + 7) / 8 * static_cast<size_t>(height);
+    const std::streamoff start = in.tellg();
+    if (!in || start < 0 || !in.seekg(0, std::ios::end)) return false;
+    const std::streamoff end = in.tellg();
+    if (end < start || static_cast<uint64_t>(end - start) < sampleBytes || !in.seekg(start)) return false;
     raster = makeRaster(static_cast<int>(width), static_cast<int>(height), bits, 200);
     if (!in.read(reinterpret_cast<char*>(raster.rows.data()),
                  static_cast<std::streamsize>(raster.rows.size())))

@@ -168,6 +168,9 @@ int32_t Scanner::startScan() {
     }
     model_.record("startScan() -> 0");
     if (scanning_) return StatusGood;
+    // A new scan starts with an empty queue: images an earlier scan left (a cancelled batch) are
+    // never handed out as pages of this one. Images already handed out keep their pages.
+    queue_.clear();
     plan_ = makePlan();
     plan_.intervalMs = intervalMs;
     scanning_ = true;

@@ -365,6 +365,37 @@ TEST_F(DriverFace, StopScanStopsFeedingAndKeepsTheQueue) {
     EXPECT_EQ(events_.events().back(), EventScanStopped);
 }
 
+// Images a stopped scan left in the queue belong to that scan: the next scan starts with an empty
+// queue and its own first page, and an image handed out before still reads whole.
+TEST_F(DriverFace, ANewScanStartsWithAnEmptyQueue) {
+    open(deviceConfig(R"({"count": 3, "widthMm": 20, "heightMm": 20, "resolution": 50})"));
+    scanToEnd();
+    ASSERT_EQ(scanner_->imageCount(0), 3);
+    takeBytes(KindNative);
+    ScannedImage* lent = scanner_->takeImage(KindNative);
+    ASSERT_NE(lent, nullptr);
+    scanner_->stopScan();
+    ASSERT_EQ(scanner_->imageCount(0), 2) << "stopping keeps the queue";
+
+    scanToEnd();
+    ASSERT_EQ(scanner_->imageCount(0), 3) << "the new scan's pages alone";
+    for (int expected = 1; expected <= 3; ++expected) {
+        const std::vector<uint8_t> bmp = takeBytes(KindNative);
+        int page = 0;
+        int side = 0;
+        ASSERT_EQ(vlsane_test_read_page_mark(bmp.data(), bmp.size(), &page, &side), 0);
+        EXPECT_EQ(page, expected);
+    }
+    std::vector<uint8_t> bytes(lent->totalSize());
+    size_t length = bytes.size();
+    EXPECT_EQ(lent->copyTo(bytes.data(), &length, 0), 0);
+    int page = 0;
+    int side = 0;
+    ASSERT_EQ(vlsane_test_read_page_mark(bytes.data(), length, &page, &side), 0);
+    EXPECT_EQ(page, 2) << "the image lent before the new scan";
+    lent->release();
+}
+
 TEST_F(DriverFace, ConfiguredStatusesAnswerTheNextCalls) {
     useConfigText(deviceConfig(R"({"count": 1})"));
     ASSERT_EQ(initialize(0), 0);

@@ -21,6 +21,52 @@ bool resetByResetAll(Twpp::CapType id) {
            std::end(kNotResetByResetAll);
 }
 
+// A container of a kind TWAIN does not define tells nothing of its length: none of its bytes may be
+// read. Without a container the kind is not looked at (applications leave it unset for Get).
+bool unreadableContainer(const Twpp::Capability& data) {
+    if (!data.container()) return false;
+    switch (data.conType()) {
+    case Twpp::ConType::Array:
+    case Twpp::ConType::Enumeration:
+    case Twpp::ConType::OneValue:
+    case Twpp::ConType::Range:
+    case Twpp::ConType::DontCare:
+        return false;
+    }
+    return true;
+}
+
+// An application frees nothing after a failed message: unless the message succeeds, the record is put
+// back as the application sent it (also when the handler throws) and what the handler built is freed.
+class RecordKeptOnFailure {
+public:
+    explicit RecordKeptOnFailure(Twpp::Capability& data) noexcept
+        : m_data(data), m_type(data.type()), m_conType(data.conType()), m_container(data.container()) {}
+    ~RecordKeptOnFailure() {
+        if (m_succeeded) return;
+        if (m_data.container() != m_container) {
+            Twpp::Capability sent(m_type, m_conType, m_container);
+            Twpp::Capability::moveAssign(m_data, sent); // frees what was built, never the application's
+        }
+        m_data.setType(m_type);
+        m_data.setConType(m_conType);
+    }
+    RecordKeptOnFailure(const RecordKeptOnFailure&) = delete;
+    RecordKeptOnFailure& operator=(const RecordKeptOnFailure&) = delete;
+
+    Twpp::Result pass(Twpp::Result result) noexcept {
+        m_succeeded = result.returnCode() != Twpp::ReturnCode::Failure;
+        return result;
+    }
+
+private:
+    Twpp::Capability& m_data;
+    Twpp::CapType m_type;
+    Twpp::ConType m_conType;
+    TW_HANDLE m_container;
+    bool m_succeeded = false;
+};
+
 } // namespace
 
 void vorlan_ds::registerCapability(Twpp::CapType id, std::int32_t flags, CapHandler handler) {
@@ -44,9 +90,11 @@ std::int32_t vorlan_ds::capabilityFlags(Twpp::CapType id) const {
 }
 
 Twpp::Result vorlan_ds::capabilityDispatch(Twpp::Msg msg, Twpp::Capability& data) {
+    if (unreadableContainer(data)) return Twpp::Result::failure(Twpp::ConditionCode::BadValue);
     const auto handler = capHandlers.find(data.type());
     if (handler == capHandlers.end()) return Twpp::Result::failure(Twpp::ConditionCode::CapUnsupported);
-    return handler->second(msg, data);
+    RecordKeptOnFailure record(data);
+    return record.pass(handler->second(msg, data));
 }
 
 // DG_CONTROL / DAT_CAPABILITY / MSG_GET
@@ -66,6 +114,7 @@ Twpp::Result vorlan_ds::capabilityGetDefault(const Twpp::Identity&, Twpp::Capabi
 
 // DG_CONTROL / DAT_CAPABILITY / MSG_QUERYSUPPORT: answered from the flags; 0 for an unknown id.
 Twpp::Result vorlan_ds::capabilityQuerySupport(const Twpp::Identity&, Twpp::Capability& data) {
+    if (unreadableContainer(data)) return Twpp::Result::failure(Twpp::ConditionCode::BadValue);
     Twpp::Capability answer = Twpp::createOneValue<Twpp::Int32>(data.type(), capabilityFlags(data.type()));
     Twpp::Capability::moveAssign(data, answer);
     return Twpp::Result::success();

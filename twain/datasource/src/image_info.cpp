@@ -35,15 +35,28 @@ Twpp::Result vorlan_ds::pendingXfersGet(const Twpp::Identity&, TW_PENDINGXFERS& 
     return Twpp::Result::success();
 }
 
-// DG_CONTROL / DAT_PENDINGXFERS / MSG_ENDXFER: the transfer has already taken its image out.
+// DG_CONTROL / DAT_PENDINGXFERS / MSG_ENDXFER: in state 7 the transfer has already taken its image out,
+// unless a memory transfer stopped part way, whose rest is dropped; in state 6 the application declines
+// the next image, which is dropped untransferred.
 Twpp::Result vorlan_ds::pendingXfersEnd(const Twpp::Identity& origin, TW_PENDINGXFERS& data) {
+    if (!scanner) return seqError();
+    if (keptImage) {
+        scanner->removeImage(keptImage.get());
+        releaseKeptImage();
+    } else if (state() == Twpp::DsState::XferReady) {
+        if (scanner->imageCount(-1) > 0) discardHeadImage();
+    }
     return pendingXfersGet(origin, data);
 }
 
-// DG_CONTROL / DAT_PENDINGXFERS / MSG_RESET: drops an unfinished memory transfer; images still in
-// the driver's queue stay there and are counted.
+// DG_CONTROL / DAT_PENDINGXFERS / MSG_RESET: the scan stops and every pending image is dropped, an
+// unfinished memory transfer's too, so that none of them is handed out later.
 Twpp::Result vorlan_ds::pendingXfersReset(const Twpp::Identity& origin, TW_PENDINGXFERS& data) {
+    if (!scanner) return seqError();
+    scanner->stopScan();
     releaseKeptImage();
+    for (std::int32_t pending = scanner->imageCount(0); pending > 0; --pending)
+        if (!discardHeadImage()) break;
     return pendingXfersGet(origin, data);
 }
 

@@ -28,6 +28,14 @@ void vorlan_ds::releaseKeptImage() {
     keptOffset = 0;
 }
 
+bool vorlan_ds::discardHeadImage() {
+    if (!scanner) return false;
+    vlds::ImageRef image(scanner->takeImage(vlsane::KindNative));
+    if (!image) return false;
+    scanner->removeImage(image.get());
+    return true;
+}
+
 // Unregisters the event callback first: once setEventCallback returns, no event runs any more.
 void vorlan_ds::releaseScanner() {
     if (!scanner) return;

@@ -176,6 +176,9 @@ private:
     void joinCloseThread();
     void deferredCloseThread();
     void releaseKeptImage();
+    // Takes the image at the head of the driver's queue out without handing it over; false when the
+    // driver gives none.
+    bool discardHeadImage();
     void releaseScanner();
     // Whether this instance counts among the open ones that keep the driver loaded.
     bool m_countsAsOpen = false;

@@ -42,6 +42,7 @@ std::string dataHome() {
 struct TrackedBlock {
     std::uint32_t size = 0;
     std::size_t locks = 0;
+    std::size_t locksTaken = 0;
 };
 std::mutex g_memoryMutex;
 std::map<TW_HANDLE, TrackedBlock> g_liveBlocks;
@@ -107,7 +108,8 @@ void configureScanner(const ScannerSetup& s) {
          << "\", \"delayMs\": " << s.settingsDelayMs << "}, "
          << "\"pages\": {\"count\": " << s.pages << ", \"widthMm\": " << s.widthMm
          << ", \"heightMm\": " << s.heightMm << ", \"resolution\": " << s.resolution
-         << ", \"bits\": " << s.bits << "}}]}";
+         << ", \"bits\": " << s.bits << "}" << (s.deviceMembers.empty() ? "" : ", ") << s.deviceMembers
+         << "}]}";
     const std::string path = temporaryFolder() + "vlsane-config.json";
     std::ofstream(path) << json.str();
     ::setenv("VLSANE_CONFIG", path.c_str(), 1);
@@ -197,6 +199,7 @@ TW_MEMREF MemoryTracker::lock(TW_HANDLE handle) {
             return nullptr;
         }
         ++block->second.locks;
+        ++block->second.locksTaken;
     }
     return managerStyle() == ManagerStyle::Calloc ? handle : vl::gmem::lock(handle);
 }
@@ -233,6 +236,19 @@ std::size_t MemoryTracker::lockCount(TW_HANDLE handle) {
     std::lock_guard<std::mutex> lock(g_memoryMutex);
     auto block = g_liveBlocks.find(handle);
     return block == g_liveBlocks.end() ? 0 : block->second.locks;
+}
+
+std::size_t MemoryTracker::locksTaken(TW_HANDLE handle) {
+    if (managerStyle() == ManagerStyle::Opaque) {
+        std::size_t taken = 0;
+        for (const twtest::TableMemory::Record& record : twtest::processTable().records())
+            taken +=
+                record.operation == twtest::TableMemory::Operation::Lock && record.handle == handle ? 1 : 0;
+        return taken;
+    }
+    std::lock_guard<std::mutex> lock(g_memoryMutex);
+    auto block = g_liveBlocks.find(handle);
+    return block == g_liveBlocks.end() ? 0 : block->second.locksTaken;
 }
 
 std::uint32_t MemoryTracker::blockSize(TW_HANDLE handle) {

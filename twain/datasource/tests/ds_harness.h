@@ -56,6 +56,7 @@ struct ScannerSetup {
     int settingsDelayMs = 20;
     std::string customData;
     std::string statuses = "{}"; // the "statuses" object: configured answers of driver calls
+    std::string deviceMembers;   // more members of the device object ("features", "options"), as JSON
 };
 
 // Writes the configuration into the test's temporary folder and names it in $VLSANE_CONFIG.
@@ -93,6 +94,8 @@ public:
     static std::size_t liveBlocks();
     static std::size_t lockedBlocks();
     static std::size_t lockCount(TW_HANDLE handle);
+    // The locks ever taken of a live block.
+    static std::size_t locksTaken(TW_HANDLE handle);
     // The size a live block was allocated with: what the manager knows, for the test's own reading.
     static std::uint32_t blockSize(TW_HANDLE handle);
     static std::vector<std::string> errors();

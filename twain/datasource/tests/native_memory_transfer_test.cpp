@@ -307,14 +307,14 @@ TEST_F(TransferTest, ResetOfPendingTransfersDropsAnUnfinishedMemoryTransfer) {
     std::vector<std::uint8_t> buffer(10000);
     TW_IMAGEMEMXFER mem{};
     ASSERT_EQ(memoryStrip(buffer.data(), 10000, mem), TWRC_SUCCESS);
-    // Back to state 6 through MSG_ENDXFER is not possible mid-page; the reset from state 7 is refused,
-    // so the application ends the transfer first.
+    // The reset from state 7 is refused, so the application ends the transfer first, which drops the
+    // rest of the unfinished page; the reset then drops the page still pending.
     TW_UINT16 count = 0;
     ASSERT_EQ(app.endXfer(&count), TWRC_SUCCESS);
-    EXPECT_EQ(count, 2) << "the unfinished page is still the driver's";
+    EXPECT_EQ(count, 1) << "the unfinished page is gone";
     TW_PENDINGXFERS pending{};
     ASSERT_EQ(app.call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS);
-    EXPECT_EQ(pending.Count, 2);
+    EXPECT_EQ(pending.Count, 0);
     EXPECT_EQ(app.disable(), TWRC_SUCCESS);
 }
 

@@ -59,6 +59,12 @@ Result answerKeepingAppContainer(Capability& data, Capability built) {
     return answer(data, std::move(built));
 }
 
+Result answerWhenAccepted(Capability& data, std::int32_t status, Twpp::ConditionCode refusal,
+                          Capability built) {
+    if (status != 0) return failure(refusal);
+    return answerKeepingAppContainer(data, std::move(built));
+}
+
 Capability boolEnumeration(std::uint16_t cap, bool current, bool defaultIndexTrue) {
     return Twpp::createEnumerationFromList<Twpp::Bool>(
         Twpp::CapType(cap), {Twpp::Bool(false), Twpp::Bool(true)}, current ? 1 : 0, defaultIndexTrue ? 1 : 0);

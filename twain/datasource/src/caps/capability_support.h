@@ -52,6 +52,11 @@ Result answer(Capability& data, Capability built);
 // The same for answers to Set and Reset, which never replace a container the application owns:
 // with one present, the answer is dropped and the application's capability stays as sent.
 Result answerKeepingAppContainer(Capability& data, Capability built);
+// A Set or Reset that hands a value to the driver: answered as answerKeepingAppContainer when the
+// driver took it (status 0), else {refusal, Failure} with the application's capability as sent (an
+// application frees nothing after a failure) and the answer freed.
+Result answerWhenAccepted(Capability& data, std::int32_t status, Twpp::ConditionCode refusal,
+                          Capability built);
 
 // Position of the first item equal to value; the number of items when none is.
 template <class T>

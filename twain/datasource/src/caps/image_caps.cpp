@@ -41,8 +41,8 @@ Result answerScaledRange(CapabilityHost& host, std::uint16_t cap, Msg msg, Capab
         std::int32_t handed =
             range.empty() ? defaultValue : driverOfBrightness(brightnessOfDriver(defaultValue, range), range);
         const std::int32_t status = setOption(host.scanner(), option, &handed);
-        answerKeepingAppContainer(data, Twpp::createOneValue(type, twainOf(handed)));
-        return statusResult(status, Twpp::ConditionCode::BadValue);
+        return answerWhenAccepted(data, status, Twpp::ConditionCode::BadValue,
+                                  Twpp::createOneValue(type, twainOf(handed)));
     }
     default:
         return badOperation();

@@ -111,8 +111,8 @@ private:
         } else {
             T handed = defaultValue;
             const std::int32_t status = setOption(host.scanner(), m_option, &handed);
-            answerKeepingAppContainer(data, Twpp::createOneValue(Twpp::CapType(m_option), toItem(handed)));
-            return statusResult(status, Twpp::ConditionCode::BadValue);
+            return answerWhenAccepted(data, status, Twpp::ConditionCode::BadValue,
+                                      Twpp::createOneValue(Twpp::CapType(m_option), toItem(handed)));
         }
     }
 

@@ -149,15 +149,12 @@ Result onXResolutionCap(CapabilityHost& host, std::uint16_t, Msg msg, Capability
         return answer(data, Twpp::createOneValue(type, fix(1)));
     case Msg::Set:
     case Msg::Reset: {
-        Twpp::Fix32 wanted;
-        if (msg == Msg::Set) {
-            wanted = Twpp::readFix32Value(data);
-        } else {
-            wanted = fix(1);
-            answerKeepingAppContainer(data, Twpp::createOneValue(type, wanted));
-        }
+        const Twpp::Fix32 wanted = msg == Msg::Set ? Twpp::readFix32Value(data) : fix(1);
         std::int32_t dpi = floatToInt32(wanted.toFloat());
-        return statusResult(setOption(host.scanner(), option, &dpi), Twpp::ConditionCode::BadValue);
+        const std::int32_t status = setOption(host.scanner(), option, &dpi);
+        if (msg == Msg::Set) return statusResult(status, Twpp::ConditionCode::BadValue);
+        return answerWhenAccepted(data, status, Twpp::ConditionCode::BadValue,
+                                  Twpp::createOneValue(type, wanted));
     }
     default:
         return badOperation();
@@ -168,15 +165,13 @@ Result onSupportedSizesCap(CapabilityHost& host, std::uint16_t cap, Msg msg, Cap
     const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::paperSizeOptionId);
     const std::vector<std::int32_t> values = collectOption<std::int32_t>(host.scanner(), option);
     if (msg == Msg::Set || msg == Msg::Reset) {
-        std::int32_t size = 0;
-        if (msg == Msg::Set) {
-            size = Twpp::readUInt16ConstantValue(data);
-        } else {
-            size = elementOr(values, 1);
-            answerKeepingAppContainer(data,
-                                      Twpp::createOneValue(Twpp::CapType::ISupportedSizes, low16(size)));
-        }
-        return statusResult(setOption(host.scanner(), option, &size), Twpp::ConditionCode::BadValue);
+        std::int32_t size =
+            msg == Msg::Set ? std::int32_t(Twpp::readUInt16ConstantValue(data)) : elementOr(values, 1);
+        const Twpp::UInt16 answered = low16(size);
+        const std::int32_t status = setOption(host.scanner(), option, &size);
+        if (msg == Msg::Set) return statusResult(status, Twpp::ConditionCode::BadValue);
+        return answerWhenAccepted(data, status, Twpp::ConditionCode::BadValue,
+                                  Twpp::createOneValue(Twpp::CapType::ISupportedSizes, answered));
     }
     const std::vector<Twpp::UInt16> items = low16Items(values);
     const Twpp::UInt16 current = low16(elementOr(values, 0));

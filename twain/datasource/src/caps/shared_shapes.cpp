@@ -128,7 +128,7 @@ Result answerShaped(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability
         if (shape.logWrite) shape.logWrite(host, driverValue);
         const std::int32_t status = setOption(host.scanner(), option, &driverValue);
         if (msg == Msg::Set ? shape.setAnswers : shape.reset == MappedListReset::WriteDefault)
-            answerKeepingAppContainer(data,
+            return answerWhenAccepted(data, status, Twpp::ConditionCode::BadValue,
                                       Twpp::createOneValue(Twpp::CapType(cap), shape.twainOf(driverValue)));
         return statusResult(status, Twpp::ConditionCode::BadValue);
     }

@@ -93,10 +93,15 @@ Result onXferCountCap(CapabilityHost& host, std::uint16_t, Msg msg, Capability& 
         return answer(data, Twpp::createOneValue(type, images));
     }
     case Msg::GetDefault:
-    case Msg::Reset:
-        return msg == Msg::Reset
-                   ? answerKeepingAppContainer(data, Twpp::createOneValue(type, Twpp::Int16(-1)))
-                   : answer(data, Twpp::createOneValue(type, Twpp::Int16(-1)));
+        return answer(data, Twpp::createOneValue(type, Twpp::Int16(-1)));
+    case Msg::Reset: {
+        // Back to every image: the count and the driver's scan count, so that Get and the next batch
+        // agree with the answer. A driver without a scan count scans every sheet anyway.
+        const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::scanCountOptionId);
+        if (option != 0 && writeSheetCount(host, -1) != 0) return badValue();
+        host.fields().xferCount = -1;
+        return answerKeepingAppContainer(data, Twpp::createOneValue(type, Twpp::Int16(-1)));
+    }
     case Msg::Set: {
         const Twpp::Int16 v = Twpp::readInt16Value(data);
         if (v < -1 || v == 0) return badValue();

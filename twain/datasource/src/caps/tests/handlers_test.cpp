@@ -186,10 +186,56 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"Brightness", 0x1101, brightness, one(Fix32(0, 0)), kBadValue}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct RefusedResetCase {
+    const char* name;
+    std::uint16_t cap;
+    std::int32_t option;
+};
+void PrintTo(const RefusedResetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DriverRefusedResets : public CapsFixture, public ::testing::WithParamInterface<RefusedResetCase> {};
+
+// A Reset that hands the default to the driver answers no container when the driver refuses it: the
+// application frees nothing after a failure (the fixture finds any block left over).
+TEST_P(DriverRefusedResets, AnswerBadValueWithoutAContainer) {
+    scriptFullScanner(scanner);
+    scanner.options[GetParam().option].setStatus = vlsane::StatusAccessDenied;
+    registerAll();
+    Twpp::Result result;
+    EXPECT_EQ(ask(GetParam().cap, Msg::Reset, &result).conType, ConType::DontCare);
+    EXPECT_EQ(result, kBadValue);
+}
+
+INSTANTIATE_TEST_SUITE_P(Capabilities, DriverRefusedResets,
+                         ::testing::Values(RefusedResetCase{"BitDepth", 0x112B, opt::colorMode},
+                                           RefusedResetCase{"PixelType", 0x0101, opt::colorMode},
+                                           RefusedResetCase{"Brightness", 0x1101, opt::brightness},
+                                           RefusedResetCase{"Contrast", 0x1103, opt::contrast},
+                                           RefusedResetCase{"XResolution", 0x1118, opt::resolution},
+                                           RefusedResetCase{"SupportedSizes", 0x1122, opt::paperSize},
+                                           RefusedResetCase{"XferCount", 0x0001, opt::scanCount},
+                                           RefusedResetCase{"BridgedOption", 0x8801, opt::resolution}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 class Handlers : public CapsFixture {
 protected:
     void SetUp() override { scriptFullScanner(scanner); }
 };
+
+TEST_F(Handlers, XferCountResetGoesBackToEveryImage) {
+    scanner.boolValue(duplex, true, false);
+    registerAll();
+    EXPECT_EQ(set(0x0001, Int16(5)), kSuccess);
+    scanner.writes.clear();
+    Twpp::Result result;
+    EXPECT_EQ(ask(0x0001, Msg::Reset, &result).one(), kMinusOne16);
+    EXPECT_EQ(result, kSuccess);
+    EXPECT_EQ(scanner.writesOf(scanCount), std::vector<Value>{Value(-1)});
+    EXPECT_EQ(host->xferCount, -1);
+    EXPECT_EQ(current(0x0001), kMinusOne16) << "Get agrees with the answer";
+}
 
 TEST_F(Handlers, RefusedValuesKeepTheFieldsTheyWouldHaveChanged) {
     scanner.options[scanCount].setStatus = vlsane::StatusInvalid;

@@ -183,7 +183,7 @@ TEST_P(ResetRows, LogTheirLineAndWriteWhatTheirRowSays) {
 INSTANTIATE_TEST_SUITE_P(
     FullProfile, ResetRows,
     ::testing::Values(
-        ResetRow{"XferCount", 0x0001, "Reset 0001", "", 0xFFFF},
+        ResetRow{"XferCount", 0x0001, "Reset 0001", "option=0x8804, value=-1) -> 0", 0xFFFF},
         ResetRow{"XResolution", 0x1118, "Reset 1118", "option=0x8801, value=200) -> 0", fixed(200)},
         ResetRow{"Brightness", 0x1101, "Reset 1101", "option=0x8807, value=128) -> 0", std::nullopt},
         ResetRow{"Gamma", 0x1108, "Reset 1108", "option=0x8809, value=2.200000) -> 0", std::nullopt},
