@@ -155,7 +155,7 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
 
     connect(&writer_, &ScanPageWriter::pageWritten, this, &MainWindow::post_new_image);
     connect(this, &MainWindow::post_new_image, this, &MainWindow::on_post_new_image);
-    ocrQueue_ = new OcrQueue(OcrQueue::defaultWorkerProgram(), 0, this);
+    useOcrWorker(OcrQueue::defaultWorkerProgram());
 
     bridge = new VLWindowBridge(this);
     deviceMgr = new DeviceUserMgr(password, this, bridge->window());
