@@ -1,6 +1,6 @@
 // VLOCR: recognises the text of every page of the file named by "-filePath=" and replaces the file by
 // the recognised document (its format by the file's suffix). Prints nothing; exit code 0 when the
-// document was written, -1 otherwise.
+// document was written, -1 otherwise (the file then stays as it was, as when a page cannot be loaded).
 #include "ocr_worker.h"
 
 #include <cstdlib>

@@ -20,19 +20,22 @@ constexpr const char* kFileOption = "-filePath=";
 using ManagerPtr = CPtr<VLImgProcOcrMgrRec, VLImgProc_DestroyOCRMgr>;
 using ReaderPtr = ImgFmtReaderPtr;
 
-// Queues every page that loads; pages that do not load are left out.
-void collectPages(VLImgProcOcrMgr manager, const std::string& path) {
+// Queues every page of the file; false when the file has no page or any page cannot be loaded or
+// queued, since a document without it would lose that page.
+bool collectPages(VLImgProcOcrMgr manager, const std::string& path) {
     VLImgFmtReader rawReader = nullptr;
-    if (VLImgFmt_OpenImageReader(path.c_str(), 0, &rawReader) != VL_OK || !rawReader) return;
+    if (VLImgFmt_OpenImageReader(path.c_str(), 0, &rawReader) != VL_OK || !rawReader) return false;
     ReaderPtr reader(rawReader);
     uint32_t count = 0;
-    VLImgFmt_GetImagePageCount(reader.get(), &count);
+    if (VLImgFmt_GetImagePageCount(reader.get(), &count) != VL_OK || count == 0) return false;
     for (uint32_t page = 0; page < count; ++page) {
         VLImage raw = nullptr;
-        if (VLImgFmt_LoadImageFromReader(reader.get(), page, nullptr, 0, 0, &raw) != VL_OK || !raw) continue;
+        if (VLImgFmt_LoadImageFromReader(reader.get(), page, nullptr, 0, 0, &raw) != VL_OK || !raw)
+            return false;
         ImagePtr image(raw);
-        VLImgProc_AddToImageOCRList(manager, image.get());
+        if (VLImgProc_AddToImageOCRList(manager, image.get()) != VL_OK) return false;
     }
+    return true;
 }
 
 } // namespace
@@ -49,7 +52,7 @@ int recogniseFile(const std::string& path) {
     VLImgProcOcrMgr rawManager = nullptr;
     if (VLImgProc_CreateOCRMgr(0, &rawManager) != VL_OK || !rawManager) return -1;
     ManagerPtr manager(rawManager);
-    collectPages(manager.get(), path);
+    if (!collectPages(manager.get(), path)) return -1;
 
     // The document goes to a file of its own first, whose suffix (the input's) chooses the format;
     // the input is replaced only once the document is complete.

@@ -10,7 +10,8 @@ namespace vl::ocrworker {
 std::string filePathArgument(const std::vector<std::string>& arguments);
 
 // Recognises every page of the file and writes the document over it: 0 when written, -1 otherwise.
-// The file is replaced only by a complete document; on any failure it stays as it was.
+// The file is replaced only by a complete document of all its pages; on any failure (a page that
+// does not load included) it stays as it was.
 int recogniseFile(const std::string& path);
 
 } // namespace vl::ocrworker

@@ -105,10 +105,41 @@ TEST(Worker, ReplacesAThreePageScanByItsRecognisedDocument) {
     EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"batch 1.pdf"});
 }
 
+// Gives the page's directory a compression scheme no reader knows, read by the TIFF layout itself
+// (header, chain of image file directories, 12-byte entries), so that the file still counts its
+// pages but that one cannot be decoded.
+void spoilPageCompression(std::string& tiff, int pageIndex) {
+    ASSERT_GE(tiff.size(), 8u);
+    const bool little = tiff.compare(0, 2, "II") == 0;
+    auto get = [&](size_t at, int bytes) {
+        uint32_t value = 0;
+        for (int i = 0; i < bytes; ++i) {
+            const uint32_t byte = static_cast<uint8_t>(tiff.at(at + i));
+            value |= little ? byte << (8 * i) : byte << (8 * (bytes - 1 - i));
+        }
+        return value;
+    };
+    uint32_t directory = get(4, 4);
+    for (int page = 0; page < pageIndex; ++page)
+        directory = get(directory + 2 + 12 * get(directory, 2), 4);
+    ASSERT_NE(directory, 0u) << "the file has no page " << pageIndex;
+    const uint32_t entries = get(directory, 2);
+    for (uint32_t i = 0; i < entries; ++i) {
+        const size_t entry = directory + 2 + 12 * i;
+        if (get(entry, 2) != 259) continue; // Compression, a SHORT held in the entry itself
+        const uint16_t unknown = 12345;
+        tiff[entry + 8] = static_cast<char>(little ? unknown & 0xff : unknown >> 8);
+        tiff[entry + 9] = static_cast<char>(little ? unknown >> 8 : unknown & 0xff);
+        return;
+    }
+    FAIL() << "no compression entry";
+}
+
 struct FailureCase {
     const char* name;
     const char* contents; // null: a three-page scan
     std::vector<std::pair<std::string, std::string>> settings;
+    int spoiledPage = -1; // of the three-page scan: a page that cannot be decoded
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) {
@@ -124,6 +155,11 @@ TEST_P(WorkerFailure, LeavesTheFileByteForByteAndEndsWithMinusOne) {
         writeFile(path, GetParam().contents);
     else
         path = threePageScan(folder);
+    if (GetParam().spoiledPage >= 0) {
+        std::string bytes = readFile(path);
+        spoilPageCompression(bytes, GetParam().spoiledPage);
+        writeFile(path, bytes);
+    }
     const std::string before = readFile(path);
     auto settings = GetParam().settings;
     for (auto& setting : settings)
@@ -143,7 +179,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"EmptyFile", "", {}},
                       FailureCase{"NoLanguageData", nullptr, {{"TESSDATA_PREFIX", "<empty folder>"}}},
                       FailureCase{
-                          "LanguageNotInstalled", nullptr, {{"VLIMGPROC_OCR_LANGUAGES", "xx_nowhere"}}}),
+                          "LanguageNotInstalled", nullptr, {{"VLIMGPROC_OCR_LANGUAGES", "xx_nowhere"}}},
+                      FailureCase{"SecondPageCannotBeDecoded", nullptr, {}, 1},
+                      FailureCase{"LastPageCannotBeDecoded", nullptr, {}, 2}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST(Worker, WithoutAFileCreatesNothing) {

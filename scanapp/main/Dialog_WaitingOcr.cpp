@@ -2,6 +2,7 @@
 
 #include "ui_Dialog_WaitingOcr.h"
 
+#include <QCloseEvent>
 #include <QMovie>
 
 Dialog_WaitingOcr::Dialog_WaitingOcr(QWidget* parent) : QDialog(parent), ui(new Ui::Dialog_WaitingOcr) {
@@ -23,4 +24,10 @@ Dialog_WaitingOcr::~Dialog_WaitingOcr() = default;
 
 void Dialog_WaitingOcr::on_ocrFinish() {
     accept();
+}
+
+void Dialog_WaitingOcr::reject() {}
+
+void Dialog_WaitingOcr::closeEvent(QCloseEvent* event) {
+    event->ignore();
 }

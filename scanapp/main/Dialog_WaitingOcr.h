@@ -1,5 +1,7 @@
 // The small box that waits, at the end of a batch scan with text recognition, until every written file
-// has been handed to a recognition worker. It closes itself when ocrFinish arrives.
+// has been handed to a recognition worker. It closes itself when ocrFinish arrives, and only then:
+// Escape and the window manager's close are refused, since the window could not go on before the
+// hand-over ends anyway.
 #pragma once
 
 #include <QDialog>
@@ -16,6 +18,10 @@ class Dialog_WaitingOcr : public QDialog {
 public:
     explicit Dialog_WaitingOcr(QWidget* parent = nullptr);
     ~Dialog_WaitingOcr() override;
+
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
 
 signals:
     // From any thread: the hand-over is done.

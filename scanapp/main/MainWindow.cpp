@@ -27,6 +27,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QDialog>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QComboBox>
 #include <QDockWidget>
@@ -163,7 +164,7 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
 
     connect(&writer_, &ScanPageWriter::pageWritten, this, &MainWindow::post_new_image);
     connect(this, &MainWindow::post_new_image, this, &MainWindow::on_post_new_image);
-    ocrQueue_ = new OcrQueue(OcrQueue::defaultWorkerProgram(), 0, this);
+    useOcrWorker(OcrQueue::defaultWorkerProgram());
 
     bridge = new VLWindowBridge(this);
     deviceMgr = new DeviceUserMgr(password, this, bridge->window());
@@ -401,16 +402,19 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::removeOwnCachePages(const QString& cacheFolder) {
-    // Only a folder of the default kind, and in it only the pages this program names (a GUID of 32
-    // hexadecimal digits): a user's own files there are never touched.
-    if (!cacheFolder.endsWith(QLatin1String("Cache/")) && !cacheFolder.endsWith(QLatin1String("Cache\\")))
-        return;
-    QDir folder(cacheFolder);
-    if (!folder.exists()) return;
-    static const QRegularExpression ownPage(QStringLiteral("^[0-9a-f]{32}\\.(bmp|jpg)$"));
-    for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden)) {
-        if (ownPage.match(entry.fileName()).hasMatch()) QFile::remove(entry.absoluteFilePath());
+    // Only the pages this window's scans wrote: another running copy may share the folder, and
+    // pages an earlier run left are not ours to judge (Clear Cache empties the folder on request).
+    QStringList folders{cacheFolder};
+    for (const QString& page : writer_.cachePagesWritten()) {
+        QFile::remove(page);
+        const QString folder = QFileInfo(page).absolutePath();
+        if (!folders.contains(folder)) folders << folder;
     }
-    if (folder.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
-        folder.rmdir(cacheFolder);
+    // A folder goes only when it is the program's own by its name and nothing is left in it.
+    for (const QString& path : folders) {
+        QDir folder(path);
+        if (folder.dirName() == QLatin1String("Cache") && folder.exists() &&
+            folder.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+            folder.rmdir(folder.absolutePath());
+    }
 }

@@ -235,14 +235,26 @@ void MainWindow::on_act_multiRotate_triggered() {
     Dialog_MultiRotate choice(this);
     if (runDialog(&choice) != QDialog::Accepted) return;
 
-    QStringList listed;
-    for (int i = 0; i < count; ++i)
-        listed << itemPath(i);
-    QVector<int> selected;
-    for (int index : selectedIndexes())
-        selected << index;
-    const QStringList files = multiRotateFiles(choice.pageType, listed, selected, currIndex);
+    auto filesToRotate = [&] {
+        QStringList listed;
+        for (int i = 0, n = itemCount(); i < n; ++i)
+            listed << itemPath(i);
+        QVector<int> selected;
+        for (int index : selectedIndexes())
+            selected << index;
+        return multiRotateFiles(choice.pageType, listed, selected, currIndex);
+    };
+    QStringList files = filesToRotate();
     if (files.isEmpty()) return;
+    // The shown page's unsaved edit would later be saved over the turned file and undo the turn:
+    // it is saved or dropped first (saving a cache page may rename its item, so the list is made
+    // again), and kept with nothing turned when it could not be saved.
+    if (editedPageNeedsSaving() && files.contains(currFilePath)) {
+        saveIfModified();
+        if (modified) return;
+        files = filesToRotate();
+        if (files.isEmpty()) return;
+    }
 
     Dialog_MultiRotateImageFile::setErrorTextFunction(errorText);
     Dialog_MultiRotateImageFile progress(files, choice.rotateType, this);
@@ -255,6 +267,8 @@ void MainWindow::on_act_multiRotate_triggered() {
 
 void MainWindow::on_dialog_multirotate_refreshImgFile(const QString& path) {
     thumb_->refreshItemByName(path);
+    // The viewer shows the file as it now is on disk.
+    if (path == currFilePath && currIndex != -1) showPage();
 }
 
 // ---- image information ----

@@ -37,6 +37,10 @@ void MainWindow::useOcrWorker(const QString& program) {
     if (scanning) return;
     delete ocrQueue_;
     ocrQueue_ = new OcrQueue(program, 0, this);
+    // Workers end after the scan's own end; files they could not recognise are named then.
+    connect(ocrQueue_, &OcrQueue::recognitionFinished, this, [this](int failedFiles, int) {
+        if (failedFiles > 0) setStatus(OcrQueue::failedFilesText(failedFiles), true);
+    });
 }
 
 bool MainWindow::checkFolderWritable(int type, const QString& folder) {

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -24,59 +26,121 @@ namespace {
 constexpr uint32_t kFileMessage = 1;
 constexpr const char* kWorkerFile = "VLOCR";
 
-// Workers this process started and has not reaped yet, oldest first; shared by every queue so the
-// limit holds for the whole program.
+// Waits for the worker and reaps it; true when it ended with exit code 0.
+bool reapWorker(pid_t pid, const QString& file) {
+    int status = 0;
+    pid_t waited = 0;
+    do {
+        waited = ::waitpid(pid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    const std::string name = toLocal8BitString(file);
+    if (waited != pid) {
+        // Not ours to wait for any more: nobody can say the file was recognised.
+        VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "text recognition worker %d lost: %s", static_cast<int>(pid),
+                         name.c_str());
+        return false;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    if (WIFSIGNALED(status))
+        VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "text recognition ended by signal %d: %s", WTERMSIG(status),
+                         name.c_str());
+    else
+        VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "text recognition failed with exit code %d: %s",
+                         WIFEXITED(status) ? WEXITSTATUS(status) : -1, name.c_str());
+    return false;
+}
+
+} // namespace
+
+// The files of one batch, from the queue's start to the end of its last worker. Shared by the queue
+// and the watchers of its workers, which may outlive the queue.
+struct OcrBatch {
+    std::mutex mutex;
+    OcrQueue* queue = nullptr; // null once the queue is gone
+    int files = 0;             // handed to a worker, or failed to start
+    int ended = 0;
+    int failed = 0;
+    bool handedOver = false; // the pump has ended: no more files come
+    bool reported = false;
+
+    void fileStarted() {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++files;
+    }
+    void fileEnded(bool recognised) {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++ended;
+        if (!recognised) ++failed;
+        reportIfDoneLocked();
+    }
+    void handOverEnded() {
+        std::lock_guard<std::mutex> lock(mutex);
+        handedOver = true;
+        reportIfDoneLocked();
+    }
+    void queueGone() {
+        std::lock_guard<std::mutex> lock(mutex);
+        queue = nullptr;
+    }
+
+private:
+    // The queue cannot go while the lock is held, so it is alive for the emission.
+    void reportIfDoneLocked() {
+        if (reported || !handedOver || ended < files) return;
+        reported = true;
+        if (queue) emit queue->recognitionFinished(failed, files);
+    }
+};
+
+namespace {
+
+// Workers this process started and has not reaped yet; shared by every queue so the limit holds for
+// the whole program. Each worker has a watcher thread that reaps it the moment it ends, so no ended
+// worker stays behind as a zombie, and hands its result to the worker's batch.
 class WorkerTable {
 public:
     static WorkerTable& instance() {
-        static WorkerTable* table = new WorkerTable; // outlives static destruction; workers may remain
+        static WorkerTable* table = new WorkerTable; // outlives static destruction; watchers may remain
         return *table;
     }
 
-    void add(pid_t pid) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        workers_.push_back(pid);
+    // Counts the worker as running until its watcher has reaped it.
+    void watch(pid_t pid, const QString& file, const std::shared_ptr<OcrBatch>& batch) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++running_;
+        }
+        auto watcher = [this, pid, file, batch] {
+            const bool recognised = reapWorker(pid, file);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                --running_;
+            }
+            changed_.notify_all();
+            batch->fileEnded(recognised);
+        };
+        try {
+            std::thread(watcher).detach();
+        } catch (const std::system_error&) {
+            watcher(); // no thread to spare: this one waits for the worker
+        }
     }
 
     int running() {
         std::lock_guard<std::mutex> lock(mutex_);
-        reapEndedLocked();
-        return static_cast<int>(workers_.size());
+        return running_;
     }
 
     // Blocks until fewer than limit workers run.
     void waitForFreeSlot(int limit) {
-        for (;;) {
-            pid_t oldest = 0;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                reapEndedLocked();
-                if (static_cast<int>(workers_.size()) < limit) return;
-                oldest = workers_.front();
-            }
-            int status = 0;
-            pid_t waited = 0;
-            do {
-                waited = ::waitpid(oldest, &status, 0);
-            } while (waited < 0 && errno == EINTR);
-            std::lock_guard<std::mutex> lock(mutex_);
-            workers_.erase(std::remove(workers_.begin(), workers_.end(), oldest), workers_.end());
-        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return running_ < limit; });
     }
 
 private:
-    void reapEndedLocked() {
-        workers_.erase(std::remove_if(workers_.begin(), workers_.end(),
-                                      [](pid_t pid) {
-                                          int status = 0;
-                                          const pid_t waited = ::waitpid(pid, &status, WNOHANG);
-                                          return waited == pid || (waited < 0 && errno == ECHILD);
-                                      }),
-                       workers_.end());
-    }
-
     std::mutex mutex_;
-    std::vector<pid_t> workers_;
+    std::condition_variable changed_;
+    int running_ = 0;
 };
 
 // Starts the worker in a session of its own with no standard input; answers its process id or 0.
@@ -107,9 +171,12 @@ OcrQueue::OcrQueue(const QString& workerProgram, int maxWorkers, QObject* parent
                                  : std::max(1, static_cast<int>(std::thread::hardware_concurrency()))) {}
 
 OcrQueue::~OcrQueue() {
-    if (!isRunning()) return;
-    finish();
-    wait();
+    if (isRunning()) {
+        finish();
+        wait();
+    }
+    for (const auto& batch : batches_)
+        if (auto running = batch.lock()) running->queueGone();
 }
 
 QString OcrQueue::defaultWorkerProgram() {
@@ -123,6 +190,13 @@ int OcrQueue::runningWorkers() {
 
 bool OcrQueue::start() {
     if (isRunning()) return false;
+    // The last batch's workers may still run; that batch still reports when they end.
+    batch_ = std::make_shared<OcrBatch>();
+    batch_->queue = this;
+    batches_.erase(std::remove_if(batches_.begin(), batches_.end(),
+                                  [](const std::weak_ptr<OcrBatch>& batch) { return batch.expired(); }),
+                   batches_.end());
+    batches_.push_back(batch_);
     VLMsgPump pump = nullptr;
     if (VLBase_CreateMsgPump(&pump) != VL_OK || !pump) return false;
     pump_.store(pump);
@@ -162,6 +236,7 @@ void OcrQueue::pumpThread(VLThread, void* param) {
     auto* self = static_cast<OcrQueue*>(param);
     VLBase_RunMsgPump(self->pump_.load(), &OcrQueue::pumpCallback, self);
     emit self->finished();
+    self->batch_->handOverEnded();
 }
 
 void OcrQueue::pumpCallback(VLMsgPump, const VLMsg* message, void* param) {
@@ -177,9 +252,18 @@ void OcrQueue::startWorker(const QString& file) {
                           ? 0
                           : spawnWorker(toLocal8BitString(workerProgram_),
                                         toLocal8BitString(QStringLiteral("-filePath=%1").arg(file)));
-    if (pid > 0)
-        workers.add(pid);
-    else
+    batch_->fileStarted();
+    if (pid > 0) {
+        workers.watch(pid, file, batch_);
+    } else {
         VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "text recognition worker not started for %s",
                          toLocal8BitString(file).c_str());
+        batch_->fileEnded(false);
+    }
+}
+
+QString OcrQueue::failedFilesText(int failedFiles) {
+    if (failedFiles <= 0) return QString();
+    //: %1 is the number of files
+    return tr("Text recognition failed for %1 scanned files; they keep their scanned pages").arg(failedFiles);
 }

@@ -2,8 +2,9 @@
 // from the GUI thread into a VLBase message pump that a thread of its own serves, starting one
 // worker per file ("-filePath=<file>") in posting order. At most maxWorkers workers run at once;
 // the pump thread waits for one to end before it starts the next, so a long batch cannot start
-// hundreds at once. Workers run detached from the program (their own session) and finish on their
-// own; the queue never waits for recognition, only for the hand-over.
+// hundreds at once. Workers run detached from the program (their own session); the queue never
+// waits for recognition, only for the hand-over. Each worker is reaped as it ends and its exit status
+// read: once every file of a batch has ended, the batch reports how many were not recognised.
 #pragma once
 
 #include "VLBase.h"
@@ -12,6 +13,10 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
+#include <vector>
+
+struct OcrBatch;
 
 class OcrQueue : public QObject {
     Q_OBJECT
@@ -20,13 +25,14 @@ public:
     // means one per processor core.
     explicit OcrQueue(const QString& workerProgram = defaultWorkerProgram(), int maxWorkers = 0,
                       QObject* parent = nullptr);
-    // Ends a running pump (files already posted are still handed over) and joins its thread.
+    // Ends a running pump (files already posted are still handed over) and joins its thread. Workers
+    // still running are reaped as they end; their batch reports nothing any more.
     ~OcrQueue() override;
 
     static QString defaultWorkerProgram();
 
-    // Creates the pump and its thread; false when either cannot be created (nothing runs then, and
-    // no waiting dialog should be shown).
+    // Creates the pump and its thread, and a new batch; false when either cannot be created (nothing
+    // runs then, and no waiting dialog should be shown).
     bool start();
     bool isRunning() const { return pump_.load() != nullptr; }
     // Queues one file; false, with nothing kept, when no pump runs or it has been ended.
@@ -39,9 +45,16 @@ public:
     // Workers started by this process that have not been seen to end yet.
     static int runningWorkers();
 
+    // The red status text for files of a batch that were not recognised; empty for none.
+    static QString failedFilesText(int failedFiles);
+
 signals:
     // Emitted on the pump thread once every posted file has been handed to a worker.
     void finished();
+    // Emitted once per batch, on the thread that saw its last worker end, after finished(): of the
+    // batch's files, failedFiles were not recognised (the worker failed, was killed or could not be
+    // started; such a file keeps the pages it was written with).
+    void recognitionFinished(int failedFiles, int files);
 
 private:
     static void pumpThread(VLThread thread, void* param);
@@ -52,4 +65,8 @@ private:
     const int maxWorkers_;
     std::atomic<VLMsgPump> pump_{nullptr};
     VLThread thread_ = nullptr;
+    // The running batch: set by start() before its pump thread starts, read by that thread.
+    std::shared_ptr<OcrBatch> batch_;
+    // Every batch whose workers may still run (GUI thread), told when this queue goes.
+    std::vector<std::weak_ptr<OcrBatch>> batches_;
 };

@@ -219,6 +219,10 @@ void ScanPageWriter::writeTakenPage(const QueuedPage& page) {
     QString written;
     if (mode_.load() == CacheScan) {
         writeCachePage(page.image, &written);
+        if (!written.isEmpty()) {
+            std::lock_guard<std::mutex> lock(ownPagesMutex_);
+            ownCachePages_ << written;
+        }
     } else {
         std::lock_guard<std::mutex> lock(mutex_);
         writeBatchPage(page.image, &written);
@@ -400,6 +404,11 @@ void ScanPageWriter::pageLost(int code, const QString& file) {
     lastError_.store(code, std::memory_order_relaxed);
     VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "scanned page lost, result %d: %s", code,
                      toLocal8BitString(file).c_str());
+}
+
+QStringList ScanPageWriter::cachePagesWritten() const {
+    std::lock_guard<std::mutex> lock(ownPagesMutex_);
+    return ownCachePages_;
 }
 
 int ScanPageWriter::takeLostPages(int* lastError) {

@@ -21,6 +21,7 @@
 #include <QDate>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <condition_variable>
@@ -69,6 +70,10 @@ public:
     int takeLostPages(int* lastError = nullptr);
     // The red status text for lost pages; empty for none.
     static QString lostPagesText(int lostPages, int lastError);
+
+    // Every cache page this object has written, oldest first: the cache folder may be shared with
+    // other copies of the program, so these are the only pages a copy may remove as its own.
+    QStringList cachePagesWritten() const;
 
     // The main window counts the pages it has listed; the count appears in the debug log lines.
     void noteListed() { listedCount_.fetch_add(1, std::memory_order_relaxed); }
@@ -128,6 +133,9 @@ private:
     bool previousPageBlank_ = true;
     int batchNumber_ = 0;
     int pagesInMultiFile_ = 0;
+
+    mutable std::mutex ownPagesMutex_;
+    QStringList ownCachePages_;
 
     std::atomic<int> lostPages_{0};
     std::atomic<int> lastError_{0};

@@ -2,6 +2,15 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>OcrQueue</name>
+    <message>
+        <location filename="OcrQueue.cpp" line="268"/>
+        <source>Text recognition failed for %1 scanned files; they keep their scanned pages</source>
+        <extracomment>%1 is the number of files</extracomment>
+        <translation>%1 个扫描文件未能识别文字，这些文件保留扫描的页面</translation>
+    </message>
+</context>
+<context>
     <name>DeviceUser</name>
     <message>
         <location filename="DeviceUser.cpp" line="67"/>

@@ -3,6 +3,7 @@
 #include "page_file.h"
 #include "ui_Dialog_FullScreen.h"
 
+#include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 
@@ -132,6 +133,15 @@ void Dialog_FullScreen::on_btn_exit_clicked() {
 }
 
 void Dialog_FullScreen::on_escape() {
+    exitLater();
+}
+
+void Dialog_FullScreen::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    exitLater();
+}
+
+void Dialog_FullScreen::reject() {
     exitLater();
 }
 

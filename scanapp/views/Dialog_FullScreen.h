@@ -18,8 +18,9 @@ class Dialog_FullScreen;
 
 // Shows the page list's files one at a time over the whole screen on black, with buttons (and the
 // arrow keys) for the previous or next file and the previous or next page of a multi-page file. The
-// buttons and the exit button fade out while the mouse rests. Esc or the exit button hand control
-// back to the host.
+// buttons and the exit button fade out while the mouse rests. Esc, the exit button and the window
+// manager's close (Alt+F4) hand control back to the host; the viewer never just goes, since the host
+// is hidden behind it and the program would end with it.
 class Dialog_FullScreen : public QDialog {
     Q_OBJECT
 
@@ -33,6 +34,10 @@ public:
     int currentFile() const { return currentFile_; }
     int currentPage() const { return currentPage_; }
     int pageCount() const { return pageCount_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
 
 private slots:
     void on_btn_exit_clicked();

@@ -6,6 +6,8 @@
 #include "ui_MainWindow.h"
 
 #include <ConfigAccess.h>
+#include <CachePath.h>
+#include <Dialog_FullScreen.h>
 #include <Dialog_ImageEditor.h>
 #include <Dialog_ImageInfo.h>
 #include <Dialog_ImgProc_Adjust.h>
@@ -22,6 +24,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -32,6 +40,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -402,6 +412,108 @@ TEST_F(ImageOpsFixture, MultiRotateTurnsTheEvenFilesOnDiskAndReportsSuccess) {
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text, "operation success");
     EXPECT_FALSE(window->isPageModified()) << "the viewer is not touched";
+}
+
+// The shown page carries an unsaved quarter turn when the file under it is turned by half: the edit is
+// saved first (Yes) or dropped (No), the file is then turned and shown as it is on disk, so that no
+// later save can undo the turn; an edit that cannot be saved (a cache page whose save-as is
+// cancelled) keeps the file as it was and the edit in the viewer.
+TEST_F(ImageOpsFixture, MultiRotateOfTheEditedShownFileSavesOrDropsTheEditFirst) {
+    struct Case {
+        const char* name;
+        bool answerYes;
+        bool cachePage;
+        QSize fileSize;  // the file on disk afterwards
+        QPoint fileMark; // where the red mark is in it
+        bool turned;     // whether the progress dialog ran
+    } cases[] = {
+        {"saved", true, false, {80, 60}, {0, 59}, true},
+        {"dropped", false, false, {60, 80}, {59, 79}, true},
+        {"not saved", true, true, {60, 80}, {0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->form()->act_closeAll->trigger();
+        prompts.questions.clear();
+        prompts.shown.clear();
+        dialogClasses.clear();
+        QString path;
+        if (c.cachePage) {
+            QDir().mkpath(getCachePath());
+            path = getCachePath() + "0123456789abcdef0123456789abcdef.png";
+            QFile::remove(path);
+            ASSERT_TRUE(QFile::copy(writePage("cache-source.png"), path));
+            prompts.openAnswers = QStringList{path};
+            window->form()->act_open->trigger();
+        } else {
+            path = openPage(QString::fromLatin1(c.name) + ".png");
+        }
+        const std::string before = [&] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+        }();
+        window->form()->act_90Right->trigger();
+        ASSERT_TRUE(window->isPageModified());
+
+        prompts.answerYes = c.answerYes;
+        onDialog = [](QDialog* dialog) {
+            if (auto* choice = qobject_cast<Dialog_MultiRotate*>(dialog)) {
+                choice->pageType = 0;   // the current page
+                choice->rotateType = 1; // 180
+                return int(QDialog::Accepted);
+            }
+            if (qobject_cast<Dialog_MultiRotateImageFile*>(dialog)) return dialog->exec();
+            return int(QDialog::Rejected); // the save-as dialog of a cache page
+        };
+        window->form()->act_multiRotate->trigger();
+        ASSERT_FALSE(prompts.questions.empty());
+        EXPECT_EQ(prompts.questions[0].text, "modified, save it?");
+        EXPECT_EQ(std::count(dialogClasses.begin(), dialogClasses.end(), "Dialog_MultiRotateImageFile"),
+                  c.turned ? 1 : 0);
+
+        const QImage file(path);
+        EXPECT_EQ(file.size(), c.fileSize);
+        EXPECT_EQ(file.pixel(c.fileMark), kMarker);
+        if (c.turned) {
+            EXPECT_FALSE(window->isPageModified());
+            EXPECT_EQ(shownSize(), c.fileSize) << "the viewer shows the turned file";
+            EXPECT_EQ(shownPixel(c.fileMark.x(), c.fileMark.y()), kMarker);
+        } else {
+            QFile after(path);
+            ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+            EXPECT_EQ(after.readAll().toStdString(), before) << "the file is untouched";
+            EXPECT_TRUE(window->isPageModified()) << "the edit stays";
+            EXPECT_EQ(shownSize(), QSize(80, 60));
+        }
+    }
+}
+
+// ---- full-screen viewer ----
+
+// Closing the full-screen viewer by the window manager returns to the window with the edited page,
+// as Escape does; the program does not end under the user.
+TEST_F(ImageOpsFixture, ClosingTheFullScreenViewerByTheWindowManagerReturnsToTheEditedPage) {
+    openPage("full.png");
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->form()->act_90Right->trigger();
+    ASSERT_TRUE(window->isPageModified());
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+    window->form()->act_fullscreen->trigger();
+    QPointer<Dialog_FullScreen> viewer;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* fullScreen = qobject_cast<Dialog_FullScreen*>(widget)) viewer = fullScreen;
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer.data()));
+    EXPECT_FALSE(window->isVisible());
+
+    QCloseEvent close;
+    QApplication::sendEvent(viewer->windowHandle(), &close);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.isNull(); }, 5000));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(lastClosed.count(), 0);
+    EXPECT_TRUE(window->isPageModified());
+    EXPECT_EQ(shownSize(), QSize(80, 60));
 }
 
 // ---- image information ----

@@ -1,5 +1,6 @@
 // The main window offscreen without a scanner: its form, tool bar, context menu, toggles, page list
 // commands and closing.
+#include "Dialog_WaitingOcr.h"
 #include "MainWindow.h"
 #include "VLLineEdit.h"
 #include "Widget_StatusBar.h"
@@ -13,6 +14,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QComboBox>
@@ -311,6 +315,44 @@ TEST_F(WindowFixture, DeleteRemovesTheSelectedFileOnlyAfterYes) {
     int count = -1;
     window->pageList()->getItemCount(&count);
     EXPECT_EQ(count, 0);
+}
+
+// The text-recognition box at the end of a batch: Escape and the window manager's close (a close
+// event at its native window, as Alt+F4 or the title bar send it) leave it running; it ends when the
+// hand-over does, and the event loop runs all the while.
+TEST(WaitingOcrBox, EndsOnlyWhenTheHandOverEnds) {
+    Dialog_WaitingOcr box;
+    std::vector<bool> visibleAfter;
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        switch (++ticks) {
+        case 1:
+            QTest::keyClick(&box, Qt::Key_Escape);
+            visibleAfter.push_back(box.isVisible());
+            break;
+        case 2: {
+            QCloseEvent close;
+            QApplication::sendEvent(box.windowHandle(), &close);
+            visibleAfter.push_back(box.isVisible());
+            EXPECT_FALSE(close.isAccepted());
+            break;
+        }
+        case 3:
+            EXPECT_FALSE(box.close());
+            visibleAfter.push_back(box.isVisible());
+            break;
+        case 4:
+            emit box.ocrFinish(); // as the pump thread does, queued
+            break;
+        default:
+            break;
+        }
+    });
+    ticker.start(10);
+    EXPECT_EQ(box.exec(), QDialog::Accepted);
+    EXPECT_EQ(visibleAfter, (std::vector<bool>{true, true, true}));
+    EXPECT_GE(ticks, 4);
 }
 
 } // namespace

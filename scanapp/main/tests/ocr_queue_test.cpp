@@ -1,5 +1,6 @@
 // The hand-over of recognition files to worker programs: a stand-in worker script that notes its
-// argument and how many workers run beside it, and the real VLOCR on one small page.
+// argument and how many workers run beside it, stand-ins that fail or are killed, and the real VLOCR on
+// one small page.
 #include "OcrQueue.h"
 
 #include "CoreTestSupport.h"
@@ -13,9 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -81,6 +88,88 @@ TEST_F(OcrHandOver, StartsOneWorkerPerFileAndNeverMoreThanTheLimitAtOnce) {
         EXPECT_LE(running.trimmed().toInt(), 2);
 }
 
+// Children of this process that have ended but were not reaped, from /proc's own account of each
+// process (state and parent in /proc/<pid>/stat).
+int zombieChildren() {
+    int zombies = 0;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool number = false;
+        entry.toInt(&number);
+        if (!number) continue;
+        std::ifstream stat("/proc/" + entry.toStdString() + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const size_t name = line.rfind(')'); // the program name may hold spaces and parentheses
+        if (name == std::string::npos) continue;
+        std::istringstream fields(line.substr(name + 1));
+        char state = 0;
+        long parent = 0;
+        fields >> state >> parent;
+        if (state == 'Z' && parent == static_cast<long>(::getpid())) ++zombies;
+    }
+    return zombies;
+}
+
+// A batch whose stand-in workers end in every way a worker can end.
+TEST_F(OcrHandOver, EveryWorkerIsReapedAndTheBatchCountsTheFilesNotRecognised) {
+    writeFileBytes(worker, "#!/bin/sh\n"
+                           "case \"$1\" in\n"
+                           "*fails*) exit 3 ;;\n"
+                           "*killed*) kill -9 $$ ;;\n"
+                           "*ended*) kill -TERM $$ ;;\n"
+                           "esac\n"
+                           "exit 0\n");
+    // The files the workers were given, planted with the scan's pages: a failing worker touches none.
+    QStringList files;
+    for (const char* kind : {"good", "fails", "killed", "good", "ended", "good", "fails", "good", "good",
+                             "good", "good", "good"}) {
+        files << folder + QStringLiteral("scan %1 %2.pdf").arg(files.size() + 1).arg(QLatin1String(kind));
+        writeFileBytes(files.back(), "II*\0 pages of " + files.back().toStdString());
+    }
+    OcrQueue queue(worker, 4);
+    std::atomic<int> handedOver{0}, reports{0}, failed{-1}, total{-1};
+    QObject::connect(&queue, &OcrQueue::finished, [&] { handedOver.fetch_add(1); });
+    QObject::connect(&queue, &OcrQueue::recognitionFinished, [&](int failedFiles, int allFiles) {
+        EXPECT_EQ(handedOver.load(), 1) << "the hand-over ends first";
+        failed = failedFiles;
+        total = allFiles;
+        reports.fetch_add(1);
+    });
+    ASSERT_TRUE(queue.start());
+    for (const QString& file : files)
+        ASSERT_TRUE(queue.post(file));
+    queue.finish();
+    ASSERT_TRUE(waitUntil([&] { return reports.load() == 1; }));
+    queue.wait();
+    EXPECT_EQ(failed.load(), 4);
+    EXPECT_EQ(total.load(), 12);
+    EXPECT_EQ(OcrQueue::runningWorkers(), 0);
+    EXPECT_EQ(zombieChildren(), 0) << "every ended worker is reaped";
+    for (const QString& file : files)
+        EXPECT_EQ(readFileBytes(file), "II*\0 pages of " + file.toStdString());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reports.load(), 1) << "one report per batch";
+    EXPECT_EQ(OcrQueue::failedFilesText(4),
+              "Text recognition failed for 4 scanned files; they keep their scanned pages");
+    EXPECT_TRUE(OcrQueue::failedFilesText(0).isEmpty());
+}
+
+TEST_F(OcrHandOver, WorkersThatEndAfterTheQueueIsGoneAreReapedAndReportNothing) {
+    writeFileBytes(worker, "#!/bin/sh\nsleep 0.3\nexit 1\n");
+    std::atomic<int> reports{0};
+    {
+        OcrQueue queue(worker, 2);
+        QObject::connect(&queue, &OcrQueue::recognitionFinished, [&](int, int) { reports.fetch_add(1); });
+        ASSERT_TRUE(queue.start());
+        EXPECT_TRUE(queue.post(folder + QStringLiteral("a.pdf")));
+        EXPECT_TRUE(queue.post(folder + QStringLiteral("b.pdf")));
+    }
+    ASSERT_TRUE(waitUntil([&] { return OcrQueue::runningWorkers() == 0; }));
+    EXPECT_EQ(zombieChildren(), 0);
+    EXPECT_EQ(reports.load(), 0);
+}
+
 TEST_F(OcrHandOver, WithoutARunningPumpNothingIsQueued) {
     OcrQueue queue(worker, 1);
     EXPECT_FALSE(queue.isRunning());
@@ -108,11 +197,14 @@ TEST_F(OcrHandOver, AnEmptyScanEndsAtOnceAndAQueueCanRunAgain) {
 TEST_F(OcrHandOver, AWorkerThatCannotStartLosesNothingButItsFile) {
     OcrQueue queue(folder + QStringLiteral("no-such-worker"), 1);
     std::atomic<bool> finished{false};
+    std::atomic<int> failed{-1};
     QObject::connect(&queue, &OcrQueue::finished, [&] { finished = true; });
+    QObject::connect(&queue, &OcrQueue::recognitionFinished,
+                     [&](int failedFiles, int) { failed = failedFiles; });
     ASSERT_TRUE(queue.start());
     EXPECT_TRUE(queue.post(folder + QStringLiteral("page.pdf")));
     queue.finish();
-    EXPECT_TRUE(waitUntil([&] { return finished.load(); }));
+    EXPECT_TRUE(waitUntil([&] { return finished.load() && failed.load() == 1; }));
 }
 
 TEST_F(OcrHandOver, TheDestructorHandsOverWhatWasPosted) {

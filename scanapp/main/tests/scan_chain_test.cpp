@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <vector>
 
@@ -299,6 +300,86 @@ TEST_F(ScanChain, ClosingWithYesRemovesOnlyTheProgramsCachePages) {
     EXPECT_TRUE(QFile::exists(cache + "notes.txt")) << "a user's own file stays";
 }
 
+// Two copies share one cache folder: each scans four pages into it; one closes with Yes and removes
+// only its own pages. The other copy's pages, a page an earlier, killed run left (named as a cache
+// page is) and a user's file stay byte for byte; the other copy's own close then takes its pages, and
+// the folder stays while anything is left in it.
+TEST_F(ScanChain, ClosingOneOfTwoWindowsOnOneCacheFolderLeavesTheOtherWindowsPages) {
+    prompts.answerYes = false;
+    ASSERT_TRUE(scan(window->form()->act_acquire, 4));
+    const QStringList firstPages = items();
+    const QString cache = getCachePath();
+    const QString leftOver = cache + "0123456789abcdef0123456789abcdef.jpg";
+    const QString notes = cache + "notes.txt";
+    for (const QString& planted : {leftOver, notes}) {
+        QFile file(planted);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("planted: " + planted.toUtf8());
+    }
+    auto contents = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    };
+    std::map<QString, QByteArray> firstBytes;
+    for (const QString& page : firstPages)
+        firstBytes[page] = contents(page);
+
+    // The second copy: a window of its own with the device to itself, as a second program has it.
+    std::unique_ptr<MainWindow> first = std::move(window);
+    first->closeDevice();
+    window = std::make_unique<MainWindow>("english");
+    window->runDialog = [](QDialog* dialog) { return dialog->exec(); };
+    ASSERT_NE(window->currentDevice(), nullptr);
+    prompts.questions.clear();
+    ASSERT_TRUE(scan(window->form()->act_acquire, 4));
+    const QStringList secondPages = items();
+    for (const QString& page : secondPages)
+        EXPECT_FALSE(firstPages.contains(page));
+
+    prompts.answerYes = true;
+    QCloseEvent closeSecond;
+    QApplication::sendEvent(window.get(), &closeSecond);
+    ASSERT_TRUE(closeSecond.isAccepted());
+    for (const QString& page : secondPages)
+        EXPECT_FALSE(QFile::exists(page)) << page.toStdString();
+    for (const QString& page : firstPages)
+        EXPECT_EQ(contents(page), firstBytes[page]) << "the other window's page " << page.toStdString();
+    EXPECT_EQ(contents(leftOver), "planted: " + leftOver.toUtf8());
+    EXPECT_EQ(contents(notes), "planted: " + notes.toUtf8());
+
+    QCloseEvent closeFirst;
+    QApplication::sendEvent(first.get(), &closeFirst);
+    ASSERT_TRUE(closeFirst.isAccepted());
+    for (const QString& page : firstPages)
+        EXPECT_FALSE(QFile::exists(page)) << page.toStdString();
+    EXPECT_EQ(contents(leftOver), "planted: " + leftOver.toUtf8());
+    EXPECT_EQ(contents(notes), "planted: " + notes.toUtf8());
+}
+
+TEST_F(ScanChain, ClosingWithYesRemovesTheEmptyCacheFolderOnlyWhenItIsNamedCache) {
+    struct Case {
+        const char* folder;
+        bool removed;
+    } cases[] = {{"Cache", true}, {"PhotoCache", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString cache = QDir::tempPath() + "/" + c.folder + "/";
+        setCfgString("save", "cachePath", cache);
+        startWindowWithScanner(pagesPerScan(), {});
+        prompts.answerYes = false;
+        ASSERT_TRUE(scan(window->form()->act_acquire, 4));
+        for (const QString& page : items())
+            EXPECT_TRUE(page.startsWith(cache)) << page.toStdString();
+        prompts.answerYes = true;
+        QCloseEvent event;
+        QApplication::sendEvent(window.get(), &event);
+        ASSERT_TRUE(event.isAccepted());
+        EXPECT_EQ(QDir(cache).exists(), !c.removed);
+        window.reset();
+        prompts.questions.clear();
+    }
+}
+
 TEST_F(ScanChain, ClosingWithoutTheQuestionKeepsTheCachePages) {
     prompts.answerYes = false;
     ASSERT_TRUE(scan(window->form()->act_acquire, 4));
@@ -544,6 +625,37 @@ TEST_F(ScanChain, ARecognisedBatchContinuedWhileItsWorkersRunRecognisesEveryPage
     for (const QString& file : expected)
         EXPECT_TRUE(pumpUntil([&] { return isSearchablePdf(file); }, 240000)) << file.toStdString();
     EXPECT_EQ(filesUnder(folder), (QStringList{"Ocr001.pdf", "Ocr002.pdf", "Ocr003.pdf", "Ocr004.pdf"}));
+}
+
+// A recogniser that fails on one file and is killed on the other: once both have ended, the status
+// bar says in red that two files were not recognised, and both files still hold their scanned page.
+TEST_F(ScanChain, FilesTheRecogniserFailedOnAreNamedInRedAndKeepTheirPages) {
+    startWindowWithScanner(2, {});
+    const QString worker = QDir::tempPath() + "/failing-worker.sh";
+    {
+        QFile script(worker);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n"
+                     "case \"$1\" in *001.pdf) exit 255 ;; esac\n"
+                     "kill -9 $$\n");
+    }
+    QFile::setPermissions(worker, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    window->useOcrWorker(worker);
+    const QString folder = QDir::tempPath() + "/batch/";
+    useScheme("ocr", recognisingScheme(folder));
+
+    prompts.answerYes = false;
+    window->scanIntoAction()->trigger();
+    ASSERT_TRUE(pumpUntil([&] { return itemCount() == 2 && !window->isScanning() && scanEnded(); }));
+    ASSERT_TRUE(pumpUntil([&] {
+        return window->statusWidget()->statusText() ==
+               "Text recognition failed for 2 scanned files; they keep their scanned pages";
+    })) << window->statusWidget()->statusText().toStdString();
+    EXPECT_TRUE(window->statusWidget()->statusIsError());
+    EXPECT_EQ(items(), (QStringList{folder + "Ocr001.pdf", folder + "Ocr002.pdf"}));
+    EXPECT_EQ(pageMarkOf(folder + "Ocr001.pdf"), 1);
+    EXPECT_EQ(pageMarkOf(folder + "Ocr002.pdf"), 2);
+    EXPECT_EQ(filesUnder(folder), (QStringList{"Ocr001.pdf", "Ocr002.pdf"}));
 }
 
 // An insertion scan of four pages into three listed files with the second one current, the place

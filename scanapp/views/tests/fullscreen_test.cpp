@@ -7,6 +7,7 @@
 #include <VLImgFmt.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -233,6 +235,21 @@ TEST_F(FullScreenTest, EscapeExitsButNotWhilePanning) {
     sendRelease(*viewer, centre);
     QTest::keyClick(viewer, Qt::Key_Escape);
     EXPECT_EQ(host.exits, 0) << "the host is called from the event loop";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 5000));
+    EXPECT_EQ(host.exits, 1);
+}
+
+// The window manager's close (Alt+F4, the title bar) arrives as a close event at the native window;
+// it hands back to the host as Escape does, and the viewer is never just hidden, which would leave no
+// window shown and end the program.
+TEST_F(FullScreenTest, TheWindowManagersCloseHandsBackToTheHost) {
+    open(1, 0);
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+    QCloseEvent close;
+    QApplication::sendEvent(dialog->windowHandle(), &close);
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_TRUE(dialog->isVisible()) << "still shown until the host takes over";
+    EXPECT_EQ(lastClosed.count(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 5000));
     EXPECT_EQ(host.exits, 1);
 }
