@@ -12,7 +12,20 @@ namespace {
 
 constexpr long kMb = 1024 * 1024;
 constexpr long kCacheMb = 256; // what the cache may hold
-constexpr long kSlackMb = 24;  // the allocator's rounding and the test's own
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+// The allocator's rounding and the test's own, and under the address sanitizer the shadow of the
+// memory written (an eighth of it), which stays mapped.
+constexpr long kSlackMb = 24 + (kAddressSanitizer ? 300 / 8 : 0);
 
 long residentMb() {
     long pages = 0, resident = 0;
