@@ -71,7 +71,8 @@ TEST_P(CapabilityDispatch, AFailedHandlerLeavesTheRecordAsSent) {
         EXPECT_EQ(call(msg, record), GetParam().condition);
         EXPECT_EQ(record.Cap, kCap);
         EXPECT_EQ(record.ConType, msg == Twpp::Msg::Set ? TWON_ONEVALUE : TWON_DONTCARE16);
-        EXPECT_EQ(record.hContainer, sent);
+        const TW_HANDLE answered = record.hContainer; // a packed field: copied before it is compared
+        EXPECT_EQ(answered, sent);
         EXPECT_EQ(twtest::processTable().liveBlocks(), sent ? 1u : 0u) << "what the handler built is freed";
         if (sent) twtest::processTable().free(sent);
     }

@@ -384,7 +384,7 @@ TEST_P(XferCountReset, BringsBackEveryImage) {
     reset.ConType = TWON_DONTCARE16;
     ASSERT_EQ(app.setUInt16Cap(CAP_XFERCOUNT, 1), TWRC_SUCCESS);
     ASSERT_EQ(app.call(DG_CONTROL, DAT_CAPABILITY, MSG_RESET, &reset), TWRC_SUCCESS);
-    ASSERT_NE(reset.hContainer, nullptr);
+    ASSERT_NE(fieldValue(reset.hContainer), nullptr);
     ASSERT_EQ(reset.ConType, TWON_ONEVALUE);
     TW_ONEVALUE answered{};
     std::memcpy(&answered, MemoryTracker::lock(reset.hContainer), sizeof answered);
