@@ -247,4 +247,60 @@ std::vector<uint8_t> encodeJpegToMemory(const ConstView& image, Resolution resol
     return std::vector<uint8_t>(buffer, buffer + length);
 }
 
+namespace {
+
+// The reduction libjpeg is asked for: 8, 4 or 2 when the longer side divided by it is still at
+// least minSide, else 1.
+unsigned reductionFor(uint32_t longerSide, uint32_t minSide) {
+    for (unsigned denominator : {8u, 4u, 2u})
+        if (uint64_t(longerSide) >= uint64_t(minSide) * denominator) return denominator;
+    return 1;
+}
+
+uint32_t reducedDpi(uint32_t dpi, unsigned denominator) {
+    return (dpi + denominator / 2) / denominator;
+}
+
+} // namespace
+
+PageInfo decodeJpegReduced(const uint8_t* data, size_t size, uint32_t minSide, PageSink& sink,
+                           PageInfo& full) {
+    jpeg_decompress_struct cinfo;
+    JpegErrorManager errors;
+    installErrorManager(cinfo.err, errors);
+    jpeg_create_decompress(&cinfo);
+    DecompressGuard guard{&cinfo};
+    PageInfo info;
+    MutableView view;
+    std::vector<uint8_t> cmykRow;
+    if (setjmp(errors.jump)) fail(kBadData, std::string("JPEG: ") + errors.message);
+
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    const bool grey = cinfo.num_components == 1;
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
+    full.width = cinfo.image_width;
+    full.height = cinfo.image_height;
+    full.type = grey ? PixelType::Gray : PixelType::Rgb;
+    full.resolution = densityOf(cinfo);
+    checkImageSize(full.width, full.height);
+
+    const unsigned denominator = reductionFor(std::max(full.width, full.height), minSide);
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = denominator;
+    jpeg_start_decompress(&cinfo);
+    info.width = cinfo.output_width;
+    info.height = cinfo.output_height;
+    info.type = full.type;
+    info.resolution = {reducedDpi(full.resolution.x, denominator),
+                       reducedDpi(full.resolution.y, denominator)};
+    view = sink.allocate(info.width, info.height, info.type);
+    if (cmyk) cmykRow.resize(size_t(info.width) * 4);
+    readScanlines(cinfo, view, cmyk, cmykRow);
+    if (errors.truncated) fail(kBadData, "JPEG: data ends early");
+    jpeg_finish_decompress(&cinfo);
+    return info;
+}
+
 } // namespace vl::imgfmt

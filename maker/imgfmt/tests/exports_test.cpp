@@ -1,4 +1,4 @@
-// The library as its callers load it: the 22 calls of its interface and the OFD writer with
+// The library as its callers load it: the 23 calls of its interface and the OFD writer with
 // recognised text that the text recognition uses, by name, and nothing of its inner C++.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@ namespace {
 constexpr const char* kCalls[] = {
     "VLImgFmt_GetImgFmtTypeFromFileName",
     "VLImgFmt_LoadImage",
+    "VLImgFmt_LoadImageReduced",
     "VLImgFmt_SaveImage",
     "VLImgFmt_GetImagePageCount",
     "VLImgFmt_OpenImageReader",
@@ -35,7 +36,7 @@ constexpr const char* kCalls[] = {
 };
 
 TEST(ImgFmtExports, TheLibraryLoadedByNameOffersItsCallsAndHidesItsInternals) {
-    static_assert(sizeof(kCalls) / sizeof(kCalls[0]) == 23);
+    static_assert(sizeof(kCalls) / sizeof(kCalls[0]) == 24);
     std::unique_ptr<void, int (*)(void*)> library(dlopen(VLIMGFMT_LIBRARY, RTLD_NOW | RTLD_LOCAL), dlclose);
     ASSERT_NE(library, nullptr) << dlerror();
     for (const char* name : kCalls)
