@@ -1,6 +1,7 @@
 // The image file library's readers on one file: the format detection, the generic reader over all
-// pages, the one-page loader, the TIFF reader and the PDF reader. Pages are decoded only when their
-// size fits kMaxPixels, so that a picture that honestly claims a huge size is not a finding.
+// pages, the one-page loader (whole and reduced), the TIFF reader and the PDF reader. Pages are
+// decoded only when their size fits kMaxPixels, so that a picture that honestly claims a huge size is
+// not a finding.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -80,6 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         VLImageInfo info{};
         VLImage image = nullptr;
         if (VLImgFmt_LoadImage(path, 0, &info, VLBASE_IMGTYPE_BGR, 1, &image) == VL_OK) destroy(image);
+        image = nullptr;
+        if (VLImgFmt_LoadImageReduced(path, 60, VLBASE_IMGTYPE_RGB, 1, nullptr, nullptr, &image) == VL_OK)
+            destroy(image);
     }
     readTiff(path);
     if (firstPageDecodable) readPdf(path, pages);

@@ -2,12 +2,16 @@
 // - the viewer's repaint at the fit size and at 100 % while the picture is panned; goal: at most
 //   16 ms a frame;
 // - the page list's loader making thumbnails of 200 A4 JPEG pages, beside a plain loop that decodes
-//   and scales the same files in the same run; reported as thumbnails per second and their ratio.
+//   the same files whole and averages them down in one straightforward pass (the list's former way)
+//   in the same run; reported as thumbnails per second and their ratio; goal: at least 2.5 times the
+//   plain loop's rate. Also the loop with today's scaleToFit, to show what the reduced decode adds;
+// - one page's thumbnail beside its decode; goal: at most 1.25 times the decode.
 #include "ScaleToFit.h"
 #include "VLImageQt.h"
 #include "VLImgThumb.h"
 #include "VLImgView.h"
 #include "fastest_run_reporter.h"
+#include "page_file.h"
 
 #include <VLBase.h>
 #include <VLImgFmt.h>
@@ -25,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -34,6 +39,10 @@ constexpr int kPageCount = 200;
 constexpr int kViewWidth = 1280;
 constexpr int kViewHeight = 960;
 constexpr double kFrameGoalMs = 16.0;
+constexpr int kItemSize = 120;
+constexpr int kThumbWidth = int(kPageWidth * kItemSize / kPageHeight); // 84
+constexpr double kThumbnailGoal = 2.5; // the loader's rate over the plain loop's
+constexpr double kDecodeGoal = 1.25;   // a thumbnail's time over its decode's
 
 using ImagePtr = vl::ImagePtr;
 
@@ -184,8 +193,54 @@ void BM_LoaderThumbnails(benchmark::State& state) {
 }
 BENCHMARK(BM_LoaderThumbnails)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(2);
 
-// The same work without the list: decode each file as the loader does and scale it to the item size.
-void BM_PlainDecodeAndScale(benchmark::State& state) {
+// The yardstick's scaling, the straightforward one-pass average the page list used before: every
+// source pixel is read as red, green, blue and alpha and added into the 64-bit sums of the target
+// pixel its column and row fall on.
+QImage plainAverage(const QImage& image, int width, int height) {
+    const int sourceWidth = image.width();
+    const int sourceHeight = image.height();
+    QImage result(width, height, QImage::Format_RGB32);
+    std::vector<int> column(static_cast<size_t>(sourceWidth));
+    for (int x = 0; x < sourceWidth; ++x)
+        column[size_t(x)] = int(int64_t(x) * width / sourceWidth);
+    std::vector<uint64_t> sums(size_t(width) * 4);
+    std::vector<uint32_t> counts(static_cast<size_t>(width));
+    int targetRow = 0;
+    auto flush = [&](int row) {
+        QRgb* out = reinterpret_cast<QRgb*>(result.scanLine(row));
+        for (int x = 0; x < width; ++x) {
+            const uint64_t n = counts[size_t(x)];
+            const uint64_t* sum = &sums[size_t(x) * 4];
+            out[x] = n == 0 ? 0
+                            : qRgba(int((sum[0] + n / 2) / n), int((sum[1] + n / 2) / n),
+                                    int((sum[2] + n / 2) / n), int((sum[3] + n / 2) / n));
+        }
+        std::fill(sums.begin(), sums.end(), 0);
+        std::fill(counts.begin(), counts.end(), 0);
+    };
+    for (int y = 0; y < sourceHeight; ++y) {
+        const int row = int(int64_t(y) * height / sourceHeight);
+        if (row != targetRow) {
+            flush(targetRow);
+            targetRow = row;
+        }
+        const uchar* line = image.constScanLine(y);
+        for (int x = 0; x < sourceWidth; ++x) {
+            uint64_t* sum = &sums[size_t(column[size_t(x)]) * 4];
+            sum[0] += line[3 * x];
+            sum[1] += line[3 * x + 1];
+            sum[2] += line[3 * x + 2];
+            sum[3] += 255;
+            ++counts[size_t(column[size_t(x)])];
+        }
+    }
+    flush(targetRow);
+    return result;
+}
+
+// A loop over the pages on the calling thread: each decoded whole and scaled to the item size.
+template <typename Scale>
+void decodeWholeAndScale(benchmark::State& state, Scale scale) {
     const QStringList& pages = jpegPages();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -194,11 +249,10 @@ void BM_PlainDecodeAndScale(benchmark::State& state) {
             if (VLImgFmt_LoadImage(path.toLocal8Bit().constData(), 0, nullptr, VLBASE_IMGTYPE_RGB,
                                    VLBASE_IMGORIGIN_TOP, &image) != 0)
                 std::abort();
-            QImage wrapper = wrapVLImage(image);
-            std::unique_ptr<QImage> thumbnail = scaleToFit(&wrapper, 120);
-            benchmark::DoNotOptimize(thumbnail.get());
-            wrapper = QImage();
-            VLBase_DestroyImage(image);
+            const ImagePtr page(image);
+            const QImage wrapper = wrapVLImage(page.get());
+            const QImage thumbnail = scale(wrapper);
+            benchmark::DoNotOptimize(thumbnail.constBits());
         }
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -206,13 +260,59 @@ void BM_PlainDecodeAndScale(benchmark::State& state) {
     state.counters["thumbnails/s"] =
         benchmark::Counter(double(kPageCount) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+// The yardstick: the plain decode-and-smooth-scale loop, with the plain average above.
+void BM_PlainDecodeAndScale(benchmark::State& state) {
+    decodeWholeAndScale(state, [](const QImage& page) { return plainAverage(page, kThumbWidth, kItemSize); });
+}
 BENCHMARK(BM_PlainDecodeAndScale)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(2);
 
-// Where the time of one thumbnail goes: the decode and the scale of one page, apart.
+// The same loop with today's scaleToFit: what the loader would give without the reduced decode.
+void BM_WholeDecodeAndScaleToFit(benchmark::State& state) {
+    decodeWholeAndScale(state, [](const QImage& page) { return *scaleToFit(&page, kItemSize); });
+}
+BENCHMARK(BM_WholeDecodeAndScaleToFit)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(2);
+
+// Where the time of one thumbnail goes, one page at a time: the loader's work without the list, the
+// decode it makes (reduced) and the whole decode, the scaling of a whole page as a file that is not
+// JPEG needs it, and Qt's smooth scaling of a whole page in one step.
+void BM_ThumbnailOnePage(benchmark::State& state) {
+    const QString path = jpegPages().front();
+    for (auto _ : state) {
+        QSize page;
+        std::unique_ptr<QImage> thumbnail = loadThumbnail(path, kItemSize, &page);
+        if (!thumbnail) std::abort();
+        benchmark::DoNotOptimize(thumbnail.get());
+    }
+}
+BENCHMARK(BM_ThumbnailOnePage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReducedDecodeOnePage(benchmark::State& state) {
+    const QByteArray path = jpegPages().front().toLocal8Bit();
+    for (auto _ : state) {
+        VLImage image = nullptr;
+        if (VLImgFmt_LoadImageReduced(path.constData(), uint32_t(state.range(0)), VLBASE_IMGTYPE_RGB,
+                                      VLBASE_IMGORIGIN_TOP, nullptr, nullptr, &image) != 0)
+            std::abort();
+        VLBase_DestroyImage(image);
+    }
+}
+// At least 120 pixels: 1/8 of the page; 480: 1/4; 1000: 1/2.
+BENCHMARK(BM_ReducedDecodeOnePage)
+    ->Arg(120)
+    ->Arg(480)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 void BM_DecodeOnePage(benchmark::State& state) {
     const QByteArray path = jpegPages().front().toLocal8Bit();
     for (auto _ : state) {
@@ -229,11 +329,22 @@ void BM_ScaleOnePage(benchmark::State& state) {
     ImagePtr page = makePage();
     const QImage wrapper = wrapVLImage(page.get());
     for (auto _ : state) {
-        std::unique_ptr<QImage> thumbnail = scaleToFit(&wrapper, 120);
+        std::unique_ptr<QImage> thumbnail = scaleToFit(&wrapper, kItemSize);
         benchmark::DoNotOptimize(thumbnail.get());
     }
 }
 BENCHMARK(BM_ScaleOnePage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_QtSmoothScaleOnePage(benchmark::State& state) {
+    ImagePtr page = makePage();
+    const QImage wrapper = wrapVLImage(page.get());
+    for (auto _ : state) {
+        const QImage thumbnail =
+            wrapper.scaled(kThumbWidth, kItemSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        benchmark::DoNotOptimize(thumbnail.constBits());
+    }
+}
+BENCHMARK(BM_QtSmoothScaleOnePage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -254,10 +365,32 @@ int main(int argc, char** argv) {
     }
     const double loader = reporter.fastest("BM_LoaderThumbnails");
     const double plain = reporter.fastest("BM_PlainDecodeAndScale");
+    const double wholeLoop = reporter.fastest("BM_WholeDecodeAndScaleToFit");
     if (loader > 0 && plain > 0)
-        std::printf("%d A4 JPEG pages: page list loader %.1f thumbnails/s, plain decode and scale %.1f "
-                    "thumbnails/s; the loader takes %.3f times the plain loop's time\n",
-                    kPageCount, kPageCount * 1000.0 / loader, kPageCount * 1000.0 / plain, loader / plain);
+        std::printf("%d A4 JPEG pages: page list loader %.1f thumbnails/s, plain decode-and-scale loop %.1f "
+                    "thumbnails/s; ratio %.2f (goal >= %.1f)\n",
+                    kPageCount, kPageCount * 1000.0 / loader, kPageCount * 1000.0 / plain, plain / loader,
+                    kThumbnailGoal);
+    if (loader > 0 && wholeLoop > 0)
+        std::printf(
+            "  the same pages decoded whole and scaled by scaleToFit: %.1f thumbnails/s; the loader makes "
+            "%.2f times as many\n",
+            kPageCount * 1000.0 / wholeLoop, wholeLoop / loader);
+    const double thumbnail = reporter.fastest("BM_ThumbnailOnePage");
+    const double reduced = reporter.fastest("BM_ReducedDecodeOnePage");
+    const double whole = reporter.fastest("BM_DecodeOnePage");
+    if (thumbnail > 0 && reduced > 0 && whole > 0)
+        std::printf(
+            "one A4 JPEG page: thumbnail %.2f ms, its decode (reduced) %.2f ms, ratio %.2f (goal <= %.2f); "
+            "the whole decode %.2f ms\n",
+            thumbnail, reduced, thumbnail / reduced, kDecodeGoal, whole);
+    const double scale = reporter.fastest("BM_ScaleOnePage");
+    const double qtScale = reporter.fastest("BM_QtSmoothScaleOnePage");
+    if (scale > 0 && whole > 0)
+        std::printf(
+            "a decoded A4 page (a file that is not JPEG): scaleToFit %.2f ms (Qt's smooth scaling in one "
+            "step %.2f ms); whole decode and scale %.2f times the decode (goal <= %.2f)\n",
+            scale, qtScale, (whole + scale) / whole, kDecodeGoal);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,11 +1,7 @@
 // Page list: the loader thread that makes thumbnails, and the zoom that reloads them at a new size.
-#include "ScaleToFit.h"
 #include "ThumbLock.h"
-#include "VLImageQt.h"
 #include "VLImgThumb.h"
-
-#include <VLImgFmt.h>
-#include <vl_image_ptr.h>
+#include "page_file.h"
 
 #include <algorithm>
 
@@ -28,29 +24,21 @@ void VLImgThumb::runLoader() {
 }
 
 void VLImgThumb::loadOne(const QString& path) {
-    VLImage image = nullptr;
-    const int result = VLImgFmt_LoadImage(path.toLocal8Bit().constData(), 0, nullptr, 4, 1, &image);
-    const vl::ImagePtr loaded(image);
-    if (result != 0 || !loaded) return;
     int size = 0;
     {
         ThumbLockGuard guard(itemSizeLock_);
         size = itemSize_;
     }
-    VLImageInfo info{};
-    QImage wrapper = wrapVLImage(loaded.get());
-    if (wrapper.isNull() || VLBase_GetImageInfo(loaded.get(), &info) != 0) return;
-    if (wrapper.format() == QImage::Format_Mono) wrapper = wrapper.convertToFormat(QImage::Format_Grayscale8);
-    std::unique_ptr<QImage> thumbnail = scaleToFit(&wrapper, size);
-    wrapper = QImage();
+    QSize page;
+    std::unique_ptr<QImage> thumbnail = loadThumbnail(path, size, &page);
     if (!thumbnail) return;
     {
         ThumbLockGuard guard(itemsLock_);
         auto found = std::find_if(items_.begin(), items_.end(),
                                   [&](const ThumbItem* item) { return item->path == path; });
         if (found != items_.end()) {
-            (*found)->width = int32_t(info.width);
-            (*found)->height = int32_t(info.height);
+            (*found)->width = int32_t(page.width());
+            (*found)->height = int32_t(page.height());
             (*found)->thumbnail = std::move(thumbnail);
         }
     }

@@ -107,6 +107,14 @@ VLIMGFMT_API int VLImgFmt_GetImgFmtTypeFromFileName(const char* path, uint32_t* 
 VLIMGFMT_API int VLImgFmt_LoadImage(const char* path, uint32_t page, VLImageInfo* info, uint32_t type,
                                     uint32_t origin, VLImage* image);
 
+/* Loads the first page of a file for a picture much smaller than the page, such as a thumbnail: a JPEG
+   file is decoded at the smallest of the scales 1/8, 1/4 and 1/2 whose longer side stays at least
+   minSide pixels (at full size when none does), any other file at full size as VLImgFmt_LoadImage
+   loads page 0. type and origin as there; the image's resolution is scaled with it. fullWidth and
+   fullHeight, when given, receive the page's size at full scale. 3 for a minSide of 0. */
+VLIMGFMT_API int VLImgFmt_LoadImageReduced(const char* path, uint32_t minSide, uint32_t type, uint32_t origin,
+                                           uint32_t* fullWidth, uint32_t* fullHeight, VLImage* image);
+
 /* Writes one image as the whole file. fileType 0 chooses by the suffix; info may be null. */
 VLIMGFMT_API int VLImgFmt_SaveImage(VLImage image, uint32_t fileType, const VLImgFmtSaveInfo* info,
                                     const char* path);

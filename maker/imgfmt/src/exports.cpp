@@ -5,6 +5,7 @@
 #include "file_format.h"
 #include "file_io.h"
 #include "gif_codec.h"
+#include "jpeg_codec.h"
 #include "page_reader.h"
 #include "page_writer.h"
 #include "pdf_document.h"
@@ -108,6 +109,29 @@ VLIMGFMT_API int VLImgFmt_LoadImage(const char* path, uint32_t page, VLImageInfo
     return guarded([&] {
         std::unique_ptr<PageReader> reader = openPageReader(path);
         return loadPage(*reader, page, info, type, origin, image);
+    });
+}
+
+VLIMGFMT_API int VLImgFmt_LoadImageReduced(const char* path, uint32_t minSide, uint32_t type, uint32_t origin,
+                                           uint32_t* fullWidth, uint32_t* fullHeight, VLImage* image) {
+    if (!path || !image || minSide == 0) return kInvalidArgument;
+    return guarded([&] {
+        ImageSink sink(type, origin);
+        PageInfo full;
+        PageInfo decoded;
+        if (formatOfFile(path) == FileFormat::Jpeg) {
+            const Bytes bytes = readWholeFile(path);
+            decoded = decodeJpegReduced(bytes.data(), bytes.size(), minSide, sink, full);
+        } else {
+            std::unique_ptr<PageReader> reader = openPageReader(path);
+            decoded = reader->decode(0, sink);
+            full = decoded;
+        }
+        vl::ImagePtr result = sink.finish(decoded.resolution);
+        if (fullWidth) *fullWidth = full.width;
+        if (fullHeight) *fullHeight = full.height;
+        *image = result.release();
+        return kOk;
     });
 }
 

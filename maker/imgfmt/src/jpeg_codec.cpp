@@ -20,7 +20,6 @@ namespace {
 struct JpegErrorManager {
     jpeg_error_mgr pub;
     jmp_buf jump;
-    bool truncated;
     bool rowsComplete; // every row is decoded: a missing end marker then costs nothing
     char message[JMSG_LENGTH_MAX];
 };
@@ -38,7 +37,6 @@ void onJpegMessage(j_common_ptr cinfo, int level) {
     auto* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
     const int code = cinfo->err->msg_code;
     if (level >= 0 || manager->rowsComplete || (code != JWRN_JPEG_EOF && code != JWRN_HIT_MARKER)) return;
-    manager->truncated = true;
     std::snprintf(manager->message, sizeof manager->message, "data ends early");
     longjmp(manager->jump, 1);
 }
@@ -53,7 +51,6 @@ void installErrorManager(jpeg_error_mgr*& slot, JpegErrorManager& manager) {
     slot = jpeg_std_error(&manager.pub);
     manager.pub.error_exit = onJpegError;
     manager.pub.emit_message = onJpegMessage;
-    manager.truncated = false;
     manager.rowsComplete = false;
     manager.message[0] = 0;
 }
@@ -106,7 +103,24 @@ void readScanlines(jpeg_decompress_struct& cinfo, PageRows& out, bool cmyk, std:
 
 } // namespace
 
-PageInfo decodeJpeg(const uint8_t* data, size_t size, PageSink* sink) {
+namespace {
+
+// The reduction libjpeg is asked for: 8, 4 or 2 when the longer side divided by it is still at
+// least minSide, else 1 (minSide 0: the whole page).
+unsigned reductionFor(uint32_t longerSide, uint32_t minSide) {
+    if (minSide == 0) return 1;
+    for (unsigned denominator : {8u, 4u, 2u})
+        if (uint64_t(longerSide) >= uint64_t(minSide) * denominator) return denominator;
+    return 1;
+}
+
+uint32_t reducedDpi(uint32_t dpi, unsigned denominator) {
+    return (dpi + denominator / 2) / denominator;
+}
+
+// Reads the page as stored into full and, with a sink, decodes it into the sink at the reduction
+// minSide allows; answers what was decoded (the page as stored without a sink).
+PageInfo decodeJpegInto(const uint8_t* data, size_t size, uint32_t minSide, PageSink* sink, PageInfo& full) {
     jpeg_decompress_struct cinfo;
     JpegErrorManager errors;
     installErrorManager(cinfo.err, errors);
@@ -123,19 +137,34 @@ PageInfo decodeJpeg(const uint8_t* data, size_t size, PageSink* sink) {
     const bool grey = cinfo.num_components == 1;
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
-    info.width = cinfo.image_width;
-    info.height = cinfo.image_height;
-    info.type = grey ? PixelType::Gray : PixelType::Rgb;
-    info.resolution = densityOf(cinfo);
-    if (!sink) return info;
-    checkImageSize(info.width, info.height);
+    full.width = cinfo.image_width;
+    full.height = cinfo.image_height;
+    full.type = grey ? PixelType::Gray : PixelType::Rgb;
+    full.resolution = densityOf(cinfo);
+    if (!sink) return full;
+    checkImageSize(full.width, full.height);
 
-    if (cmyk) cmykRow.resize(size_t(info.width) * 4);
+    const unsigned denominator = reductionFor(std::max(full.width, full.height), minSide);
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = denominator;
     jpeg_start_decompress(&cinfo);
+    info.width = cinfo.output_width;
+    info.height = cinfo.output_height;
+    info.type = full.type;
+    info.resolution = {reducedDpi(full.resolution.x, denominator),
+                       reducedDpi(full.resolution.y, denominator)};
+    if (cmyk) cmykRow.resize(size_t(info.width) * 4);
     readScanlines(cinfo, sink->allocate(info.width, info.height, info.type), cmyk, cmykRow);
     errors.rowsComplete = true;
     jpeg_finish_decompress(&cinfo);
     return info;
+}
+
+} // namespace
+
+PageInfo decodeJpeg(const uint8_t* data, size_t size, PageSink* sink) {
+    PageInfo full;
+    return decodeJpegInto(data, size, 0, sink, full);
 }
 
 namespace {
@@ -260,6 +289,11 @@ std::vector<uint8_t> encodeJpegToMemory(const ConstView& image, Resolution resol
     compress(image, resolution, quality,
              [&](jpeg_compress_struct& cinfo) { jpeg_mem_dest(&cinfo, &buffer, &length); });
     return std::vector<uint8_t>(buffer, buffer + length);
+}
+
+PageInfo decodeJpegReduced(const uint8_t* data, size_t size, uint32_t minSide, PageSink& sink,
+                           PageInfo& full) {
+    return decodeJpegInto(data, size, minSide, &sink, full);
 }
 
 } // namespace vl::imgfmt
