@@ -1,4 +1,5 @@
-// Saves a picture of every dialog of this folder in one language, for looking at them:
+// Saves a picture of every dialog of this folder in one language, for looking at them (run by
+// scripts/screenshots-scanapp under a window manager):
 //   scanapp_dialogs_shots <folder> zh_CN|zh_EN
 #include "Dialog_Admin.h"
 #include "Dialog_AquireInto.h"
@@ -14,6 +15,7 @@
 #include "Dialog_WriteSettings.h"
 #include "Dialog_upgrade.h"
 #include "FakeUserPrompts.h"
+#include "ScreenGrab.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,10 +26,13 @@
 
 namespace {
 
+// Under a window manager (scripts/screenshots-scanapp) with its frame and title bar, offscreen as the
+// dialog draws itself.
 void shoot(QWidget& dialog, const QString& file) {
     dialog.show();
     QCoreApplication::processEvents();
-    dialog.grab().save(file);
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) settle(600);
+    saveScreenshot(&dialog, file);
     dialog.hide();
 }
 

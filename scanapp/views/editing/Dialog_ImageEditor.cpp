@@ -3,17 +3,25 @@
 #include "ui_Dialog_ImageEditor.h"
 
 #include "EditorGeometry.h"
+#include "FlowLayout.h"
 #include "GraphicsScene.h"
 #include "UserPrompts.h"
 
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
 const int kTextSizes[] = {20, 26, 36, 48, 72, 96, 128, 160, 200};
 const int kLineWidths[] = {1, 3, 5, 8};
 constexpr int kZoomSteps = int(kEditorZoomFactors.size());
+// Room left for the window manager's frame when the form's width is cut to the screen.
+constexpr int kFrameAllowance = 40;
 
 } // namespace
 
@@ -22,6 +30,7 @@ Dialog_ImageEditor::Dialog_ImageEditor(QWidget* parent)
       scene(std::make_unique<GraphicsScene>()) {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    wrapToolRow();
     for (int index = 0; index < int(std::size(kTextSizes)) && index < ui->comboBox_textSize->count(); ++index)
         ui->comboBox_textSize->setItemData(index, kTextSizes[index]);
     for (int index = 0; index < int(std::size(kLineWidths)) && index < ui->comboBox_lineWidth->count();
@@ -32,6 +41,35 @@ Dialog_ImageEditor::Dialog_ImageEditor(QWidget* parent)
     ui->graphicsView->setScene(scene.get());
     ui->btn_color->setStyleSheet(QStringLiteral("QPushButton{background-color:red;border:1px solid red;}"));
     ui->graphicsView->setBackgroundBrush(QBrush(QColor::fromRgba(0xFFF0F0F0), Qt::SolidPattern));
+}
+
+void Dialog_ImageEditor::wrapToolRow() {
+    // The form's row of tools, zoom, undo, Ok and Cancel is wider than many screens; it wraps onto a
+    // second line instead of widening the window.
+    QHBoxLayout* row = ui->horizontalLayout;
+    auto* flow = new FlowLayout;
+    flow->setObjectName(row->objectName());
+    flow->setSpacing(row->spacing());
+    // Ok and Cancel stay together at the end of the last line.
+    auto* answers = new QHBoxLayout;
+    answers->setSpacing(row->spacing());
+    while (QLayoutItem* item = row->takeAt(0)) {
+        if (item->widget() == ui->btn_ok || item->widget() == ui->btn_cancel)
+            answers->addItem(item);
+        else
+            flow->addItem(item);
+    }
+    flow->addLayout(answers);
+    const int at = ui->verticalLayout->indexOf(row);
+    ui->verticalLayout->removeItem(row);
+    delete row;
+    ui->horizontalLayout = nullptr;
+    ui->verticalLayout->insertLayout(at, flow);
+    // The form's width, where the screen has it.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen && screen->availableGeometry().width() < width() + kFrameAllowance)
+        resize(std::max(screen->availableGeometry().width() - kFrameAllowance, minimumSizeHint().width()),
+               height());
 }
 
 Dialog_ImageEditor::~Dialog_ImageEditor() {
