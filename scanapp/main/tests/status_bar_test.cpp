@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolBar>
 #include <QToolTip>
 
 #include <functional>
@@ -81,6 +82,9 @@ TEST_F(StatusBarFixture, ALongStatusIsShortenedInTheMiddleAndNeverWidensTheBar) 
     bar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
     const int smallest = bar.minimumSizeHint().width();
+    auto* zoomBar = widget->findChild<QToolBar*>();
+    ASSERT_NE(zoomBar, nullptr);
+    const int zoomWidth = zoomBar->width();
     auto* label = widget->findChild<ElidedLabel*>("lbl_devSts");
     ASSERT_NE(label, nullptr);
     const QString text = "Could not write /home/user/" + QString(300, 'x') + "/VLScan001.jpg";
@@ -89,6 +93,7 @@ TEST_F(StatusBarFixture, ALongStatusIsShortenedInTheMiddleAndNeverWidensTheBar) 
     EXPECT_EQ(bar.minimumSizeHint().width(), smallest);
     EXPECT_EQ(bar.width(), 700);
     EXPECT_EQ(widget->statusText(), text) << "the whole text is kept";
+    EXPECT_EQ(zoomBar->width(), zoomWidth) << "the zoom buttons keep their room";
     EXPECT_LE(label->width(), 700);
     ASSERT_TRUE(label->isElided());
     EXPECT_TRUE(label->shownText().startsWith("Could")) << label->shownText().toStdString();

@@ -20,6 +20,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPixmap>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTranslator>
@@ -34,8 +36,12 @@ void shoot(QWidget& window, const QString& path) {
 
 // Shows a box through the prompt seam and saves it once it is up.
 void shootBox(const std::function<void()>& show, const QString& path) {
+    // The screen around the box, with the title bar the window manager draws above it.
     ModalAnswerer answer([path](QWidget* box) {
-        saveScreenshot(box, path);
+        const QRect around = box->frameGeometry().adjusted(-20, -40, 20, 20);
+        QPixmap shot = box->screen()->grabWindow(0, around.x(), around.y(), around.width(), around.height());
+        if (shot.isNull()) shot = box->grab();
+        shot.save(path);
         box->close();
     });
     show();

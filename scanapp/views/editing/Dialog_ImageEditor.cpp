@@ -14,6 +14,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -50,16 +51,28 @@ void Dialog_ImageEditor::wrapToolRow() {
     auto* flow = new FlowLayout;
     flow->setObjectName(row->objectName());
     flow->setSpacing(row->spacing());
-    // Ok and Cancel stay together at the end of the last line.
-    auto* answers = new QHBoxLayout;
-    answers->setSpacing(row->spacing());
+    // Each label stays with its control, and Ok with Cancel at the end of the last line.
+    const std::vector<std::vector<QWidget*>> together = {{ui->label_3, ui->btn_color},
+                                                         {ui->label, ui->comboBox_lineWidth},
+                                                         {ui->label_2, ui->comboBox_textSize},
+                                                         {ui->btn_ok, ui->btn_cancel}};
+    std::vector<QHBoxLayout*> groups(together.size(), nullptr);
     while (QLayoutItem* item = row->takeAt(0)) {
-        if (item->widget() == ui->btn_ok || item->widget() == ui->btn_cancel)
-            answers->addItem(item);
-        else
+        size_t group = 0;
+        while (group < together.size() && std::find(together[group].begin(), together[group].end(),
+                                                    item->widget()) == together[group].end())
+            ++group;
+        if (group == together.size() || !item->widget()) {
             flow->addItem(item);
+            continue;
+        }
+        if (!groups[group]) {
+            groups[group] = new QHBoxLayout;
+            groups[group]->setSpacing(row->spacing());
+            flow->addLayout(groups[group]);
+        }
+        groups[group]->addItem(item);
     }
-    flow->addLayout(answers);
     const int at = ui->verticalLayout->indexOf(row);
     ui->verticalLayout->removeItem(row);
     delete row;
