@@ -179,6 +179,39 @@ TEST_P(WindowFits, LongTextsNeverWidenTheWindowsTheyAreShownIn) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, WindowFits, ::testing::Values("english", "chinese"));
 
+// A window manager reads the window's hints: without CustomizeWindowHint it adds minimise and
+// maximise buttons of its own to a dialog that offers only a close button.
+TEST(CloseOnlyDialogs, AskTheWindowManagerForTheCloseButtonAlone) {
+    VLImage image = nullptr;
+    ASSERT_EQ(VLBase_CreateImage(40, 30, VLBASE_IMGTYPE_RGB, VLBASE_IMGORIGIN_TOP, &image), 0);
+    vl::ImagePtr owned(image);
+    char version[] = "2.1.0";
+    VersionEntry entry{version, version, nullptr, nullptr, 0, nullptr};
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>()> make;
+    } dialogs[] = {
+        {"adjust", [&] { return std::make_unique<Dialog_ImgProc_Adjust>(owned.get()); }},
+        {"auto crop", [] { return std::make_unique<Dialog_ImgProc_AutoCrop>(); }},
+        {"multiple rotation", [] { return std::make_unique<Dialog_MultiRotate>(); }},
+        {"image information",
+         [] {
+             return std::make_unique<Dialog_ImageInfo>(QStringList{}, QStringList{}, QStringList{},
+                                                       QStringList{});
+         }},
+        {"open page", [] { return std::make_unique<Dialog_OpenImageIndex>(7, 2); }},
+        {"upgrade", [&] { return std::make_unique<Dialog_upgrade>(nullptr, &entry); }},
+        {"batch scan", [] { return std::make_unique<Dialog_AquireInto>(); }},
+    };
+    for (const auto& dialog : dialogs) {
+        const Qt::WindowFlags flags = dialog.make()->windowFlags();
+        EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint)) << dialog.name;
+        EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint)) << dialog.name;
+        EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint)) << dialog.name;
+        EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) << dialog.name;
+    }
+}
+
 // Runs the box the prompt seam shows and hands it to inspect before it is closed.
 void inspectBox(const std::function<void()>& show, const std::function<void(QMessageBox*)>& inspect) {
     QTimer poll;
