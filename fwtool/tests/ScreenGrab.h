@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <functional>
@@ -23,11 +24,19 @@ inline void settle(int milliseconds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-// Saves the window as it stands on the screen (under Xvfb: the X server's pixels); where there is
-// no screen to read (offscreen), as the widget draws itself.
+// Saves the window as it stands on the screen (under Xvfb: the X server's pixels, with the window
+// manager's frame); where there is no screen to read (offscreen), as the widget draws itself.
 inline bool saveScreenshot(QWidget* window, const QString& path) {
     QPixmap shot;
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // Under a window manager the frame is known once the manager has framed the mapped window.
+        QDeadlineTimer framed(3000);
+        auto isFramed = [window] {
+            const QWindow* handle = window->windowHandle();
+            return handle && handle->isExposed() && !handle->frameMargins().isNull();
+        };
+        while (!isFramed() && !framed.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         const QRect frame = window->frameGeometry();
         shot = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
     }

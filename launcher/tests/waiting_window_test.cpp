@@ -1,6 +1,8 @@
 #include "MainWindow.h"
 
 #include "LauncherTestFiles.h"
+#include "LauncherTranslation.h"
+#include "ScreenFit.h"
 #include "UpgradeMode.h"
 
 #include <QApplication>
@@ -49,6 +51,15 @@ protected:
     std::unique_ptr<FakeElevation> elevation;
     std::string package;
 };
+
+TEST_F(WaitingWindow, FitsTheSmallScreenInBothLanguages) {
+    for (const char* language : {"english", "chinese"}) {
+        vlupgrade::LauncherTranslation translation(language);
+        writeScript(package, "exit 0");
+        MainWindow window(package);
+        screenfit::expectFitsScreen(&window, QStringLiteral("waiting window ") + QLatin1String(language));
+    }
+}
 
 TEST_F(WaitingWindow, HasTheFormsObjectsAndNoCloseButton) {
     writeScript(package, "exit 0");

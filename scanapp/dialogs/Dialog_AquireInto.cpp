@@ -215,11 +215,22 @@ bool Dialog_AquireInto::askNewSchemeName(const QString& proposed, QString* name)
     return true;
 }
 
+QString Dialog_AquireInto::freeSchemeName() const {
+    // The first of "scheme 1", "scheme 2", ... that names no scheme, listed or stored, and that the
+    // dialog would accept; there are only so many schemes, so one is always free.
+    const QStringList stored = storedSchemeEntries();
+    for (int number = 1;; ++number) {
+        //: the name offered for a new batch-scan scheme; %1 counts 1, 2, ...
+        const QString name = tr("scheme %1").arg(number);
+        if (ui->comboBox_cfgScheme->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0 &&
+            !stored.contains(name) && !isRefusedSchemeName(name))
+            return name;
+    }
+}
+
 void Dialog_AquireInto::on_pbtn_foundScheme_clicked() {
-    QString proposed = currentSchemeName();
-    if (proposed.isEmpty()) proposed = ui->comboBox_cfgScheme->currentText();
     QString name;
-    if (!askNewSchemeName(proposed, &name)) return;
+    if (!askNewSchemeName(freeSchemeName(), &name)) return;
     ui->comboBox_cfgScheme->addItem(name);
     appendSchemeName(name);
     saveScheme(name);

@@ -65,6 +65,8 @@ private:
     void showScheme(const AquireIntoScheme& scheme);
     AquireIntoScheme schemeFromForm() const;
     void updateExample();
+    // The name "New" offers: one the dialog accepts and no scheme has.
+    QString freeSchemeName() const;
     // Asks for a scheme name starting from `proposed`; false when cancelled or refused (with a box).
     bool askNewSchemeName(const QString& proposed, QString* name);
 

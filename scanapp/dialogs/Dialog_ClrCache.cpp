@@ -15,8 +15,27 @@
 #include <QPushButton>
 #include <QFileInfo>
 
+#include <algorithm>
+
+namespace {
+
+// The path field's frame and text margins around the path.
+constexpr int kPathFieldPadding = 16;
+// The widest the path field grows: with its label and button the dialog still fits a 1280 px screen.
+constexpr int kWidestPathField = 900;
+
+} // namespace
+
 Dialog_ClrCache::Dialog_ClrCache(QWidget* parent) : QDialog(parent) {
     buildForm();
+    // A long path shows whole: the field widens as far as the screen leaves room for, and holds the
+    // path in its tool tip; the start of the path stays in view.
+    connect(lineEdit, &QLineEdit::textChanged, this, [this](const QString& path) {
+        lineEdit->setToolTip(path);
+        const int textWidth = lineEdit->fontMetrics().horizontalAdvance(path) + kPathFieldPadding;
+        lineEdit->setMinimumWidth(std::min(textWidth, kWidestPathField));
+        lineEdit->setCursorPosition(0);
+    });
     cachePath = getCachePath();
     lineEdit->setText(cachePath);
     lineEdit->setEnabled(false);

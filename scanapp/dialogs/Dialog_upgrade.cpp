@@ -27,7 +27,7 @@ Dialog_upgrade::Dialog_upgrade(VersionDll* versionBinding, VersionEntry* entries
     row->addStretch(1);
     column->addLayout(row);
     setWindowTitle(tr("upgrade online"));
-    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+    setWindowFlags(kCloseOnlyDialogFlags);
     column->setSizeConstraint(QLayout::SetFixedSize);
 
     std::vector<char> current(64, '\0');

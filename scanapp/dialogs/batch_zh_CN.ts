@@ -239,6 +239,12 @@
         <translation>默认配置方案</translation>
     </message>
     <message>
+        <location filename="Dialog_AquireInto.cpp" line="221"/>
+        <source>scheme %1</source>
+        <extracomment>the name offered for a new batch-scan scheme; %1 counts 1, 2, ...</extracomment>
+        <translation>方案%1</translation>
+    </message>
+    <message>
         <location filename="Dialog_AquireInto.cpp" line="139"/>
         <source>e.g. &apos;%1%2&apos;</source>
         <extracomment>%1 is the file-name prefix, %2 the padded start index</extracomment>

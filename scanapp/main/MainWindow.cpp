@@ -31,6 +31,7 @@
 #include <QRegularExpression>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPropertyAnimation>
@@ -261,7 +262,11 @@ void MainWindow::createPageWidgets() {
     ui->dockWidget->setWidget(thumb_);
     thumb_->setMinimumWidth(200);
     resizeDocks({ui->dockWidget}, {200}, Qt::Horizontal);
+    // The page list has no title bar. An empty layout gives the empty title a height of 0; a plain
+    // widget's height of -1 would make the dock's smallest size negative.
     auto* emptyTitle = new QWidget(ui->dockWidget);
+    auto* noTitle = new QHBoxLayout(emptyTitle);
+    noTitle->setContentsMargins(0, 0, 0, 0);
     emptyTitle->hide();
     ui->dockWidget->setTitleBarWidget(emptyTitle);
 }

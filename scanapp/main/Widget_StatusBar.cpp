@@ -21,6 +21,8 @@ Widget_StatusBar::Widget_StatusBar(QAction* zoomIn, QAction* zoomOut, QStatusBar
     zoomLabel_->setAlignment(Qt::AlignCenter);
     zoomBar->addWidget(zoomLabel_);
     if (zoomOut) zoomBar->addAction(zoomOut);
+    // A long status text is shortened before the zoom buttons give way.
+    zoomBar->setSizePolicy(QSizePolicy::Fixed, zoomBar->sizePolicy().verticalPolicy());
     ui->horizontalLayout->addWidget(zoomBar, 0, Qt::AlignRight);
 
     ui->lbl_page->setText(tr("page"));

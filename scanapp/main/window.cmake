@@ -67,7 +67,7 @@ vl_target_defaults(vl_scanapp_window)
 # The generated form headers are part of the window's interface for its tests.
 target_include_directories(vl_scanapp_window PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
     ${CMAKE_CURRENT_BINARY_DIR}/vl_scanapp_window_autogen/include)
-target_link_libraries(vl_scanapp_window PUBLIC Qt5::Widgets vl_scanapp_core vl_scanapp_dialogs vl_scanapp_views
+target_link_libraries(vl_scanapp_window PUBLIC Qt5::Widgets vl_scanapp_widgets vl_scanapp_core vl_scanapp_dialogs vl_scanapp_views
     vl_scanapp_shared vl_user_prompts VLBase VLImgFmt lang)
 
 vl_scanapp_add_translations(${CMAKE_CURRENT_SOURCE_DIR}/main_zh_CN.ts ${CMAKE_CURRENT_SOURCE_DIR}/main_zh_EN.ts)

@@ -4,6 +4,29 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QIcon>
+#include <QSpacerItem>
+
+namespace {
+
+// What a window manager's title bar takes beside the title: the window's icon, its buttons and
+// their padding.
+constexpr int kTitleBarAllowance = 130;
+
+} // namespace
+
+void fitMessageBoxToTitle(QMessageBox& box) {
+    // A box sizes itself by its text; with a short text a window manager cuts the title to "...".
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int needed = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kTitleBarAllowance;
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                  1, grid->columnCount());
+}
 
 namespace {
 
@@ -11,6 +34,13 @@ class DialogPrompts : public UserPrompts {
 public:
     void inform(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) override {
         QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+        // A box without a standard icon shows the program's, as an about box does.
+        if (icon == QMessageBox::NoIcon && parent) {
+            const QIcon programIcon = parent->window()->windowIcon();
+            if (!programIcon.isNull())
+                box.setIconPixmap(programIcon.pixmap(programIcon.actualSize(QSize(64, 64))));
+        }
+        fitMessageBoxToTitle(box);
         box.exec();
     }
     bool askYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& title,
@@ -23,6 +53,7 @@ public:
                                     QMessageBox::StandardButton defaultButton) override {
         QMessageBox box(icon, title, text, buttons, parent);
         if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+        fitMessageBoxToTitle(box);
         box.exec();
         return box.standardButton(box.clickedButton());
     }

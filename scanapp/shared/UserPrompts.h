@@ -43,3 +43,7 @@ public:
 UserPrompts& userPrompts();
 // Replaces the prompts (null restores the default); the caller keeps ownership.
 void setUserPrompts(UserPrompts* prompts);
+
+// Widens the box, before it is shown, so that a window manager's title bar has room for its whole
+// title. The prompts do it for every box they show; for boxes built elsewhere.
+void fitMessageBoxToTitle(QMessageBox& box);

@@ -2,6 +2,8 @@
 
 #include "ui_Dialog_ImageInfo.h"
 
+#include "DialogFlags.h"
+
 #include <QPushButton>
 
 Dialog_ImageInfo::Dialog_ImageInfo(const QStringList& fileNames, const QStringList& fileValues,
@@ -11,7 +13,7 @@ Dialog_ImageInfo::Dialog_ImageInfo(const QStringList& fileNames, const QStringLi
       fileValues_(fileValues), imageNames_(imageNames), imageValues_(imageValues) {
     ui->setupUi(this);
     resize(600, 400);
-    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+    setWindowFlags(kCloseOnlyDialogFlags);
     ui->treeWidget->header()->resizeSections(QHeaderView::ResizeToContents);
     ui->treeWidget->setColumnCount(2);
     ui->treeWidget->setColumnWidth(0, 180);

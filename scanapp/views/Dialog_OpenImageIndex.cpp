@@ -2,12 +2,14 @@
 
 #include "ui_Dialog_OpenImageIndex.h"
 
+#include "DialogFlags.h"
+
 #include <QPushButton>
 
 Dialog_OpenImageIndex::Dialog_OpenImageIndex(int count, int current, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::Dialog_OpenImageIndex>()) {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+    setWindowFlags(kCloseOnlyDialogFlags);
     ui->spinBox->setMinimum(1);
     ui->spinBox->setMaximum(count);
     ui->spinBox->setValue(current + 1);

@@ -2,6 +2,7 @@
 #include "DialogTestSupport.h"
 #include "Dialog_AquireInto.h"
 #include "Dialog_Input.h"
+#include "ElidedLabel.h"
 #include "FakeUserPrompts.h"
 #include "SchemeList.h"
 
@@ -13,6 +14,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolButton>
 
 #include <ostream>
@@ -94,6 +96,61 @@ TEST_F(SchemeDialog, ExampleFollowsPrefixIndexAndDigits) {
     EXPECT_EQ(child<QLabel>("lab_digitExp")->text(), QStringLiteral("e.g. 'doc1234'"));
     child<QComboBox>("cbox_digit")->setCurrentIndex(4);
     EXPECT_EQ(child<QLabel>("lab_digitExp")->text(), QStringLiteral("e.g. 'doc01234'"));
+}
+
+TEST_F(SchemeDialog, ALongPrefixShortensTheExampleInsteadOfWideningTheDialog) {
+    open();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    const int width = dialog->width();
+    const int smallest = dialog->minimumSizeHint().width();
+    auto* prefix = child<QLineEdit>("lineEdit_fileName");
+    prefix->clear();
+    QTest::keyClicks(prefix, QString(60, QLatin1Char('W')));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog->width(), width);
+    EXPECT_EQ(dialog->minimumSizeHint().width(), smallest);
+    auto* example = child<ElidedLabel>("lab_digitExp");
+    EXPECT_EQ(example->text(),
+              QStringLiteral("e.g. '") + QString(60, QLatin1Char('W')) + QStringLiteral("001'"));
+    EXPECT_TRUE(example->isElided());
+    EXPECT_TRUE(example->shownText().endsWith(QStringLiteral("001'"))) << example->shownText().toStdString();
+    for (const char* name : {"pushButton_okAndScan", "pushButton_Cancel"}) {
+        auto* button = child<QPushButton>(name);
+        const QRect at(button->mapTo(dialog.get(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(dialog->rect().contains(at)) << name;
+    }
+}
+
+TEST_F(SchemeDialog, NewOffersTheFirstFreeNameAndTakesItAsOffered) {
+    writeSchemes({"scheme 1", "scheme 3"});
+    setCurrentSchemeName(QStringLiteral("scheme 1"));
+    open();
+    QStringList offered;
+    for (int round = 0; round < 2; ++round) {
+        ModalAnswerer answer = answerModal<Dialog_Input>([&offered](Dialog_Input* input) {
+            offered << input->getText();
+            input->findChild<QPushButton*>(QStringLiteral("pushButton"))->click();
+        });
+        child<QPushButton>("pbtn_foundScheme")->click();
+        EXPECT_TRUE(answer.done()) << "no input dialog";
+    }
+    EXPECT_EQ(offered, (QStringList{"scheme 2", "scheme 4"}));
+    EXPECT_TRUE(prompts.shown.empty()) << prompts.shownTexts().join('|').toStdString();
+    EXPECT_EQ(boxItems(), (QStringList{"default scheme", "scheme 1", "scheme 3", "scheme 2", "scheme 4"}));
+    EXPECT_EQ(getCfgString("aquire", "cfgNameList", QString()),
+              QStringLiteral("scheme 1,scheme 3,scheme 2,scheme 4"));
+
+    // The Chinese name is free and taken as well.
+    Language chinese(QStringLiteral("zh_CN"));
+    offered.clear();
+    ModalAnswerer answer = answerModal<Dialog_Input>([&offered](Dialog_Input* input) {
+        offered << input->getText();
+        input->findChild<QPushButton*>(QStringLiteral("pushButton"))->click();
+    });
+    child<QPushButton>("pbtn_foundScheme")->click();
+    EXPECT_EQ(offered, QStringList{QString::fromUtf8("方案1")});
+    EXPECT_TRUE(prompts.shown.empty());
 }
 
 struct EnablingCase {

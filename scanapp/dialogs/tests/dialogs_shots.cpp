@@ -1,4 +1,5 @@
-// Saves a picture of every dialog of this folder in one language, for looking at them:
+// Saves a picture of every dialog of this folder in one language, for looking at them (run by
+// scripts/screenshots-scanapp under a window manager):
 //   scanapp_dialogs_shots <folder> zh_CN|zh_EN
 // With a third argument "questions", pictures of the whole screen (run it on a display with a window
 // manager) while the questions before replacing files are open, answered No afterwards.
@@ -17,6 +18,7 @@
 #include "Dialog_upgrade.h"
 #include "EmbeddedFileDialog.h"
 #include "FakeUserPrompts.h"
+#include "ScreenGrab.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,10 +35,13 @@
 
 namespace {
 
+// Under a window manager (scripts/screenshots-scanapp) with its frame and title bar, offscreen as the
+// dialog draws itself.
 void shoot(QWidget& dialog, const QString& file) {
     dialog.show();
     QCoreApplication::processEvents();
-    dialog.grab().save(file);
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) settle(600);
+    saveScreenshot(&dialog, file);
     dialog.hide();
 }
 

@@ -170,6 +170,27 @@ TEST_F(CacheDialog, ShowsTheFiguresAndClearsAFolderEndingInCache) {
     EXPECT_EQ(lastText(), "No cached file is available");
 }
 
+TEST_F(CacheDialog, ALongPathShowsWholeInAWiderFieldAndInItsToolTip) {
+    const QString cache = useCache("Scans/2026/Cache/");
+    Dialog_ClrCache dialog;
+    dialog.show();
+    QCoreApplication::processEvents();
+    ASSERT_LT(dialog.lineEdit->fontMetrics().horizontalAdvance(cache), 850) << "a path a screen can show";
+    ASSERT_GT(dialog.lineEdit->fontMetrics().horizontalAdvance(cache), 400)
+        << "a path longer than the form's field";
+    EXPECT_EQ(dialog.lineEdit->toolTip(), cache);
+    EXPECT_GE(dialog.lineEdit->width(), dialog.lineEdit->fontMetrics().horizontalAdvance(cache));
+    EXPECT_EQ(dialog.lineEdit->cursorPosition(), 0) << "the start of the path in view";
+    // Longer than a screen: the field stops growing, the tool tip holds the path.
+    prompts.folderAnswer = root.path() + "/" + QString(400, 'y');
+    dialog.btn_directory->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog.lineEdit->text().contains(QString(400, 'y')));
+    EXPECT_EQ(dialog.lineEdit->toolTip(), dialog.lineEdit->text());
+    EXPECT_LE(dialog.width(), 1270);
+    EXPECT_LE(dialog.minimumSizeHint().width(), 1270);
+}
+
 TEST_F(CacheDialog, AFolderNotEndingInCacheIsNeverRemoved) {
     const QString cache = useCache("Scans/cache/");
     writeFile(cache + "mine.jpg", "x");

@@ -25,23 +25,24 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFile>
-#include <QPointer>
-#include <QSignalSpy>
-#include <QTest>
-#include <QWindow>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsRectItem>
 #include <QImage>
+#include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
+#include <QTest>
 #include <QTreeWidget>
-
-#include <gtest/gtest.h>
+#include <QWindow>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -207,25 +208,33 @@ TEST_F(ImageOpsFixture, SideBarEnhanceTextLeavesOnlyBlackAndWhite) {
     }
 }
 
+// Clicks the side-bar button and waits until the bar and the button have ended their slide.
+void slideSideBar(MainWindow* window, QWidget* bar) {
+    std::vector<std::unique_ptr<QSignalSpy>> slides;
+    for (QPropertyAnimation* animation : window->findChildren<QPropertyAnimation*>())
+        if (animation->targetObject() == bar || animation->targetObject() == window->sideBarButton())
+            slides.push_back(std::make_unique<QSignalSpy>(animation, &QAbstractAnimation::finished));
+    ASSERT_EQ(slides.size(), 2u);
+    window->sideBarButton()->click();
+    for (const auto& slide : slides) {
+        if (slide->isEmpty()) {
+            EXPECT_TRUE(slide->wait(30000)) << "the slide never ended";
+        }
+    }
+}
+
 TEST_F(ImageOpsFixture, SideBarStaysAtTheRightEdgeWhenTheWindowResizes) {
     window->resize(900, 700);
     window->show();
-    window->sideBarButton()->click();
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 1000)
-        QApplication::processEvents();
+    Widget_Imgproc_SideBar* bar = sideBar();
+    slideSideBar(window.get(), bar);
     window->resize(1000, 800);
     QApplication::processEvents();
-    Widget_Imgproc_SideBar* bar = sideBar();
     EXPECT_EQ(bar->pos(), QPoint(1000 - bar->width(), 400 - bar->height() / 2));
     QPushButton* button = window->sideBarButton();
     EXPECT_EQ(button->pos(), QPoint(1000 - bar->width() - button->width(), 400 - button->height() / 2));
 
-    window->sideBarButton()->click();
-    timer.restart();
-    while (timer.elapsed() < 1000)
-        QApplication::processEvents();
+    slideSideBar(window.get(), bar);
     window->resize(800, 600);
     QApplication::processEvents();
     EXPECT_EQ(bar->x(), 800) << "slid out: just beyond the right edge";

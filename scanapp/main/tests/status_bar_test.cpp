@@ -1,11 +1,16 @@
 // The status bar widget: its five setters and the double click on the status text.
 #include "Widget_StatusBar.h"
 
+#include <ElidedLabel.h>
+
 #include <QAction>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolTip>
 
 #include <functional>
 #include <QApplication>
@@ -70,6 +75,41 @@ TEST_F(StatusBarFixture, OnlyADoubleClickOnTheStatusTextIsReported) {
                          Qt::NoModifier);
     QApplication::sendEvent(status, &onStatus);
     EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(StatusBarFixture, ALongStatusIsShortenedInTheMiddleAndNeverWidensTheBar) {
+    bar.resize(700, 30);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    const int smallest = bar.minimumSizeHint().width();
+    auto* zoomBar = widget->findChild<QToolBar*>();
+    ASSERT_NE(zoomBar, nullptr);
+    const int zoomWidth = zoomBar->width();
+    auto* label = widget->findChild<ElidedLabel*>("lbl_devSts");
+    ASSERT_NE(label, nullptr);
+    const QString text = "Could not write /home/user/" + QString(300, 'x') + "/VLScan001.jpg";
+    widget->setStatus(text, true);
+    QApplication::processEvents();
+    EXPECT_EQ(bar.minimumSizeHint().width(), smallest);
+    EXPECT_EQ(bar.width(), 700);
+    EXPECT_EQ(widget->statusText(), text) << "the whole text is kept";
+    EXPECT_EQ(zoomBar->width(), zoomWidth) << "the zoom buttons keep their room";
+    EXPECT_LE(label->width(), 700);
+    ASSERT_TRUE(label->isElided());
+    EXPECT_TRUE(label->shownText().startsWith("Could")) << label->shownText().toStdString();
+    EXPECT_TRUE(label->shownText().endsWith(".jpg")) << label->shownText().toStdString();
+    EXPECT_TRUE(label->shownText().contains(QChar(0x2026)));
+
+    // The whole text in the tool tip.
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(label, &help);
+    EXPECT_EQ(QToolTip::text(), text);
+    QToolTip::hideText();
+
+    widget->setStatus("Ready", false);
+    QApplication::processEvents();
+    EXPECT_FALSE(label->isElided());
+    EXPECT_EQ(label->shownText(), "Ready");
 }
 
 } // namespace

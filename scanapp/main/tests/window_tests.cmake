@@ -7,6 +7,11 @@ vl_add_gtest(NAME main_window_tests NO_MAIN
             ${CMAKE_CURRENT_LIST_DIR}/status_bar_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/main_window_test.cpp
     LIBS vl_scanapp_window vl_scanapp_translations Qt5::Test NAME_PREFIX main.)
+# Every window and dialog of the program fits a 1280 x 800 screen in both languages.
+vl_add_gtest(NAME main_window_fit_tests NO_MAIN
+    SOURCES ${VL_QT_TEST_MAIN} ${CMAKE_CURRENT_LIST_DIR}/window_fit_test.cpp
+    LIBS vl_scanapp_window vl_scanapp_translations vl_twainui_dialog Qt5::Test NAME_PREFIX main.)
+target_include_directories(main_window_fit_tests PRIVATE ${CMAKE_SOURCE_DIR}/scanapp/shared/tests)
 # Save as and export from the window, answered through the dialogs' embedded file dialogs (the dialog
 # tests' helpers for answering them and for writing and reading page files).
 set(MAIN_DIALOG_TESTS_DIR ${CMAKE_SOURCE_DIR}/scanapp/dialogs/tests)
@@ -39,3 +44,12 @@ vl_target_defaults(main_window_output_shots)
 target_link_libraries(main_window_output_shots PRIVATE vl_scanapp_window vl_scanapp_core vl_scanapp_translations)
 set_target_properties(main_window_output_shots PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VL_TEST_OUTPUT_DIR}
                                                           BUILD_RPATH "${VL_PROGRAM_DIR}")
+
+# Not a test: pictures of the windows that must fit a small screen, taken under a window manager
+# (main_window_fit_shots <folder> english|chinese, run by scripts/screenshots-scanapp).
+add_executable(main_window_fit_shots ${CMAKE_CURRENT_LIST_DIR}/window_fit_shots.cpp)
+vl_target_defaults(main_window_fit_shots)
+target_include_directories(main_window_fit_shots PRIVATE ${CMAKE_SOURCE_DIR}/fwtool/tests)
+target_link_libraries(main_window_fit_shots PRIVATE vl_scanapp_window vl_scanapp_core vl_scanapp_translations)
+set_target_properties(main_window_fit_shots PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VL_TEST_OUTPUT_DIR}
+                      BUILD_RPATH "${VL_PROGRAM_DIR}")

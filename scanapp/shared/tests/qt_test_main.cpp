@@ -1,7 +1,8 @@
 // The entry point of the scanning application's Qt tests: one offscreen application object with the
 // locale's codec UTF-8, and no test reaches the real version server. Qt's connection by name warns
 // about every on_<object>_<signal> slot whose object the form lacks (members connected by hand must
-// not be slots, or every start of the program prints the warnings): such a warning fails the test.
+// not be slots, or every start of the program prints the warnings): such a warning fails the test, as
+// does Qt's warning of a negative widget size, which a layout fault prints at every start.
 #include <QApplication>
 #include <QTextCodec>
 
@@ -14,7 +15,9 @@ namespace {
 QtMessageHandler previousHandler = nullptr;
 
 void failOnUnmatchedSlots(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.contains(QLatin1String("connectSlotsByName"))) ADD_FAILURE() << message.toStdString();
+    if (message.contains(QLatin1String("connectSlotsByName")) ||
+        message.contains(QLatin1String("Negative sizes")))
+        ADD_FAILURE() << message.toStdString();
     if (previousHandler) previousHandler(type, context, message);
 }
 

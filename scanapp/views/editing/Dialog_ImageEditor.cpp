@@ -3,17 +3,26 @@
 #include "ui_Dialog_ImageEditor.h"
 
 #include "EditorGeometry.h"
+#include "FlowLayout.h"
 #include "GraphicsScene.h"
 #include "UserPrompts.h"
 
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
 const int kTextSizes[] = {20, 26, 36, 48, 72, 96, 128, 160, 200};
 const int kLineWidths[] = {1, 3, 5, 8};
 constexpr int kZoomSteps = int(kEditorZoomFactors.size());
+// Room left for the window manager's frame when the form's width is cut to the screen.
+constexpr int kFrameAllowance = 40;
 
 } // namespace
 
@@ -22,6 +31,7 @@ Dialog_ImageEditor::Dialog_ImageEditor(QWidget* parent)
       scene(std::make_unique<GraphicsScene>()) {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    wrapToolRow();
     for (int index = 0; index < int(std::size(kTextSizes)) && index < ui->comboBox_textSize->count(); ++index)
         ui->comboBox_textSize->setItemData(index, kTextSizes[index]);
     for (int index = 0; index < int(std::size(kLineWidths)) && index < ui->comboBox_lineWidth->count();
@@ -32,6 +42,47 @@ Dialog_ImageEditor::Dialog_ImageEditor(QWidget* parent)
     ui->graphicsView->setScene(scene.get());
     ui->btn_color->setStyleSheet(QStringLiteral("QPushButton{background-color:red;border:1px solid red;}"));
     ui->graphicsView->setBackgroundBrush(QBrush(QColor::fromRgba(0xFFF0F0F0), Qt::SolidPattern));
+}
+
+void Dialog_ImageEditor::wrapToolRow() {
+    // The form's row of tools, zoom, undo, Ok and Cancel is wider than many screens; it wraps onto a
+    // second line instead of widening the window.
+    QHBoxLayout* row = ui->horizontalLayout;
+    auto* flow = new FlowLayout;
+    flow->setObjectName(row->objectName());
+    flow->setSpacing(row->spacing());
+    // Each label stays with its control, and Ok with Cancel at the end of the last line.
+    const std::vector<std::vector<QWidget*>> together = {{ui->label_3, ui->btn_color},
+                                                         {ui->label, ui->comboBox_lineWidth},
+                                                         {ui->label_2, ui->comboBox_textSize},
+                                                         {ui->btn_ok, ui->btn_cancel}};
+    std::vector<QHBoxLayout*> groups(together.size(), nullptr);
+    while (QLayoutItem* item = row->takeAt(0)) {
+        size_t group = 0;
+        while (group < together.size() && std::find(together[group].begin(), together[group].end(),
+                                                    item->widget()) == together[group].end())
+            ++group;
+        if (group == together.size() || !item->widget()) {
+            flow->addItem(item);
+            continue;
+        }
+        if (!groups[group]) {
+            groups[group] = new QHBoxLayout;
+            groups[group]->setSpacing(row->spacing());
+            flow->addLayout(groups[group]);
+        }
+        groups[group]->addItem(item);
+    }
+    const int at = ui->verticalLayout->indexOf(row);
+    ui->verticalLayout->removeItem(row);
+    delete row;
+    ui->horizontalLayout = nullptr;
+    ui->verticalLayout->insertLayout(at, flow);
+    // The form's width, where the screen has it.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen && screen->availableGeometry().width() < width() + kFrameAllowance)
+        resize(std::max(screen->availableGeometry().width() - kFrameAllowance, minimumSizeHint().width()),
+               height());
 }
 
 Dialog_ImageEditor::~Dialog_ImageEditor() {

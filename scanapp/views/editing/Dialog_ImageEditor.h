@@ -52,6 +52,7 @@ private slots:
     void on_btn_fit_clicked();
 
 private:
+    void wrapToolRow();
     void chooseTool(int tool, bool checked);
     void fitView();
     void zoomTo(int index);

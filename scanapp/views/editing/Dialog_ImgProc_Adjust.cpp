@@ -4,6 +4,7 @@
 
 #include "AdjustSettings.h"
 #include "ConfigAccess.h"
+#include "DialogFlags.h"
 #include "Widget_Imgproc_Base.h"
 
 #include <VLImgProc.h>
@@ -20,7 +21,7 @@ const char* const kSection = "adjust";
 Dialog_ImgProc_Adjust::Dialog_ImgProc_Adjust(VLImage image, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::Dialog_ImgProc_Adjust>()) {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+    setWindowFlags(kCloseOnlyDialogFlags);
     base = new Widget_Imgproc_Base(this);
     ui->verticalLayout->insertWidget(2, base);
     connect(base, &Widget_Imgproc_Base::brightness_change, this,

@@ -3,6 +3,7 @@
 #include "ui_Dialog_ImgProc_AutoCrop.h"
 
 #include "ConfigAccess.h"
+#include "DialogFlags.h"
 
 #include <QButtonGroup>
 #include <QMouseEvent>
@@ -44,7 +45,7 @@ Dialog_ImgProc_AutoCrop::Dialog_ImgProc_AutoCrop(QWidget* parent)
     initExampleResources();
     ui->setupUi(this);
     setWindowTitle(tr("Image crop"));
-    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+    setWindowFlags(kCloseOnlyDialogFlags);
     ui->spin_noise->setMinimum(2);
 
     outlineGroup = new QButtonGroup(this);

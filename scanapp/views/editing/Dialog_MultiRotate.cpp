@@ -2,13 +2,15 @@
 
 #include "ui_Dialog_MultiRotate.h"
 
+#include "DialogFlags.h"
+
 #include <QButtonGroup>
 #include <QPushButton>
 
 Dialog_MultiRotate::Dialog_MultiRotate(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::Dialog_MultiRotate>()) {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+    setWindowFlags(kCloseOnlyDialogFlags);
 
     rotationGroup = new QButtonGroup(this);
     rotationGroup->addButton(ui->rbtn_clockwise, 0);

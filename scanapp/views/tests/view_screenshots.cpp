@@ -5,6 +5,7 @@
 #include "Dialog_MoveTo.h"
 #include "Dialog_OpenImageIndex.h"
 #include "VLImgView.h"
+#include "ScreenGrab.h"
 #include "ViewTestSupport.h"
 #include "Widget_Imgproc_SideBar.h"
 
@@ -25,11 +26,14 @@ public:
     void exitFullScreen() override {}
 };
 
+// Under a window manager (scripts/screenshots-scanapp) with its frame and title bar, offscreen as the
+// window draws itself.
 void save(QWidget& widget, const QString& folder, const QString& name) {
     widget.show();
     if (!QTest::qWaitForWindowExposed(&widget)) std::fprintf(stderr, "view_screenshots: window not shown\n");
     QCoreApplication::processEvents();
-    widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) settle(600);
+    saveScreenshot(&widget, folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 QRgb pattern(int x, int y) {

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -271,6 +273,55 @@ TEST(ImageEditorZoom, AFitOfExactlyTheLargestFactorIsTheLastStep) {
     EXPECT_FALSE(child<QPushButton>(editor, "btn_zoomIn")->isEnabled());
     QTest::mouseClick(child<QPushButton>(editor, "btn_zoomOut"), Qt::LeftButton);
     EXPECT_FLOAT_EQ(float(view->transform().m11()), 4.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ImageEditorWindow, TheToolRowWrapsSoEveryControlStaysInsideANarrowWindow) {
+    const char* const row[] = {
+        "btn_rect",    "btn_ellipse",       "btn_line",   "btn_pen",   "btn_arrow",
+        "btn_text",    "label_3",           "btn_color",  "label",     "comboBox_lineWidth",
+        "label_2",     "comboBox_textSize", "btn_zoomIn", "btn_fit",   "btn_zoom",
+        "btn_zoomOut", "btn_undo",          "btn_ok",     "btn_cancel"};
+    Dialog_ImageEditor editor;
+    editor.setImage(greyPage());
+    EXPECT_LE(editor.minimumSizeHint().width(), 600);
+    for (int width : {1240, 1000, 700}) {
+        editor.resize(width, 600);
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(editor.width(), width);
+        std::vector<QRect> taken;
+        for (const char* name : row) {
+            const QRect at = child<QWidget>(editor, name)->geometry();
+            EXPECT_TRUE(editor.rect().contains(at)) << name << " at width " << width;
+            for (const QRect& other : taken)
+                EXPECT_FALSE(at.intersects(other)) << name << " overlaps at width " << width;
+            taken.push_back(at);
+        }
+        // Ok and Cancel close the last line, at its right end.
+        const QRect ok = child<QWidget>(editor, "btn_ok")->geometry();
+        const QRect cancel = child<QWidget>(editor, "btn_cancel")->geometry();
+        EXPECT_EQ(cancel.top(), ok.top());
+        EXPECT_GT(cancel.left(), ok.right());
+        EXPECT_GE(cancel.right(), editor.width() - 30) << "at width " << width;
+        EXPECT_GT(child<QWidget>(editor, "graphicsView")->height(), 100) << "at width " << width;
+    }
+}
+
+TEST(ImageEditorWindow, EnterPressesOkWhileTheFocusIsOnFit) {
+    Dialog_ImageEditor editor;
+    editor.setImage(greyPage());
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    auto* fit = child<QPushButton>(editor, "btn_fit");
+    fit->setFocus();
+    QTest::keyClick(fit, Qt::Key_Return);
+    EXPECT_EQ(editor.result(), int(QDialog::Accepted));
+    EXPECT_FALSE(editor.isVisible());
 }
 
 } // namespace

@@ -1,0 +1,121 @@
+// Saves pictures of the windows that must fit a small screen, for looking at them under a window
+// manager (scripts/screenshots-scanapp): the main window with a long status text, the annotation
+// editor, the batch dialog with a 60-character prefix, the cache folder dialog with a long path, a
+// short message box and a box with the program's icon.
+//   main_window_fit_shots <folder> english|chinese
+// Runs in a private HOME of its own (the window writes config.ini), never reaching the version server.
+#include "Language.h"
+#include "MainWindow.h"
+#include "Widget_StatusBar.h"
+
+#include <ConfigAccess.h>
+#include <Dialog_AquireInto.h>
+#include <Dialog_ClrCache.h>
+#include <Dialog_ImageEditor.h>
+#include <ScreenGrab.h>
+#include <UserPrompts.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QTranslator>
+
+namespace {
+
+void shoot(QWidget& window, const QString& path) {
+    window.show();
+    settle(800);
+    saveScreenshot(&window, path);
+}
+
+// Shows a box through the prompt seam and saves it once it is up.
+void shootBox(const std::function<void()>& show, const QString& path) {
+    // The screen around the box, with the title bar the window manager draws above it.
+    ModalAnswerer answer([path](QWidget* box) {
+        const QRect around = box->frameGeometry().adjusted(-20, -40, 20, 20);
+        QPixmap shot = box->screen()->grabWindow(0, around.x(), around.y(), around.width(), around.height());
+        if (shot.isNull()) shot = box->grab();
+        shot.save(path);
+        box->close();
+    });
+    show();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir home;
+    if (!home.isValid()) return 1;
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(variable, home.path().toLocal8Bit());
+    qputenv("VORLA_REGISTRY", (home.path() + QStringLiteral("/registry.ini")).toLocal8Bit());
+    qputenv("VLVERSION_SERVER", "http://127.0.0.1:9");
+    QApplication app(argc, argv);
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    if (argc < 3) return 2;
+    const QString folder = QString::fromLocal8Bit(argv[1]) + QLatin1Char('/');
+    const QString language = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(folder);
+    QTranslator qtTranslator;
+    const QString qtCatalogue = qtCatalogueFor(language);
+    if (!qtCatalogue.isEmpty() && qtTranslator.load(qtCatalogue)) app.installTranslator(&qtTranslator);
+    QTranslator appTranslator;
+    if (appTranslator.load(applicationCatalogueFor(language))) app.installTranslator(&appTranslator);
+    const QString suffix =
+        language == QLatin1String("english") ? QStringLiteral("-en.png") : QStringLiteral("-zh.png");
+
+    const QString longFolder =
+        home.path() + QStringLiteral("/Documents/VorlaScan2/Batch scans of the accounting "
+                                     "department/Invoices and receipts/2026-12-13/");
+    MainWindow window(language);
+    window.show();
+    settle(800);
+    window.statusWidget()->setStatus(
+        QStringLiteral("Could not write ") + longFolder + QStringLiteral("VLScan001.jpg"), true);
+    shoot(window, folder + QStringLiteral("fit-main-window-long-status") + suffix);
+
+    shootBox(
+        [&] {
+            userPrompts().inform(&window, QMessageBox::Information, MainWindow::tr("Prompt"),
+                                 MainWindow::tr("Open failed"));
+        },
+        folder + QStringLiteral("fit-open-failed") + suffix);
+    shootBox(
+        [&] {
+            userPrompts().inform(&window, QMessageBox::NoIcon,
+                                 MainWindow::tr("about %1").arg(window.windowTitle()),
+                                 MainWindow::tr("<p>Vendor: %1</p>").arg(QStringLiteral("Vorla")));
+        },
+        folder + QStringLiteral("fit-about") + suffix);
+
+    QImage page(2480, 3508, QImage::Format_RGB888);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.setPen(QPen(Qt::darkGray, 12));
+    for (int y = 300; y < 3300; y += 120)
+        painter.drawLine(250, y, 2230, y);
+    painter.end();
+    Dialog_ImageEditor editor(&window);
+    editor.setImage(page);
+    shoot(editor, folder + QStringLiteral("fit-annotation-editor") + suffix);
+    editor.resize(800, editor.height());
+    shoot(editor, folder + QStringLiteral("fit-annotation-editor-narrow") + suffix);
+    editor.hide();
+
+    Dialog_AquireInto batch(&window);
+    batch.findChild<QLineEdit*>(QStringLiteral("lineEdit_fileName"))
+        ->setText(QStringLiteral("Invoices_and_receipts_of_the_accounting_department_2026_12_"));
+    shoot(batch, folder + QStringLiteral("fit-batch-long-prefix") + suffix);
+    batch.hide();
+
+    setCfgString("save", "cachePath", longFolder + QStringLiteral("Cache/"));
+    Dialog_ClrCache cache(&window);
+    shoot(cache, folder + QStringLiteral("fit-cache-long-path") + suffix);
+    return 0;
+}

@@ -1,0 +1,262 @@
+// Every top-level window and dialog of the scanning application fits a 1280 x 800 screen in both
+// languages; message boxes leave a window manager room for their whole title and an about box
+// shows the program's icon.
+#include "Language.h"
+#include "MainWindow.h"
+#include "Widget_StatusBar.h"
+
+#include <Dialog_Admin.h>
+#include <Dialog_AquireInto.h>
+#include <Dialog_ClrCache.h>
+#include <Dialog_Export.h>
+#include <Dialog_ExportImageFile.h>
+#include <Dialog_Feedback.h>
+#include <Dialog_FullScreen.h>
+#include <Dialog_ImageEditor.h>
+#include <Dialog_ImageInfo.h>
+#include <Dialog_ImgProc_Adjust.h>
+#include <Dialog_ImgProc_AutoCrop.h>
+#include <Dialog_Input.h>
+#include <Dialog_InsertIndex.h>
+#include <Dialog_LogManager.h>
+#include <Dialog_MoveTo.h>
+#include <Dialog_MultiRotate.h>
+#include <Dialog_MultiRotateImageFile.h>
+#include <Dialog_OpenImageIndex.h>
+#include <Dialog_SaveAs.h>
+#include <Dialog_SaveMessageBox.h>
+#include <Dialog_WaitingOcr.h>
+#include <Dialog_WriteSettings.h>
+#include <Dialog_updateProgress.h>
+#include <Dialog_upgrade.h>
+#include <FakeUserPrompts.h>
+#include <ScreenFit.h>
+#include <SourceListDialog.h>
+#include <VersionDll.h>
+#include <vl_image_ptr.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QTimer>
+#include <QTranslator>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class NoHost : public FullScreenHost {
+public:
+    void exitFullScreen() override {}
+};
+
+class LanguageFixture : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        language = QString::fromLatin1(GetParam());
+        const QString qtCatalogue = qtCatalogueFor(language);
+        if (!qtCatalogue.isEmpty() && qtTranslator.load(qtCatalogue))
+            QApplication::installTranslator(&qtTranslator);
+        ASSERT_TRUE(appTranslator.load(applicationCatalogueFor(language)));
+        QApplication::installTranslator(&appTranslator);
+    }
+    void TearDown() override {
+        QApplication::removeTranslator(&appTranslator);
+        QApplication::removeTranslator(&qtTranslator);
+    }
+    QString language;
+    QTranslator qtTranslator;
+    QTranslator appTranslator;
+};
+
+using WindowFits = LanguageFixture;
+
+TEST_P(WindowFits, EveryWindowAndDialogFitsTheSmallScreen) {
+    FakeUserPrompts prompts;
+    const QString page = QDir::tempPath() + QStringLiteral("/fit-page.png");
+    QImage picture(1240, 1754, QImage::Format_RGB888);
+    picture.fill(Qt::white);
+    ASSERT_TRUE(picture.save(page));
+    VLImage image = nullptr;
+    ASSERT_EQ(VLBase_CreateImage(620, 877, VLBASE_IMGTYPE_RGB, VLBASE_IMGORIGIN_TOP, &image), 0);
+    vl::ImagePtr owned(image);
+    char version[] = "2.1.0";
+    char description[] = "Faster scanning";
+    VersionEntry entry{version, description, nullptr, nullptr, 0, nullptr};
+    NoHost host;
+
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>()> make;
+    } windows[] = {
+        {"main window", [&] { return std::make_unique<MainWindow>(language); }},
+        {"batch scan", [] { return std::make_unique<Dialog_AquireInto>(); }},
+        {"input", [] { return std::make_unique<Dialog_Input>(); }},
+        {"insert index", [] { return std::make_unique<Dialog_InsertIndex>(); }},
+        {"save as", [] { return std::make_unique<Dialog_SaveAs>(true); }},
+        {"save question", [] { return std::make_unique<Dialog_SaveMessageBox>(); }},
+        {"JPEG settings", [] { return std::make_unique<Dialog_WriteSettings>(0); }},
+        {"TIFF settings", [] { return std::make_unique<Dialog_WriteSettings>(6); }},
+        {"export",
+         [] {
+             return std::make_unique<Dialog_Export>(10, std::vector<int>{2, 4});
+         }},
+        {"export progress",
+         [] {
+             return std::make_unique<Dialog_ExportImageFile>(QDir::tempPath() + QLatin1Char('/'),
+                                                             QStringLiteral("fit"), QStringLiteral(".jpg"),
+                                                             false, 80, 1, 1, 80, false, QStringList{});
+         }},
+        {"sign-in", [] { return std::make_unique<Dialog_Admin>(QStringLiteral("kelpimora")); }},
+        {"password change",
+         [] { return std::make_unique<Dialog_PasswordChange>(QStringLiteral("kelpimora")); }},
+        {"cache folder", [] { return std::make_unique<Dialog_ClrCache>(); }},
+        {"logs", [] { return std::make_unique<Dialog_LogManager>(); }},
+        {"feedback", [] { return std::make_unique<Dialog_Feedback>(nullptr); }},
+        {"upgrade", [&] { return std::make_unique<Dialog_upgrade>(nullptr, &entry); }},
+        {"download",
+         [] {
+             return std::make_unique<Dialog_updateProgress>(
+                 [](const char*, const char*, VLHttpDownloadFunc, void*) { return 1; }, QString(), QString());
+         }},
+        {"image information",
+         [] {
+             return std::make_unique<Dialog_ImageInfo>(
+                 QStringList{"Name", "Size"}, QStringList{"page.png", "1 MB"}, QStringList{"Width", "Height"},
+                 QStringList{"1240", "1754"});
+         }},
+        {"move to", [] { return std::make_unique<Dialog_MoveTo>(7, 2); }},
+        {"open page", [] { return std::make_unique<Dialog_OpenImageIndex>(7, 2); }},
+        {"full screen", [&] { return std::make_unique<Dialog_FullScreen>(&host, QStringList{page}, 0, 0); }},
+        {"annotation editor",
+         [&] {
+             auto editor = std::make_unique<Dialog_ImageEditor>();
+             editor->setImage(picture);
+             return editor;
+         }},
+        {"adjust", [&] { return std::make_unique<Dialog_ImgProc_Adjust>(owned.get()); }},
+        {"auto crop", [] { return std::make_unique<Dialog_ImgProc_AutoCrop>(); }},
+        {"multiple rotation", [] { return std::make_unique<Dialog_MultiRotate>(); }},
+        {"rotation progress",
+         [] {
+             return std::make_unique<Dialog_MultiRotateImageFile>(
+                 QStringList{}, 0, [](const QString&, int) { return RotateFileResult{}; });
+         }},
+        {"recognition wait", [] { return std::make_unique<Dialog_WaitingOcr>(); }},
+        {"source list",
+         [] {
+             return std::make_unique<SourceListDialog>(QStringList{"Vorla DS-700 simulated", "Vorla DS-600"},
+                                                       QString());
+         }},
+    };
+    for (const auto& window : windows) {
+        std::unique_ptr<QWidget> shown = window.make();
+        screenfit::expectFitsScreen(shown.get(),
+                                    QString::fromLatin1(window.name) + QLatin1Char(' ') + language);
+    }
+}
+
+TEST_P(WindowFits, LongTextsNeverWidenTheWindowsTheyAreShownIn) {
+    FakeUserPrompts prompts;
+    const QString folder = QStringLiteral("/home/user/Documents/VorlaScan2/") +
+                           QString(30, QLatin1Char('x')) +
+                           QStringLiteral("/Batch scans of the accounting department/2026-12-13/");
+    MainWindow window(language);
+    window.show();
+    QApplication::processEvents();
+    const int width = window.width();
+    window.statusWidget()->setStatus(QStringLiteral("Could not write ") + folder + folder, true);
+    QApplication::processEvents();
+    EXPECT_EQ(window.width(), width);
+    screenfit::expectFitsScreen(&window, QStringLiteral("main window with a long status ") + language);
+
+    Dialog_AquireInto batch;
+    batch.findChild<QLineEdit*>(QStringLiteral("lineEdit_fileName"))->setText(QString(60, QLatin1Char('W')));
+    screenfit::expectFitsScreen(&batch, QStringLiteral("batch scan with a long prefix ") + language);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WindowFits, ::testing::Values("english", "chinese"));
+
+// A window manager reads the window's hints: without CustomizeWindowHint it adds minimise and
+// maximise buttons of its own to a dialog that offers only a close button.
+TEST(CloseOnlyDialogs, AskTheWindowManagerForTheCloseButtonAlone) {
+    VLImage image = nullptr;
+    ASSERT_EQ(VLBase_CreateImage(40, 30, VLBASE_IMGTYPE_RGB, VLBASE_IMGORIGIN_TOP, &image), 0);
+    vl::ImagePtr owned(image);
+    char version[] = "2.1.0";
+    VersionEntry entry{version, version, nullptr, nullptr, 0, nullptr};
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>()> make;
+    } dialogs[] = {
+        {"adjust", [&] { return std::make_unique<Dialog_ImgProc_Adjust>(owned.get()); }},
+        {"auto crop", [] { return std::make_unique<Dialog_ImgProc_AutoCrop>(); }},
+        {"multiple rotation", [] { return std::make_unique<Dialog_MultiRotate>(); }},
+        {"image information",
+         [] {
+             return std::make_unique<Dialog_ImageInfo>(QStringList{}, QStringList{}, QStringList{},
+                                                       QStringList{});
+         }},
+        {"open page", [] { return std::make_unique<Dialog_OpenImageIndex>(7, 2); }},
+        {"upgrade", [&] { return std::make_unique<Dialog_upgrade>(nullptr, &entry); }},
+        {"batch scan", [] { return std::make_unique<Dialog_AquireInto>(); }},
+    };
+    for (const auto& dialog : dialogs) {
+        const Qt::WindowFlags flags = dialog.make()->windowFlags();
+        EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint)) << dialog.name;
+        EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint)) << dialog.name;
+        EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint)) << dialog.name;
+        EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) << dialog.name;
+    }
+}
+
+// Runs the box the prompt seam shows and hands it to inspect before it is closed.
+void inspectBox(const std::function<void()>& show, const std::function<void(QMessageBox*)>& inspect) {
+    QTimer poll;
+    bool seen = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || seen) return;
+        seen = true;
+        inspect(box);
+        box->done(0);
+    });
+    poll.start(10);
+    show();
+    EXPECT_TRUE(seen);
+}
+
+TEST(PromptBoxes, AShortBoxIsWideEnoughForItsWholeTitle) {
+    QWidget parent;
+    for (const char* title : {"Prompt", "Open failed: the scanner did not answer"}) {
+        inspectBox([&] { userPrompts().inform(&parent, QMessageBox::Information, title, "Open failed"); },
+                   [&](QMessageBox* box) {
+                       QFont bold = box->font();
+                       bold.setBold(true);
+                       // Beside the title a window manager puts the icon and three buttons.
+                       EXPECT_GE(box->width(), QFontMetrics(bold).horizontalAdvance(title) + 100) << title;
+                   });
+    }
+}
+
+TEST(PromptBoxes, ABoxWithoutIconShowsTheProgramsIconAsAnAboutBoxDoes) {
+    QWidget parent;
+    QPixmap logo(32, 32);
+    logo.fill(Qt::darkBlue);
+    parent.setWindowIcon(QIcon(logo));
+    inspectBox(
+        [&] { userPrompts().inform(&parent, QMessageBox::NoIcon, "about VorlaScan", "<p>Vendor: x</p>"); },
+        [](QMessageBox* box) {
+            ASSERT_FALSE(box->iconPixmap().isNull());
+            EXPECT_EQ(box->iconPixmap().toImage().pixelColor(16, 16), QColor(Qt::darkBlue));
+        });
+    inspectBox([&] { userPrompts().inform(&parent, QMessageBox::Information, "Prompt", "Open failed"); },
+               [](QMessageBox* box) {
+                   EXPECT_NE(box->iconPixmap().toImage().pixelColor(16, 16), QColor(Qt::darkBlue))
+                       << "a standard icon stays";
+               });
+}
+
+} // namespace
