@@ -4,6 +4,10 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QPushButton>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -25,6 +29,19 @@ public:
         if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
         box.exec();
         return box.standardButton(box.clickedButton());
+    }
+    int choose(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+               const QStringList& buttons, int cancelIndex, int defaultIndex) override {
+        QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
+        std::vector<QPushButton*> added;
+        for (int i = 0; i < buttons.size(); ++i)
+            added.push_back(box.addButton(buttons[i], i == cancelIndex ? QMessageBox::RejectRole
+                                                                       : QMessageBox::ActionRole));
+        if (cancelIndex >= 0 && cancelIndex < buttons.size()) box.setEscapeButton(added[cancelIndex]);
+        if (defaultIndex >= 0 && defaultIndex < buttons.size()) box.setDefaultButton(added[defaultIndex]);
+        box.exec();
+        const auto clicked = std::find(added.begin(), added.end(), box.clickedButton());
+        return clicked == added.end() ? cancelIndex : static_cast<int>(clicked - added.begin());
     }
     QColor chooseColor(QWidget* parent, const QColor& initial, const QString& title) override {
         return QColorDialog::getColor(initial, parent, title);
