@@ -44,7 +44,11 @@ void offerFirstEntry(VersionDll* binding, QWidget* parent, const QString& config
             url, package, parent);
         if (hooks.runDialog(&progress) != QDialog::Accepted) return;
         if (fileMd5(package) != md5) {
+            // A failed download leaves no file and lands here too: the user asked, so say so.
             VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "UpgradePackageMd5:%s", package.toUtf8().constData());
+            userPrompts().inform(
+                parent, QMessageBox::Warning, QCoreApplication::translate("MainWindow", "error"),
+                QCoreApplication::translate("MainWindow", "The downloaded file is damaged; try again"));
             return;
         }
     }

@@ -338,7 +338,7 @@ Page range will be &apos;Chosen Pages&apos;.</source>
     <message>
         <location filename="Dialog_ExportImageFile.ui" line="6"/>
         <source>Dialog</source>
-        <translation>对话框</translation>
+        <translation>导出进度</translation>
     </message>
     <message>
         <location filename="Dialog_ExportImageFile.ui" line="13"/>
@@ -518,7 +518,7 @@ Do you want to replace it?</source>
     <message>
         <location filename="Dialog_SaveMessageBox.ui" line="6"/>
         <source>Dialog</source>
-        <translation>对话框</translation>
+        <translation>询问</translation>
     </message>
     <message>
         <location filename="Dialog_SaveMessageBox.ui" line="18"/>

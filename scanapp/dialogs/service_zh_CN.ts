@@ -482,6 +482,10 @@ Please make sure the two passwords are the same.</source>
         <translation>未获取到其他版本</translation>
     </message>
     <message>
+        <source>The downloaded file is damaged; try again</source>
+        <translation>下载的文件已损坏，请重试</translation>
+    </message>
+    <message>
         <location filename="../main/MainWindow_service.cpp" line="104" />
         <source>start failed!</source>
         <translation>启动安装程序失败！</translation>

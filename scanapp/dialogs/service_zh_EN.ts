@@ -482,6 +482,10 @@ Please type the same password twice.</translation>
         <translation>No other versions obtained</translation>
     </message>
     <message>
+        <source>The downloaded file is damaged; try again</source>
+        <translation>The downloaded file is damaged; try again</translation>
+    </message>
+    <message>
         <location filename="../main/MainWindow_service.cpp" line="104" />
         <source>start failed!</source>
         <translation>Failed to start!</translation>

@@ -181,6 +181,7 @@ MainWindow::~MainWindow() {
     // emit on the way out may reach the half-destroyed window.
     thumb_->disconnect(this);
     viewer_->disconnect(this);
+    pageBox_->disconnect(this); // a focused page box finishes its editing when the window goes
     detachDevice();
     delete deviceMgr;
     deviceMgr = nullptr;

@@ -246,6 +246,8 @@ private:
     int askClearBeforeScan();
     // Enables the device for a normal or single scan; a refusal is shown in the status bar.
     void enableDevice(bool single);
+    // The status text of a scan the device refused, naming the reason it gave.
+    static QString scanRefusalText(int result);
     void startBatch(const AquireIntoParam& param);
     void showLog(QString (DeviceUser::*save)());
     void removeOwnCachePages(const QString& cacheFolder);

@@ -69,13 +69,14 @@ bool MainWindow::checkDiskSpace(const QString& path) {
 }
 
 int MainWindow::askClearBeforeScan() {
-    // Yes clears the list first, No keeps it, Cancel (or closing the box) scans nothing.
-    const QMessageBox::StandardButton answer =
-        userPrompts().ask(this, QMessageBox::Question, tr("Question"),
-                          tr("Already exist images in image list.\nDo you want to clear?"),
-                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
-    if (answer == QMessageBox::No) return 2;
-    if (answer != QMessageBox::Yes) return 0;
+    // "Clear" empties the list first, "Do NOT clear" keeps it, cancel (or closing the box) scans nothing.
+    enum { kClear, kKeep, kCancel };
+    const int answer = userPrompts().choose(
+        this, QMessageBox::Question, tr("Question"),
+        tr("Already exist images in image list.\nDo you want to clear?"),
+        {tr("Clear, then start scan"), tr("Do NOT clear, then start scan"), tr("cancel")}, kCancel, kCancel);
+    if (answer == kKeep) return 2;
+    if (answer != kClear) return 0;
     if (!scanning) {
         saveAsPath.clear();
         if (itemCount() > 0) {
@@ -86,13 +87,26 @@ int MainWindow::askClearBeforeScan() {
     return 1;
 }
 
+QString MainWindow::scanRefusalText(int result) {
+    switch (result) {
+    case VLTWAIN_ERR_DEVICEOFFLINE:
+        return tr("Device is offline");
+    case VLTWAIN_ERR_DEVICEBUSY:
+        return tr("Scan could not start: %1").arg(tr("the scanner is busy"));
+    case VLTWAIN_ERR_NOPAPER:
+        return tr("Scan could not start: %1").arg(tr("there is no paper in the feeder"));
+    default:
+        return tr("Scan could not start: %1").arg(errorText(result));
+    }
+}
+
 void MainWindow::enableDevice(bool single) {
     if (!device) return;
+    // A scan that starts puts the error of an earlier one aside; the device is asked for its name
+    // before it is enabled.
+    if (statusWidget_->statusIsError()) setStatus(tr("Device %1 is open").arg(device->getDeviceName()));
     const int result = single ? device->startSingleScan() : device->startScan();
-    if (result == 0) return;
-    setStatus(result == VLTWAIN_ERR_DEVICEOFFLINE ? tr("Device is offline")
-                                                  : tr("Scan could not start: %1").arg(errorText(result)),
-              true);
+    if (result != 0) setStatus(scanRefusalText(result), true);
 }
 
 void MainWindow::on_act_acquire_triggered() {

@@ -549,6 +549,26 @@ Do you want to clear?</source>
         <translation>页面无法显示：%1</translation>
     </message>
     <message>
+        <source>the scanner is busy</source>
+        <translation>扫描仪正忙</translation>
+    </message>
+    <message>
+        <source>there is no paper in the feeder</source>
+        <translation>进纸器中没有纸张</translation>
+    </message>
+    <message>
+        <source>Clear, then start scan</source>
+        <translation>清空，然后开始扫描</translation>
+    </message>
+    <message>
+        <source>Do NOT clear, then start scan</source>
+        <translation>不清空，然后开始扫描</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
         <source>This scan is complete. Do you want to continue scanning?</source>
         <translation>本次扫描已完成，是否继续扫描？</translation>
     </message>

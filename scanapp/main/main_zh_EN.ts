@@ -549,6 +549,26 @@ Do you want to clear them?</translation>
         <translation>The page cannot be shown: %1</translation>
     </message>
     <message>
+        <source>the scanner is busy</source>
+        <translation>the scanner is busy</translation>
+    </message>
+    <message>
+        <source>there is no paper in the feeder</source>
+        <translation>there is no paper in the feeder</translation>
+    </message>
+    <message>
+        <source>Clear, then start scan</source>
+        <translation>Clear, then start scan</translation>
+    </message>
+    <message>
+        <source>Do NOT clear, then start scan</source>
+        <translation>Do NOT clear, then start scan</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>cancel</translation>
+    </message>
+    <message>
         <source>This scan is complete. Do you want to continue scanning?</source>
         <translation>This scan is complete. Do you want to continue scanning?</translation>
     </message>

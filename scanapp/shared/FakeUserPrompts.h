@@ -44,6 +44,18 @@ public:
             if (buttons & bit) return QMessageBox::StandardButton(bit);
         return QMessageBox::NoButton;
     }
+    // Answers the next scripted index, else the default button, else the cancel button.
+    int choose(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text,
+               const QStringList& buttons, int cancelIndex, int defaultIndex) override {
+        questions.push_back({icon, title, text});
+        choiceButtons.push_back(buttons);
+        if (!choiceAnswers.empty()) {
+            const int answer = choiceAnswers.front();
+            choiceAnswers.pop_front();
+            return answer;
+        }
+        return defaultIndex >= 0 ? defaultIndex : cancelIndex;
+    }
     QColor chooseColor(QWidget*, const QColor&, const QString&) override { return colorAnswer; }
     QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
         return openAnswer;
@@ -71,6 +83,9 @@ public:
     std::vector<Shown> questions;
     bool answerYes = true;
     std::deque<QMessageBox::StandardButton> buttonAnswers;
+    // The button texts of every choice offered, in order, and the indexes to answer.
+    std::vector<QStringList> choiceButtons;
+    std::deque<int> choiceAnswers;
     QColor colorAnswer;
     QString openAnswer;
     QStringList openAnswers;

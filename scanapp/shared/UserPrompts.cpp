@@ -7,7 +7,11 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QIcon>
+#include <QPushButton>
 #include <QSpacerItem>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -56,6 +60,20 @@ public:
         fitMessageBoxToTitle(box);
         box.exec();
         return box.standardButton(box.clickedButton());
+    }
+    int choose(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+               const QStringList& buttons, int cancelIndex, int defaultIndex) override {
+        QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
+        std::vector<QPushButton*> added;
+        for (int i = 0; i < buttons.size(); ++i)
+            added.push_back(box.addButton(buttons[i], i == cancelIndex ? QMessageBox::RejectRole
+                                                                       : QMessageBox::ActionRole));
+        if (cancelIndex >= 0 && cancelIndex < buttons.size()) box.setEscapeButton(added[cancelIndex]);
+        if (defaultIndex >= 0 && defaultIndex < buttons.size()) box.setDefaultButton(added[defaultIndex]);
+        fitMessageBoxToTitle(box);
+        box.exec();
+        const auto clicked = std::find(added.begin(), added.end(), box.clickedButton());
+        return clicked == added.end() ? cancelIndex : static_cast<int>(clicked - added.begin());
     }
     QColor chooseColor(QWidget* parent, const QColor& initial, const QString& title) override {
         return QColorDialog::getColor(initial, parent, title);

@@ -25,6 +25,12 @@ public:
     virtual QMessageBox::StandardButton ask(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                             const QString& text, QMessageBox::StandardButtons buttons,
                                             QMessageBox::StandardButton defaultButton) = 0;
+    // A modal box with buttons of the caller's own texts, in the order given; answers the index of the
+    // button chosen. The button at cancelIndex stands for Escape and for closing the box, which then
+    // answer cancelIndex (-1: the box has no such button and cannot be closed without a choice). The
+    // button at defaultIndex takes Enter (-1: none).
+    virtual int choose(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                       const QStringList& buttons, int cancelIndex, int defaultIndex) = 0;
     // An invalid colour when the user cancels.
     virtual QColor chooseColor(QWidget* parent, const QColor& initial, const QString& title) = 0;
     // Empty when the user cancels.

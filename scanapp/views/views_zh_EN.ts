@@ -69,35 +69,35 @@
     <name>VLImgThumb</name>
     <message>
         <source>Question</source>
-        <translation>Question</translation>
+        <translation>Ask</translation>
     </message>
     <message>
         <source>tips</source>
-        <translation>Tips</translation>
+        <translation>Prompt</translation>
     </message>
     <message>
         <source>unsupported file format</source>
-        <translation>Unsupported file format.</translation>
+        <translation>Drag and drop only supports jpg, bmp, png, pnm, tif/tiff, gif, pdf and ofd format</translation>
     </message>
     <message>
         <source>file have been loaded</source>
-        <translation>The file is already in the list.</translation>
+        <translation>File loaded!</translation>
     </message>
     <message>
         <source>file have been loaded, do you want to move to end?</source>
-        <translation>The file is already in the list. Move it to the end?</translation>
+        <translation>File loaded; move it to the end?</translation>
     </message>
     <message>
         <source>file have been loaded, do you want to move to specified location?</source>
-        <translation>The file is already in the list. Move it to the chosen position?</translation>
+        <translation>File loaded; move it to the specified location?</translation>
     </message>
     <message>
         <source>some files have been loaded, do you want to move to end?</source>
-        <translation>Some of the files are already in the list. Move them to the end?</translation>
+        <translation>A file is loaded; move it to the end?</translation>
     </message>
     <message>
         <source>some files have been loaded, do you want to move to specified location?</source>
-        <translation>Some of the files are already in the list. Move them to the chosen position?</translation>
+        <translation>A file is loaded; move it to the specified location?</translation>
     </message>
 </context>
 <context>

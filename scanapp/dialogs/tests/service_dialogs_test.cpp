@@ -437,9 +437,26 @@ TEST_F(UpdateCommand, ADownloadedPackageIsStartedOnlyWhenItsMd5Matches) {
     dialogsRun.clear();
     QFile::remove(configFolder() + "9.9.9.exe");
     offer("0123456789abcdef0123456789abcdef");
+    prompts.shown.clear();
     run();
     EXPECT_EQ(dialogsRun, QStringList({"Dialog_upgrade", "Dialog_updateProgress"}));
     EXPECT_TRUE(started.isEmpty());
+    // The user asked to update: a damaged package is said so, and logged.
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].title, "error");
+    EXPECT_EQ(prompts.shown[0].text, "The downloaded file is damaged; try again");
+    EXPECT_TRUE(
+        readFile(todaysLog()).contains("UpgradePackageMd5:" + (configFolder() + "9.9.9.exe").toUtf8()));
+}
+
+TEST_F(UpdateCommand, AFailedDownloadSaysTheFileIsDamaged) {
+    offer(rightMd5());
+    server.answer("/files/pkg.exe", {404, "gone", "text/plain"});
+    run();
+    EXPECT_EQ(dialogsRun, QStringList({"Dialog_upgrade", "Dialog_updateProgress"}));
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_EQ(lastText(), "The downloaded file is damaged; try again");
+    EXPECT_FALSE(QFileInfo::exists(configFolder() + "9.9.9.exe"));
 }
 
 TEST_F(UpdateCommand, AStoppedDownloadLeavesNoPackage) {

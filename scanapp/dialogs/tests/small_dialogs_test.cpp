@@ -7,6 +7,7 @@
 #include "SaveParams.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -179,6 +180,27 @@ TEST_F(WriteSettingsDialog, CancelWritesNothing) {
     child<QSlider>(dialog, "slider_jpg_quality")->setValue(10);
     child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Cancel)->click();
     EXPECT_EQ(getCfgInt("saveParam", "jpegQuality", -100), -100);
+}
+
+} // namespace
+
+namespace {
+
+// Titles that the forms leave as "Dialog" for the catalogues to name.
+TEST(DialogTitles, TheCataloguesNameTheExportProgressAndTheSavePrompt) {
+    const struct {
+        const char* language;
+        const char* exportProgress;
+        const char* savePrompt;
+    } cases[] = {{"zh_EN", "Export progress", "Ask"}, {"zh_CN", "导出进度", "询问"}};
+    for (const auto& c : cases) {
+        Language language(QString::fromLatin1(c.language));
+        EXPECT_EQ(QCoreApplication::translate("Dialog_ExportImageFile", "Dialog"),
+                  QString::fromUtf8(c.exportProgress))
+            << c.language;
+        Dialog_SaveMessageBox prompt;
+        EXPECT_EQ(prompt.windowTitle(), QString::fromUtf8(c.savePrompt)) << c.language;
+    }
 }
 
 } // namespace

@@ -226,7 +226,7 @@ TEST_F(DeviceLayer, AScannerThatWentOfflineRefusesItsSettingsAndScans) {
     wire(device.get());
     ASSERT_EQ(vlsane_test_unplug("VORLASCAN R700"), 0);
     EXPECT_EQ(device->showSettings(), VLTWAIN_ERR_DEVICEOFFLINE);
-    EXPECT_EQ(device->startScan(), VLTWAIN_ERR_FAIL);
+    EXPECT_EQ(device->startScan(), VLTWAIN_ERR_DEVICEOFFLINE);
     QCoreApplication::processEvents();
     EXPECT_TRUE(observer.events.empty());
 }

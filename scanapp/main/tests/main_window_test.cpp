@@ -25,9 +25,13 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMenu>
+#include <QTest>
 #include <QToolBar>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -236,6 +240,121 @@ TEST_F(WindowFixture, MultiPageFileShowsThePageBoxAndStepsPages) {
     window->form()->act_firstPage->trigger();
     EXPECT_EQ(window->currentPage(), 0);
     EXPECT_FALSE(window->form()->act_save->isEnabled()) << "multi-page files are never saved from the viewer";
+}
+
+// Gaining the focus from a click or from the keyboard, the page box offers its number to be typed over.
+TEST_F(WindowFixture, TypingIntoThePageBoxReplacesTheNumberHoweverItGotTheFocus) {
+    const QString path = folder + "/three.tif";
+    VLImgFmtWriter writer = nullptr;
+    ASSERT_EQ(VLImgFmt_OpenImageWriter(path.toUtf8().constData(), 4, &writer), 0);
+    for (int i = 0; i < 3; ++i) {
+        VLImage page = nullptr;
+        ASSERT_EQ(VLBase_CreateImage(40, 50, 2, 1, &page), 0);
+        ASSERT_EQ(VLImgFmt_SaveImageToWriter(writer, page, nullptr), 0);
+        VLBase_DestroyImage(page);
+    }
+    ASSERT_EQ(VLImgFmt_CloseImageWriter(writer), 0);
+    prompts.openAnswers = QStringList{path};
+    window->form()->act_open->trigger();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    VLLineEdit* box = window->pageBox();
+    const struct {
+        const char* how;
+        std::function<void()> focus;
+        const char* typed;
+        int expectedPage;
+    } cases[] = {
+        {"click at the end",
+         [&] { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2)); },
+         "3", 2},
+        {"click at the start",
+         [&] { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2)); }, "2", 1},
+        {"tab", [&] { box->setFocus(Qt::TabFocusReason); }, "1", 0},
+        {"click again", [&] { QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center()); }, "3", 2},
+    };
+    for (const auto& c : cases) {
+        box->clearFocus();
+        ASSERT_FALSE(box->hasFocus()) << c.how;
+        c.focus();
+        ASSERT_TRUE(box->hasFocus()) << c.how;
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(window->currentPage(), c.expectedPage) << c.how;
+        EXPECT_EQ(box->text(), QString("%1/3").arg(c.expectedPage + 1)) << c.how;
+    }
+
+    // A second click into the focused box places the cursor as usual.
+    box->clearFocus();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
+    ASSERT_TRUE(box->hasSelectedText());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
+    EXPECT_FALSE(box->hasSelectedText());
+}
+
+// Installs one of the application's catalogues for the test's duration.
+struct Catalogue {
+    explicit Catalogue(const char* name) {
+        loaded = translator.load(QString::fromLatin1(name));
+        if (loaded) QCoreApplication::installTranslator(&translator);
+    }
+    ~Catalogue() { QCoreApplication::removeTranslator(&translator); }
+    QTranslator translator;
+    bool loaded = false;
+};
+
+TEST_F(WindowFixture, ScanningOverListedPagesOffersToClearKeepOrCancelInEachLanguage) {
+    const struct {
+        const char* catalogue;
+        QStringList buttons;
+        const char* title;
+    } languages[] = {
+        {":translation/Scanner_zh_EN.qm",
+         {"Clear, then start scan", "Do NOT clear, then start scan", "cancel"},
+         "Ask"},
+        {":translation/Scanner_zh_CN.qm",
+         {QString::fromUtf8("清空，然后开始扫描"), QString::fromUtf8("不清空，然后开始扫描"),
+          QString::fromUtf8("取消")},
+         "询问"},
+    };
+    const struct {
+        int answer;
+        int itemsAfter;
+    } answers[] = {{0, 0}, {1, 2}, {2, 2}};
+    for (const auto& language : languages) {
+        Catalogue catalogue(language.catalogue);
+        ASSERT_TRUE(catalogue.loaded) << language.catalogue;
+        for (const auto& a : answers) {
+            const QStringList pages{writePage("one.png"), writePage("two.png")};
+            QFile first(pages[0]);
+            ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+            const QByteArray firstBytes = first.readAll();
+            first.close();
+            prompts.openAnswers = pages;
+            window->form()->act_open->trigger();
+            int count = 0;
+            window->pageList()->getItemCount(&count);
+            ASSERT_EQ(count, 2);
+
+            prompts.questions.clear();
+            prompts.choiceButtons.clear();
+            prompts.choiceAnswers = {a.answer};
+            // Without a scanner the action is disabled; its command still asks before it finds no device.
+            ASSERT_TRUE(
+                QMetaObject::invokeMethod(window.get(), "on_act_acquire_triggered", Qt::DirectConnection));
+            ASSERT_EQ(prompts.choiceButtons.size(), 1u) << a.answer;
+            EXPECT_EQ(prompts.choiceButtons[0], language.buttons);
+            EXPECT_EQ(prompts.questions[0].title, QString::fromUtf8(language.title));
+            window->pageList()->getItemCount(&count);
+            EXPECT_EQ(count, a.itemsAfter) << "answer " << a.answer;
+            ASSERT_TRUE(first.open(QIODevice::ReadOnly)) << "clearing the list deletes no file";
+            EXPECT_EQ(first.readAll(), firstBytes);
+            first.close();
+            window->pageList()->removeAllItems(0);
+        }
+    }
 }
 
 TEST_F(WindowFixture, StatusBarShowsTheDepthOfTheShownPage) {

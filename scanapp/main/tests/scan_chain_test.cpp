@@ -240,6 +240,44 @@ TEST_F(ScanChain, ScannerOfflineRefusesTheScanAndSaysSo) {
     vlsane_test_plug("VORLASCAN R700");
 }
 
+// The reason the scanner gives for refusing a scan is named in red, and the next scan that starts clears it.
+TEST_F(ScanChain, ARefusedScanNamesTheReasonUntilTheNextScanStarts) {
+    prompts.answerYes = false;
+    const struct {
+        const char* reason;
+        bool unplug;
+        int driverStatus;
+        const char* status;
+    } cases[] = {
+        {"offline", true, 0, "Device is offline"},
+        {"busy", false, 0x113, "Scan could not start: the scanner is busy"},
+        {"no paper", false, 7, "Scan could not start: there is no paper in the feeder"},
+        {"jammed", false, 6, "Scan could not start: Failed"},
+    };
+    int expectedItems = 0;
+    for (const auto& c : cases) {
+        if (c.unplug) {
+            ASSERT_EQ(vlsane_test_unplug("VORLASCAN R700"), 0);
+        }
+        if (c.driverStatus) {
+            ASSERT_EQ(vlsane_test_set_status("startScan", c.driverStatus, 1), 0);
+        }
+        prompts.choiceAnswers = {1}; // with pages listed the scan asks first: keep them
+        window->form()->act_acquire->trigger();
+        EXPECT_EQ(window->statusWidget()->statusText(), c.status) << c.reason;
+        EXPECT_TRUE(window->statusWidget()->statusIsError()) << c.reason;
+        EXPECT_FALSE(window->isScanning()) << c.reason;
+        if (c.unplug) vlsane_test_plug("VORLASCAN R700");
+
+        prompts.choiceAnswers = {1};
+        expectedItems += 1;
+        ASSERT_TRUE(scan(window->form()->act_acquireSingle, expectedItems)) << c.reason;
+        EXPECT_FALSE(window->statusWidget()->statusIsError()) << c.reason;
+        EXPECT_EQ(window->statusWidget()->statusText(), "Device VORLASCAN R700 is open") << c.reason;
+        prompts.questions.clear();
+    }
+}
+
 TEST_F(ScanChain, SettingsOfAnOfflineScannerDropTheDevice) {
     ASSERT_EQ(vlsane_test_unplug("VORLASCAN R700"), 0);
     window->form()->act_scannerSettings->trigger();

@@ -75,6 +75,16 @@ Dialog_ImgProc_AutoCrop::Dialog_ImgProc_AutoCrop(QWidget* parent)
 
     setMouseTracking(true);
     ui->gbox_fillBlank->setMouseTracking(true);
+    // The group takes the moves over it, and a disabled button passes none on: both are watched.
+    for (QWidget* option : optionControls()) {
+        option->setMouseTracking(true);
+        option->installEventFilter(this);
+    }
+}
+
+std::vector<QWidget*> Dialog_ImgProc_AutoCrop::optionControls() const {
+    return {ui->cbtn_crop,    ui->cbtn_corrSkew,  ui->gbox_fillBlank,   ui->rbtn_convex,
+            ui->rbtn_concave, ui->rbtn_autoColor, ui->rbtn_defaultColor};
 }
 
 Dialog_ImgProc_AutoCrop::~Dialog_ImgProc_AutoCrop() = default;
@@ -101,10 +111,22 @@ void Dialog_ImgProc_AutoCrop::showExamples(int state) {
     ui->lab_imgAfter->setPixmap(QPixmap(kExampleFolder + QLatin1String(kExamples[state].after)));
 }
 
-void Dialog_ImgProc_AutoCrop::mouseMoveEvent(QMouseEvent* event) {
-    const int state = nextHoverState(event->pos());
+void Dialog_ImgProc_AutoCrop::followPointer(const QPoint& pos) {
+    const int state = nextHoverState(pos);
     if (state != hover && state >= 0) showExamples(state);
+}
+
+void Dialog_ImgProc_AutoCrop::mouseMoveEvent(QMouseEvent* event) {
+    followPointer(event->pos());
     QDialog::mouseMoveEvent(event);
+}
+
+bool Dialog_ImgProc_AutoCrop::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove && watched->isWidgetType()) {
+        auto* option = static_cast<QWidget*>(watched);
+        followPointer(option->mapTo(this, static_cast<QMouseEvent*>(event)->pos()));
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void Dialog_ImgProc_AutoCrop::on_buttonBox_clicked(QAbstractButton* button) {

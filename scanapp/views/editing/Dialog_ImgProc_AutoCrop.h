@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <vector>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -26,6 +27,9 @@ public:
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
+    // Moves over the option controls: the fill group takes those over it and a disabled button passes
+    // none on, so they would never reach mouseMoveEvent.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void on_buttonBox_clicked(QAbstractButton* button);
@@ -33,6 +37,10 @@ private slots:
 
 private:
     int nextHoverState(const QPoint& pos) const;
+    // The seven controls whose examples the pointer chooses.
+    std::vector<QWidget*> optionControls() const;
+    // Chooses the example pictures for the pointer at pos (dialog coordinates).
+    void followPointer(const QPoint& pos);
     void showExamples(int state);
 
     std::unique_ptr<Ui::Dialog_ImgProc_AutoCrop> ui;

@@ -46,6 +46,9 @@ void Widget_Imgproc_Base::on_spin_contrast_valueChanged(int value) {
 }
 
 void Widget_Imgproc_Base::on_slider_gamma_valueChanged(int position) {
+    // A slider that only follows the spin box leaves its text alone: rewriting "0.2" as "0.20" while
+    // the user types would turn the next digit into a third decimal.
+    if (std::lround(ui->dspin_gamma->value() * 100) == position) return;
     ui->dspin_gamma->setValue(position / 100.0);
 }
 

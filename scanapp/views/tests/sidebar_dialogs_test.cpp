@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTest>
 #include <QTranslator>
 #include <QTreeWidget>
 
@@ -80,6 +81,19 @@ TEST_F(SideBarTest, OneGammaStepEmitsTwiceWithEqualValues) {
     child<QCheckBox>("checkBox_enhanceText")->setChecked(true);
     ASSERT_EQ(spy.count(), 1);
     EXPECT_TRUE(applied()[0].enhance);
+}
+
+TEST_F(SideBarTest, TypedGammaIsKeptAsTyped) {
+    auto* spin = child<QDoubleSpinBox>("dspin_gamma");
+    for (const char* typed : {"0.29", "3.41"}) {
+        QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(spin, QString::fromLatin1(typed));
+        const double expected = QString::fromLatin1(typed).toDouble();
+        EXPECT_EQ(spin->text(), QString::fromLatin1(typed));
+        EXPECT_EQ(child<QSlider>("slider_gamma")->value(), qRound(expected * 100)) << typed;
+        ASSERT_FALSE(applied().empty());
+        EXPECT_DOUBLE_EQ(applied().back().gamma, expected) << typed;
+    }
 }
 
 TEST_F(SideBarTest, NewSourceResetsTheControlsAndEmitsWithTheNewCopy) {
@@ -260,4 +274,39 @@ INSTANTIATE_TEST_SUITE_P(
                     CatalogueCase{":/translation/Scanner_zh_EN.qm", "Widget_Imgproc_SideBar", "Enhance Text",
                                   "Enhance Text"},
                     CatalogueCase{":/translation/Scanner_zh_CN.qm", "VLImgThumb", "unsupported file format",
-                                  "不支持的文件格式"}));
+                                  "拖拽仅支持jpg、bmp、png、pnm、tif/tiff、gif、pdf和ofd格式"}));
+
+// The page list's insertion messages, as the table of the list's messages gives them.
+const char* const kEnglish = ":/translation/Scanner_zh_EN.qm";
+const char* const kChinese = ":/translation/Scanner_zh_CN.qm";
+INSTANTIATE_TEST_SUITE_P(
+    InsertionMessages, ViewCatalogues,
+    testing::Values(
+        CatalogueCase{kEnglish, "VLImgThumb", "tips", "Prompt"},
+        CatalogueCase{kEnglish, "VLImgThumb", "Question", "Ask"},
+        CatalogueCase{kChinese, "VLImgThumb", "tips", "提示"},
+        CatalogueCase{kChinese, "VLImgThumb", "Question", "提示"},
+        CatalogueCase{kEnglish, "VLImgThumb", "unsupported file format",
+                      "Drag and drop only supports jpg, bmp, png, pnm, tif/tiff, gif, pdf and ofd format"},
+        CatalogueCase{kEnglish, "VLImgThumb", "file have been loaded", "File loaded!"},
+        CatalogueCase{kChinese, "VLImgThumb", "file have been loaded", "文件已经加载！"},
+        CatalogueCase{kEnglish, "VLImgThumb", "file have been loaded, do you want to move to end?",
+                      "File loaded; move it to the end?"},
+        CatalogueCase{kChinese, "VLImgThumb", "file have been loaded, do you want to move to end?",
+                      "文件已经加载，是否将其移动到末尾？"},
+        CatalogueCase{kEnglish, "VLImgThumb",
+                      "file have been loaded, do you want to move to specified location?",
+                      "File loaded; move it to the specified location?"},
+        CatalogueCase{kChinese, "VLImgThumb",
+                      "file have been loaded, do you want to move to specified location?",
+                      "文件已经加载，是否将其移动到指定位置？"},
+        CatalogueCase{kEnglish, "VLImgThumb", "some files have been loaded, do you want to move to end?",
+                      "A file is loaded; move it to the end?"},
+        CatalogueCase{kChinese, "VLImgThumb", "some files have been loaded, do you want to move to end?",
+                      "有文件已经加载，是否将其移动到末尾？"},
+        CatalogueCase{kEnglish, "VLImgThumb",
+                      "some files have been loaded, do you want to move to specified location?",
+                      "A file is loaded; move it to the specified location?"},
+        CatalogueCase{kChinese, "VLImgThumb",
+                      "some files have been loaded, do you want to move to specified location?",
+                      "有文件已经加载，是否将其移动到指定位置？"}));

@@ -38,6 +38,10 @@ typedef struct VLWindow VLWindow;
 #define VLTWAIN_ERR_CANCELUI 0x1002
 /* The source reported that its device is not on line. */
 #define VLTWAIN_ERR_DEVICEOFFLINE 0x1003
+/* A scan could not start: the device is held by another program (condition TWCC_MAXCONNECTIONS). */
+#define VLTWAIN_ERR_DEVICEBUSY 0x1004
+/* A scan could not start: no paper in the feeder (condition TWCC_NOMEDIA). */
+#define VLTWAIN_ERR_NOPAPER 0x1005
 
 /* Events of VLTwainDSEventFunc: transfers start; no transfer is pending any more. */
 #define VLTWAIN_DSEVENT_WORKING 1
@@ -98,11 +102,13 @@ VLTWAINUSER_API int VLTwain_OpenSelectedDSEx(VLTwainDSM dsm, VLTwainDS* out);
 /* Stops the transfer thread, disables and closes the source and frees the handle. 1, with nothing
  * done, when called on the source's own transfer thread. */
 VLTWAINUSER_API int VLTwain_CloseDS(VLTwainDS ds);
-/* 0x1001 when the source refuses; the callbacks are kept only on success. */
+/* When the source refuses: 0x1003 off line, 0x1004 busy, 0x1005 no paper, 0x1001 for any other reason;
+ * the callbacks are kept only on success. */
 VLTWAINUSER_API int VLTwain_EnableDS(VLTwainDS ds, int showUI, VLWindow* parent, VLTwainDSEventFunc eventFunc,
                                      void* eventParam, VLTwainDSImageFunc imageFunc, void* imageParam);
 /* One page without the source's interface; the transfer count is put back by the next disable,
- * or at once when the enable fails. 1 for an unreadable transfer count, 0x1001 when refused. */
+ * or at once when the enable fails. 1 for an unreadable transfer count; a refusal answers as
+ * VLTwain_EnableDS does. */
 VLTWAINUSER_API int VLTwain_EnableDSWithSingleScan(VLTwainDS ds, VLWindow* parent,
                                                    VLTwainDSEventFunc eventFunc, void* eventParam,
                                                    VLTwainDSImageFunc imageFunc, void* imageParam);

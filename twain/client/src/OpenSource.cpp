@@ -18,6 +18,28 @@ TW_UINT16 userInterfaceRequest(VLTwainDS ds, TW_UINT16 msg, int showUI, VLWindow
     return ds->connection->call(&ds->identity, DG_CONTROL, DAT_USERINTERFACE, msg, &ui);
 }
 
+// The condition of the request the source refused last: DG_CONTROL / DAT_STATUS / MSG_GET, asked
+// before anything else is sent to it; TWCC_BUMMER when the status cannot be had.
+TW_UINT16 refusalCondition(VLTwainDS ds) {
+    TW_STATUS status{};
+    const TW_UINT16 rc = ds->connection->call(&ds->identity, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
+    return rc == TWRC_SUCCESS ? status.ConditionCode : TWCC_BUMMER;
+}
+
+// Why a scan cannot start, in the result codes of the library.
+int scanRefusal(VLTwainDS ds) {
+    switch (refusalCondition(ds)) {
+    case TWCC_CHECKDEVICEONLINE:
+        return VLTWAIN_ERR_DEVICEOFFLINE;
+    case TWCC_MAXCONNECTIONS:
+        return VLTWAIN_ERR_DEVICEBUSY;
+    case TWCC_NOMEDIA:
+        return VLTWAIN_ERR_NOPAPER;
+    default:
+        return VLTWAIN_ERR_FAIL;
+    }
+}
+
 // Sets CAP_XFERCOUNT with a 16-bit value; answers the source's return code, or nothing when the
 // container cannot be had.
 std::optional<TW_UINT16> setTransferCount(VLTwainDS ds, int count) {
@@ -115,7 +137,7 @@ int closeSource(VLTwainDS ds) {
 
 int enableSource(VLTwainDS ds, int showUI, VLWindow* parent, VLTwainDSEventFunc eventFunc, void* eventParam,
                  VLTwainDSImageFunc imageFunc, void* imageParam) {
-    if (userInterfaceRequest(ds, MSG_ENABLEDS, showUI, parent) != TWRC_SUCCESS) return VLTWAIN_ERR_FAIL;
+    if (userInterfaceRequest(ds, MSG_ENABLEDS, showUI, parent) != TWRC_SUCCESS) return scanRefusal(ds);
     // Stored after the enable: its MSG_XFERREADY reaches the thread only through the window's queue.
     std::lock_guard<std::mutex> lock(ds->mutex);
     ds->enabled.showUI = showUI;
@@ -136,9 +158,10 @@ int enableSingleScan(VLTwainDS ds, VLWindow* parent, VLTwainDSEventFunc eventFun
     if (!set) return VL_FAILURE;
     if (*set != TWRC_SUCCESS) return VLTWAIN_ERR_FAIL;
     if (userInterfaceRequest(ds, MSG_ENABLEDS, 0, parent) != TWRC_SUCCESS) {
+        const int refusal = scanRefusal(ds);
         // Later scans must not stay cut to one page.
         setTransferCount(ds, *saved.count);
-        return VLTWAIN_ERR_FAIL;
+        return refusal;
     }
     VLTwainDSRecord::Enabled enabled;
     enabled.singleScan = 1;
@@ -155,12 +178,7 @@ int enableSingleScan(VLTwainDS ds, VLWindow* parent, VLTwainDSEventFunc eventFun
 
 int enableSettingsOnly(VLTwainDS ds, VLWindow* parent, VLTwainDSEventFunc eventFunc, void* eventParam) {
     if (userInterfaceRequest(ds, MSG_ENABLEDSUIONLY, 1, parent) != TWRC_SUCCESS) {
-        // DG_CONTROL / DAT_STATUS / MSG_GET to the source tells why.
-        TW_STATUS status{};
-        const TW_UINT16 rc = ds->connection->call(&ds->identity, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
-        if (rc == TWRC_SUCCESS && status.ConditionCode == TWCC_CHECKDEVICEONLINE)
-            return VLTWAIN_ERR_DEVICEOFFLINE;
-        return VLTWAIN_ERR_FAIL;
+        return refusalCondition(ds) == TWCC_CHECKDEVICEONLINE ? VLTWAIN_ERR_DEVICEOFFLINE : VLTWAIN_ERR_FAIL;
     }
     // The single-scan state and saved count stay as they are.
     std::lock_guard<std::mutex> lock(ds->mutex);

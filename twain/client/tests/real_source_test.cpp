@@ -453,10 +453,10 @@ TEST_F(RealSource, AnEmptyFeederRefusesTheScanAndCallsNothing) {
     CallbackRecorder recorder;
     EXPECT_EQ(VLTwain_EnableDS(ds, 0, window_.get(), &CallbackRecorder::onEvent, &recorder,
                                &CallbackRecorder::onImage, &recorder),
-              VLTWAIN_ERR_FAIL);
+              VLTWAIN_ERR_NOPAPER);
     EXPECT_EQ(VLTwain_EnableDSWithSingleScan(ds, window_.get(), &CallbackRecorder::onEvent, &recorder,
                                              &CallbackRecorder::onImage, &recorder),
-              VLTWAIN_ERR_FAIL);
+              VLTWAIN_ERR_NOPAPER);
     waitUntilIdle();
     for (int pump = 0; pump < 5; ++pump)
         window_->pump();
@@ -464,6 +464,46 @@ TEST_F(RealSource, AnEmptyFeederRefusesTheScanAndCallsNothing) {
     // Still in state 4: settings can be changed and a sign-in is accepted.
     EXPECT_EQ(VLTwain_LoginDS(ds, "admin", "vorla"), 0);
 }
+
+struct StartRefusalCase {
+    const char* name;
+    bool unplug;
+    int driverStatus; // answered once by the driver's start of the scan; 0 for none
+    int result;
+};
+
+void PrintTo(const StartRefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RealSourceStartRefusal : public RealSource, public testing::WithParamInterface<StartRefusalCase> {};
+
+TEST_P(RealSourceStartRefusal, NamesWhyTheScanCannotStart) {
+    VLTwainDS ds = open(ScannerSetup{3, 0, "accept", "vorla"});
+    ASSERT_NE(ds, nullptr);
+    if (GetParam().unplug) {
+        ASSERT_EQ(vlsane_test_unplug(kDevice), 0);
+    }
+    if (GetParam().driverStatus) {
+        ASSERT_EQ(vlsane_test_set_status("startScan", GetParam().driverStatus, 1), 0);
+    }
+    CallbackRecorder recorder;
+    EXPECT_EQ(VLTwain_EnableDS(ds, 0, window_.get(), &CallbackRecorder::onEvent, &recorder,
+                               &CallbackRecorder::onImage, &recorder),
+              GetParam().result);
+    if (GetParam().unplug) vlsane_test_plug(kDevice);
+    EXPECT_TRUE(recorder.entries().empty());
+    EXPECT_EQ(scanBatch(ds), (std::vector<int>{1, 2, 3})) << "the next scan starts";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RealSourceStartRefusal,
+                         testing::Values(StartRefusalCase{"Offline", true, 0, VLTWAIN_ERR_DEVICEOFFLINE},
+                                         StartRefusalCase{"Busy", false, 0x113, VLTWAIN_ERR_DEVICEBUSY},
+                                         StartRefusalCase{"NoPaper", false, 7, VLTWAIN_ERR_NOPAPER},
+                                         StartRefusalCase{"Jammed", false, 6, VLTWAIN_ERR_FAIL}),
+                         [](const testing::TestParamInfo<StartRefusalCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(RealSource, APaperJamEndsTheBatchAfterThePagesBeforeIt) {
     ScannerSetup setup;

@@ -219,6 +219,38 @@ TEST_F(Transfer, ARefusedCountChangeAnswersFailure) {
     EXPECT_TRUE(source.requests(DAT_USERINTERFACE, MSG_ENABLEDS).empty());
 }
 
+struct RefusalCase {
+    TW_UINT16 condition;
+    int result;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << "condition " << c.condition;
+}
+
+class ScanRefusal : public Transfer, public testing::WithParamInterface<RefusalCase> {};
+
+// The source's status, asked right after the refused enable, names the reason for both kinds of scan.
+TEST_P(ScanRefusal, NamesTheReasonTheSourceGives) {
+    FakeSourceSetup setup;
+    setup.transferCount = 5;
+    setup.refuseEnable = GetParam().condition;
+    FakeSource& source = addSource(setup);
+    VLTwainDS ds = openFirst();
+    EXPECT_EQ(enable(ds), GetParam().result);
+    EXPECT_EQ(enableSingle(ds), GetParam().result);
+    EXPECT_EQ(source.currentCount(), 5) << "later scans are not cut to one page";
+    EXPECT_TRUE(recorder_.entries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Conditions, ScanRefusal,
+                         testing::Values(RefusalCase{TWCC_CHECKDEVICEONLINE, VLTWAIN_ERR_DEVICEOFFLINE},
+                                         RefusalCase{TWCC_MAXCONNECTIONS, VLTWAIN_ERR_DEVICEBUSY},
+                                         RefusalCase{TWCC_NOMEDIA, VLTWAIN_ERR_NOPAPER},
+                                         RefusalCase{TWCC_PAPERJAM, VLTWAIN_ERR_FAIL},
+                                         RefusalCase{TWCC_OPERATIONERROR, VLTWAIN_ERR_FAIL},
+                                         RefusalCase{TWCC_BUMMER, VLTWAIN_ERR_FAIL}));
+
 struct SettingsCase {
     TW_UINT16 condition;
     int result;

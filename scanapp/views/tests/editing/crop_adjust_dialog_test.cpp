@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QAbstractSpinBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QGroupBox>
@@ -18,6 +19,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +133,37 @@ TEST(Dialog_ImgProc_AutoCropTest, ExamplePicturesFollowTheOptionUnderThePointer)
     }
 }
 
+// The pointer moved by the window system over each child, as a user moves it: a child that is
+// disabled, or a group that takes the move itself, still lets the examples follow the pointer.
+TEST(Dialog_ImgProc_AutoCropTest, ExamplePicturesFollowRealPointerMovesOverTheChildren) {
+    Dialog_ImgProc_AutoCrop dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QWindow* window = dialog.windowHandle();
+    ASSERT_NE(window, nullptr);
+    auto* fill = child<QGroupBox>(dialog, "gbox_fillBlank");
+    const struct {
+        const char* over;
+        bool fillTicked;
+        int state;
+    } steps[] = {{"cbtn_crop", false, 0},         {"rbtn_convex", false, 2},   {"cbtn_corrSkew", false, 1},
+                 {"rbtn_defaultColor", false, 2}, {"gbox_param", false, 2},    {"rbtn_convex", true, 3},
+                 {"rbtn_concave", true, 4},       {"rbtn_autoColor", true, 5}, {"rbtn_defaultColor", true, 6},
+                 {"gbox_fillBlank", true, 6},     {"cbtn_crop", true, 0},      {"gbox_fillBlank", true, 2},
+                 {"rbtn_concave", false, 2}};
+    for (const auto& step : steps) {
+        fill->setChecked(step.fillTicked);
+        QWidget* over = child<QWidget>(dialog, step.over);
+        ASSERT_EQ(over->isEnabled(), std::string(step.over).rfind("rbtn_", 0) != 0 || step.fillTicked)
+            << step.over;
+        // A corner of a group box is its frame; its children lie around its centre.
+        const QPoint at = over == fill ? over->mapTo(&dialog, QPoint(over->width() - 3, over->height() - 3))
+                                       : over->mapTo(&dialog, over->rect().center());
+        QTest::mouseMove(window, at);
+        EXPECT_EQ(dialog.hoverState(), step.state) << step.over << (step.fillTicked ? " (ticked)" : "");
+    }
+}
+
 TEST(Dialog_ImgProc_AutoCropTest, AllTwelveExamplePicturesAreBuiltIn) {
     Dialog_ImgProc_AutoCrop dialog; // registers the pictures
     for (const char* name : {"arrow", "black_before", "crop_after", "black_after", "deskew_before",
@@ -212,6 +245,34 @@ TEST_F(AdjustDialog, GammaControlsStayInStepAndEmitOnce) {
     EXPECT_EQ(brightnessChanges.size(), 1);
     dialog.controls()->setBrightness(40); // unchanged: nothing
     EXPECT_EQ(brightnessChanges.size(), 1);
+}
+
+// Types over the spin box's text key by key, as a user does.
+void typeOver(QAbstractSpinBox* spin, const QString& text) {
+    QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(spin, text);
+}
+
+TEST_F(AdjustDialog, TypedGammaIsKeptAsTypedAndStoredOnOk) {
+    Dialog_ImgProc_Adjust dialog(page.get());
+    QSignalSpy gammaChanges(dialog.controls(), &Widget_Imgproc_Base::gamma_change);
+    auto* spin = child<QDoubleSpinBox>(dialog, "dspin_gamma");
+    const struct {
+        const char* typed;
+        double value;
+        int slider;
+    } cases[] = {{"0.29", 0.29, 29}, {"2.5", 2.5, 250}, {"4.07", 4.07, 407}};
+    for (const auto& c : cases) {
+        typeOver(spin, QString::fromLatin1(c.typed));
+        EXPECT_EQ(spin->text(), QString::fromLatin1(c.typed));
+        EXPECT_DOUBLE_EQ(spin->value(), c.value) << c.typed;
+        EXPECT_EQ(child<QSlider>(dialog, "slider_gamma")->value(), c.slider) << c.typed;
+        EXPECT_DOUBLE_EQ(dialog.gamma(), c.value) << c.typed;
+        ASSERT_FALSE(gammaChanges.isEmpty());
+        EXPECT_DOUBLE_EQ(gammaChanges.back()[0].toDouble(), c.value) << c.typed;
+    }
+    QTest::mouseClick(standardButton(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(getCfgString("adjust", "gamma", QString()), QStringLiteral("4.070000"));
 }
 
 TEST_F(AdjustDialog, ApplyToImageSendsTheAdjustedOrTheOriginalPicture) {

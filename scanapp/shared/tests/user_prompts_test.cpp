@@ -1,0 +1,74 @@
+// The prompt seam's own message boxes, answered on screen (offscreen) as a user answers them.
+#include "UserPrompts.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// Runs answer on the box once it is on screen, while choose() waits for it.
+int chooseAnswering(const QStringList& buttons, int cancelIndex, int defaultIndex,
+                    const std::function<void(QMessageBox*)>& answer) {
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        answer(box);
+    });
+    return userPrompts().choose(nullptr, QMessageBox::Question, "Question", "Clear the list?", buttons,
+                                cancelIndex, defaultIndex);
+}
+
+QStringList shownButtonTexts(QMessageBox* box) {
+    // In the order the box lays them out, left to right.
+    QList<QAbstractButton*> shown = box->findChild<QDialogButtonBox*>()->buttons();
+    std::sort(shown.begin(), shown.end(),
+              [](QAbstractButton* a, QAbstractButton* b) { return a->x() < b->x(); });
+    QStringList texts;
+    for (QAbstractButton* button : shown)
+        texts << button->text();
+    return texts;
+}
+
+const QStringList kButtons{"Clear, then start scan", "Do NOT clear, then start scan", "cancel"};
+
+TEST(ChoiceBox, ShowsTheCallersButtonsInOrderAndAnswersTheOneClicked) {
+    for (int clicked = 0; clicked < kButtons.size(); ++clicked) {
+        QStringList shown;
+        const int answer = chooseAnswering(kButtons, 2, 2, [&](QMessageBox* box) {
+            shown = shownButtonTexts(box);
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == kButtons[clicked]) QTest::mouseClick(button, Qt::LeftButton);
+        });
+        EXPECT_EQ(shown, kButtons);
+        EXPECT_EQ(answer, clicked);
+    }
+}
+
+TEST(ChoiceBox, EscapeClosingAndEnterAnswerTheCancelAndDefaultButtons) {
+    const struct {
+        const char* how;
+        std::function<void(QMessageBox*)> act;
+        int cancelIndex;
+        int defaultIndex;
+        int expected;
+    } cases[] = {
+        {"escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, 2, 0, 2},
+        {"window closed", [](QMessageBox* box) { box->close(); }, 2, 0, 2},
+        {"enter on the default", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, 2, 1, 1},
+        {"enter, cancel default", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, 2, 2, 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(chooseAnswering(kButtons, c.cancelIndex, c.defaultIndex, c.act), c.expected) << c.how;
+}
+
+} // namespace
