@@ -44,16 +44,26 @@ function(vl_target_defaults target)
     endif()
 endfunction()
 
+# Every test program flagged THREADS; scripts/test-sanitizers builds it for the thread sanitizer.
+add_custom_target(vl_thread_tests)
+
 # A GoogleTest executable run through ctest, each test in its own process with its own HOME,
 # XDG folders, TMPDIR and registry file (cmake/test-env.sh). Its tests carry the executable's name as
 # a label (ctest -L), besides the LABELS given.
 #   vl_add_gtest(NAME name SOURCES a.cpp ... [LIBS lib ...] [EMULATOR cmd ...] [LABELS ...]
-#                [NO_MAIN] [TIMEOUT seconds] [NAME_PREFIX text])
+#                [NO_MAIN] [THREADS] [TIMEOUT seconds] [NAME_PREFIX text])
 # NAME_PREFIX goes in front of every test name (after "32bit." in the 32-bit build), for programs
-# built more than once from the same tests.
+# built more than once from the same tests. THREADS marks a program that runs threads of its own or
+# drives code that does: its tests carry the label "threads" and run under the thread sanitizer
+# (scripts/test-sanitizers tsan).
 function(vl_add_gtest)
-    cmake_parse_arguments(T "NO_MAIN" "NAME;TIMEOUT;NAME_PREFIX" "SOURCES;LIBS;EMULATOR;LABELS" ${ARGN})
+    cmake_parse_arguments(T "NO_MAIN;THREADS" "NAME;TIMEOUT;NAME_PREFIX" "SOURCES;LIBS;EMULATOR;LABELS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
+    list(PREPEND T_LABELS ${T_NAME})
+    if(T_THREADS)
+        list(APPEND T_LABELS threads)
+        add_dependencies(vl_thread_tests ${T_NAME})
+    endif()
     vl_target_defaults(${T_NAME})
     set(main GTest::gtest_main)
     if(T_NO_MAIN)
@@ -69,11 +79,15 @@ function(vl_add_gtest)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
+    # The discovery hands its properties through seven list expansions (CMake 3.25's GoogleTest
+    # module) before ctest sees them: a list of labels stays one value only with its separators
+    # escaped as often; plainly joined, every label after the first is lost.
+    list(JOIN T_LABELS "\\\\\\\\\\\\\\;" labels)
     gtest_discover_tests(${T_NAME}
         TEST_PREFIX "${VL_TEST_NAME_PREFIX}${T_NAME_PREFIX}"
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_NAME};${T_LABELS}")
+        PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}")
 endfunction()
 
 find_package(Threads REQUIRED)

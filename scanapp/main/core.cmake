@@ -52,7 +52,7 @@ if(VL_BUILD_TESTS)
     target_link_libraries(scanapp_core_test_support PUBLIC vl_scanapp_core GTest::gtest)
 
     # The widget-free rules and the scanning road's pieces on threads of their own.
-    vl_add_gtest(NAME scanapp_core_tests
+    vl_add_gtest(NAME scanapp_core_tests THREADS
         SOURCES ${core_tests}/language_test.cpp
                 ${core_tests}/old_logs_test.cpp
                 ${core_tests}/save_rules_test.cpp
@@ -74,7 +74,7 @@ if(VL_BUILD_TESTS)
         FAKE_VERSION_NO_MANAGER="$<TARGET_FILE:scanapp_fake_version_no_manager>")
 
     # The device layer through the real chain: client, manager, data source, simulated scanner.
-    vl_add_gtest(NAME scanapp_core_device_tests
+    vl_add_gtest(NAME scanapp_core_device_tests THREADS
         SOURCES ${core_tests}/device_layer_test.cpp
         LIBS scanapp_core_test_support vl_registry vlsane ${CMAKE_DL_LIBS}
         NAME_PREFIX main.
