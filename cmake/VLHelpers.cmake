@@ -59,6 +59,7 @@ add_custom_target(vl_thread_tests)
 function(vl_add_gtest)
     cmake_parse_arguments(T "NO_MAIN;THREADS" "NAME;TIMEOUT;NAME_PREFIX" "SOURCES;LIBS;EMULATOR;LABELS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
+    list(PREPEND T_LABELS ${T_NAME})
     if(T_THREADS)
         list(APPEND T_LABELS threads)
         add_dependencies(vl_thread_tests ${T_NAME})
@@ -78,11 +79,15 @@ function(vl_add_gtest)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
+    # The discovery hands its properties through seven list expansions (CMake 3.25's GoogleTest
+    # module) before ctest sees them: a list of labels stays one value only with its separators
+    # escaped as often; plainly joined, every label after the first is lost.
+    list(JOIN T_LABELS "\\\\\\\\\\\\\\;" labels)
     gtest_discover_tests(${T_NAME}
         TEST_PREFIX "${VL_TEST_NAME_PREFIX}${T_NAME_PREFIX}"
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_NAME};${T_LABELS}")
+        PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}")
 endfunction()
 
 find_package(Threads REQUIRED)
