@@ -51,6 +51,20 @@ struct WindowFixture : ::testing::Test {
         image.save(path);
         return path;
     }
+    // A TIFF of three grey pages in the fixture's folder.
+    QString writeThreePageTiff() {
+        const QString path = folder + "/three.tif";
+        VLImgFmtWriter writer = nullptr;
+        EXPECT_EQ(VLImgFmt_OpenImageWriter(path.toUtf8().constData(), 4, &writer), 0);
+        for (int i = 0; i < 3 && writer; ++i) {
+            VLImage page = nullptr;
+            EXPECT_EQ(VLBase_CreateImage(40, 50, 2, 1, &page), 0);
+            EXPECT_EQ(VLImgFmt_SaveImageToWriter(writer, page, nullptr), 0);
+            VLBase_DestroyImage(page);
+        }
+        if (writer) EXPECT_EQ(VLImgFmt_CloseImageWriter(writer), 0);
+        return path;
+    }
 };
 
 TEST_F(WindowFixture, ToolBarHoldsItsItemsInOrderWithThePageBoxAtEighteen) {
@@ -207,16 +221,7 @@ TEST_F(WindowFixture, OpenListsTheChosenFilesAndStepsThroughThem) {
 }
 
 TEST_F(WindowFixture, MultiPageFileShowsThePageBoxAndStepsPages) {
-    const QString path = folder + "/three.tif";
-    VLImgFmtWriter writer = nullptr;
-    ASSERT_EQ(VLImgFmt_OpenImageWriter(path.toUtf8().constData(), 4, &writer), 0);
-    for (int i = 0; i < 3; ++i) {
-        VLImage page = nullptr;
-        ASSERT_EQ(VLBase_CreateImage(40, 50, 2, 1, &page), 0);
-        ASSERT_EQ(VLImgFmt_SaveImageToWriter(writer, page, nullptr), 0);
-        VLBase_DestroyImage(page);
-    }
-    ASSERT_EQ(VLImgFmt_CloseImageWriter(writer), 0);
+    const QString path = writeThreePageTiff();
 
     prompts.openAnswers = QStringList{path};
     window->form()->act_open->trigger();
@@ -244,16 +249,7 @@ TEST_F(WindowFixture, MultiPageFileShowsThePageBoxAndStepsPages) {
 
 // Gaining the focus from a click or from the keyboard, the page box offers its number to be typed over.
 TEST_F(WindowFixture, TypingIntoThePageBoxReplacesTheNumberHoweverItGotTheFocus) {
-    const QString path = folder + "/three.tif";
-    VLImgFmtWriter writer = nullptr;
-    ASSERT_EQ(VLImgFmt_OpenImageWriter(path.toUtf8().constData(), 4, &writer), 0);
-    for (int i = 0; i < 3; ++i) {
-        VLImage page = nullptr;
-        ASSERT_EQ(VLBase_CreateImage(40, 50, 2, 1, &page), 0);
-        ASSERT_EQ(VLImgFmt_SaveImageToWriter(writer, page, nullptr), 0);
-        VLBase_DestroyImage(page);
-    }
-    ASSERT_EQ(VLImgFmt_CloseImageWriter(writer), 0);
+    const QString path = writeThreePageTiff();
     prompts.openAnswers = QStringList{path};
     window->form()->act_open->trigger();
     window->show();
