@@ -62,7 +62,9 @@ struct WindowFixture : ::testing::Test {
             EXPECT_EQ(VLImgFmt_SaveImageToWriter(writer, page, nullptr), 0);
             VLBase_DestroyImage(page);
         }
-        if (writer) EXPECT_EQ(VLImgFmt_CloseImageWriter(writer), 0);
+        if (writer) {
+            EXPECT_EQ(VLImgFmt_CloseImageWriter(writer), 0);
+        }
         return path;
     }
 };
