@@ -4,7 +4,7 @@
 // short message box and a box with the program's icon.
 //   main_window_fit_shots <folder> english|chinese
 // Runs in a private HOME of its own (the window writes config.ini), never reaching the version server.
-#include "Language.h"
+#include "ShotsProgram.h"
 #include "MainWindow.h"
 #include "Widget_StatusBar.h"
 
@@ -23,8 +23,6 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QTextCodec>
-#include <QTranslator>
 
 namespace {
 
@@ -50,29 +48,15 @@ void shootBox(const std::function<void()>& show, const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir home;
-    if (!home.isValid()) return 1;
-    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(variable, home.path().toLocal8Bit());
-    qputenv("VORLA_REGISTRY", (home.path() + QStringLiteral("/registry.ini")).toLocal8Bit());
-    qputenv("VLVERSION_SERVER", "http://127.0.0.1:9");
-    QApplication app(argc, argv);
-    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
-    if (argc < 3) return 2;
-    const QString folder = QString::fromLocal8Bit(argv[1]) + QLatin1Char('/');
-    const QString language = QString::fromLocal8Bit(argv[2]);
-    QDir().mkpath(folder);
-    QTranslator qtTranslator;
-    const QString qtCatalogue = qtCatalogueFor(language);
-    if (!qtCatalogue.isEmpty() && qtTranslator.load(qtCatalogue)) app.installTranslator(&qtTranslator);
-    QTranslator appTranslator;
-    if (appTranslator.load(applicationCatalogueFor(language))) app.installTranslator(&appTranslator);
-    const QString suffix =
-        language == QLatin1String("english") ? QStringLiteral("-en.png") : QStringLiteral("-zh.png");
+    ShotsProgram program(argc, argv);
+    if (!program.ready) return 2;
+    const QString& folder = program.folder;
+    const QString& language = program.language;
+    const QString suffix = program.pictureSuffix();
 
     const QString longFolder =
-        home.path() + QStringLiteral("/Documents/VorlaScan2/Batch scans of the accounting "
-                                     "department/Invoices and receipts/2026-12-13/");
+        program.home.path() + QStringLiteral("/Documents/VorlaScan2/Batch scans of the accounting "
+                                             "department/Invoices and receipts/2026-12-13/");
     MainWindow window(language);
     window.show();
     settle(800);

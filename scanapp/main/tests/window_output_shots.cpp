@@ -1,7 +1,7 @@
 // Saves pictures of the save-as and export dialogs as the main window opens them, for looking at them:
 //   main_window_output_shots <folder> english|chinese
 // Runs in a private HOME of its own (the window writes config.ini), never reaching the version server.
-#include "Language.h"
+#include "ShotsProgram.h"
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
 
@@ -14,27 +14,12 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QTextCodec>
-#include <QTranslator>
 
 int main(int argc, char** argv) {
-    QTemporaryDir home;
-    if (!home.isValid()) return 1;
-    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(variable, home.path().toLocal8Bit());
-    qputenv("VORLA_REGISTRY", (home.path() + QStringLiteral("/registry.ini")).toLocal8Bit());
-    qputenv("VLVERSION_SERVER", "http://127.0.0.1:9");
-    QApplication app(argc, argv);
-    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
-    if (argc < 3) return 2;
-    const QString folder = QString::fromLocal8Bit(argv[1]) + QLatin1Char('/');
-    const QString language = QString::fromLocal8Bit(argv[2]);
-    QDir().mkpath(folder);
-    QTranslator qtTranslator;
-    const QString qtCatalogue = qtCatalogueFor(language);
-    if (!qtCatalogue.isEmpty() && qtTranslator.load(qtCatalogue)) app.installTranslator(&qtTranslator);
-    QTranslator appTranslator;
-    if (appTranslator.load(applicationCatalogueFor(language))) app.installTranslator(&appTranslator);
+    ShotsProgram program(argc, argv);
+    if (!program.ready) return 2;
+    const QString& folder = program.folder;
+    const QString& language = program.language;
 
     QTemporaryDir pages;
     if (!pages.isValid()) return 1;
@@ -48,8 +33,7 @@ int main(int argc, char** argv) {
     MainWindow window(language);
     window.show();
     window.form()->act_open->trigger();
-    const QString suffix =
-        language == QLatin1String("english") ? QStringLiteral("-en.png") : QStringLiteral("-zh.png");
+    const QString suffix = program.pictureSuffix();
     window.runDialog = [&](QDialog* dialog) {
         QString name;
         if (auto* saveAs = qobject_cast<Dialog_SaveAs*>(dialog)) {
