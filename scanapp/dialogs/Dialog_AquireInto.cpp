@@ -7,6 +7,7 @@
 #include "FileNameValidator.h"
 #include "SaveParams.h"
 #include "SchemeList.h"
+#include "SchemeSelection.h"
 #include "UserPrompts.h"
 #include "ui_Dialog_AquireInto.h"
 
@@ -39,9 +40,7 @@ Dialog_AquireInto::Dialog_AquireInto(QWidget* parent)
 
     ui->comboBox_cfgScheme->addItem(defaultSchemeName());
     const QStringList entries = storedSchemeEntries();
-    // The default scheme chosen under another language is this language's default scheme.
-    const QString stored = currentSchemeName();
-    const QString current = isDefaultSchemeName(stored) ? defaultSchemeName() : stored;
+    const QString current = openingSchemeName();
     if (entries.contains(QString())) {
         ui->comboBox_cfgScheme->setCurrentIndex(kDefaultSchemeItem);
     } else {
@@ -62,23 +61,6 @@ Dialog_AquireInto::Dialog_AquireInto(QWidget* parent)
 }
 
 Dialog_AquireInto::~Dialog_AquireInto() = default;
-
-QString Dialog_AquireInto::defaultSchemeName() {
-    return tr("default scheme");
-}
-
-bool Dialog_AquireInto::isDefaultSchemeName(const QString& name) {
-    // The default scheme's section in either catalogue and untranslated.
-    static const QString defaultNames[] = {QStringLiteral("default scheme"), QStringLiteral("Default scheme"),
-                                           QStringLiteral("默认配置方案")};
-    for (const QString& defaultName : defaultNames)
-        if (name == defaultName) return true;
-    return name == defaultSchemeName();
-}
-
-bool Dialog_AquireInto::isRefusedSchemeName(const QString& name) {
-    return isDefaultSchemeName(name) || isOwnSectionName(name) || name.contains(QLatin1Char(','));
-}
 
 AquireIntoParam Dialog_AquireInto::getParam() const {
     return aquireIntoParamFrom(schemeFromForm(), readSaveParams());

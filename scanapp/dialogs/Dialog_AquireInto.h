@@ -27,14 +27,6 @@ public:
     // section back in full. Otherwise nothing happens.
     void setCurrentScheme(const QString& name);
 
-    // The section name of the built-in default scheme in the current language.
-    static QString defaultSchemeName();
-    // The default scheme's section name in any language.
-    static bool isDefaultSchemeName(const QString& name);
-    // Names a scheme cannot take: the program's own sections, the default scheme's name in any
-    // language, names holding "," (the list separator). Blank names are refused as empty.
-    static bool isRefusedSchemeName(const QString& name);
-
 signals:
     // The list of schemes or the current scheme may have changed.
     void reloadAcquireIntoCfg();

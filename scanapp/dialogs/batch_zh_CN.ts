@@ -234,11 +234,6 @@
         <translation>取消</translation>
     </message>
     <message>
-        <location filename="Dialog_AquireInto.cpp" line="67"/>
-        <source>default scheme</source>
-        <translation>默认配置方案</translation>
-    </message>
-    <message>
         <location filename="Dialog_AquireInto.cpp" line="221"/>
         <source>scheme %1</source>
         <extracomment>the name offered for a new batch-scan scheme; %1 counts 1, 2, ...</extracomment>

@@ -75,14 +75,14 @@ QImage scrollPicture(const char* name) {
 } // namespace
 
 MainWindow::MainWindow(const QString& lang, QWidget* parent)
-    : QMainWindow(parent), ui(new Ui::MainWindow), language(lang) {
+    : QMainWindow(parent), language(lang), ui(std::make_unique<Ui::MainWindow>()) {
     registerPictures();
     ui->setupUi(this);
     runDialog = [](QDialog* dialog) { return dialog->exec(); };
 
-    version = new VersionDll();
+    version = std::make_unique<VersionDll>();
     g_crashFilePath = logFolder() + "crash.dmp";
-    g_crashBinding.store(version);
+    g_crashBinding.store(version.get());
     VLBase_RegisterCrashFunc(&MainWindow::crashCallback, this);
     deleteOldLogs(QString::fromStdString(logFolder()));
     deleteOldPackages(configFolder());
@@ -167,8 +167,8 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
     connect(this, &MainWindow::post_new_image, this, &MainWindow::on_post_new_image);
     useOcrWorker(OcrQueue::defaultWorkerProgram());
 
-    bridge = new VLWindowBridge(this);
-    deviceMgr = new DeviceUserMgr(password, this, bridge->window());
+    bridge = std::make_unique<VLWindowBridge>(this);
+    deviceMgr = std::make_unique<DeviceUserMgr>(password, this, bridge->window());
     attachDevice(deviceMgr->openDefaultDevice());
 
     placeSideBar();
@@ -182,19 +182,10 @@ MainWindow::~MainWindow() {
     thumb_->disconnect(this);
     viewer_->disconnect(this);
     pageBox_->disconnect(this); // a focused page box finishes its editing when the window goes
-    detachDevice();
-    delete deviceMgr;
-    deviceMgr = nullptr;
-    delete fullScreen_;
-    fullScreen_ = nullptr;
-    delete bridge;
-    bridge = nullptr;
-    delete ocrQueue_;
-    ocrQueue_ = nullptr;
+    if (device) device->disconnect(this);
+    // The members go in reverse order of their declaration; the crash handler lets go of the
+    // binding before it goes.
     g_crashBinding.store(nullptr);
-    delete version;
-    version = nullptr;
-    delete ui;
 }
 
 void MainWindow::crashCallback(void* exceptionAddress, void*) {
@@ -382,7 +373,7 @@ bool MainWindow::hasUnsavedPages() const {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (scanning) {
+    if (isScanning()) {
         closePrompt = true;
         userPrompts().inform(this, QMessageBox::Warning, tr("Warning"),
                              tr("Device is Running!\nPlease finish scanning first."));
@@ -390,7 +381,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     if (closePrompt) {
-        const bool unsaved = hasUnsavedPages() || modified;
+        const bool unsaved = hasUnsavedPages() || isPageModified();
         const bool yes = unsaved
                              ? userPrompts().askYesNo(
                                    this, QMessageBox::Question, tr("Question"),

@@ -2,7 +2,9 @@
 // the page commands, the scan commands and the device service commands.
 #pragma once
 
+#include "PageCursor.h"
 #include "ScanPageWriter.h"
+#include "ScanState.h"
 #include "UiState.h"
 
 #include <AquireIntoParam.h>
@@ -58,7 +60,7 @@ public:
     UiInputs uiInputs() const;
 
     // For the window's tests and the program's own checks.
-    Ui::MainWindow* form() const { return ui; }
+    Ui::MainWindow* form() const { return ui.get(); }
     VLImgThumb* pageList() const { return thumb_; }
     VLImgView* viewer() const { return viewer_; }
     Widget_StatusBar* statusWidget() const { return statusWidget_; }
@@ -74,17 +76,17 @@ public:
     VLImage shownImage() const;
     // Called by the full-screen viewer when it ends: the window shows again, the viewer goes.
     void exitFullScreen() override;
-    bool isScanning() const { return scanning; }
-    int currentIndex() const { return currIndex; }
-    int currentPage() const { return currPage; }
-    int currentPageCount() const { return pageCount; }
-    QString currentFilePath() const { return currFilePath; }
+    bool isScanning() const { return scan_.isScanning(); }
+    int currentIndex() const { return cursor_.index(); }
+    int currentPage() const { return cursor_.page(); }
+    int currentPageCount() const { return cursor_.pageCount(); }
+    QString currentFilePath() const { return cursor_.filePath(); }
     void setSignedIn(bool value);
     bool isSignedIn() const { return signedIn; }
     void setClosePrompt(bool value) { closePrompt = value; }
     QString adminPassword() const { return password; }
-    DeviceUser* currentDevice() const { return device; }
-    VersionDll* versionBinding() const { return version; }
+    DeviceUser* currentDevice() const { return device.get(); }
+    VersionDll* versionBinding() const { return version.get(); }
     ScanPageWriter& pageWriter() { return writer_; }
     // The text-recognition worker to start (VLOCR beside the program unless replaced).
     void useOcrWorker(const QString& program);
@@ -239,6 +241,7 @@ private:
     int itemCount() const;
     bool hasUnsavedPages() const;
     void setPageListLook();
+    // Takes the opened device (or null) as the window's device.
     void attachDevice(DeviceUser* opened);
     void detachDevice();
     bool checkFolderWritable(int type, const QString& folder);
@@ -252,7 +255,6 @@ private:
     void showLog(QString (DeviceUser::*save)());
     void removeOwnCachePages(const QString& cacheFolder);
 
-    Ui::MainWindow* ui;
     QString language;
     QString password;
     bool signedIn = false;
@@ -262,7 +264,6 @@ private:
     VLImgView* viewer_ = nullptr;
     Widget_Imgproc_SideBar* sideBar_ = nullptr;
     QPropertyAnimation* sideBarAnimation_ = nullptr;
-    Dialog_FullScreen* fullScreen_ = nullptr;
     VLImgThumb* thumb_ = nullptr;
     Widget_StatusBar* statusWidget_ = nullptr;
     VLLineEdit* pageBox_ = nullptr;
@@ -278,36 +279,34 @@ private:
     bool sideBarShown = false;
 
     // Page state.
-    QString currFilePath;
-    int currIndex = -1;
-    int pageCount = 0;
-    int currPage = -1;
-    bool modified = false;
+    PageCursor cursor_;
     bool sideBarPreview = false;
     bool savingOnPageSwitch = false;
-    QString saveAsPath;
     bool saveAsOcr = false;
     SaveParams saveAsParams;
 
-    // Version binding, native window for the TWAIN client and the device layer, in the order of
-    // construction (destroyed in reverse).
-    VersionDll* version = nullptr;
-    VLWindowBridge* bridge = nullptr;
-    DeviceUserMgr* deviceMgr = nullptr;
-    DeviceUser* device = nullptr;
-
     // Scan state.
-    bool scanning = false;
-    bool singleScan = false;
-    int insertPosition = -1;
+    ScanState scan_;
     ScanPageWriter writer_;
-    OcrQueue* ocrQueue_ = nullptr;
-    QDialog* waitingDialog_ = nullptr;
+
+    // What the window owns beyond its child widgets, in the order of construction and destroyed in
+    // reverse: the form, the version binding (the crash handler's, cleared first), the recognition
+    // queue, the native window for the TWAIN client, the device layer on it and the open device (the
+    // device stops before the writer and the queue it feeds), then what comes and goes: the waiting
+    // box of a recognising scan and the full-screen viewer.
+    std::unique_ptr<Ui::MainWindow> ui;
+    std::unique_ptr<VersionDll> version;
+    std::unique_ptr<OcrQueue> ocrQueue_;
+    std::unique_ptr<VLWindowBridge> bridge;
+    std::unique_ptr<DeviceUserMgr> deviceMgr;
+    std::unique_ptr<DeviceUser> device;
+    std::unique_ptr<QDialog> waitingDialog_;
+    std::unique_ptr<Dialog_FullScreen> fullScreen_;
 
     // ---- Image operations on the shown page (MainWindow_imageOps.cpp) ----
 public:
     // The shown page was changed and not saved.
-    bool isPageModified() const { return modified; }
+    bool isPageModified() const { return cursor_.isModified(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

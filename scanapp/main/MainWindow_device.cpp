@@ -43,30 +43,29 @@ bool MainWindow::deviceOpen() const {
 }
 
 void MainWindow::attachDevice(DeviceUser* opened) {
-    device = opened;
+    device.reset(opened);
     if (!device) return;
     setStatus(tr("Device %1 is open").arg(device->getDeviceName()));
-    connect(device, &DeviceUser::newImage, this, &MainWindow::on_newImage, Qt::DirectConnection);
+    connect(device.get(), &DeviceUser::newImage, this, &MainWindow::on_newImage, Qt::DirectConnection);
     // On the transfer thread, before the end of the scan is queued: every page of the scan is
     // written and its file listed first.
-    connect(device, &DeviceUser::scanFinishEvent, &writer_, &ScanPageWriter::waitUntilWritten,
+    connect(device.get(), &DeviceUser::scanFinishEvent, &writer_, &ScanPageWriter::waitUntilWritten,
             Qt::DirectConnection);
-    connect(device, &DeviceUser::scanWorkingEvent, this, &MainWindow::on_scanWorkingEvent,
+    connect(device.get(), &DeviceUser::scanWorkingEvent, this, &MainWindow::on_scanWorkingEvent,
             Qt::QueuedConnection);
-    connect(device, &DeviceUser::scanFinishEvent, this, &MainWindow::on_scanFinishEvent,
+    connect(device.get(), &DeviceUser::scanFinishEvent, this, &MainWindow::on_scanFinishEvent,
             Qt::QueuedConnection);
 }
 
 void MainWindow::detachDevice() {
     if (!device) return;
-    disconnect(device, nullptr, this, nullptr);
-    delete device;
-    device = nullptr;
+    disconnect(device.get(), nullptr, this, nullptr);
+    device.reset();
 }
 
 void MainWindow::closeDevice() {
     if (!device) return;
-    disconnect(device, nullptr, this, nullptr);
+    disconnect(device.get(), nullptr, this, nullptr);
     device->logout();
     detachDevice();
     setStatus(tr("Please go to 'Menu Bar ->Scan' to select a device"));
@@ -111,7 +110,7 @@ void MainWindow::on_act_clearRoller_triggered() {
 
 void MainWindow::showLog(QString (DeviceUser::*save)()) {
     if (!device) return;
-    const QString result = (device->*save)();
+    const QString result = (device.get()->*save)();
     if (result.isEmpty()) return;
     if (result == QLatin1String("Fail")) {
         userPrompts().inform(this, QMessageBox::Information, tr("tips"),

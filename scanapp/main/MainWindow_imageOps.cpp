@@ -72,7 +72,7 @@ void MainWindow::applyNewImage(VLImage image) {
 }
 
 void MainWindow::markModified() {
-    modified = true;
+    cursor_.setModified(true);
     updateImageSizeStatus();
     updateUiState();
     if (autoSave) on_act_save_triggered();
@@ -120,7 +120,7 @@ void MainWindow::on_act_adjust_triggered() {
         VLBase_SetImageDpi(result, dpi.x, dpi.y);
         applyNewImage(result);
     }
-    if (accepted) modified = true;
+    if (accepted) cursor_.setModified(true);
     sideBarPreview = false;
     updateImageSizeStatus();
     updateUiState();
@@ -202,7 +202,7 @@ void MainWindow::on_dialog_sideBar_applyToImage(VLImage source, int brightness, 
     if (enhanceText) VLImgProc_ImageBinarization(copy, copy, 4, 120, 51, 41);
     viewer_->setImage(copy);
     // Ok is offered only for single-page files, the only ones saved from the viewer.
-    sideBar_->setOkEnabled(pageCount == 1);
+    sideBar_->setOkEnabled(currentPageCount() == 1);
     sideBarPreview = true;
     VLBase_DestroyImage(copy);
     updateUiState();
@@ -211,7 +211,7 @@ void MainWindow::on_dialog_sideBar_applyToImage(VLImage source, int brightness, 
 
 void MainWindow::on_dialog_sideBar_finish(bool ok) {
     // Cancel has put the side bar's source back into the viewer; a mark from earlier edits stays.
-    if (ok) modified = true;
+    if (ok) cursor_.setModified(true);
     sideBarPreview = false;
     updateUiState();
     emit sideBarButton_->clicked();
@@ -242,16 +242,16 @@ void MainWindow::on_act_multiRotate_triggered() {
         QVector<int> selected;
         for (int index : selectedIndexes())
             selected << index;
-        return multiRotateFiles(choice.pageType, listed, selected, currIndex);
+        return multiRotateFiles(choice.pageType, listed, selected, currentIndex());
     };
     QStringList files = filesToRotate();
     if (files.isEmpty()) return;
     // The shown page's unsaved edit would later be saved over the turned file and undo the turn:
     // it is saved or dropped first (saving a cache page may rename its item, so the list is made
     // again), and kept with nothing turned when it could not be saved.
-    if (editedPageNeedsSaving() && files.contains(currFilePath)) {
+    if (editedPageNeedsSaving() && files.contains(currentFilePath())) {
         saveIfModified();
-        if (modified) return;
+        if (isPageModified()) return;
         files = filesToRotate();
         if (files.isEmpty()) return;
     }
@@ -268,13 +268,13 @@ void MainWindow::on_act_multiRotate_triggered() {
 void MainWindow::on_dialog_multirotate_refreshImgFile(const QString& path) {
     thumb_->refreshItemByName(path);
     // The viewer shows the file as it now is on disk.
-    if (path == currFilePath && currIndex != -1) showPage();
+    if (path == currentFilePath() && currentIndex() != -1) showPage();
 }
 
 // ---- image information ----
 
 void MainWindow::on_act_imageInfo_triggered() {
-    if (currIndex == -1) return;
+    if (currentIndex() == -1) return;
     VLImage image = shownImage();
     if (!image) return;
     VLImageInfo info{};
@@ -284,8 +284,8 @@ void MainWindow::on_act_imageInfo_triggered() {
     facts.height = info.height;
     facts.type = info.type;
     VLBase_GetImageDpi(image, &facts.xDpi, &facts.yDpi);
-    facts.frame = currPage;
-    const ImageInfoReport report = buildImageInfoReport(QFileInfo(currFilePath), facts);
+    facts.frame = currentPage();
+    const ImageInfoReport report = buildImageInfoReport(QFileInfo(currentFilePath()), facts);
     Dialog_ImageInfo dialog(report.fileNames, report.fileValues, report.imageNames, report.imageValues, this);
     runDialog(&dialog);
 }

@@ -58,10 +58,8 @@ UiInputs MainWindow::uiInputs() const {
     in.imageShown = shownImage() != nullptr;
     in.itemCount = itemCount();
     in.anySelected = !selectedIndexes().empty();
-    in.currIndex = currIndex;
-    in.pageCount = pageCount;
-    in.currPage = currPage;
-    in.scanning = scanning;
+    cursor_.fill(&in);
+    in.scanning = isScanning();
     in.signedIn = signedIn;
     in.deviceOpen = deviceOpen();
     in.sideBarPreview = sideBarPreview;
@@ -71,7 +69,7 @@ UiInputs MainWindow::uiInputs() const {
 void MainWindow::updateUiState() {
     const UiInputs in = uiInputs();
     const UiFlags f = computeUiFlags(in);
-    Ui::MainWindow* u = ui;
+    Ui::MainWindow* u = ui.get();
     thumb_->setAcceptDrops(f.acceptDrops);
     u->act_open->setEnabled(f.open);
     u->act_insert->setEnabled(f.insert);
@@ -115,7 +113,7 @@ void MainWindow::updateUiState() {
     u->act_passwordChange->setEnabled(false);
 
     pageBoxAction_->setVisible(f.pageBoxShown);
-    pageBox_->setText(QStringLiteral("%1/%2").arg(currPage + 1).arg(pageCount));
+    pageBox_->setText(QStringLiteral("%1/%2").arg(currentPage() + 1).arg(currentPageCount()));
     updateSideBarVisibility(f.sideBarShown);
 }
 
@@ -172,8 +170,8 @@ void MainWindow::on_act_autoSave_triggered() {
 
 vl::ImagePtr MainWindow::loadCurrentPage() {
     int result = VL_OK;
-    vl::ImagePtr image = loadFilePage(currFilePath, currPage, &result);
-    if (!image && !currFilePath.isEmpty())
+    vl::ImagePtr image = loadFilePage(currentFilePath(), currentPage(), &result);
+    if (!image && !currentFilePath().isEmpty())
         setStatus(tr("The page cannot be shown: %1").arg(errorText(result)), true);
     return image;
 }
@@ -191,7 +189,7 @@ void MainWindow::showLoadedImage(vl::ImagePtr image) {
 
 void MainWindow::showPage() {
     showLoadedImage(loadCurrentPage());
-    modified = false;
+    cursor_.setModified(false);
     updateImageSizeStatus();
     updateUiState();
 }
@@ -222,13 +220,13 @@ void MainWindow::updateImageSizeStatus() {
 }
 
 bool MainWindow::editedPageNeedsSaving() const {
-    return shownImage() && modified && currIndex != -1 && pageCount == 1;
+    return cursor_.editedSinglePage(shownImage() != nullptr);
 }
 
 void MainWindow::on_currItemChanged(int index) {
     if (editedPageNeedsSaving()) {
         const QString newPath = index == -1 ? QString() : itemPath(index);
-        if (newPath != currFilePath) {
+        if (newPath != currentFilePath()) {
             bool save = autoSave;
             if (autoSave) {
                 setStatus(
@@ -250,7 +248,7 @@ void MainWindow::on_currItemChanged(int index) {
                 savingOnPageSwitch = false;
                 // A failed save keeps the edited page current so that the edit is not lost.
                 if (!saved) {
-                    const int keep = currIndex;
+                    const int keep = currentIndex();
                     QMetaObject::invokeMethod(
                         this,
                         [this, keep] {
@@ -264,24 +262,18 @@ void MainWindow::on_currItemChanged(int index) {
     }
 
     if (index == -1) {
-        currFilePath.clear();
-        currIndex = -1;
-        pageCount = 0;
-        currPage = -1;
+        cursor_.clear();
         viewer_->clearImage();
         statusWidget_->setMousePos(0, 0);
-        modified = false;
     } else {
-        currIndex = index;
+        cursor_.setIndex(index);
         const QString path = itemPath(index);
-        if (path != currFilePath) {
-            currFilePath = path;
-            pageCount = filePageCount(path);
-            currPage = 0;
+        if (path != currentFilePath()) {
+            cursor_.openFile(path, filePageCount(path));
             vl::ImagePtr image = loadCurrentPage();
             const bool loaded = image != nullptr;
             showLoadedImage(std::move(image));
-            modified = false;
+            cursor_.setModified(false);
             if (!loaded && !QFileInfo(path).isFile() &&
                 userPrompts().askYesNo(this, QMessageBox::Question, tr("Question"),
                                        tr("file lost, remove it?"))) {
@@ -290,13 +282,13 @@ void MainWindow::on_currItemChanged(int index) {
             }
         }
     }
-    statusWidget_->setPage(itemCount(), currIndex);
+    statusWidget_->setPage(itemCount(), currentIndex());
     updateImageSizeStatus();
     updateUiState();
 }
 
 void MainWindow::on_itemCountChanged(int count) {
-    statusWidget_->setPage(count, currIndex);
+    statusWidget_->setPage(count, currentIndex());
     updateUiState();
 }
 
@@ -337,61 +329,61 @@ void MainWindow::on_viewerDrop(const QObject* source, const QStringList& files) 
 // ---- opening, closing, deleting ----
 
 void MainWindow::on_act_open_triggered() {
-    if (scanning) return;
+    if (isScanning()) return;
     const QStringList files =
         userPrompts().openFileNames(nullptr, tr("Open images"), QString(), QString::fromLatin1(kOpenFilter));
     if (!files.isEmpty()) thumb_->addItems(files, true);
 }
 
 void MainWindow::on_act_insert_triggered() {
-    if (scanning) return;
+    if (isScanning()) return;
     const QStringList files = userPrompts().openFileNames(nullptr, tr("Insert images"), QString(),
                                                           QString::fromLatin1(kOpenFilter));
     if (files.isEmpty()) return;
-    if (currIndex == -1)
+    if (currentIndex() == -1)
         thumb_->addItems(files, true);
     else
-        thumb_->insertItems(files, currIndex, false, true);
+        thumb_->insertItems(files, currentIndex(), false, true);
 }
 
 void MainWindow::saveIfModified() {
-    if (!shownImage() || !modified || currIndex == -1 || pageCount != 1) return;
+    if (!editedPageNeedsSaving()) return;
     if (userPrompts().askYesNo(this, QMessageBox::Question, tr("Question"), tr("modified, save it?"))) {
         on_act_save_triggered();
     } else {
-        modified = false;
+        cursor_.setModified(false);
         updateUiState();
     }
 }
 
 void MainWindow::on_act_closeFile_triggered() {
-    if (scanning) return;
+    if (isScanning()) return;
     const std::vector<int> indexes = selectedIndexes();
     if (indexes.empty()) return;
-    if (std::find(indexes.begin(), indexes.end(), currIndex) != indexes.end()) saveIfModified();
+    if (std::find(indexes.begin(), indexes.end(), currentIndex()) != indexes.end()) saveIfModified();
     thumb_->removeItems(indexes, 0);
 }
 
 void MainWindow::on_act_deleteFile_triggered() {
-    if (scanning) return;
+    if (isScanning()) return;
     const std::vector<int> indexes = selectedIndexes();
     if (indexes.empty()) return;
-    if (std::find(indexes.begin(), indexes.end(), currIndex) != indexes.end()) saveIfModified();
+    if (std::find(indexes.begin(), indexes.end(), currentIndex()) != indexes.end()) saveIfModified();
     if (userPrompts().askYesNo(this, QMessageBox::Question, tr("tips"),
                                tr("Are you sure to delete selected file?")))
         thumb_->removeItems(indexes, 2);
 }
 
 void MainWindow::on_act_closeAll_triggered() {
-    if (scanning) return;
-    saveAsPath.clear();
+    if (isScanning()) return;
+    cursor_.setSaveAsPath(QString());
     if (itemCount() == 0) return;
     saveIfModified();
     thumb_->removeAllItems(0);
 }
 
 void MainWindow::on_act_sortPages_triggered() {
-    if (scanning) return;
+    if (isScanning()) return;
     thumb_->sortItems();
 }
 
@@ -419,57 +411,46 @@ void MainWindow::on_clearCache() {
 
 void MainWindow::on_act_first_triggered() {
     const int n = itemCount();
-    if (n > 0 && currIndex != 0) thumb_->setCurrItem(0);
+    if (n > 0 && currentIndex() != 0) thumb_->setCurrItem(0);
 }
 
 void MainWindow::on_act_previous_triggered() {
     const int n = itemCount();
-    if (n > 0 && (currIndex == -1 || currIndex > 0)) thumb_->setCurrItem(currIndex == -1 ? 0 : currIndex - 1);
+    if (n > 0 && (currentIndex() == -1 || currentIndex() > 0))
+        thumb_->setCurrItem(currentIndex() == -1 ? 0 : currentIndex() - 1);
 }
 
 void MainWindow::on_act_next_triggered() {
     const int n = itemCount();
-    if (n > 0 && (currIndex == -1 || currIndex < n - 1)) thumb_->setCurrItem(currIndex + 1);
+    if (n > 0 && (currentIndex() == -1 || currentIndex() < n - 1)) thumb_->setCurrItem(currentIndex() + 1);
 }
 
 void MainWindow::on_act_last_triggered() {
     const int n = itemCount();
-    if (n > 0 && currIndex + 1 != n) thumb_->setCurrItem(n - 1);
+    if (n > 0 && currentIndex() + 1 != n) thumb_->setCurrItem(n - 1);
 }
 
 void MainWindow::on_act_firstPage_triggered() {
-    if (currIndex == -1 || pageCount <= 0 || currPage == 0) return;
-    currPage = 0;
-    showPage();
+    if (cursor_.firstPage()) showPage();
 }
 
 void MainWindow::on_act_previousPage_triggered() {
-    if (currIndex == -1 || pageCount <= 0 || currPage <= 0) return;
-    currPage -= 1;
-    showPage();
+    if (cursor_.previousPage()) showPage();
 }
 
 void MainWindow::on_act_nextPage_triggered() {
-    if (currIndex == -1 || pageCount <= 0 || currPage == -1 || currPage >= pageCount - 1) return;
-    currPage += 1;
-    showPage();
+    if (cursor_.nextPage()) showPage();
 }
 
 void MainWindow::on_act_lastPage_triggered() {
-    if (currIndex == -1 || pageCount <= 0 || currPage + 1 == pageCount) return;
-    currPage = pageCount - 1;
-    showPage();
+    if (cursor_.lastPage()) showPage();
 }
 
 void MainWindow::on_multiPageLineEditFinished() {
-    if (currIndex != -1 && pageCount >= 1) {
-        const int n = pageBox_->text().toInt() - 1;
-        if (n >= 0 && n < pageCount) {
-            currPage = n;
-            showLoadedImage(loadCurrentPage());
-            modified = false;
-            updateImageSizeStatus();
-        }
+    if (cursor_.goToPage(pageBox_->text().toInt())) {
+        showLoadedImage(loadCurrentPage());
+        cursor_.setModified(false);
+        updateImageSizeStatus();
     }
     updateUiState();
 }

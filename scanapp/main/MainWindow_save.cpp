@@ -23,38 +23,38 @@ void MainWindow::on_act_save_triggered() {
 
 bool MainWindow::saveShownPage() {
     VLImage image = shownImage();
-    if (!image || currIndex == -1 || pageCount != 1) return false;
+    if (!image || currentIndex() == -1 || currentPageCount() != 1) return false;
 
     int result = 0;
-    if (!isCachePage(currFilePath, getCachePath())) {
-        result = saveImageInPlace(image, currFilePath);
+    if (!isCachePage(currentFilePath(), getCachePath())) {
+        result = saveImageInPlace(image, currentFilePath());
         if (result == 0) {
             if (autoSave && savingOnPageSwitch) thumb_->resetMouseState();
-            thumb_->refreshItemByName(currFilePath);
-            modified = false;
+            thumb_->refreshItemByName(currentFilePath());
+            cursor_.setModified(false);
             updateUiState();
             reportSaveSuccess();
             return true;
         }
     } else {
-        QString target = autoSave ? currFilePath : saveAsPath;
+        QString target = autoSave ? currentFilePath() : cursor_.saveAsPath();
         bool ocr = autoSave ? false : saveAsOcr;
         // Auto-save rewrites the page's own cache file; a chosen name is replaced only after a yes.
         bool mayReplace = autoSave;
         SaveParams params = saveAsParams;
-        if (!autoSave || saveAsPath.isEmpty()) {
+        if (!autoSave || cursor_.saveAsPath().isEmpty()) {
             Dialog_SaveAs dialog(false, this);
             const int slash = target.lastIndexOf(QLatin1Char('/'));
             if (!target.isEmpty() && slash > 0) dialog.setDirectory(target.left(slash));
             if (!autoSave) {
                 if (runDialog(&dialog) != QDialog::Accepted) return false;
-                saveAsPath = dialog.getSavePath();
+                cursor_.setSaveAsPath(dialog.getSavePath());
                 saveAsOcr = dialog.isOcr();
                 mayReplace = dialog.replacesExisting();
-                target = saveAsPath;
+                target = cursor_.saveAsPath();
                 ocr = saveAsOcr;
             } else {
-                target = currFilePath;
+                target = currentFilePath();
             }
             params.jpegQuality = dialog.getJpegQuality();
             params.tiffCompBW = dialog.getTiffCompBW();
@@ -67,11 +67,11 @@ bool MainWindow::saveShownPage() {
         result = writeImageAs(image, target, ocr, params, mayReplace);
         if (result == 0) {
             if (!autoSave)
-                thumb_->renameItem(currIndex, target);
+                thumb_->renameItem(currentIndex(), target);
             else
-                thumb_->refreshItem(currIndex);
-            currFilePath = target;
-            modified = false;
+                thumb_->refreshItem(currentIndex());
+            cursor_.renameFile(target);
+            cursor_.setModified(false);
             updateUiState();
             reportSaveSuccess();
             return true;

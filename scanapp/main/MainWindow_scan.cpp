@@ -7,6 +7,7 @@
 #include "Dialog_WaitingOcr.h"
 #include "OcrQueue.h"
 #include "SaveRules.h"
+#include "ScanState.h"
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
 
@@ -17,35 +18,26 @@
 #include <Dialog_InsertIndex.h>
 #include <SaveParams.h>
 #include <SchemeList.h>
+#include <SchemeSelection.h>
 #include <UserPrompts.h>
 #include <VLImgThumb.h>
 
 #include <QComboBox>
 #include <QDebug>
 #include <QDialog>
-#include <QDir>
-#include <QFileInfo>
-#include <QStorageInfo>
-
-namespace {
-
-constexpr qint64 kMinFreeKiB = 0x100000; // 1 GiB
-
-} // namespace
 
 void MainWindow::useOcrWorker(const QString& program) {
-    if (scanning) return;
-    delete ocrQueue_;
-    ocrQueue_ = new OcrQueue(program, 0, this);
+    if (isScanning()) return;
+    ocrQueue_.reset();
+    ocrQueue_ = std::make_unique<OcrQueue>(program, 0, this);
     // Workers end after the scan's own end; files they could not recognise are named then.
-    connect(ocrQueue_, &OcrQueue::recognitionFinished, this, [this](int failedFiles, int) {
+    connect(ocrQueue_.get(), &OcrQueue::recognitionFinished, this, [this](int failedFiles, int) {
         if (failedFiles > 0) setStatus(OcrQueue::failedFilesText(failedFiles), true);
     });
 }
 
 bool MainWindow::checkFolderWritable(int type, const QString& folder) {
-    // The probe is made inside the folder, with or without its final separator.
-    if (probeFolderWritable(folder) != 0) {
+    if (checkScanFolderWritable(folder) != ScanRefusal::None) {
         const QString message =
             (type == 1 ? tr("cache path folder limit:%1") : tr("aquireinto folder limit:%1")).arg(folder);
         userPrompts().inform(this, QMessageBox::Critical, tr("error"), message);
@@ -56,13 +48,7 @@ bool MainWindow::checkFolderWritable(int type, const QString& folder) {
 }
 
 bool MainWindow::checkDiskSpace(const QString& path) {
-    // A folder that does not exist yet lies on the volume of its nearest existing parent.
-    QString existing = QDir::cleanPath(path);
-    while (!existing.isEmpty() && !QFileInfo::exists(existing) && existing != QLatin1String("/"))
-        existing = QDir::cleanPath(existing + QStringLiteral("/.."));
-    const QStorageInfo storage(existing.isEmpty() ? path : existing);
-    if (storage.isValid() && storage.bytesAvailable() / 1024 >= kMinFreeKiB) return true;
-    VLBase_WriteInfo(2, "disk space is unsufficient!");
+    if (checkScanDiskSpace(path) == ScanRefusal::None) return true;
     return userPrompts().askYesNo(
         this, QMessageBox::Warning, tr("tips"),
         tr("Detected that there is less than 1GB of disk space. Do you want to continue?"));
@@ -77,8 +63,8 @@ int MainWindow::askClearBeforeScan() {
         {tr("Clear, then start scan"), tr("Do NOT clear, then start scan"), tr("cancel")}, kCancel, kCancel);
     if (answer == kKeep) return 2;
     if (answer != kClear) return 0;
-    if (!scanning) {
-        saveAsPath.clear();
+    if (!isScanning()) {
+        cursor_.setSaveAsPath(QString());
         if (itemCount() > 0) {
             saveIfModified();
             thumb_->removeAllItems(0);
@@ -111,10 +97,9 @@ void MainWindow::enableDevice(bool single) {
 
 void MainWindow::on_act_acquire_triggered() {
     const QString cache = getCachePath();
-    if (!checkFolderWritable(1, cache) || !checkDiskSpace(cache) || scanning) return;
+    if (!checkFolderWritable(1, cache) || !checkDiskSpace(cache) || isScanning()) return;
     if (itemCount() > 0 && askClearBeforeScan() == 0) return;
-    singleScan = false;
-    insertPosition = -1;
+    scan_.startCacheScan(false);
     writer_.startCacheScan(cache);
     saveIfModified();
     enableDevice(false);
@@ -122,10 +107,9 @@ void MainWindow::on_act_acquire_triggered() {
 
 void MainWindow::on_act_acquireSingle_triggered() {
     const QString cache = getCachePath();
-    if (!checkFolderWritable(1, cache) || scanning) return;
+    if (!checkFolderWritable(1, cache) || isScanning()) return;
     if (itemCount() > 0 && askClearBeforeScan() == 0) return;
-    singleScan = true;
-    insertPosition = -1;
+    scan_.startCacheScan(true);
     writer_.startCacheScan(cache);
     saveIfModified();
     enableDevice(true);
@@ -133,42 +117,24 @@ void MainWindow::on_act_acquireSingle_triggered() {
 
 void MainWindow::on_act_insertFromScanner_triggered() {
     const QString cache = getCachePath();
-    if (!checkFolderWritable(1, cache) || scanning) return;
+    if (!checkFolderWritable(1, cache) || isScanning()) return;
     Dialog_InsertIndex dialog(this);
     if (runDialog(&dialog) != QDialog::Accepted) return;
-    singleScan = false;
-    switch (dialog.id) {
-    case kInsertBeforeFirst:
-        insertPosition = 0;
-        break;
-    case kInsertBeforeCurrent:
-        insertPosition = currIndex;
-        break;
-    case kInsertAfterCurrent:
-        insertPosition = currIndex == -1 ? -1 : currIndex + 1;
-        break;
-    case kInsertAfterLast:
-        insertPosition = itemCount();
-        break;
-    default:
-        insertPosition = -1;
-        break;
-    }
+    scan_.startCacheScan(false, insertionPosition(dialog.id, currentIndex(), itemCount()));
     writer_.startCacheScan(cache);
     saveIfModified();
     enableDevice(false);
 }
 
 void MainWindow::startBatch(const AquireIntoParam& param) {
-    singleScan = false;
-    insertPosition = -1;
+    scan_.startBatchScan();
     writer_.startBatchScan(param);
     saveIfModified();
     enableDevice(false);
 }
 
 void MainWindow::on_act_acquireInto_triggered() {
-    if (scanning) return;
+    if (isScanning()) return;
     if (itemCount() > 0 && askClearBeforeScan() == 0) return;
     Dialog_AquireInto dialog(this);
     connect(&dialog, &Dialog_AquireInto::reloadAcquireIntoCfg, this, &MainWindow::on_reloadAcquireIntoCfg);
@@ -181,11 +147,10 @@ void MainWindow::on_act_acquireInto_triggered() {
 }
 
 void MainWindow::on_AcquireInto2() {
-    if (scanning) return;
+    if (isScanning()) return;
     if (itemCount() > 0 && askClearBeforeScan() == 0) return;
-    // The dialog is built but not shown: its current scheme gives the parameters.
-    Dialog_AquireInto dialog(this);
-    const AquireIntoParam param = dialog.getParam();
+    // The current scheme gives the parameters.
+    const AquireIntoParam param = currentBatchParam();
     if (!checkFolderWritable(2, param.folder) || !checkDiskSpace(param.folder)) return;
     startBatch(param);
 }
@@ -205,9 +170,9 @@ void MainWindow::on_post_new_image(const QString& file) {
     qDebug("on_post_new_image start, m_currScanCount=%d", writer_.listedCount());
     uint64_t start = 0, end = 0;
     VLBase_GetTickCount(&start);
-    if (writer_.mode() == ScanPageWriter::CacheScan && insertPosition != -1) {
-        thumb_->insertItem(file, insertPosition, false);
-        insertPosition += 1;
+    const int position = scan_.takePagePosition();
+    if (position != -1) {
+        thumb_->insertItem(file, position, false);
     } else {
         thumb_->addItem(file, false);
     }
@@ -220,26 +185,26 @@ void MainWindow::on_post_new_image(const QString& file) {
 }
 
 void MainWindow::on_scanWorkingEvent() {
-    scanning = true;
+    scan_.setScanning(true);
     updateUiState();
-    if (writer_.mode() == ScanPageWriter::BatchScan && writer_.writesOcrFiles() && ocrQueue_->start()) {
-        auto* waiting = new Dialog_WaitingOcr(this);
-        connect(ocrQueue_, &OcrQueue::finished, waiting, &Dialog_WaitingOcr::ocrFinish, Qt::QueuedConnection);
-        waitingDialog_ = waiting;
+    if (scan_.mode() == ScanState::BatchScan && writer_.writesOcrFiles() && ocrQueue_->start()) {
+        auto waiting = std::make_unique<Dialog_WaitingOcr>(this);
+        connect(ocrQueue_.get(), &OcrQueue::finished, waiting.get(), &Dialog_WaitingOcr::ocrFinish,
+                Qt::QueuedConnection);
+        waitingDialog_ = std::move(waiting);
     }
 }
 
 void MainWindow::on_scanFinishEvent() {
-    scanning = false;
+    scan_.setScanning(false);
     updateUiState();
     writer_.finishScan();
     if (ocrQueue_->isRunning()) {
         ocrQueue_->finish();
-        if (waitingDialog_) runDialog(waitingDialog_);
+        if (waitingDialog_) runDialog(waitingDialog_.get());
         ocrQueue_->wait();
     }
-    delete waitingDialog_;
-    waitingDialog_ = nullptr;
+    waitingDialog_.reset();
 
     int lastError = 0;
     const int lost = writer_.takeLostPages(&lastError);
@@ -248,7 +213,7 @@ void MainWindow::on_scanFinishEvent() {
 
     if (userPrompts().askYesNo(this, QMessageBox::Information, tr("Prompt"),
                                tr("This scan is complete. Do you want to continue scanning?")))
-        enableDevice(singleScan);
+        enableDevice(scan_.isSingleScan());
 }
 
 void MainWindow::on_reloadAcquireIntoCfg() {
@@ -260,6 +225,5 @@ void MainWindow::on_reloadAcquireIntoCfg() {
 }
 
 void MainWindow::on_m_acquireIntoCfg_changed(const QString& text) {
-    Dialog_AquireInto dialog;
-    dialog.setCurrentScheme(text);
+    selectScheme(text);
 }

@@ -77,22 +77,22 @@ void MainWindow::on_act_log_triggered() {
 }
 
 void MainWindow::on_act_feedback_triggered() {
-    Dialog_Feedback dialog(version, this);
+    Dialog_Feedback dialog(version.get(), this);
     runDialog(&dialog);
 }
 
 void MainWindow::on_actionact_update_triggered() {
-    runUpdateCommand(version, this, configFolder(),
+    runUpdateCommand(version.get(), this, configFolder(),
                      {runDialog, [this](const QString& package) { startUpgrader(package); }});
 }
 
 void MainWindow::startUpgrader(const QString& packagePath) {
-    if (scanning) {
+    if (isScanning()) {
         userPrompts().inform(this, QMessageBox::Warning, tr("Warning"),
                              tr("Device is Running!\nPlease finish scanning first."));
         return;
     }
-    if ((hasUnsavedPages() || modified) &&
+    if ((hasUnsavedPages() || isPageModified()) &&
         !userPrompts().askYesNo(this, QMessageBox::Question, tr("Question"),
                                 tr("There are pictures that have not been saved.\nAre you sure to close?")))
         return;

@@ -31,7 +31,7 @@ void MainWindow::sideBarTakesSource(VLImage image) {
 }
 
 void MainWindow::openMoveDialog(bool jump) {
-    const int current = currIndex == -1 ? 0 : currIndex;
+    const int current = currentIndex() == -1 ? 0 : currentIndex();
     if (jump) {
         Dialog_OpenImageIndex dialog(itemCount(), current, this);
         if (runDialog(&dialog) == QDialog::Accepted) thumb_->setCurrItem(dialog.getPageIndex());
@@ -46,17 +46,17 @@ void MainWindow::openMoveDialog(bool jump) {
 }
 
 void MainWindow::on_act_fullscreen_triggered() {
-    if (scanning || itemCount() == 0 || currIndex == -1 || currPage == -1 || fullScreen_) return;
+    if (isScanning() || itemCount() == 0 || currentIndex() == -1 || currentPage() == -1 || fullScreen_)
+        return;
     QStringList paths;
     for (int i = 0, n = itemCount(); i < n; ++i)
         paths << itemPath(i);
-    fullScreen_ = new Dialog_FullScreen(this, paths, currIndex, currPage);
+    fullScreen_ = std::make_unique<Dialog_FullScreen>(this, paths, currentIndex(), currentPage());
     fullScreen_->show();
     hide();
 }
 
 void MainWindow::exitFullScreen() {
     show();
-    if (fullScreen_) fullScreen_->deleteLater();
-    fullScreen_ = nullptr;
+    if (fullScreen_) fullScreen_.release()->deleteLater();
 }

@@ -57,6 +57,8 @@ add_library(vl_scanapp_window STATIC
     MainWindow_scan.cpp
     MainWindow_service.cpp
     MainWindow_sidebar.cpp
+    PageCursor.cpp
+    ScanState.cpp
     UiState.cpp
     VLLineEdit.cpp
     Widget_StatusBar.cpp

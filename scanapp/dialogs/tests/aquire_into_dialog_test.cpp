@@ -5,6 +5,7 @@
 #include "ElidedLabel.h"
 #include "FakeUserPrompts.h"
 #include "SchemeList.h"
+#include "SchemeSelection.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -353,6 +354,59 @@ TEST_F(SchemeDialog, SetCurrentSchemeWritesAllKeysOfAListedSchemeOnly) {
         EXPECT_NE(getCfgString("a", key, QStringLiteral("absent")), QStringLiteral("absent")) << key;
     EXPECT_EQ(getCfgString("a", "namePrefix", QString()), QStringLiteral("pre"));
     EXPECT_EQ(unseen.getParam().namePrefix, QStringLiteral("pre"));
+}
+
+// The main window chooses and reads schemes without the dialog; both must store and give what the
+// dialog's own form would, also for stored values the form brings into its ranges.
+TEST_F(SchemeDialog, SelectionWithoutTheDialogStoresAndReadsAsTheFormDoes) {
+    const struct {
+        const char* label;
+        const char* config;
+        const char* name;
+    } cases[] = {
+        {"values outside the boxes",
+         "[aquire]\r\ncfgNameList=a\r\n[a]\r\nformat=15\r\ndigit=9\r\nevenOdd=7\r\n"
+         "multiFile=1\r\nstartIndex=-3\r\nmultiPages=5000\r\n",
+         "a"},
+        {"multi-page recognition",
+         "[aquire]\r\ncfgNameList=a,b\r\n[b]\r\nformat=10\r\nmultiFile=1\r\n"
+         "multiCustom=1\r\nmultiAll=1\r\nmultiPages=4\r\n",
+         "b"},
+        {"multi-page without multiFile",
+         "[aquire]\r\ncfgNameList=a\r\n[a]\r\nformat=1\r\nmultiFile=1\r\n"
+         "multiCustom=1\r\n",
+         "a"},
+        {"a prefix the name box would refuse",
+         "[aquire]\r\ncfgNameList=a\r\n[a]\r\nnamePrefix=x/y:z\r\n"
+         "aquireIntoPath=/scans/\r\n",
+         "a"},
+        {"the default scheme without a section", "[aquire]\r\ncfgNameList=a\r\ncurrentKeyName=a\r\n",
+         "default scheme"},
+        {"a name the box does not offer", "[aquire]\r\ncfgNameList=a,,b\r\ncurrentKeyName=b\r\n", "a"},
+    };
+    auto same = [](const AquireIntoParam& a, const AquireIntoParam& b) {
+        return a.folder == b.folder && a.subFolderByTime == b.subFolderByTime &&
+               a.subFolderByBlank == b.subFolderByBlank && a.subFolderByColor == b.subFolderByColor &&
+               a.jpegQuality == b.jpegQuality && a.tiffCompBW == b.tiffCompBW &&
+               a.tiffCompClr == b.tiffCompClr && a.tiffQuality == b.tiffQuality &&
+               a.namePrefix == b.namePrefix && a.index == b.index && a.digits == b.digits &&
+               a.evenOdd == b.evenOdd && a.suffix == b.suffix && a.ocr == b.ocr &&
+               a.multiFile == b.multiFile && a.multiCustom == b.multiCustom && a.multiPages == b.multiPages;
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        writeConfigBytes(c.config);
+        {
+            Dialog_AquireInto unseen;
+            unseen.setCurrentScheme(name);
+        }
+        const std::string byDialog = readConfigBytes();
+        const AquireIntoParam dialogParam = Dialog_AquireInto().getParam();
+        writeConfigBytes(c.config);
+        selectScheme(name);
+        EXPECT_EQ(readConfigBytes(), byDialog) << c.label;
+        EXPECT_TRUE(same(currentBatchParam(), dialogParam)) << c.label;
+    }
 }
 
 TEST_F(SchemeDialog, BrowsedFolderGetsItsSeparatorAndACancelChangesNothing) {

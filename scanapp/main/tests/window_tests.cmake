@@ -1,6 +1,10 @@
-# Tests of the main window: the enabling rules as a table, the status bar and the window itself offscreen.
+# Tests of the main window: the enabling rules, the page cursor and the scan state as tables, the status
+# bar and the window itself offscreen.
 find_package(Qt5 REQUIRED COMPONENTS Test)
-vl_add_gtest(NAME main_ui_state_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/ui_state_test.cpp
+vl_add_gtest(NAME main_ui_state_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/ui_state_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/page_cursor_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/scan_state_test.cpp
     LIBS vl_scanapp_window NAME_PREFIX main.)
 vl_add_gtest(NAME main_window_tests NO_MAIN
     SOURCES ${VL_QT_TEST_MAIN}

@@ -1,0 +1,51 @@
+// The main window's scan state without widgets: the kind of the running scan, whether it is a single
+// scan, where its pages go in the page list, and the checks of the target folder before a scan, which
+// answer a reason for the window to show.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// Where the pages of a scan from the insertion dialog go (one of its radio buttons' ids, which may
+// be any stored value): the list index of the first page, or -1 to append.
+int insertionPosition(int choice, int currentIndex, int itemCount);
+
+// Why a scan may not start into a folder.
+enum class ScanRefusal {
+    None,
+    FolderNotWritable, // no new file can be made inside it (created first when missing)
+    LowDiskSpace,      // its volume has less free space than asked for, or none can be read
+};
+
+// The free space a scan asks for: 1 GiB.
+constexpr int64_t kScanMinFreeKiB = 0x100000;
+
+ScanRefusal checkScanFolderWritable(const QString& folder);
+// A folder that does not exist yet is measured on the volume of its nearest existing parent.
+ScanRefusal checkScanDiskSpace(const QString& folder, int64_t minFreeKiB = kScanMinFreeKiB);
+
+class ScanState {
+public:
+    enum Mode { NoScan, CacheScan, BatchScan };
+
+    // A scan into the cache folder whose pages are listed from insertAt on (-1: appended), or a batch
+    // scan into files, whose pages are appended. Neither sets the scan running: the device says so.
+    void startCacheScan(bool single, int insertAt = -1);
+    void startBatchScan();
+
+    void setScanning(bool scanning) { scanning_ = scanning; }
+    bool isScanning() const { return scanning_; }
+    bool isSingleScan() const { return single_; }
+    Mode mode() const { return mode_; }
+    int insertPosition() const { return insertAt_; }
+
+    // The list index for the next page of the scan, or -1 to append; an insertion moves on by one.
+    int takePagePosition();
+
+private:
+    bool scanning_ = false;
+    bool single_ = false;
+    Mode mode_ = NoScan;
+    int insertAt_ = -1;
+};
