@@ -32,16 +32,7 @@ void VLImgThumb::loadOne(const QString& path) {
     QSize page;
     std::unique_ptr<QImage> thumbnail = loadThumbnail(path, size, &page);
     if (!thumbnail) return;
-    {
-        ThumbLockGuard guard(itemsLock_);
-        auto found = std::find_if(items_.begin(), items_.end(),
-                                  [&](const ThumbItem* item) { return item->path == path; });
-        if (found != items_.end()) {
-            (*found)->width = int32_t(page.width());
-            (*found)->height = int32_t(page.height());
-            (*found)->thumbnail = std::move(thumbnail);
-        }
-    }
+    list_.storeThumbnail(path, page, std::move(thumbnail));
     emit updateItem();
 }
 
@@ -54,7 +45,7 @@ int VLImgThumb::zoomOutItems() {
 }
 
 int VLImgThumb::zoomBy(bool in) {
-    if (isBusy() || items_.empty()) return 1;
+    if (isBusy() || list_.empty()) return 1;
     const int current = itemSize();
     const float factor = 1.2f;
     const float scaled = in ? float(current) * factor : float(current) / factor;
@@ -72,8 +63,7 @@ int VLImgThumb::zoomBy(bool in) {
     {
         ThumbLockGuard guard(queueLock_);
         loadQueue_.clear();
-        for (const ThumbItem* item : items_)
-            loadQueue_.append(item->path);
+        loadQueue_.append(list_.paths());
     }
     VLBase_SetEvent(loadEvent_);
     return 0;

@@ -94,7 +94,7 @@ int VLImgThumb::hitTest(const QPoint& point, int* part) const {
     if (*part != kNoPart) return -1;
     const int s = itemSize();
     const int c = captionHeight_;
-    for (int i = 0; i < int(items_.size()); ++i) {
+    for (int i = 0; i < list_.size(); ++i) {
         const QPoint cell = itemPos(i) + QPoint(Lr(), Tr());
         if (point.x() >= cell.x() && point.x() < cell.x() + s && point.y() >= cell.y() &&
             point.y() < cell.y() + s + c)
@@ -105,7 +105,7 @@ int VLImgThumb::hitTest(const QPoint& point, int* part) const {
 
 int VLImgThumb::itemsPerRow() const {
     if (!layoutValid_) return 0;
-    if (layoutType_ == 0) return int(items_.size());
+    if (layoutType_ == 0) return list_.size();
     if (layoutType_ == 1) return 1;
     return thumb_layout::gridColumns(content_.width(), gap_, itemSize());
 }
@@ -113,7 +113,7 @@ int VLImgThumb::itemsPerRow() const {
 int VLImgThumb::rowCount() const {
     if (!layoutValid_) return 0;
     if (layoutType_ == 0) return 1;
-    if (layoutType_ == 1) return int(items_.size());
+    if (layoutType_ == 1) return list_.size();
     return thumb_layout::roundAway((content_.height() - gap_) / (gap_ + itemSize() + captionHeight_));
 }
 
@@ -125,7 +125,7 @@ int VLImgThumb::rowOfItem(int index) const {
 }
 
 int VLImgThumb::itemsInRow(int row) const {
-    const int n = int(items_.size());
+    const int n = list_.size();
     if (layoutType_ == 0) return n;
     if (layoutType_ == 1) return 1;
     const int k = itemsPerRow();
@@ -157,7 +157,7 @@ void VLImgThumb::ensureRectVisible(int X, int Y, int R, int Bt) {
 }
 
 void VLImgThumb::ensureItemVisible(int index) {
-    if (index < 0 || index >= int(items_.size())) return;
+    if (index < 0 || index >= list_.size()) return;
     const int s = itemSize();
     const QPoint cell = itemPos(index) + QPoint(Lr(), Tr());
     ensureRectVisible(cell.x(), cell.y(), cell.x() + s, cell.y() + s + captionHeight_);
@@ -224,12 +224,12 @@ void VLImgThumb::paintEvent(QPaintEvent*) {
     // Pages still in the cache folder are not saved yet: they get a "*" mark.
     const QString cachePath = getCachePath();
 
-    for (int i = 0; i < int(items_.size()); ++i) {
+    for (int i = 0; i < list_.size(); ++i) {
         const QRect cell = cellOf(i);
         if (!cell.intersects(widgetRect)) continue;
-        const ThumbItem* item = items_[size_t(i)];
+        const ThumbItem* item = &list_.at(i);
         {
-            ThumbLockGuard guard(itemsLock_);
+            const ThumbLockGuard guard = list_.lock();
             if (item->thumbnail) {
                 painter.drawImage(pictureRect(cell.x(), cell.y(), s, item->width, item->height),
                                   *item->thumbnail);
@@ -254,14 +254,14 @@ void VLImgThumb::paintEvent(QPaintEvent*) {
         }
         if (item->selected) painter.fillRect(cell, blackAlpha(128));
     }
-    if (hoverIndex_ >= 0 && hoverIndex_ < int(items_.size()) && !items_[size_t(hoverIndex_)]->selected)
+    if (hoverIndex_ >= 0 && hoverIndex_ < list_.size() && !list_.selected(hoverIndex_))
         painter.fillRect(cellOf(hoverIndex_), blackAlpha(64));
-    if (pressedIndex_ >= 0 && pressedIndex_ < int(items_.size()) && !items_[size_t(pressedIndex_)]->selected)
+    if (pressedIndex_ >= 0 && pressedIndex_ < list_.size() && !list_.selected(pressedIndex_))
         painter.fillRect(cellOf(pressedIndex_), blackAlpha(96));
-    if (currIndex_ >= 0 && currIndex_ < int(items_.size())) {
+    if (list_.valid(list_.current())) {
         painter.setPen(QPen(blackAlpha(128), 1));
         painter.setBrush(Qt::NoBrush);
-        const QRect cell = cellOf(currIndex_);
+        const QRect cell = cellOf(list_.current());
         painter.drawRect(QRect(cell.x(), cell.y(), s - 1, s + c - 1));
     }
     if (dropLineShown_) {

@@ -19,7 +19,7 @@
 #include <set>
 
 VLImgThumb::VLImgThumb(QWidget* parent) : QWidget(parent, Qt::WindowFlags()) {
-    const bool synchronised = VLBase_CreateLock(&itemsLock_) == 0 && VLBase_CreateLock(&queueLock_) == 0 &&
+    const bool synchronised = list_.synchronised() && VLBase_CreateLock(&queueLock_) == 0 &&
                               VLBase_CreateLock(&itemSizeLock_) == 0 &&
                               VLBase_CreateEvent(0, 0, &loadEvent_) == 0;
     setFocusPolicy(Qt::ClickFocus);
@@ -50,7 +50,7 @@ VLImgThumb::~VLImgThumb() {
     VLBase_SetEvent(loadEvent_);
     if (loader_) VLBase_CloseThread(loader_);
     if (loadEvent_) VLBase_DestroyEvent(loadEvent_);
-    for (VLLock lock : {itemSizeLock_, queueLock_, itemsLock_})
+    for (VLLock lock : {itemSizeLock_, queueLock_})
         if (lock) VLBase_DestroyLock(lock);
     qDebug() << "~VLImgThumb";
 }
@@ -87,21 +87,6 @@ void VLImgThumb::rehitTestCursor() {
     hoverPart_ = part;
 }
 
-int VLImgThumb::indexOfPath(const QString& path) const {
-    for (size_t i = 0; i < items_.size(); ++i) {
-        if (items_[i]->path == path) return int(i);
-    }
-    return -1;
-}
-
-std::vector<int> VLImgThumb::selectedIndexes() const {
-    std::vector<int> result;
-    for (size_t i = 0; i < items_.size(); ++i) {
-        if (items_[i]->selected) result.push_back(int(i));
-    }
-    return result;
-}
-
 void VLImgThumb::queueAppend(const QString& path) {
     {
         ThumbLockGuard guard(queueLock_);
@@ -124,60 +109,9 @@ void VLImgThumb::queueRemove(const QString& path) {
     loadQueue_.removeOne(path);
 }
 
-void VLImgThumb::eraseItemAt(int index) {
-    ThumbLockGuard guard(itemsLock_);
-    delete items_[size_t(index)];
-    items_.erase(items_.begin() + index);
-}
-
-void VLImgThumb::moveItemUnderLock(int from, int to) {
-    ThumbLockGuard guard(itemsLock_);
-    ThumbItem* item = items_[size_t(from)];
-    items_.erase(items_.begin() + from);
-    items_.insert(items_.begin() + to, item);
-}
-
-bool VLImgThumb::selectOnly(int index) {
-    bool changed = false;
-    for (size_t i = 0; i < items_.size(); ++i) {
-        const bool want = int(i) == index;
-        if (items_[i]->selected != want) {
-            items_[i]->selected = want;
-            changed = true;
-        }
-    }
-    return changed;
-}
-
-bool VLImgThumb::selectRange(int from, int to) {
-    const int low = std::min(from, to);
-    const int high = std::max(from, to);
-    bool changed = false;
-    for (size_t i = 0; i < items_.size(); ++i) {
-        const bool want = int(i) >= low && int(i) <= high;
-        if (items_[i]->selected != want) {
-            items_[i]->selected = want;
-            changed = true;
-        }
-    }
-    return changed;
-}
-
-bool VLImgThumb::setAllSelected(bool selected) {
-    bool changed = false;
-    for (ThumbItem* item : items_) {
-        if (item->selected != selected) {
-            item->selected = selected;
-            changed = true;
-        }
-    }
-    return changed;
-}
-
 void VLImgThumb::relayoutKeepingOffsets() {
-    const thumb_layout::LayoutResult layout =
-        thumb_layout::computeLayout(width(), height(), gap_, bars_.scrollSize(), itemSize(), captionHeight_,
-                                    layoutType_, int(items_.size()));
+    const thumb_layout::LayoutResult layout = thumb_layout::computeLayout(
+        width(), height(), gap_, bars_.scrollSize(), itemSize(), captionHeight_, layoutType_, list_.size());
     hBarShown_ = layout.hBar;
     vBarShown_ = layout.vBar;
     content_.right = content_.left + layout.width;
@@ -197,11 +131,11 @@ int VLImgThumb::itemSize() const {
 // ---- insertion ----
 
 int VLImgThumb::addItem(const QString& fileName, bool setCurrent) {
-    return insertItems(QStringList{fileName}, int(items_.size()), true, setCurrent);
+    return insertItems(QStringList{fileName}, list_.size(), true, setCurrent);
 }
 
 int VLImgThumb::addItems(const QStringList& fileNames, bool setCurrent) {
-    return insertItems(fileNames, int(items_.size()), true, setCurrent);
+    return insertItems(fileNames, list_.size(), true, setCurrent);
 }
 
 int VLImgThumb::insertItem(const QString& fileName, int pos, bool setCurrent) {
@@ -223,7 +157,7 @@ bool askToMove(QWidget* parent, const QString& text) {
 } // namespace
 
 int VLImgThumb::insertItems(const QStringList& fileNames, int pos, bool askMoveToEnd, bool setCurrent) {
-    const int count = int(items_.size());
+    const int count = list_.size();
     if (pos < 0 || pos > count) return 3;
 
     QStringList accepted;
@@ -234,7 +168,7 @@ int VLImgThumb::insertItems(const QStringList& fileNames, int pos, bool askMoveT
         if (path.isEmpty() || !QFileInfo(path).isFile() || seen.count(path) || !hasImageType(path)) continue;
         seen.insert(path);
         accepted.append(path);
-        if (indexOfPath(path) >= 0) anyListed = true;
+        if (list_.indexOf(path) >= 0) anyListed = true;
     }
     if (accepted.isEmpty()) {
         if (!fileNames.isEmpty())
@@ -248,7 +182,7 @@ int VLImgThumb::insertItems(const QStringList& fileNames, int pos, bool askMoveT
     bool move = false;
     if (anyListed) {
         if (accepted.size() == 1) {
-            const int listedAt = indexOfPath(accepted.front());
+            const int listedAt = list_.indexOf(accepted.front());
             if (pos == listedAt || pos == listedAt + 1) {
                 userPrompts().inform(this, QMessageBox::Information, tr("tips"), tr("file have been loaded"));
             } else {
@@ -265,40 +199,34 @@ int VLImgThumb::insertItems(const QStringList& fileNames, int pos, bool askMoveT
     }
     if (!self) return 1;
     // The message boxes ran an event loop: the list may have changed meanwhile.
-    if (pos > int(items_.size())) pos = int(items_.size());
+    if (pos > list_.size()) pos = list_.size();
 
     resetInteractionState();
-    const int oldCount = int(items_.size());
-    const int oldCurrent = currIndex_;
-    const QString oldCurrentPath = oldCurrent >= 0 ? items_[size_t(oldCurrent)]->path : QString();
-    const std::vector<int> oldSelected = selectedIndexes();
-    setAllSelected(false);
+    const int oldCount = list_.size();
+    const int oldCurrent = list_.current();
+    const QString oldCurrentPath = list_.currentPath();
+    const std::vector<int> oldSelected = list_.selectedIndexes();
+    list_.setAllSelected(false);
 
     int j = pos;
     bool placed = false;
     for (const QString& path : accepted) {
-        const int listedAt = indexOfPath(path);
+        const int listedAt = list_.indexOf(path);
         if (listedAt < 0) {
-            auto* item = new ThumbItem;
-            item->path = path;
-            item->selected = true;
-            {
-                ThumbLockGuard guard(itemsLock_);
-                items_.insert(items_.begin() + j, item);
-            }
+            list_.insert(j, path);
             queueAppend(path);
             ++j;
             placed = true;
         } else if (move) {
-            items_[size_t(listedAt)]->selected = true;
+            list_.setSelected(listedAt, true);
             if (listedAt < j) --j;
-            moveItemUnderLock(listedAt, j);
+            list_.move(listedAt, j);
             ++j;
             placed = true;
         } else {
-            items_[size_t(listedAt)]->selected = true;
-            currIndex_ = listedAt;
-            anchorIndex_ = listedAt;
+            list_.setSelected(listedAt, true);
+            list_.setCurrent(listedAt);
+            list_.setAnchor(listedAt);
             if (layoutValid_) {
                 ensureItemVisible(listedAt);
                 clampContent();
@@ -308,8 +236,8 @@ int VLImgThumb::insertItems(const QStringList& fileNames, int pos, bool askMoveT
     if (placed) {
         const int last = j - 1;
         if (setCurrent) {
-            currIndex_ = last;
-            anchorIndex_ = last;
+            list_.setCurrent(last);
+            list_.setAnchor(last);
         }
         relayoutKeepingOffsets();
         layoutValid_ = true;
@@ -319,11 +247,12 @@ int VLImgThumb::insertItems(const QStringList& fileNames, int pos, bool askMoveT
     rehitTestCursor();
     update();
 
-    const int newCount = int(items_.size());
+    const int newCount = list_.size();
     if (newCount != oldCount) emit itemCountChanged(newCount);
-    const QString newCurrentPath = currIndex_ >= 0 ? items_[size_t(currIndex_)]->path : QString();
-    if (currIndex_ != oldCurrent || newCurrentPath != oldCurrentPath) emit currItemChanged(currIndex_);
-    if (selectedIndexes() != oldSelected) emit itemSelectingChanged();
+    const QString newCurrentPath = list_.currentPath();
+    if (list_.current() != oldCurrent || newCurrentPath != oldCurrentPath)
+        emit currItemChanged(list_.current());
+    if (list_.selectedIndexes() != oldSelected) emit itemSelectingChanged();
     return 0;
 }
 
@@ -335,7 +264,7 @@ int VLImgThumb::removeItem(int index, int removeType) {
 
 int VLImgThumb::removeItems(const std::vector<int>& indexes, int removeType) {
     if (isBusy()) return 1;
-    const int count = int(items_.size());
+    const int count = list_.size();
     std::vector<int> collected;
     for (int index : indexes) {
         if (index < 0 || index >= count) return 3;
@@ -344,30 +273,11 @@ int VLImgThumb::removeItems(const std::vector<int>& indexes, int removeType) {
     }
     if (collected.empty()) return 3;
 
-    const int oldCurrent = currIndex_;
-    bool selectionLost = false;
-    for (size_t k = 0; k < collected.size(); ++k) {
-        const int index = collected[k];
-        ThumbItem* item = items_[size_t(index)];
-        selectionLost = selectionLost || item->selected;
-        const QString path = item->path;
-        queueRemove(path);
-        if (removeType == 2) QFile::remove(path);
-        eraseItemAt(index);
-        if (currIndex_ == index) {
-            currIndex_ = -1;
-        } else if (currIndex_ > index) {
-            --currIndex_;
-        }
-        if (anchorIndex_ == index) {
-            anchorIndex_ = -1;
-        } else if (anchorIndex_ > index) {
-            --anchorIndex_;
-        }
-        for (size_t later = k + 1; later < collected.size(); ++later) {
-            if (collected[later] > index) --collected[later];
-        }
-    }
+    const int oldCurrent = list_.current();
+    const bool selectionLost = list_.remove(collected, [removeType, this](const ThumbItem& item) {
+        queueRemove(item.path);
+        if (removeType == 2) QFile::remove(item.path);
+    });
 
     relayoutKeepingOffsets();
     if (content_.width() < 1 || content_.height() < 1) {
@@ -380,28 +290,23 @@ int VLImgThumb::removeItems(const std::vector<int>& indexes, int removeType) {
     }
     rehitTestCursor();
     update();
-    emit itemCountChanged(int(items_.size()));
-    if (currIndex_ != oldCurrent) emit currItemChanged(currIndex_);
+    emit itemCountChanged(list_.size());
+    if (list_.current() != oldCurrent) emit currItemChanged(list_.current());
     if (selectionLost) emit itemSelectingChanged();
     return 0;
 }
 
 int VLImgThumb::removeAllItems(int removeType) {
-    if (items_.empty()) return 0;
+    if (list_.empty()) return 0;
     resetInteractionState();
     {
         ThumbLockGuard guard(queueLock_);
         loadQueue_.clear();
     }
-    const bool hadCurrent = currIndex_ >= 0;
-    bool anySelected = false;
-    while (!items_.empty()) {
-        anySelected = anySelected || items_.front()->selected;
-        if (removeType == 2) QFile::remove(items_.front()->path);
-        eraseItemAt(0);
-    }
-    currIndex_ = -1;
-    anchorIndex_ = -1;
+    const bool hadCurrent = list_.current() >= 0;
+    const bool anySelected = list_.clear([removeType](const ThumbItem& item) {
+        if (removeType == 2) QFile::remove(item.path);
+    });
     hBarShown_ = false;
     vBarShown_ = false;
     layoutValid_ = false;
@@ -419,104 +324,60 @@ int VLImgThumb::removeAllItems(int removeType) {
 int VLImgThumb::collectListed(const QStringList& fileNames, QStringList* paths) const {
     for (const QString& name : fileNames) {
         const QString path = standardiseFileName(name);
-        if (indexOfPath(path) >= 0 && !paths->contains(path)) paths->append(path);
+        if (list_.indexOf(path) >= 0 && !paths->contains(path)) paths->append(path);
     }
     return paths->size();
 }
 
 int VLImgThumb::moveItems(const QStringList& fileNames, int pos) {
-    if (pos < 0 || pos > int(items_.size())) return 3;
+    if (pos < 0 || pos > list_.size()) return 3;
     QStringList paths;
     if (collectListed(fileNames, &paths) == 0) return 3;
     resetInteractionState();
-    const int oldCurrent = currIndex_;
-    const QString currentPath = currIndex_ >= 0 ? items_[size_t(currIndex_)]->path : QString();
-    const QString anchorPath = anchorIndex_ >= 0 ? items_[size_t(anchorIndex_)]->path : QString();
-    const std::vector<int> oldSelected = selectedIndexes();
-
-    int k = pos;
-    for (const QString& path : paths) {
-        const int i = indexOfPath(path);
-        if (i < k) --k;
-        moveItemUnderLock(i, k);
-        ++k;
-    }
-    currIndex_ = currentPath.isNull() ? -1 : indexOfPath(currentPath);
-    anchorIndex_ = anchorPath.isNull() ? -1 : indexOfPath(anchorPath);
-    if (currIndex_ >= 0 && layoutValid_) {
-        ensureItemVisible(currIndex_);
+    const int oldCurrent = list_.current();
+    const std::vector<int> oldSelected = list_.selectedIndexes();
+    list_.moveRun(paths, pos);
+    if (list_.current() >= 0 && layoutValid_) {
+        ensureItemVisible(list_.current());
         clampContent();
     }
     rehitTestCursor();
     update();
-    if (currIndex_ != oldCurrent) emit currItemChanged(currIndex_);
-    if (selectedIndexes() != oldSelected) emit itemSelectingChanged();
+    if (list_.current() != oldCurrent) emit currItemChanged(list_.current());
+    if (list_.selectedIndexes() != oldSelected) emit itemSelectingChanged();
     return 0;
 }
 
 int VLImgThumb::moveItemsTo(const QStringList& fileNames, int index) {
-    if (index < 0 || index >= int(items_.size())) return 3;
+    if (index < 0 || index >= list_.size()) return 3;
     QStringList paths;
     if (collectListed(fileNames, &paths) == 0) return 3;
     resetInteractionState();
-    const int oldCurrent = currIndex_;
-    const QString currentPath = currIndex_ >= 0 ? items_[size_t(currIndex_)]->path : QString();
-    const QString anchorPath = anchorIndex_ >= 0 ? items_[size_t(anchorIndex_)]->path : QString();
-    const std::vector<int> oldSelected = selectedIndexes();
-    {
-        ThumbLockGuard guard(itemsLock_);
-        std::vector<ThumbItem*> taken;
-        for (const QString& path : paths) {
-            const int i = indexOfPath(path);
-            taken.push_back(items_[size_t(i)]);
-            items_.erase(items_.begin() + i);
-        }
-        const size_t at = std::min(size_t(index), items_.size());
-        items_.insert(items_.begin() + long(at), taken.begin(), taken.end());
-    }
-    currIndex_ = currentPath.isNull() ? -1 : indexOfPath(currentPath);
-    anchorIndex_ = anchorPath.isNull() ? -1 : indexOfPath(anchorPath);
+    const int oldCurrent = list_.current();
+    const std::vector<int> oldSelected = list_.selectedIndexes();
+    list_.moveBlock(paths, index);
     if (layoutValid_) {
         ensureItemVisible(index);
         clampContent();
     }
     rehitTestCursor();
     update();
-    if (currIndex_ != oldCurrent) emit currItemChanged(currIndex_);
-    if (selectedIndexes() != oldSelected) emit itemSelectingChanged();
+    if (list_.current() != oldCurrent) emit currItemChanged(list_.current());
+    if (list_.selectedIndexes() != oldSelected) emit itemSelectingChanged();
     return 0;
 }
 
-namespace {
-
-int sortedIndex(int index, int count) {
-    return index % 2 == 0 ? index / 2 : count - (index + 1) / 2;
-}
-
-} // namespace
-
 int VLImgThumb::sortItems() {
     if (isBusy()) return 1;
-    const int count = int(items_.size());
-    const int oldCurrent = currIndex_;
-    std::vector<ThumbItem*> sorted;
-    for (int i = 0; i < count; i += 2)
-        sorted.push_back(items_[size_t(i)]);
-    for (int i = count % 2 == 0 ? count - 1 : count - 2; i >= 1; i -= 2)
-        sorted.push_back(items_[size_t(i)]);
-    {
-        ThumbLockGuard guard(itemsLock_);
-        items_.swap(sorted);
-    }
-    if (currIndex_ >= 0) currIndex_ = sortedIndex(currIndex_, count);
-    if (anchorIndex_ >= 0) anchorIndex_ = sortedIndex(anchorIndex_, count);
-    if (currIndex_ >= 0 && layoutValid_) {
-        ensureItemVisible(currIndex_);
+    const int oldCurrent = list_.current();
+    list_.sort();
+    if (list_.current() >= 0 && layoutValid_) {
+        ensureItemVisible(list_.current());
         clampContent();
     }
     rehitTestCursor();
     update();
-    if (currIndex_ != oldCurrent) emit currItemChanged(currIndex_);
+    if (list_.current() != oldCurrent) emit currItemChanged(list_.current());
     return 0;
 }
 
@@ -524,14 +385,11 @@ int VLImgThumb::sortItems() {
 
 int VLImgThumb::renameItem(int index, const QString& newFileName) {
     if (isBusy()) return 1;
-    if (index < 0 || index >= int(items_.size())) return 3;
+    if (index < 0 || index >= list_.size()) return 3;
     const QString newPath = standardiseFileName(newFileName);
-    if (newPath.isEmpty() || !QFileInfo(newPath).isFile() || indexOfPath(newPath) >= 0) return 1;
-    const QString oldPath = items_[size_t(index)]->path;
-    {
-        ThumbLockGuard guard(itemsLock_);
-        items_[size_t(index)]->path = newPath;
-    }
+    if (newPath.isEmpty() || !QFileInfo(newPath).isFile() || list_.indexOf(newPath) >= 0) return 1;
+    const QString oldPath = list_.path(index);
+    list_.rename(index, newPath);
     queueToFront(oldPath, newPath);
     update();
     return 0;
@@ -539,31 +397,31 @@ int VLImgThumb::renameItem(int index, const QString& newFileName) {
 
 int VLImgThumb::refreshItem(int index) {
     if (isBusy()) return 1;
-    if (index < 0 || index >= int(items_.size())) return 3;
-    const QString path = items_[size_t(index)]->path;
+    if (index < 0 || index >= list_.size()) return 3;
+    const QString path = list_.path(index);
     queueToFront(path, path);
     return 0;
 }
 
 int VLImgThumb::refreshItemByName(const QString& fileName) {
     if (fileName.isEmpty()) return 3;
-    return refreshItem(indexOfPath(standardiseFileName(fileName)));
+    return refreshItem(list_.indexOf(standardiseFileName(fileName)));
 }
 
 int VLImgThumb::setCurrItem(int index) {
     if (isBusy()) return 1;
-    if (index < 0 || index >= int(items_.size())) return 3;
-    const int oldCurrent = currIndex_;
-    currIndex_ = index;
-    anchorIndex_ = index;
-    const bool selectionChanged = selectOnly(index);
+    if (index < 0 || index >= list_.size()) return 3;
+    const int oldCurrent = list_.current();
+    list_.setCurrent(index);
+    list_.setAnchor(index);
+    const bool selectionChanged = list_.selectOnly(index);
     if (layoutValid_) {
         ensureItemVisible(index);
         clampContent();
     }
     rehitTestCursor();
     update();
-    if (currIndex_ != oldCurrent) emit currItemChanged(currIndex_);
+    if (list_.current() != oldCurrent) emit currItemChanged(list_.current());
     if (selectionChanged) emit itemSelectingChanged();
     return 0;
 }
@@ -572,9 +430,8 @@ int VLImgThumb::setLayoutType(int type) {
     if (isBusy()) return 1;
     if (type == layoutType_) return 0;
     layoutType_ = type;
-    const thumb_layout::LayoutResult layout =
-        thumb_layout::computeLayout(width(), height(), gap_, bars_.scrollSize(), itemSize(), captionHeight_,
-                                    layoutType_, int(items_.size()));
+    const thumb_layout::LayoutResult layout = thumb_layout::computeLayout(
+        width(), height(), gap_, bars_.scrollSize(), itemSize(), captionHeight_, layoutType_, list_.size());
     hBarShown_ = layout.hBar;
     vBarShown_ = layout.vBar;
     if (layout.width > 0 && layout.height > 0) {
@@ -594,30 +451,24 @@ int VLImgThumb::setLayoutType(int type) {
 
 int VLImgThumb::getItemCount(int* count) {
     if (!count) return 3;
-    *count = int(items_.size());
+    *count = list_.size();
     return 0;
 }
 
 int VLImgThumb::getItemFileName(int index, QString* fileName) {
-    if (!fileName || index < 0 || index >= int(items_.size())) return 3;
-    *fileName = items_[size_t(index)]->path;
+    if (!fileName || index < 0 || index >= list_.size()) return 3;
+    *fileName = list_.path(index);
     return 0;
 }
 
 int VLImgThumb::getItemSelect(int index, bool* select) {
-    if (!select || index < 0 || index >= int(items_.size())) return 3;
-    *select = items_[size_t(index)]->selected;
+    if (!select || index < 0 || index >= list_.size()) return 3;
+    *select = list_.selected(index);
     return 0;
 }
 
 bool VLImgThumb::itemImageInfo(int index, int* width, int* height, QSize* thumbnailSize) const {
-    ThumbLockGuard guard(itemsLock_);
-    if (index < 0 || index >= int(items_.size())) return false;
-    const ThumbItem* item = items_[size_t(index)];
-    *width = item->width;
-    *height = item->height;
-    *thumbnailSize = item->thumbnail ? item->thumbnail->size() : QSize();
-    return true;
+    return list_.imageInfo(index, width, height, thumbnailSize);
 }
 
 int VLImgThumb::pendingLoadCount() const {
@@ -635,7 +486,7 @@ QStringList VLImgThumb::pendingLoads() const {
 int VLImgThumb::numberSetter(int value, int low, int high, int& field) {
     if (isBusy()) return 1;
     if (value < low || value > high) return 3;
-    if (!items_.empty()) return 1;
+    if (!list_.empty()) return 1;
     field = value;
     return 0;
 }
@@ -643,7 +494,7 @@ int VLImgThumb::numberSetter(int value, int low, int high, int& field) {
 int VLImgThumb::setItemSize(int size) {
     if (isBusy()) return 1;
     if (size < 60 || size > 240) return 3;
-    if (!items_.empty()) return 1;
+    if (!list_.empty()) return 1;
     if (size == itemSize()) return 0;
     {
         ThumbLockGuard guard(itemSizeLock_);
@@ -663,7 +514,7 @@ int VLImgThumb::setItemTextHeight(int height) {
 int VLImgThumb::setMinScrollSliderLength(int length) {
     if (isBusy()) return 1;
     if (!PageScrollBars::validMinSliderLength(length)) return 3;
-    if (!items_.empty()) return 1;
+    if (!list_.empty()) return 1;
     bars_.setMinSliderLength(length);
     update();
     return 0;
@@ -672,7 +523,7 @@ int VLImgThumb::setMinScrollSliderLength(int length) {
 int VLImgThumb::setScrollSize(int size) {
     if (isBusy()) return 1;
     if (!PageScrollBars::validScrollSize(size)) return 3;
-    if (!items_.empty()) return 1;
+    if (!list_.empty()) return 1;
     bars_.setScrollSize(size);
     update();
     return 0;
@@ -683,7 +534,7 @@ void VLImgThumb::remakeScaledDefault() {
 }
 
 int VLImgThumb::setDefItemImage(const QImage* image) {
-    if (isBusy() || !items_.empty()) return 1;
+    if (isBusy() || !list_.empty()) return 1;
     if (!image) {
         defaultPicture_.reset();
         scaledDefaultPicture_.reset();
@@ -699,7 +550,7 @@ int VLImgThumb::setDefItemImage(const QImage* image) {
 }
 
 bool VLImgThumb::pictureSetterRefused() const {
-    return isBusy() || !items_.empty();
+    return isBusy() || !list_.empty();
 }
 
 int VLImgThumb::setNullScrollImage(const QImage* image) {

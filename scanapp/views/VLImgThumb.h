@@ -2,8 +2,8 @@
 
 #include "PageScrollBars.h"
 #include "StretchRect.h"
-#include "ThumbItem.h"
 #include "ThumbLayout.h"
+#include "ThumbList.h"
 
 #include <VLBase.h>
 
@@ -73,8 +73,8 @@ public:
     // Read-only views for the owner and tests.
     int itemSize() const;
     int layoutType() const { return layoutType_; }
-    int currentIndex() const { return currIndex_; }
-    int anchorIndex() const { return anchorIndex_; }
+    int currentIndex() const { return list_.current(); }
+    int anchorIndex() const { return list_.anchor(); }
     int hoverIndex() const { return hoverIndex_; }
     bool isBusy() const;
     bool hBarShown() const { return hBarShown_; }
@@ -149,13 +149,9 @@ private:
 
     void resetInteractionState();
     void rehitTestCursor();
-    int indexOfPath(const QString& path) const;
-    std::vector<int> selectedIndexes() const;
     void queueAppend(const QString& path);
     void queueToFront(const QString& oldPath, const QString& newPath);
     void queueRemove(const QString& path);
-    void eraseItemAt(int index);
-    void moveItemUnderLock(int from, int to);
     void relayoutKeepingOffsets();
     void ensureItemVisible(int index);
     void ensureLineVisible(const QPoint& p1, const QPoint& p2);
@@ -167,15 +163,12 @@ private:
     // What the scroll bars show now.
     ScrollBarFrame barFrame() const;
     void startDrag();
-    bool selectOnly(int index);
-    bool selectRange(int from, int to);
-    bool setAllSelected(bool selected);
     bool pictureSetterRefused() const;
     int numberSetter(int value, int low, int high, int& field);
     int Lr() const { return thumb_layout::roundAway(content_.left); }
     int Tr() const { return thumb_layout::roundAway(content_.top); }
 
-    VLLock itemsLock_ = nullptr;
+    ThumbList list_; // items, selection, current item and anchor; its lock guards what the loader reads
     VLLock queueLock_ = nullptr;
     VLLock itemSizeLock_ = nullptr;
     VLEvent loadEvent_ = nullptr;
@@ -187,14 +180,11 @@ private:
     PageScrollBars bars_; // look, thickness and minimum slider length of the scroll bars
     int layoutType_ = 2;
     bool mouseInside_ = false;
-    int currIndex_ = -1;
     int hoverIndex_ = -1;
     int pressedIndex_ = -1;
-    int anchorIndex_ = -1;
     std::atomic<bool> stop_{false};
     VLThread loader_ = nullptr;
-    std::vector<ThumbItem*> items_; // changed under the items lock
-    QStringList loadQueue_;         // under the queue lock
+    QStringList loadQueue_; // under the queue lock
     bool hBarShown_ = false;
     bool vBarShown_ = false;
     bool layoutValid_ = false;
