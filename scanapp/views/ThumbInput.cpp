@@ -134,21 +134,17 @@ void VLImgThumb::mouseMoveEvent(QMouseEvent* event) {
             selectionChanged = list_.setSelected(i, touched) || selectionChanged;
         }
         if (pos.x() < 0) {
-            content_.left -= pos.x();
-            content_.right -= pos.x();
+            content_.moveBy(-pos.x(), 0);
             clampContent();
         } else if (pos.x() > width()) {
-            content_.left -= pos.x() - width();
-            content_.right -= pos.x() - width();
+            content_.moveBy(-(pos.x() - width()), 0);
             clampContent();
         }
         if (pos.y() < 0) {
-            content_.top -= pos.y();
-            content_.bottom -= pos.y();
+            content_.moveBy(0, -pos.y());
             clampContent();
         } else if (pos.y() > height()) {
-            content_.top -= pos.y() - height();
-            content_.bottom -= pos.y() - height();
+            content_.moveBy(0, -(pos.y() - height()));
             clampContent();
         }
     }
@@ -157,11 +153,9 @@ void VLImgThumb::mouseMoveEvent(QMouseEvent* event) {
         const int moved = horizontal ? pos.x() - lastDragPos_.x() : pos.y() - lastDragPos_.y();
         const double delta = bars_.sliderDragDistance(barFrame(), horizontal, moved);
         if (horizontal) {
-            content_.left -= delta;
-            content_.right -= delta;
+            content_.moveBy(-delta, 0);
         } else {
-            content_.top -= delta;
-            content_.bottom -= delta;
+            content_.moveBy(0, -delta);
         }
         clampContent();
         lastDragPos_ = pos;
@@ -219,17 +213,13 @@ void VLImgThumb::mouseReleaseEvent(QMouseEvent* event) {
         if (releasePart == part) {
             const double step = itemSize() * 0.5;
             if (part == 3) {
-                content_.left += step;
-                content_.right += step;
+                content_.moveBy(step, 0);
             } else if (part == 4) {
-                content_.left -= step;
-                content_.right -= step;
+                content_.moveBy(-step, 0);
             } else if (part == 7) {
-                content_.top += step;
-                content_.bottom += step;
+                content_.moveBy(0, step);
             } else if (part == 8) {
-                content_.top -= step;
-                content_.bottom -= step;
+                content_.moveBy(0, -step);
             }
             clampContent();
         }
@@ -284,7 +274,7 @@ void VLImgThumb::resetMouseState() {
 }
 
 void VLImgThumb::wheelEvent(QWheelEvent* event) {
-    if (isBusy() || !layoutValid_) return;
+    if (isBusy() || !content_.valid) return;
     const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
     if (modifierOf(QGuiApplication::keyboardModifiers()) == Modifier::Ctrl) {
         if (delta > 0) {
@@ -296,11 +286,9 @@ void VLImgThumb::wheelEvent(QWheelEvent* event) {
     }
     const double step = delta > 0 ? itemSize() * 0.5 : -itemSize() * 0.5;
     if (layoutType_ == 0) {
-        content_.left += step;
-        content_.right += step;
+        content_.moveBy(step, 0);
     } else {
-        content_.top += step;
-        content_.bottom += step;
+        content_.moveBy(0, step);
     }
     clampContent();
     rehitTestCursor();
@@ -378,7 +366,7 @@ int VLImgThumb::dropPosition(const QPoint& point, bool* lineShown, QPoint* p1, Q
     *lineShown = false;
     if (!dragOver_) return -1;
     if (bars_.partAt(barFrame(), point) != kNoPart) return -1;
-    if (!layoutValid_) return 0;
+    if (!content_.valid) return 0;
     const int g = gap_;
     const int s = itemSize();
     const int c = captionHeight_;

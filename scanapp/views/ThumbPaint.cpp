@@ -89,7 +89,7 @@ QRect VLImgThumb::vSliderRect() const {
 
 int VLImgThumb::hitTest(const QPoint& point, int* part) const {
     *part = 0;
-    if (!layoutValid_ || isBusy() || !mouseInside_) return -1;
+    if (!content_.valid || isBusy() || !mouseInside_) return -1;
     *part = bars_.partAt(barFrame(), point);
     if (*part != kNoPart) return -1;
     const int s = itemSize();
@@ -104,14 +104,14 @@ int VLImgThumb::hitTest(const QPoint& point, int* part) const {
 }
 
 int VLImgThumb::itemsPerRow() const {
-    if (!layoutValid_) return 0;
+    if (!content_.valid) return 0;
     if (layoutType_ == 0) return list_.size();
     if (layoutType_ == 1) return 1;
     return thumb_layout::gridColumns(content_.width(), gap_, itemSize());
 }
 
 int VLImgThumb::rowCount() const {
-    if (!layoutValid_) return 0;
+    if (!content_.valid) return 0;
     if (layoutType_ == 0) return 1;
     if (layoutType_ == 1) return list_.size();
     return thumb_layout::roundAway((content_.height() - gap_) / (gap_ + itemSize() + captionHeight_));
@@ -141,18 +141,14 @@ void VLImgThumb::ensureRectVisible(int X, int Y, int R, int Bt) {
     const int W = width();
     const int H = height();
     if (X < g && R + (g - X) <= W - g - vb) {
-        content_.left += g - X;
-        content_.right += g - X;
+        content_.moveBy(g - X, 0);
     } else if (R > W - g - vb && X - (R - (W - g - vb)) >= g) {
-        content_.left -= R - (W - g - vb);
-        content_.right -= R - (W - g - vb);
+        content_.moveBy(-(R - (W - g - vb)), 0);
     }
     if (Y < g && Bt + (g - Y) <= H - g - hb) {
-        content_.top += g - Y;
-        content_.bottom += g - Y;
+        content_.moveBy(0, g - Y);
     } else if (Bt > H - g - hb && Y - (Bt - (H - g - hb)) >= g) {
-        content_.top -= Bt - (H - g - hb);
-        content_.bottom -= Bt - (H - g - hb);
+        content_.moveBy(0, -(Bt - (H - g - hb)));
     }
 }
 
@@ -172,7 +168,7 @@ void VLImgThumb::ensureLineVisible(const QPoint& p1, const QPoint& p2) {
 
 void VLImgThumb::resizeEvent(QResizeEvent*) {
     resetInteractionState();
-    if (layoutValid_) {
+    if (content_.valid) {
         relayoutKeepingOffsets();
         clampContent();
         rehitTestCursor();
@@ -215,7 +211,7 @@ void VLImgThumb::paintEvent(QPaintEvent*) {
     const int W = width();
     const int H = height();
     painter.fillRect(QRect(0, 0, W, H), QColor::fromRgba(kBackground));
-    if (!layoutValid_) return;
+    if (!content_.valid) return;
     const int s = itemSize();
     const int c = captionHeight_;
     const QRect widgetRect(0, 0, W, H);

@@ -120,7 +120,7 @@ void VLImgThumb::relayoutKeepingOffsets() {
 
 void VLImgThumb::clampContent() {
     thumb_layout::clampContent(width(), height(), bars_.scrollSize(), layoutType_, hBarShown_, vBarShown_,
-                               layoutValid_, content_);
+                               content_.valid, content_);
 }
 
 int VLImgThumb::itemSize() const {
@@ -227,7 +227,7 @@ int VLImgThumb::insertItems(const QStringList& fileNames, int pos, bool askMoveT
             list_.setSelected(listedAt, true);
             list_.setCurrent(listedAt);
             list_.setAnchor(listedAt);
-            if (layoutValid_) {
+            if (content_.valid) {
                 ensureItemVisible(listedAt);
                 clampContent();
             }
@@ -240,7 +240,7 @@ int VLImgThumb::insertItems(const QStringList& fileNames, int pos, bool askMoveT
             list_.setAnchor(last);
         }
         relayoutKeepingOffsets();
-        layoutValid_ = true;
+        content_.valid = true;
         ensureItemVisible(last);
         clampContent();
     }
@@ -281,10 +281,9 @@ int VLImgThumb::removeItems(const std::vector<int>& indexes, int removeType) {
 
     relayoutKeepingOffsets();
     if (content_.width() < 1 || content_.height() < 1) {
-        layoutValid_ = false;
         hBarShown_ = false;
         vBarShown_ = false;
-        content_ = thumb_layout::ContentRect();
+        content_ = ScrollRect();
     } else {
         clampContent();
     }
@@ -309,8 +308,7 @@ int VLImgThumb::removeAllItems(int removeType) {
     });
     hBarShown_ = false;
     vBarShown_ = false;
-    layoutValid_ = false;
-    content_ = thumb_layout::ContentRect();
+    content_ = ScrollRect();
     rehitTestCursor();
     update();
     emit itemCountChanged(0);
@@ -337,7 +335,7 @@ int VLImgThumb::moveItems(const QStringList& fileNames, int pos) {
     const int oldCurrent = list_.current();
     const std::vector<int> oldSelected = list_.selectedIndexes();
     list_.moveRun(paths, pos);
-    if (list_.current() >= 0 && layoutValid_) {
+    if (list_.current() >= 0 && content_.valid) {
         ensureItemVisible(list_.current());
         clampContent();
     }
@@ -356,7 +354,7 @@ int VLImgThumb::moveItemsTo(const QStringList& fileNames, int index) {
     const int oldCurrent = list_.current();
     const std::vector<int> oldSelected = list_.selectedIndexes();
     list_.moveBlock(paths, index);
-    if (layoutValid_) {
+    if (content_.valid) {
         ensureItemVisible(index);
         clampContent();
     }
@@ -371,7 +369,7 @@ int VLImgThumb::sortItems() {
     if (isBusy()) return 1;
     const int oldCurrent = list_.current();
     list_.sort();
-    if (list_.current() >= 0 && layoutValid_) {
+    if (list_.current() >= 0 && content_.valid) {
         ensureItemVisible(list_.current());
         clampContent();
     }
@@ -415,7 +413,7 @@ int VLImgThumb::setCurrItem(int index) {
     list_.setCurrent(index);
     list_.setAnchor(index);
     const bool selectionChanged = list_.selectOnly(index);
-    if (layoutValid_) {
+    if (content_.valid) {
         ensureItemVisible(index);
         clampContent();
     }
@@ -435,12 +433,10 @@ int VLImgThumb::setLayoutType(int type) {
     hBarShown_ = layout.hBar;
     vBarShown_ = layout.vBar;
     if (layout.width > 0 && layout.height > 0) {
-        layoutValid_ = true;
-        content_ = thumb_layout::ContentRect{0, 0, double(layout.width), double(layout.height)};
+        content_ = ScrollRect{0, 0, double(layout.width), double(layout.height), true};
         clampContent();
     } else {
-        layoutValid_ = false;
-        content_ = thumb_layout::ContentRect();
+        content_ = ScrollRect();
     }
     rehitTestCursor();
     update();

@@ -79,8 +79,8 @@ public:
     bool isBusy() const;
     bool hBarShown() const { return hBarShown_; }
     bool vBarShown() const { return vBarShown_; }
-    bool layoutValid() const { return layoutValid_; }
-    thumb_layout::ContentRect contentRect() const { return content_; }
+    bool layoutValid() const { return content_.valid; }
+    ScrollRect contentRect() const { return content_; }
     // Full size and thumbnail size of an item, read under the items lock; false for a bad index.
     bool itemImageInfo(int index, int* width, int* height, QSize* thumbnailSize) const;
     int pendingLoadCount() const;
@@ -187,8 +187,7 @@ private:
     QStringList loadQueue_; // under the queue lock
     bool hBarShown_ = false;
     bool vBarShown_ = false;
-    bool layoutValid_ = false;
-    thumb_layout::ContentRect content_;
+    ScrollRect content_; // valid while the items are laid out
     int hoverPart_ = 0;
     int pressedPart_ = 0;
     QPoint lastDragPos_{-1, -1};

@@ -89,7 +89,7 @@ int VLImgView::clearImage() {
     releaseImage();
     hBarShown_ = false;
     vBarShown_ = false;
-    rect_ = view_geometry::PictureRect{};
+    rect_ = ScrollRect{};
     updateCursor();
     redraw();
     emit scaleChanged(0);
@@ -181,8 +181,7 @@ int VLImgView::zoomIn(const QPoint* pos) {
 
 int VLImgView::zoomOut(const QPoint* pos) {
     if (isBusy() || !image_ || !rect_.valid) return 1;
-    const view_geometry::PictureRect fitted =
-        view_geometry::fit(width(), height(), imageWidth(), imageHeight());
+    const ScrollRect fitted = view_geometry::fit(width(), height(), imageWidth(), imageHeight());
     if (!fitted.valid) return 1;
     const bool additive = QGuiApplication::keyboardModifiers() == Qt::ControlModifier;
     view_geometry::Size next;
@@ -370,10 +369,7 @@ bool VLImgView::pixelUnder(const QPoint& point, QPoint* pixel) const {
 
 void VLImgView::moveBy(double dx, double dy) {
     if (!rect_.valid) return;
-    rect_.left += dx;
-    rect_.right += dx;
-    rect_.top += dy;
-    rect_.bottom += dy;
+    rect_.moveBy(dx, dy);
     clampPicture();
 }
 

@@ -67,7 +67,7 @@ public:
     bool hBarShown() const { return hBarShown_; }
     bool vBarShown() const { return vBarShown_; }
     bool colorInfoEnabled() const { return colorInfo_; }
-    view_geometry::PictureRect pictureRect() const { return rect_; }
+    ScrollRect pictureRect() const { return rect_; }
     // Shown width divided by the image width; 0 without a picture.
     double scale() const;
     int hoveredPart() const { return hoverPart_; }
@@ -128,7 +128,7 @@ private:
     vl::ImagePtr image_;
     QImage picture_;
     QImage scaledPicture_; // the picture at the shown size while it is drawn smaller than real size
-    view_geometry::PictureRect rect_;
+    ScrollRect rect_;
     int hoverPart_ = kNoPart;
     int pressedPart_ = kNoPart;
     QPoint sliderAnchor_{-1, -1};
