@@ -38,19 +38,6 @@ QPoint VLImgThumb::itemPos(int index) const {
     return QPoint(g + (index % k) * (g + s), g + (index / k) * (g + s + c));
 }
 
-ScrollBarFrame VLImgThumb::barFrame() const {
-    ScrollBarFrame frame;
-    frame.width = width();
-    frame.height = height();
-    frame.hShown = hBarShown_;
-    frame.vShown = vBarShown_;
-    frame.left = content_.left;
-    frame.contentWidth = content_.width();
-    frame.top = content_.top;
-    frame.contentHeight = content_.height();
-    return frame;
-}
-
 QRect VLImgThumb::hBarRect() const {
     return bars_.hBarRect(barFrame());
 }

@@ -18,7 +18,7 @@
 #include <array>
 #include <set>
 
-VLImgThumb::VLImgThumb(QWidget* parent) : QWidget(parent, Qt::WindowFlags()) {
+VLImgThumb::VLImgThumb(QWidget* parent) : PagedWidget(parent) {
     const bool synchronised = list_.synchronised() && VLBase_CreateLock(&queueLock_) == 0 &&
                               VLBase_CreateLock(&itemSizeLock_) == 0 &&
                               VLBase_CreateEvent(0, 0, &loadEvent_) == 0;
@@ -507,24 +507,6 @@ int VLImgThumb::setItemTextHeight(int height) {
     return result;
 }
 
-int VLImgThumb::setMinScrollSliderLength(int length) {
-    if (isBusy()) return 1;
-    if (!PageScrollBars::validMinSliderLength(length)) return 3;
-    if (!list_.empty()) return 1;
-    bars_.setMinSliderLength(length);
-    update();
-    return 0;
-}
-
-int VLImgThumb::setScrollSize(int size) {
-    if (isBusy()) return 1;
-    if (!PageScrollBars::validScrollSize(size)) return 3;
-    if (!list_.empty()) return 1;
-    bars_.setScrollSize(size);
-    update();
-    return 0;
-}
-
 void VLImgThumb::remakeScaledDefault() {
     scaledDefaultPicture_ = scaleToFit(defaultPicture_.get(), itemSize());
 }
@@ -541,77 +523,6 @@ int VLImgThumb::setDefItemImage(const QImage* image) {
     if (copy->isNull()) return 1;
     defaultPicture_ = std::move(copy);
     remakeScaledDefault();
-    update();
-    return 0;
-}
-
-bool VLImgThumb::pictureSetterRefused() const {
-    return isBusy() || !list_.empty();
-}
-
-int VLImgThumb::setNullScrollImage(const QImage* image) {
-    if (pictureSetterRefused()) return 1;
-    bars_.setCorner(image);
-    update();
-    return 0;
-}
-
-int VLImgThumb::setHScrollImage(const QImage* image, const StretchRect* rect) {
-    if (pictureSetterRefused()) return 1;
-    bars_.setHTrack(image, rect);
-    update();
-    return 0;
-}
-
-int VLImgThumb::setVScrollImage(const QImage* image, const StretchRect* rect) {
-    if (pictureSetterRefused()) return 1;
-    bars_.setVTrack(image, rect);
-    update();
-    return 0;
-}
-
-int VLImgThumb::setLeftImage(const QImage* normal, const QImage* hot, const QImage* push) {
-    if (pictureSetterRefused()) return 1;
-    bars_.setArrow(PageScrollBars::Arrow::Left, normal, hot, push);
-    update();
-    return 0;
-}
-
-int VLImgThumb::setRightImage(const QImage* normal, const QImage* hot, const QImage* push) {
-    if (pictureSetterRefused()) return 1;
-    bars_.setArrow(PageScrollBars::Arrow::Right, normal, hot, push);
-    update();
-    return 0;
-}
-
-int VLImgThumb::setTopImage(const QImage* normal, const QImage* hot, const QImage* push) {
-    if (pictureSetterRefused()) return 1;
-    bars_.setArrow(PageScrollBars::Arrow::Up, normal, hot, push);
-    update();
-    return 0;
-}
-
-int VLImgThumb::setBottomImage(const QImage* normal, const QImage* hot, const QImage* push) {
-    if (pictureSetterRefused()) return 1;
-    bars_.setArrow(PageScrollBars::Arrow::Down, normal, hot, push);
-    update();
-    return 0;
-}
-
-int VLImgThumb::setHScrollSliderImage(const QImage* normal, const StretchRect* normalRect, const QImage* hot,
-                                      const StretchRect* hotRect, const QImage* push,
-                                      const StretchRect* pushRect) {
-    if (pictureSetterRefused()) return 1;
-    bars_.setHSlider({normal, hot, push}, {normalRect, hotRect, pushRect});
-    update();
-    return 0;
-}
-
-int VLImgThumb::setVScrollSliderImage(const QImage* normal, const StretchRect* normalRect, const QImage* hot,
-                                      const StretchRect* hotRect, const QImage* push,
-                                      const StretchRect* pushRect) {
-    if (pictureSetterRefused()) return 1;
-    bars_.setVSlider({normal, hot, push}, {normalRect, hotRect, pushRect});
     update();
     return 0;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "PageScrollBars.h"
-#include "StretchRect.h"
+#include "PagedWidget.h"
 #include "ThumbLayout.h"
 #include "ThumbList.h"
 
@@ -12,7 +11,6 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
 #include <atomic>
 #include <array>
@@ -22,9 +20,10 @@
 class QPainter;
 
 // The page list: square thumbnails of image files with running numbers and captions, laid out in a
-// row, a column or a wrapping grid, with self-drawn scroll bars. A loader thread makes the thumbnails.
+// row, a column or a wrapping grid, with self-drawn scroll bars (PagedWidget). The items, selection,
+// current item and anchor are a ThumbList; a loader thread makes the thumbnails.
 // Operations answer 0 done, 1 refused (busy or their own condition), 3 invalid argument.
-class VLImgThumb : public QWidget {
+class VLImgThumb : public PagedWidget {
     Q_OBJECT
 
 public:
@@ -55,20 +54,7 @@ public:
 
     int setItemSize(int size);
     int setItemTextHeight(int height);
-    int setMinScrollSliderLength(int length);
-    int setScrollSize(int size);
     int setDefItemImage(const QImage* image);
-    int setNullScrollImage(const QImage* image);
-    int setHScrollImage(const QImage* image, const StretchRect* rect);
-    int setVScrollImage(const QImage* image, const StretchRect* rect);
-    int setLeftImage(const QImage* normal, const QImage* hot, const QImage* push);
-    int setRightImage(const QImage* normal, const QImage* hot, const QImage* push);
-    int setTopImage(const QImage* normal, const QImage* hot, const QImage* push);
-    int setBottomImage(const QImage* normal, const QImage* hot, const QImage* push);
-    int setHScrollSliderImage(const QImage* normal, const StretchRect* normalRect, const QImage* hot,
-                              const StretchRect* hotRect, const QImage* push, const StretchRect* pushRect);
-    int setVScrollSliderImage(const QImage* normal, const StretchRect* normalRect, const QImage* hot,
-                              const StretchRect* hotRect, const QImage* push, const StretchRect* pushRect);
 
     // Read-only views for the owner and tests.
     int itemSize() const;
@@ -76,9 +62,7 @@ public:
     int currentIndex() const { return list_.current(); }
     int anchorIndex() const { return list_.anchor(); }
     int hoverIndex() const { return hoverIndex_; }
-    bool isBusy() const;
-    bool hBarShown() const { return hBarShown_; }
-    bool vBarShown() const { return vBarShown_; }
+    bool isBusy() const override;
     bool layoutValid() const { return content_.valid; }
     ScrollRect contentRect() const { return content_; }
     // Full size and thumbnail size of an item, read under the items lock; false for a bad index.
@@ -123,6 +107,9 @@ public slots:
     void on_updateItem();
 
 protected:
+    bool holdsContent() const override { return !list_.empty(); }
+    void lookChanged() override { update(); }
+
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -160,10 +147,7 @@ private:
     int collectListed(const QStringList& fileNames, QStringList* paths) const;
     void remakeScaledDefault();
     int zoomBy(bool in);
-    // What the scroll bars show now.
-    ScrollBarFrame barFrame() const;
     void startDrag();
-    bool pictureSetterRefused() const;
     int numberSetter(int value, int low, int high, int& field);
     int Lr() const { return thumb_layout::roundAway(content_.left); }
     int Tr() const { return thumb_layout::roundAway(content_.top); }
@@ -177,7 +161,6 @@ private:
     int captionHeight_ = 20;
     std::unique_ptr<QImage> defaultPicture_;
     std::unique_ptr<QImage> scaledDefaultPicture_;
-    PageScrollBars bars_; // look, thickness and minimum slider length of the scroll bars
     int layoutType_ = 2;
     bool mouseInside_ = false;
     int hoverIndex_ = -1;
@@ -185,9 +168,6 @@ private:
     std::atomic<bool> stop_{false};
     VLThread loader_ = nullptr;
     QStringList loadQueue_; // under the queue lock
-    bool hBarShown_ = false;
-    bool vBarShown_ = false;
-    ScrollRect content_; // valid while the items are laid out
     int hoverPart_ = 0;
     int pressedPart_ = 0;
     QPoint lastDragPos_{-1, -1};
