@@ -1,59 +1,12 @@
-// Page list: construction, look setters and the editing operations.
+// Page list: the state every other part stands on (interaction state, load queue, item size, layout
+// and clamping), geometry, hit test and scrolling into view.
 #include "VLImgThumb.h"
 
-#include "ScaleToFit.h"
-#include "ConfigAccess.h"
 #include "ThumbLock.h"
-#include "UserPrompts.h"
-
-#include <VLImgFmt.h>
 
 #include <QCursor>
-#include <QDebug>
-#include <QFile>
-#include <QFileInfo>
-#include <QPointer>
 
 #include <algorithm>
-#include <array>
-#include <set>
-
-VLImgThumb::VLImgThumb(QWidget* parent) : PagedWidget(parent) {
-    const bool synchronised = list_.synchronised() && VLBase_CreateLock(&queueLock_) == 0 &&
-                              VLBase_CreateLock(&itemSizeLock_) == 0 &&
-                              VLBase_CreateEvent(0, 0, &loadEvent_) == 0;
-    setFocusPolicy(Qt::ClickFocus);
-    setAttribute(Qt::WA_MouseTracking, true);
-    setAcceptDrops(true);
-    connect(this, &VLImgThumb::updateItem, this, &VLImgThumb::on_updateItem, Qt::QueuedConnection);
-    // Without its locks and wake-up event the loader would race the list: the list then works
-    // without thumbnails, single-threaded.
-    if (!synchronised) {
-        qWarning() << "VLImgThumb: no locks for the thumbnail loader; thumbnails are not made";
-        return;
-    }
-    if (VLBase_OpenThread(&VLImgThumb::loaderThread, this, &loader_) != 0) {
-        loader_ = nullptr;
-        qWarning() << "VLImgThumb: the thumbnail loader did not start; thumbnails are not made";
-    }
-}
-
-// Emits nothing: the owner may be half destroyed already.
-VLImgThumb::~VLImgThumb() {
-    blockSignals(true);
-    removeAllItems(0);
-    {
-        ThumbLockGuard guard(queueLock_);
-        loadQueue_.clear();
-    }
-    stop_ = true;
-    VLBase_SetEvent(loadEvent_);
-    if (loader_) VLBase_CloseThread(loader_);
-    if (loadEvent_) VLBase_DestroyEvent(loadEvent_);
-    for (VLLock lock : {itemSizeLock_, queueLock_})
-        if (lock) VLBase_DestroyLock(lock);
-    qDebug() << "~VLImgThumb";
-}
 
 void VLImgThumb::on_updateItem() {
     update();
@@ -128,401 +81,127 @@ int VLImgThumb::itemSize() const {
     return itemSize_;
 }
 
-// ---- insertion ----
+// ---- geometry ----
 
-int VLImgThumb::addItem(const QString& fileName, bool setCurrent) {
-    return insertItems(QStringList{fileName}, list_.size(), true, setCurrent);
+QPoint VLImgThumb::itemPos(int index) const {
+    const int g = gap_;
+    const int s = itemSize();
+    const int c = captionHeight_;
+    if (layoutType_ == 0) return QPoint(g + index * (g + s), g);
+    if (layoutType_ == 1) return QPoint(g, g + index * (g + s + c));
+    const int k = std::max(1, thumb_layout::gridColumns(content_.width(), g, s));
+    return QPoint(g + (index % k) * (g + s), g + (index / k) * (g + s + c));
 }
 
-int VLImgThumb::addItems(const QStringList& fileNames, bool setCurrent) {
-    return insertItems(fileNames, list_.size(), true, setCurrent);
+QRect VLImgThumb::hBarRect() const {
+    return bars_.hBarRect(barFrame());
 }
 
-int VLImgThumb::insertItem(const QString& fileName, int pos, bool setCurrent) {
-    return insertItems(QStringList{fileName}, pos, false, setCurrent);
+QRect VLImgThumb::leftButtonRect() const {
+    return bars_.leftButtonRect(barFrame());
 }
 
-namespace {
-
-bool hasImageType(const QString& path) {
-    uint32_t type = 0;
-    if (VLImgFmt_GetImgFmtTypeFromFileName(path.toLocal8Bit().constData(), &type) != 0) return false;
-    return type != 0;
+QRect VLImgThumb::rightButtonRect() const {
+    return bars_.rightButtonRect(barFrame());
 }
 
-bool askToMove(QWidget* parent, const QString& text) {
-    return userPrompts().askYesNo(parent, QMessageBox::Question, VLImgThumb::tr("Question"), text);
+QRect VLImgThumb::vBarRect() const {
+    return bars_.vBarRect(barFrame());
 }
 
-} // namespace
+QRect VLImgThumb::topButtonRect() const {
+    return bars_.topButtonRect(barFrame());
+}
 
-int VLImgThumb::insertItems(const QStringList& fileNames, int pos, bool askMoveToEnd, bool setCurrent) {
-    const int count = list_.size();
-    if (pos < 0 || pos > count) return 3;
+QRect VLImgThumb::bottomButtonRect() const {
+    return bars_.bottomButtonRect(barFrame());
+}
 
-    QStringList accepted;
-    std::set<QString> seen;
-    bool anyListed = false;
-    for (const QString& name : fileNames) {
-        const QString path = standardiseFileName(name);
-        if (path.isEmpty() || !QFileInfo(path).isFile() || seen.count(path) || !hasImageType(path)) continue;
-        seen.insert(path);
-        accepted.append(path);
-        if (list_.indexOf(path) >= 0) anyListed = true;
+QRect VLImgThumb::cornerRect() const {
+    return bars_.cornerRect(barFrame());
+}
+
+QRect VLImgThumb::hSliderRect() const {
+    return bars_.hSliderRect(barFrame());
+}
+
+QRect VLImgThumb::vSliderRect() const {
+    return bars_.vSliderRect(barFrame());
+}
+
+int VLImgThumb::hitTest(const QPoint& point, int* part) const {
+    *part = 0;
+    if (!content_.valid || isBusy() || !mouseInside_) return -1;
+    *part = bars_.partAt(barFrame(), point);
+    if (*part != kNoPart) return -1;
+    const int s = itemSize();
+    const int c = captionHeight_;
+    for (int i = 0; i < list_.size(); ++i) {
+        const QPoint cell = itemPos(i) + QPoint(Lr(), Tr());
+        if (point.x() >= cell.x() && point.x() < cell.x() + s && point.y() >= cell.y() &&
+            point.y() < cell.y() + s + c)
+            return i;
     }
-    if (accepted.isEmpty()) {
-        if (!fileNames.isEmpty())
-            userPrompts().inform(this, QMessageBox::Information, tr("tips"), tr("unsupported file format"));
-        return 3;
+    return -1;
+}
+
+int VLImgThumb::itemsPerRow() const {
+    if (!content_.valid) return 0;
+    if (layoutType_ == 0) return list_.size();
+    if (layoutType_ == 1) return 1;
+    return thumb_layout::gridColumns(content_.width(), gap_, itemSize());
+}
+
+int VLImgThumb::rowCount() const {
+    if (!content_.valid) return 0;
+    if (layoutType_ == 0) return 1;
+    if (layoutType_ == 1) return list_.size();
+    return thumb_layout::roundAway((content_.height() - gap_) / (gap_ + itemSize() + captionHeight_));
+}
+
+int VLImgThumb::rowOfItem(int index) const {
+    if (layoutType_ == 0) return 0;
+    if (layoutType_ == 1) return index;
+    const int k = itemsPerRow();
+    return k > 0 ? index / k : 0;
+}
+
+int VLImgThumb::itemsInRow(int row) const {
+    const int n = list_.size();
+    if (layoutType_ == 0) return n;
+    if (layoutType_ == 1) return 1;
+    const int k = itemsPerRow();
+    return n < (row + 1) * k ? n - row * k : k;
+}
+
+// ---- scrolling into view ----
+
+void VLImgThumb::ensureRectVisible(int X, int Y, int R, int Bt) {
+    const int g = gap_;
+    const int vb = vBarShown_ ? bars_.scrollSize() : 0;
+    const int hb = hBarShown_ ? bars_.scrollSize() : 0;
+    const int W = width();
+    const int H = height();
+    if (X < g && R + (g - X) <= W - g - vb) {
+        content_.moveBy(g - X, 0);
+    } else if (R > W - g - vb && X - (R - (W - g - vb)) >= g) {
+        content_.moveBy(-(R - (W - g - vb)), 0);
     }
-
-    // A box runs an event loop, in which the list may be deleted (a queued deletion): it is not
-    // touched again then.
-    const QPointer<VLImgThumb> self(this);
-    bool move = false;
-    if (anyListed) {
-        if (accepted.size() == 1) {
-            const int listedAt = list_.indexOf(accepted.front());
-            if (pos == listedAt || pos == listedAt + 1) {
-                userPrompts().inform(this, QMessageBox::Information, tr("tips"), tr("file have been loaded"));
-            } else {
-                move = askToMove(this, askMoveToEnd ? tr("file have been loaded, do you want to move to end?")
-                                                    : tr("file have been loaded, do you want to move to "
-                                                         "specified location?"));
-            }
-        } else {
-            move =
-                askToMove(this, askMoveToEnd ? tr("some files have been loaded, do you want to move to end?")
-                                             : tr("some files have been loaded, do you want to move to "
-                                                  "specified location?"));
-        }
+    if (Y < g && Bt + (g - Y) <= H - g - hb) {
+        content_.moveBy(0, g - Y);
+    } else if (Bt > H - g - hb && Y - (Bt - (H - g - hb)) >= g) {
+        content_.moveBy(0, -(Bt - (H - g - hb)));
     }
-    if (!self) return 1;
-    // The message boxes ran an event loop: the list may have changed meanwhile.
-    if (pos > list_.size()) pos = list_.size();
-
-    resetInteractionState();
-    const int oldCount = list_.size();
-    const int oldCurrent = list_.current();
-    const QString oldCurrentPath = list_.currentPath();
-    const std::vector<int> oldSelected = list_.selectedIndexes();
-    list_.setAllSelected(false);
-
-    int j = pos;
-    bool placed = false;
-    for (const QString& path : accepted) {
-        const int listedAt = list_.indexOf(path);
-        if (listedAt < 0) {
-            list_.insert(j, path);
-            queueAppend(path);
-            ++j;
-            placed = true;
-        } else if (move) {
-            list_.setSelected(listedAt, true);
-            if (listedAt < j) --j;
-            list_.move(listedAt, j);
-            ++j;
-            placed = true;
-        } else {
-            list_.setSelected(listedAt, true);
-            list_.setCurrent(listedAt);
-            list_.setAnchor(listedAt);
-            if (content_.valid) {
-                ensureItemVisible(listedAt);
-                clampContent();
-            }
-        }
-    }
-    if (placed) {
-        const int last = j - 1;
-        if (setCurrent) {
-            list_.setCurrent(last);
-            list_.setAnchor(last);
-        }
-        relayoutKeepingOffsets();
-        content_.valid = true;
-        ensureItemVisible(last);
-        clampContent();
-    }
-    rehitTestCursor();
-    update();
-
-    const int newCount = list_.size();
-    if (newCount != oldCount) emit itemCountChanged(newCount);
-    const QString newCurrentPath = list_.currentPath();
-    if (list_.current() != oldCurrent || newCurrentPath != oldCurrentPath)
-        emit currItemChanged(list_.current());
-    if (list_.selectedIndexes() != oldSelected) emit itemSelectingChanged();
-    return 0;
 }
 
-// ---- removal ----
-
-int VLImgThumb::removeItem(int index, int removeType) {
-    return removeItems(std::vector<int>{index}, removeType);
+void VLImgThumb::ensureItemVisible(int index) {
+    if (index < 0 || index >= list_.size()) return;
+    const int s = itemSize();
+    const QPoint cell = itemPos(index) + QPoint(Lr(), Tr());
+    ensureRectVisible(cell.x(), cell.y(), cell.x() + s, cell.y() + s + captionHeight_);
 }
 
-int VLImgThumb::removeItems(const std::vector<int>& indexes, int removeType) {
-    if (isBusy()) return 1;
-    const int count = list_.size();
-    std::vector<int> collected;
-    for (int index : indexes) {
-        if (index < 0 || index >= count) return 3;
-        if (std::find(collected.begin(), collected.end(), index) == collected.end())
-            collected.push_back(index);
-    }
-    if (collected.empty()) return 3;
-
-    const int oldCurrent = list_.current();
-    const bool selectionLost = list_.remove(collected, [removeType, this](const ThumbItem& item) {
-        queueRemove(item.path);
-        if (removeType == 2) QFile::remove(item.path);
-    });
-
-    relayoutKeepingOffsets();
-    if (content_.width() < 1 || content_.height() < 1) {
-        hBarShown_ = false;
-        vBarShown_ = false;
-        content_ = ScrollRect();
-    } else {
-        clampContent();
-    }
-    rehitTestCursor();
-    update();
-    emit itemCountChanged(list_.size());
-    if (list_.current() != oldCurrent) emit currItemChanged(list_.current());
-    if (selectionLost) emit itemSelectingChanged();
-    return 0;
-}
-
-int VLImgThumb::removeAllItems(int removeType) {
-    if (list_.empty()) return 0;
-    resetInteractionState();
-    {
-        ThumbLockGuard guard(queueLock_);
-        loadQueue_.clear();
-    }
-    const bool hadCurrent = list_.current() >= 0;
-    const bool anySelected = list_.clear([removeType](const ThumbItem& item) {
-        if (removeType == 2) QFile::remove(item.path);
-    });
-    hBarShown_ = false;
-    vBarShown_ = false;
-    content_ = ScrollRect();
-    rehitTestCursor();
-    update();
-    emit itemCountChanged(0);
-    if (hadCurrent) emit currItemChanged(-1);
-    if (anySelected) emit itemSelectingChanged();
-    return 0;
-}
-
-// ---- moving and sorting ----
-
-int VLImgThumb::collectListed(const QStringList& fileNames, QStringList* paths) const {
-    for (const QString& name : fileNames) {
-        const QString path = standardiseFileName(name);
-        if (list_.indexOf(path) >= 0 && !paths->contains(path)) paths->append(path);
-    }
-    return paths->size();
-}
-
-int VLImgThumb::moveItems(const QStringList& fileNames, int pos) {
-    if (pos < 0 || pos > list_.size()) return 3;
-    QStringList paths;
-    if (collectListed(fileNames, &paths) == 0) return 3;
-    resetInteractionState();
-    const int oldCurrent = list_.current();
-    const std::vector<int> oldSelected = list_.selectedIndexes();
-    list_.moveRun(paths, pos);
-    if (list_.current() >= 0 && content_.valid) {
-        ensureItemVisible(list_.current());
-        clampContent();
-    }
-    rehitTestCursor();
-    update();
-    if (list_.current() != oldCurrent) emit currItemChanged(list_.current());
-    if (list_.selectedIndexes() != oldSelected) emit itemSelectingChanged();
-    return 0;
-}
-
-int VLImgThumb::moveItemsTo(const QStringList& fileNames, int index) {
-    if (index < 0 || index >= list_.size()) return 3;
-    QStringList paths;
-    if (collectListed(fileNames, &paths) == 0) return 3;
-    resetInteractionState();
-    const int oldCurrent = list_.current();
-    const std::vector<int> oldSelected = list_.selectedIndexes();
-    list_.moveBlock(paths, index);
-    if (content_.valid) {
-        ensureItemVisible(index);
-        clampContent();
-    }
-    rehitTestCursor();
-    update();
-    if (list_.current() != oldCurrent) emit currItemChanged(list_.current());
-    if (list_.selectedIndexes() != oldSelected) emit itemSelectingChanged();
-    return 0;
-}
-
-int VLImgThumb::sortItems() {
-    if (isBusy()) return 1;
-    const int oldCurrent = list_.current();
-    list_.sort();
-    if (list_.current() >= 0 && content_.valid) {
-        ensureItemVisible(list_.current());
-        clampContent();
-    }
-    rehitTestCursor();
-    update();
-    if (list_.current() != oldCurrent) emit currItemChanged(list_.current());
-    return 0;
-}
-
-// ---- renaming, refreshing, current item, layout ----
-
-int VLImgThumb::renameItem(int index, const QString& newFileName) {
-    if (isBusy()) return 1;
-    if (index < 0 || index >= list_.size()) return 3;
-    const QString newPath = standardiseFileName(newFileName);
-    if (newPath.isEmpty() || !QFileInfo(newPath).isFile() || list_.indexOf(newPath) >= 0) return 1;
-    const QString oldPath = list_.path(index);
-    list_.rename(index, newPath);
-    queueToFront(oldPath, newPath);
-    update();
-    return 0;
-}
-
-int VLImgThumb::refreshItem(int index) {
-    if (isBusy()) return 1;
-    if (index < 0 || index >= list_.size()) return 3;
-    const QString path = list_.path(index);
-    queueToFront(path, path);
-    return 0;
-}
-
-int VLImgThumb::refreshItemByName(const QString& fileName) {
-    if (fileName.isEmpty()) return 3;
-    return refreshItem(list_.indexOf(standardiseFileName(fileName)));
-}
-
-int VLImgThumb::setCurrItem(int index) {
-    if (isBusy()) return 1;
-    if (index < 0 || index >= list_.size()) return 3;
-    const int oldCurrent = list_.current();
-    list_.setCurrent(index);
-    list_.setAnchor(index);
-    const bool selectionChanged = list_.selectOnly(index);
-    if (content_.valid) {
-        ensureItemVisible(index);
-        clampContent();
-    }
-    rehitTestCursor();
-    update();
-    if (list_.current() != oldCurrent) emit currItemChanged(list_.current());
-    if (selectionChanged) emit itemSelectingChanged();
-    return 0;
-}
-
-int VLImgThumb::setLayoutType(int type) {
-    if (isBusy()) return 1;
-    if (type == layoutType_) return 0;
-    layoutType_ = type;
-    const thumb_layout::LayoutResult layout = thumb_layout::computeLayout(
-        width(), height(), gap_, bars_.scrollSize(), itemSize(), captionHeight_, layoutType_, list_.size());
-    hBarShown_ = layout.hBar;
-    vBarShown_ = layout.vBar;
-    if (layout.width > 0 && layout.height > 0) {
-        content_ = ScrollRect{0, 0, double(layout.width), double(layout.height), true};
-        clampContent();
-    } else {
-        content_ = ScrollRect();
-    }
-    rehitTestCursor();
-    update();
-    return 0;
-}
-
-// ---- getters ----
-
-int VLImgThumb::getItemCount(int* count) {
-    if (!count) return 3;
-    *count = list_.size();
-    return 0;
-}
-
-int VLImgThumb::getItemFileName(int index, QString* fileName) {
-    if (!fileName || index < 0 || index >= list_.size()) return 3;
-    *fileName = list_.path(index);
-    return 0;
-}
-
-int VLImgThumb::getItemSelect(int index, bool* select) {
-    if (!select || index < 0 || index >= list_.size()) return 3;
-    *select = list_.selected(index);
-    return 0;
-}
-
-bool VLImgThumb::itemImageInfo(int index, int* width, int* height, QSize* thumbnailSize) const {
-    return list_.imageInfo(index, width, height, thumbnailSize);
-}
-
-int VLImgThumb::pendingLoadCount() const {
-    ThumbLockGuard guard(queueLock_);
-    return loadQueue_.size();
-}
-
-QStringList VLImgThumb::pendingLoads() const {
-    ThumbLockGuard guard(queueLock_);
-    return loadQueue_;
-}
-
-// ---- look setters ----
-
-int VLImgThumb::numberSetter(int value, int low, int high, int& field) {
-    if (isBusy()) return 1;
-    if (value < low || value > high) return 3;
-    if (!list_.empty()) return 1;
-    field = value;
-    return 0;
-}
-
-int VLImgThumb::setItemSize(int size) {
-    if (isBusy()) return 1;
-    if (size < 60 || size > 240) return 3;
-    if (!list_.empty()) return 1;
-    if (size == itemSize()) return 0;
-    {
-        ThumbLockGuard guard(itemSizeLock_);
-        itemSize_ = size;
-    }
-    remakeScaledDefault();
-    update();
-    return 0;
-}
-
-int VLImgThumb::setItemTextHeight(int height) {
-    const int result = numberSetter(height, 0, 40, captionHeight_);
-    if (result == 0) update();
-    return result;
-}
-
-void VLImgThumb::remakeScaledDefault() {
-    scaledDefaultPicture_ = scaleToFit(defaultPicture_.get(), itemSize());
-}
-
-int VLImgThumb::setDefItemImage(const QImage* image) {
-    if (isBusy() || !list_.empty()) return 1;
-    if (!image) {
-        defaultPicture_.reset();
-        scaledDefaultPicture_.reset();
-        update();
-        return 0;
-    }
-    auto copy = std::make_unique<QImage>(image->copy());
-    if (copy->isNull()) return 1;
-    defaultPicture_ = std::move(copy);
-    remakeScaledDefault();
-    update();
-    return 0;
+void VLImgThumb::ensureLineVisible(const QPoint& p1, const QPoint& p2) {
+    ensureRectVisible(std::min(p1.x(), p2.x()) + Lr(), std::min(p1.y(), p2.y()) + Tr(),
+                      std::max(p1.x(), p2.x()) + Lr(), std::max(p1.y(), p2.y()) + Tr());
 }
