@@ -39,7 +39,7 @@ void VLImgThumb::mousePressEvent(QMouseEvent* event) {
         }
         return;
     }
-    const int oldCurrent = currIndex_;
+    const int oldCurrent = list_.current();
     bool selectionChanged = false;
     const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
     const Modifier modifier = modifierOf(modifiers);
@@ -47,50 +47,56 @@ void VLImgThumb::mousePressEvent(QMouseEvent* event) {
     pressModifiers_ = int(modifiers);
     pressIndex_ = index;
     if (index >= 0) {
-        ThumbItem* item = items_[size_t(index)];
+        // Makes the item current, pressed and the anchor of range selections.
+        const auto pressOn = [this](int at) {
+            list_.setCurrent(at);
+            list_.setAnchor(at);
+            pressedIndex_ = at;
+        };
         if (event->button() == Qt::RightButton) {
             if (modifier != Modifier::Ctrl) {
-                if (!item->selected) selectionChanged = selectOnly(index);
-                currIndex_ = pressedIndex_ = anchorIndex_ = index;
+                if (!list_.selected(index)) selectionChanged = list_.selectOnly(index);
+                pressOn(index);
             }
         } else if (modifier == Modifier::Ctrl) {
-            currIndex_ = pressedIndex_ = anchorIndex_ = index;
+            pressOn(index);
         } else if (modifier == Modifier::Shift) {
-            selectionChanged = anchorIndex_ < 0 ? selectOnly(index) : selectRange(anchorIndex_, index);
-            currIndex_ = pressedIndex_ = index;
+            selectionChanged =
+                list_.anchor() < 0 ? list_.selectOnly(index) : list_.selectRange(list_.anchor(), index);
+            list_.setCurrent(index);
+            pressedIndex_ = index;
         } else {
-            if (!item->selected) selectionChanged = selectOnly(index);
-            currIndex_ = pressedIndex_ = anchorIndex_ = index;
+            if (!list_.selected(index)) selectionChanged = list_.selectOnly(index);
+            pressOn(index);
         }
-        if (event->button() == Qt::LeftButton && currIndex_ == index) {
+        if (event->button() == Qt::LeftButton && list_.current() == index) {
             pressMode_ = 1;
             pressPos_ = event->pos();
         }
         ensureItemVisible(index);
         clampContent();
         rehitTestCursor();
-    } else if (event->button() == Qt::LeftButton && !items_.empty()) {
+    } else if (event->button() == Qt::LeftButton && !list_.empty()) {
         pressMode_ = 2;
         pressPos_ = event->pos();
     }
     update();
-    if (currIndex_ != oldCurrent) emit currItemChanged(currIndex_);
+    if (list_.current() != oldCurrent) emit currItemChanged(list_.current());
     if (selectionChanged) emit itemSelectingChanged();
 }
 
 void VLImgThumb::startDrag() {
     QList<QUrl> urls;
-    for (const ThumbItem* item : items_) {
-        if (item->selected) urls.append(QUrl::fromLocalFile(item->path));
-    }
+    for (int i : list_.selectedIndexes())
+        urls.append(QUrl::fromLocalFile(list_.path(i)));
     auto* drag = new QDrag(this);
     auto* mime = new QMimeData;
     mime->setUrls(urls);
     drag->setMimeData(mime);
     QImage source;
     {
-        ThumbLockGuard guard(itemsLock_);
-        const ThumbItem* current = currIndex_ >= 0 ? items_[size_t(currIndex_)] : nullptr;
+        const ThumbLockGuard guard = list_.lock();
+        const ThumbItem* current = list_.current() >= 0 ? &list_.at(list_.current()) : nullptr;
         if (current && current->thumbnail) {
             source = *current->thumbnail;
         } else if (scaledDefaultPicture_) {
@@ -123,29 +129,22 @@ void VLImgThumb::mouseMoveEvent(QMouseEvent* event) {
             QPoint(std::min(rubberBandAnchor_.x(), point.x()), std::min(rubberBandAnchor_.y(), point.y())),
             QPoint(std::max(rubberBandAnchor_.x(), point.x()), std::max(rubberBandAnchor_.y(), point.y())));
         rubberBandShown_ = true;
-        for (int i = 0; i < int(items_.size()); ++i) {
+        for (int i = 0; i < list_.size(); ++i) {
             const bool touched = QRect(itemPos(i), QSize(s, s + c)).intersects(rubberBand_);
-            if (items_[size_t(i)]->selected != touched) {
-                items_[size_t(i)]->selected = touched;
-                selectionChanged = true;
-            }
+            selectionChanged = list_.setSelected(i, touched) || selectionChanged;
         }
         if (pos.x() < 0) {
-            content_.left -= pos.x();
-            content_.right -= pos.x();
+            content_.moveBy(-pos.x(), 0);
             clampContent();
         } else if (pos.x() > width()) {
-            content_.left -= pos.x() - width();
-            content_.right -= pos.x() - width();
+            content_.moveBy(-(pos.x() - width()), 0);
             clampContent();
         }
         if (pos.y() < 0) {
-            content_.top -= pos.y();
-            content_.bottom -= pos.y();
+            content_.moveBy(0, -pos.y());
             clampContent();
         } else if (pos.y() > height()) {
-            content_.top -= pos.y() - height();
-            content_.bottom -= pos.y() - height();
+            content_.moveBy(0, -(pos.y() - height()));
             clampContent();
         }
     }
@@ -154,11 +153,9 @@ void VLImgThumb::mouseMoveEvent(QMouseEvent* event) {
         const int moved = horizontal ? pos.x() - lastDragPos_.x() : pos.y() - lastDragPos_.y();
         const double delta = bars_.sliderDragDistance(barFrame(), horizontal, moved);
         if (horizontal) {
-            content_.left -= delta;
-            content_.right -= delta;
+            content_.moveBy(-delta, 0);
         } else {
-            content_.top -= delta;
-            content_.bottom -= delta;
+            content_.moveBy(0, -delta);
         }
         clampContent();
         lastDragPos_ = pos;
@@ -170,7 +167,7 @@ void VLImgThumb::mouseMoveEvent(QMouseEvent* event) {
         hoverIndex_ = hitTest(pos, &part);
         hoverPart_ = part;
     } else if (pressMode_ == 1) {
-        if (leftHeld && farEnough && currIndex_ >= 0 && items_[size_t(currIndex_)]->selected) startDrag();
+        if (leftHeld && farEnough && list_.current() >= 0 && list_.selected(list_.current())) startDrag();
     } else if (pressMode_ == 2 && leftHeld && farEnough) {
         rubberBandAnchor_ = pressPos_ - QPoint(Lr(), Tr());
         pressedIndex_ = -1;
@@ -179,7 +176,7 @@ void VLImgThumb::mouseMoveEvent(QMouseEvent* event) {
         pressButton_ = 0;
         pressModifiers_ = 0;
         pressIndex_ = -1;
-        selectionChanged = setAllSelected(false) || selectionChanged;
+        selectionChanged = list_.setAllSelected(false) || selectionChanged;
         rubberBandActive_ = true;
         const QPoint point = pos - QPoint(Lr(), Tr());
         rubberBand_ = QRect(
@@ -199,15 +196,15 @@ void VLImgThumb::mouseReleaseEvent(QMouseEvent* event) {
     resetInteractionState();
     bool selectionChanged = false;
     if (button == Qt::RightButton) {
-        if (index < 0 && modifier == Modifier::None) selectionChanged = setAllSelected(false);
+        if (index < 0 && modifier == Modifier::None) selectionChanged = list_.setAllSelected(false);
     } else if (button == Qt::LeftButton) {
         if (modifier == Modifier::Ctrl) {
             if (index >= 0) {
-                items_[size_t(index)]->selected = !items_[size_t(index)]->selected;
+                list_.setSelected(index, !list_.selected(index));
                 selectionChanged = true;
             }
         } else if (modifier != Modifier::Shift) {
-            selectionChanged = index < 0 ? setAllSelected(false) : selectOnly(index);
+            selectionChanged = index < 0 ? list_.setAllSelected(false) : list_.selectOnly(index);
         }
     }
     if (part >= 3 && part <= 8 && part != 5 && part != 6) {
@@ -216,17 +213,13 @@ void VLImgThumb::mouseReleaseEvent(QMouseEvent* event) {
         if (releasePart == part) {
             const double step = itemSize() * 0.5;
             if (part == 3) {
-                content_.left += step;
-                content_.right += step;
+                content_.moveBy(step, 0);
             } else if (part == 4) {
-                content_.left -= step;
-                content_.right -= step;
+                content_.moveBy(-step, 0);
             } else if (part == 7) {
-                content_.top += step;
-                content_.bottom += step;
+                content_.moveBy(0, step);
             } else if (part == 8) {
-                content_.top -= step;
-                content_.bottom -= step;
+                content_.moveBy(0, -step);
             }
             clampContent();
         }
@@ -281,7 +274,7 @@ void VLImgThumb::resetMouseState() {
 }
 
 void VLImgThumb::wheelEvent(QWheelEvent* event) {
-    if (isBusy() || !layoutValid_) return;
+    if (isBusy() || !content_.valid) return;
     const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
     if (modifierOf(QGuiApplication::keyboardModifiers()) == Modifier::Ctrl) {
         if (delta > 0) {
@@ -293,11 +286,9 @@ void VLImgThumb::wheelEvent(QWheelEvent* event) {
     }
     const double step = delta > 0 ? itemSize() * 0.5 : -itemSize() * 0.5;
     if (layoutType_ == 0) {
-        content_.left += step;
-        content_.right += step;
+        content_.moveBy(step, 0);
     } else {
-        content_.top += step;
-        content_.bottom += step;
+        content_.moveBy(0, step);
     }
     clampContent();
     rehitTestCursor();
@@ -312,19 +303,19 @@ void VLImgThumb::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
         return;
     }
-    if (isBusy() || items_.empty()) return;
+    if (isBusy() || list_.empty()) return;
     const Modifier modifier = modifierOf(QGuiApplication::keyboardModifiers());
-    const int n = int(items_.size());
-    const int oldCurrent = currIndex_;
+    const int n = list_.size();
+    const int oldCurrent = list_.current();
     bool selectionChanged = false;
     if (modifier == Modifier::Ctrl) {
-        if (key == Qt::Key_A) selectionChanged = setAllSelected(true);
+        if (key == Qt::Key_A) selectionChanged = list_.setAllSelected(true);
     } else if (key != Qt::Key_A) {
         const bool shift = modifier == Modifier::Shift;
-        if (shift && anchorIndex_ < 0) return;
-        if (shift && currIndex_ < 0) currIndex_ = anchorIndex_;
+        if (shift && list_.anchor() < 0) return;
+        if (shift && list_.current() < 0) list_.setCurrent(list_.anchor());
         int target = -1;
-        const int current = currIndex_;
+        const int current = list_.current();
         switch (key) {
         case Qt::Key_Left:
             if (layoutType_ != 1 && current > 0) target = current - 1;
@@ -349,17 +340,17 @@ void VLImgThumb::keyPressEvent(QKeyEvent* event) {
             break;
         }
         if (target >= 0) {
-            currIndex_ = target;
-            selectionChanged = shift ? selectRange(anchorIndex_, target) : selectOnly(target);
+            list_.setCurrent(target);
+            selectionChanged = shift ? list_.selectRange(list_.anchor(), target) : list_.selectOnly(target);
         }
     }
-    if (currIndex_ >= 0) {
-        ensureItemVisible(currIndex_);
+    if (list_.current() >= 0) {
+        ensureItemVisible(list_.current());
         clampContent();
         rehitTestCursor();
     }
     update();
-    if (currIndex_ != oldCurrent) emit currItemChanged(currIndex_);
+    if (list_.current() != oldCurrent) emit currItemChanged(list_.current());
     if (selectionChanged) emit itemSelectingChanged();
 }
 
@@ -375,11 +366,11 @@ int VLImgThumb::dropPosition(const QPoint& point, bool* lineShown, QPoint* p1, Q
     *lineShown = false;
     if (!dragOver_) return -1;
     if (bars_.partAt(barFrame(), point) != kNoPart) return -1;
-    if (!layoutValid_) return 0;
+    if (!content_.valid) return 0;
     const int g = gap_;
     const int s = itemSize();
     const int c = captionHeight_;
-    const int n = int(items_.size());
+    const int n = list_.size();
     const QPoint at = point - QPoint(Lr(), Tr());
     *lineShown = true;
     auto verticalBefore = [&](int i) {

@@ -66,7 +66,7 @@ void centreAxis(double& low, double& high, double room) {
 
 } // namespace
 
-void clampContent(int W, int H, int B, int type, bool hBar, bool vBar, bool valid, ContentRect& rect) {
+void clampContent(int W, int H, int B, int type, bool hBar, bool vBar, bool valid, ScrollRect& rect) {
     if (!valid) return;
     const double roomX = vBar ? W - B : W;
     const double roomY = hBar ? H - B : H;

@@ -1,19 +1,11 @@
 #pragma once
 
+#include "ScrollRect.h"
+
 #include <QRect>
 
 // Layout arithmetic of the page list: pure functions over the list's numbers.
 namespace thumb_layout {
-
-// Content rectangle in widget coordinates; left and top are 0 or negative when scrolled.
-struct ContentRect {
-    double left = 0;
-    double top = 0;
-    double right = 0;
-    double bottom = 0;
-    double width() const { return right - left; }
-    double height() const { return bottom - top; }
-};
 
 struct LayoutResult {
     int width = 0;
@@ -26,7 +18,7 @@ struct LayoutResult {
 int roundAway(double value);
 
 LayoutResult computeLayout(int W, int H, int g, int B, int s, int c, int type, int n);
-void clampContent(int W, int H, int B, int type, bool hBar, bool vBar, bool valid, ContentRect& rect);
+void clampContent(int W, int H, int B, int type, bool hBar, bool vBar, bool valid, ScrollRect& rect);
 
 // Column count of a grid whose content width is the given one.
 int gridColumns(double contentWidth, int g, int s);

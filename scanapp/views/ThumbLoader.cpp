@@ -1,9 +1,49 @@
-// Page list: the loader thread that makes thumbnails, and the zoom that reloads them at a new size.
+// Page list: construction and destruction, the loader thread that makes thumbnails, and the zoom
+// that reloads them at a new size.
 #include "ThumbLock.h"
 #include "VLImgThumb.h"
 #include "page_file.h"
 
+#include <QDebug>
+
 #include <algorithm>
+
+VLImgThumb::VLImgThumb(QWidget* parent) : PagedWidget(parent) {
+    const bool synchronised = list_.synchronised() && VLBase_CreateLock(&queueLock_) == 0 &&
+                              VLBase_CreateLock(&itemSizeLock_) == 0 &&
+                              VLBase_CreateEvent(0, 0, &loadEvent_) == 0;
+    setFocusPolicy(Qt::ClickFocus);
+    setAttribute(Qt::WA_MouseTracking, true);
+    setAcceptDrops(true);
+    connect(this, &VLImgThumb::updateItem, this, &VLImgThumb::on_updateItem, Qt::QueuedConnection);
+    // Without its locks and wake-up event the loader would race the list: the list then works
+    // without thumbnails, single-threaded.
+    if (!synchronised) {
+        qWarning() << "VLImgThumb: no locks for the thumbnail loader; thumbnails are not made";
+        return;
+    }
+    if (VLBase_OpenThread(&VLImgThumb::loaderThread, this, &loader_) != 0) {
+        loader_ = nullptr;
+        qWarning() << "VLImgThumb: the thumbnail loader did not start; thumbnails are not made";
+    }
+}
+
+// Emits nothing: the owner may be half destroyed already.
+VLImgThumb::~VLImgThumb() {
+    blockSignals(true);
+    removeAllItems(0);
+    {
+        ThumbLockGuard guard(queueLock_);
+        loadQueue_.clear();
+    }
+    stop_ = true;
+    VLBase_SetEvent(loadEvent_);
+    if (loader_) VLBase_CloseThread(loader_);
+    if (loadEvent_) VLBase_DestroyEvent(loadEvent_);
+    for (VLLock lock : {itemSizeLock_, queueLock_})
+        if (lock) VLBase_DestroyLock(lock);
+    qDebug() << "~VLImgThumb";
+}
 
 void VLImgThumb::loaderThread(VLThread, void* param) {
     static_cast<VLImgThumb*>(param)->runLoader();
@@ -32,16 +72,7 @@ void VLImgThumb::loadOne(const QString& path) {
     QSize page;
     std::unique_ptr<QImage> thumbnail = loadThumbnail(path, size, &page);
     if (!thumbnail) return;
-    {
-        ThumbLockGuard guard(itemsLock_);
-        auto found = std::find_if(items_.begin(), items_.end(),
-                                  [&](const ThumbItem* item) { return item->path == path; });
-        if (found != items_.end()) {
-            (*found)->width = int32_t(page.width());
-            (*found)->height = int32_t(page.height());
-            (*found)->thumbnail = std::move(thumbnail);
-        }
-    }
+    list_.storeThumbnail(path, page, std::move(thumbnail));
     emit updateItem();
 }
 
@@ -54,7 +85,7 @@ int VLImgThumb::zoomOutItems() {
 }
 
 int VLImgThumb::zoomBy(bool in) {
-    if (isBusy() || items_.empty()) return 1;
+    if (isBusy() || list_.empty()) return 1;
     const int current = itemSize();
     const float factor = 1.2f;
     const float scaled = in ? float(current) * factor : float(current) / factor;
@@ -72,8 +103,7 @@ int VLImgThumb::zoomBy(bool in) {
     {
         ThumbLockGuard guard(queueLock_);
         loadQueue_.clear();
-        for (const ThumbItem* item : items_)
-            loadQueue_.append(item->path);
+        loadQueue_.append(list_.paths());
     }
     VLBase_SetEvent(loadEvent_);
     return 0;

@@ -1,4 +1,4 @@
-// Page list: geometry, hit test, scrolling into view, resize and painting.
+// Page list: resize and painting.
 #include "CachePath.h"
 #include "ThumbLock.h"
 #include "VLImgThumb.h"
@@ -26,153 +26,11 @@ QFont listFont(int pointSize) {
 
 } // namespace
 
-// ---- geometry ----
-
-QPoint VLImgThumb::itemPos(int index) const {
-    const int g = gap_;
-    const int s = itemSize();
-    const int c = captionHeight_;
-    if (layoutType_ == 0) return QPoint(g + index * (g + s), g);
-    if (layoutType_ == 1) return QPoint(g, g + index * (g + s + c));
-    const int k = std::max(1, thumb_layout::gridColumns(content_.width(), g, s));
-    return QPoint(g + (index % k) * (g + s), g + (index / k) * (g + s + c));
-}
-
-ScrollBarFrame VLImgThumb::barFrame() const {
-    ScrollBarFrame frame;
-    frame.width = width();
-    frame.height = height();
-    frame.hShown = hBarShown_;
-    frame.vShown = vBarShown_;
-    frame.left = content_.left;
-    frame.contentWidth = content_.width();
-    frame.top = content_.top;
-    frame.contentHeight = content_.height();
-    return frame;
-}
-
-QRect VLImgThumb::hBarRect() const {
-    return bars_.hBarRect(barFrame());
-}
-
-QRect VLImgThumb::leftButtonRect() const {
-    return bars_.leftButtonRect(barFrame());
-}
-
-QRect VLImgThumb::rightButtonRect() const {
-    return bars_.rightButtonRect(barFrame());
-}
-
-QRect VLImgThumb::vBarRect() const {
-    return bars_.vBarRect(barFrame());
-}
-
-QRect VLImgThumb::topButtonRect() const {
-    return bars_.topButtonRect(barFrame());
-}
-
-QRect VLImgThumb::bottomButtonRect() const {
-    return bars_.bottomButtonRect(barFrame());
-}
-
-QRect VLImgThumb::cornerRect() const {
-    return bars_.cornerRect(barFrame());
-}
-
-QRect VLImgThumb::hSliderRect() const {
-    return bars_.hSliderRect(barFrame());
-}
-
-QRect VLImgThumb::vSliderRect() const {
-    return bars_.vSliderRect(barFrame());
-}
-
-int VLImgThumb::hitTest(const QPoint& point, int* part) const {
-    *part = 0;
-    if (!layoutValid_ || isBusy() || !mouseInside_) return -1;
-    *part = bars_.partAt(barFrame(), point);
-    if (*part != kNoPart) return -1;
-    const int s = itemSize();
-    const int c = captionHeight_;
-    for (int i = 0; i < int(items_.size()); ++i) {
-        const QPoint cell = itemPos(i) + QPoint(Lr(), Tr());
-        if (point.x() >= cell.x() && point.x() < cell.x() + s && point.y() >= cell.y() &&
-            point.y() < cell.y() + s + c)
-            return i;
-    }
-    return -1;
-}
-
-int VLImgThumb::itemsPerRow() const {
-    if (!layoutValid_) return 0;
-    if (layoutType_ == 0) return int(items_.size());
-    if (layoutType_ == 1) return 1;
-    return thumb_layout::gridColumns(content_.width(), gap_, itemSize());
-}
-
-int VLImgThumb::rowCount() const {
-    if (!layoutValid_) return 0;
-    if (layoutType_ == 0) return 1;
-    if (layoutType_ == 1) return int(items_.size());
-    return thumb_layout::roundAway((content_.height() - gap_) / (gap_ + itemSize() + captionHeight_));
-}
-
-int VLImgThumb::rowOfItem(int index) const {
-    if (layoutType_ == 0) return 0;
-    if (layoutType_ == 1) return index;
-    const int k = itemsPerRow();
-    return k > 0 ? index / k : 0;
-}
-
-int VLImgThumb::itemsInRow(int row) const {
-    const int n = int(items_.size());
-    if (layoutType_ == 0) return n;
-    if (layoutType_ == 1) return 1;
-    const int k = itemsPerRow();
-    return n < (row + 1) * k ? n - row * k : k;
-}
-
-// ---- scrolling into view ----
-
-void VLImgThumb::ensureRectVisible(int X, int Y, int R, int Bt) {
-    const int g = gap_;
-    const int vb = vBarShown_ ? bars_.scrollSize() : 0;
-    const int hb = hBarShown_ ? bars_.scrollSize() : 0;
-    const int W = width();
-    const int H = height();
-    if (X < g && R + (g - X) <= W - g - vb) {
-        content_.left += g - X;
-        content_.right += g - X;
-    } else if (R > W - g - vb && X - (R - (W - g - vb)) >= g) {
-        content_.left -= R - (W - g - vb);
-        content_.right -= R - (W - g - vb);
-    }
-    if (Y < g && Bt + (g - Y) <= H - g - hb) {
-        content_.top += g - Y;
-        content_.bottom += g - Y;
-    } else if (Bt > H - g - hb && Y - (Bt - (H - g - hb)) >= g) {
-        content_.top -= Bt - (H - g - hb);
-        content_.bottom -= Bt - (H - g - hb);
-    }
-}
-
-void VLImgThumb::ensureItemVisible(int index) {
-    if (index < 0 || index >= int(items_.size())) return;
-    const int s = itemSize();
-    const QPoint cell = itemPos(index) + QPoint(Lr(), Tr());
-    ensureRectVisible(cell.x(), cell.y(), cell.x() + s, cell.y() + s + captionHeight_);
-}
-
-void VLImgThumb::ensureLineVisible(const QPoint& p1, const QPoint& p2) {
-    ensureRectVisible(std::min(p1.x(), p2.x()) + Lr(), std::min(p1.y(), p2.y()) + Tr(),
-                      std::max(p1.x(), p2.x()) + Lr(), std::max(p1.y(), p2.y()) + Tr());
-}
-
 // ---- resize ----
 
 void VLImgThumb::resizeEvent(QResizeEvent*) {
     resetInteractionState();
-    if (layoutValid_) {
+    if (content_.valid) {
         relayoutKeepingOffsets();
         clampContent();
         rehitTestCursor();
@@ -215,7 +73,7 @@ void VLImgThumb::paintEvent(QPaintEvent*) {
     const int W = width();
     const int H = height();
     painter.fillRect(QRect(0, 0, W, H), QColor::fromRgba(kBackground));
-    if (!layoutValid_) return;
+    if (!content_.valid) return;
     const int s = itemSize();
     const int c = captionHeight_;
     const QRect widgetRect(0, 0, W, H);
@@ -224,12 +82,12 @@ void VLImgThumb::paintEvent(QPaintEvent*) {
     // Pages still in the cache folder are not saved yet: they get a "*" mark.
     const QString cachePath = getCachePath();
 
-    for (int i = 0; i < int(items_.size()); ++i) {
+    for (int i = 0; i < list_.size(); ++i) {
         const QRect cell = cellOf(i);
         if (!cell.intersects(widgetRect)) continue;
-        const ThumbItem* item = items_[size_t(i)];
+        const ThumbItem* item = &list_.at(i);
         {
-            ThumbLockGuard guard(itemsLock_);
+            const ThumbLockGuard guard = list_.lock();
             if (item->thumbnail) {
                 painter.drawImage(pictureRect(cell.x(), cell.y(), s, item->width, item->height),
                                   *item->thumbnail);
@@ -254,14 +112,14 @@ void VLImgThumb::paintEvent(QPaintEvent*) {
         }
         if (item->selected) painter.fillRect(cell, blackAlpha(128));
     }
-    if (hoverIndex_ >= 0 && hoverIndex_ < int(items_.size()) && !items_[size_t(hoverIndex_)]->selected)
+    if (hoverIndex_ >= 0 && hoverIndex_ < list_.size() && !list_.selected(hoverIndex_))
         painter.fillRect(cellOf(hoverIndex_), blackAlpha(64));
-    if (pressedIndex_ >= 0 && pressedIndex_ < int(items_.size()) && !items_[size_t(pressedIndex_)]->selected)
+    if (pressedIndex_ >= 0 && pressedIndex_ < list_.size() && !list_.selected(pressedIndex_))
         painter.fillRect(cellOf(pressedIndex_), blackAlpha(96));
-    if (currIndex_ >= 0 && currIndex_ < int(items_.size())) {
+    if (list_.valid(list_.current())) {
         painter.setPen(QPen(blackAlpha(128), 1));
         painter.setBrush(Qt::NoBrush);
-        const QRect cell = cellOf(currIndex_);
+        const QRect cell = cellOf(list_.current());
         painter.drawRect(QRect(cell.x(), cell.y(), s - 1, s + c - 1));
     }
     if (dropLineShown_) {

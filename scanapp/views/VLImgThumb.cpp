@@ -1,59 +1,12 @@
-// Page list: construction, look setters and the editing operations.
+// Page list: the state every other part stands on (interaction state, load queue, item size, layout
+// and clamping), geometry, hit test and scrolling into view.
 #include "VLImgThumb.h"
 
-#include "ScaleToFit.h"
-#include "ConfigAccess.h"
 #include "ThumbLock.h"
-#include "UserPrompts.h"
-
-#include <VLImgFmt.h>
 
 #include <QCursor>
-#include <QDebug>
-#include <QFile>
-#include <QFileInfo>
-#include <QPointer>
 
 #include <algorithm>
-#include <array>
-#include <set>
-
-VLImgThumb::VLImgThumb(QWidget* parent) : QWidget(parent, Qt::WindowFlags()) {
-    const bool synchronised = VLBase_CreateLock(&itemsLock_) == 0 && VLBase_CreateLock(&queueLock_) == 0 &&
-                              VLBase_CreateLock(&itemSizeLock_) == 0 &&
-                              VLBase_CreateEvent(0, 0, &loadEvent_) == 0;
-    setFocusPolicy(Qt::ClickFocus);
-    setAttribute(Qt::WA_MouseTracking, true);
-    setAcceptDrops(true);
-    connect(this, &VLImgThumb::updateItem, this, &VLImgThumb::on_updateItem, Qt::QueuedConnection);
-    // Without its locks and wake-up event the loader would race the list: the list then works
-    // without thumbnails, single-threaded.
-    if (!synchronised) {
-        qWarning() << "VLImgThumb: no locks for the thumbnail loader; thumbnails are not made";
-        return;
-    }
-    if (VLBase_OpenThread(&VLImgThumb::loaderThread, this, &loader_) != 0) {
-        loader_ = nullptr;
-        qWarning() << "VLImgThumb: the thumbnail loader did not start; thumbnails are not made";
-    }
-}
-
-// Emits nothing: the owner may be half destroyed already.
-VLImgThumb::~VLImgThumb() {
-    blockSignals(true);
-    removeAllItems(0);
-    {
-        ThumbLockGuard guard(queueLock_);
-        loadQueue_.clear();
-    }
-    stop_ = true;
-    VLBase_SetEvent(loadEvent_);
-    if (loader_) VLBase_CloseThread(loader_);
-    if (loadEvent_) VLBase_DestroyEvent(loadEvent_);
-    for (VLLock lock : {itemSizeLock_, queueLock_, itemsLock_})
-        if (lock) VLBase_DestroyLock(lock);
-    qDebug() << "~VLImgThumb";
-}
 
 void VLImgThumb::on_updateItem() {
     update();
@@ -87,21 +40,6 @@ void VLImgThumb::rehitTestCursor() {
     hoverPart_ = part;
 }
 
-int VLImgThumb::indexOfPath(const QString& path) const {
-    for (size_t i = 0; i < items_.size(); ++i) {
-        if (items_[i]->path == path) return int(i);
-    }
-    return -1;
-}
-
-std::vector<int> VLImgThumb::selectedIndexes() const {
-    std::vector<int> result;
-    for (size_t i = 0; i < items_.size(); ++i) {
-        if (items_[i]->selected) result.push_back(int(i));
-    }
-    return result;
-}
-
 void VLImgThumb::queueAppend(const QString& path) {
     {
         ThumbLockGuard guard(queueLock_);
@@ -124,60 +62,9 @@ void VLImgThumb::queueRemove(const QString& path) {
     loadQueue_.removeOne(path);
 }
 
-void VLImgThumb::eraseItemAt(int index) {
-    ThumbLockGuard guard(itemsLock_);
-    delete items_[size_t(index)];
-    items_.erase(items_.begin() + index);
-}
-
-void VLImgThumb::moveItemUnderLock(int from, int to) {
-    ThumbLockGuard guard(itemsLock_);
-    ThumbItem* item = items_[size_t(from)];
-    items_.erase(items_.begin() + from);
-    items_.insert(items_.begin() + to, item);
-}
-
-bool VLImgThumb::selectOnly(int index) {
-    bool changed = false;
-    for (size_t i = 0; i < items_.size(); ++i) {
-        const bool want = int(i) == index;
-        if (items_[i]->selected != want) {
-            items_[i]->selected = want;
-            changed = true;
-        }
-    }
-    return changed;
-}
-
-bool VLImgThumb::selectRange(int from, int to) {
-    const int low = std::min(from, to);
-    const int high = std::max(from, to);
-    bool changed = false;
-    for (size_t i = 0; i < items_.size(); ++i) {
-        const bool want = int(i) >= low && int(i) <= high;
-        if (items_[i]->selected != want) {
-            items_[i]->selected = want;
-            changed = true;
-        }
-    }
-    return changed;
-}
-
-bool VLImgThumb::setAllSelected(bool selected) {
-    bool changed = false;
-    for (ThumbItem* item : items_) {
-        if (item->selected != selected) {
-            item->selected = selected;
-            changed = true;
-        }
-    }
-    return changed;
-}
-
 void VLImgThumb::relayoutKeepingOffsets() {
-    const thumb_layout::LayoutResult layout =
-        thumb_layout::computeLayout(width(), height(), gap_, bars_.scrollSize(), itemSize(), captionHeight_,
-                                    layoutType_, int(items_.size()));
+    const thumb_layout::LayoutResult layout = thumb_layout::computeLayout(
+        width(), height(), gap_, bars_.scrollSize(), itemSize(), captionHeight_, layoutType_, list_.size());
     hBarShown_ = layout.hBar;
     vBarShown_ = layout.vBar;
     content_.right = content_.left + layout.width;
@@ -186,7 +73,7 @@ void VLImgThumb::relayoutKeepingOffsets() {
 
 void VLImgThumb::clampContent() {
     thumb_layout::clampContent(width(), height(), bars_.scrollSize(), layoutType_, hBarShown_, vBarShown_,
-                               layoutValid_, content_);
+                               content_.valid, content_);
 }
 
 int VLImgThumb::itemSize() const {
@@ -194,577 +81,127 @@ int VLImgThumb::itemSize() const {
     return itemSize_;
 }
 
-// ---- insertion ----
+// ---- geometry ----
 
-int VLImgThumb::addItem(const QString& fileName, bool setCurrent) {
-    return insertItems(QStringList{fileName}, int(items_.size()), true, setCurrent);
+QPoint VLImgThumb::itemPos(int index) const {
+    const int g = gap_;
+    const int s = itemSize();
+    const int c = captionHeight_;
+    if (layoutType_ == 0) return QPoint(g + index * (g + s), g);
+    if (layoutType_ == 1) return QPoint(g, g + index * (g + s + c));
+    const int k = std::max(1, thumb_layout::gridColumns(content_.width(), g, s));
+    return QPoint(g + (index % k) * (g + s), g + (index / k) * (g + s + c));
 }
 
-int VLImgThumb::addItems(const QStringList& fileNames, bool setCurrent) {
-    return insertItems(fileNames, int(items_.size()), true, setCurrent);
+QRect VLImgThumb::hBarRect() const {
+    return bars_.hBarRect(barFrame());
 }
 
-int VLImgThumb::insertItem(const QString& fileName, int pos, bool setCurrent) {
-    return insertItems(QStringList{fileName}, pos, false, setCurrent);
+QRect VLImgThumb::leftButtonRect() const {
+    return bars_.leftButtonRect(barFrame());
 }
 
-namespace {
-
-bool hasImageType(const QString& path) {
-    uint32_t type = 0;
-    if (VLImgFmt_GetImgFmtTypeFromFileName(path.toLocal8Bit().constData(), &type) != 0) return false;
-    return type != 0;
+QRect VLImgThumb::rightButtonRect() const {
+    return bars_.rightButtonRect(barFrame());
 }
 
-bool askToMove(QWidget* parent, const QString& text) {
-    return userPrompts().askYesNo(parent, QMessageBox::Question, VLImgThumb::tr("Question"), text);
+QRect VLImgThumb::vBarRect() const {
+    return bars_.vBarRect(barFrame());
 }
 
-} // namespace
+QRect VLImgThumb::topButtonRect() const {
+    return bars_.topButtonRect(barFrame());
+}
 
-int VLImgThumb::insertItems(const QStringList& fileNames, int pos, bool askMoveToEnd, bool setCurrent) {
-    const int count = int(items_.size());
-    if (pos < 0 || pos > count) return 3;
+QRect VLImgThumb::bottomButtonRect() const {
+    return bars_.bottomButtonRect(barFrame());
+}
 
-    QStringList accepted;
-    std::set<QString> seen;
-    bool anyListed = false;
-    for (const QString& name : fileNames) {
-        const QString path = standardiseFileName(name);
-        if (path.isEmpty() || !QFileInfo(path).isFile() || seen.count(path) || !hasImageType(path)) continue;
-        seen.insert(path);
-        accepted.append(path);
-        if (indexOfPath(path) >= 0) anyListed = true;
+QRect VLImgThumb::cornerRect() const {
+    return bars_.cornerRect(barFrame());
+}
+
+QRect VLImgThumb::hSliderRect() const {
+    return bars_.hSliderRect(barFrame());
+}
+
+QRect VLImgThumb::vSliderRect() const {
+    return bars_.vSliderRect(barFrame());
+}
+
+int VLImgThumb::hitTest(const QPoint& point, int* part) const {
+    *part = 0;
+    if (!content_.valid || isBusy() || !mouseInside_) return -1;
+    *part = bars_.partAt(barFrame(), point);
+    if (*part != kNoPart) return -1;
+    const int s = itemSize();
+    const int c = captionHeight_;
+    for (int i = 0; i < list_.size(); ++i) {
+        const QPoint cell = itemPos(i) + QPoint(Lr(), Tr());
+        if (point.x() >= cell.x() && point.x() < cell.x() + s && point.y() >= cell.y() &&
+            point.y() < cell.y() + s + c)
+            return i;
     }
-    if (accepted.isEmpty()) {
-        if (!fileNames.isEmpty())
-            userPrompts().inform(this, QMessageBox::Information, tr("tips"), tr("unsupported file format"));
-        return 3;
+    return -1;
+}
+
+int VLImgThumb::itemsPerRow() const {
+    if (!content_.valid) return 0;
+    if (layoutType_ == 0) return list_.size();
+    if (layoutType_ == 1) return 1;
+    return thumb_layout::gridColumns(content_.width(), gap_, itemSize());
+}
+
+int VLImgThumb::rowCount() const {
+    if (!content_.valid) return 0;
+    if (layoutType_ == 0) return 1;
+    if (layoutType_ == 1) return list_.size();
+    return thumb_layout::roundAway((content_.height() - gap_) / (gap_ + itemSize() + captionHeight_));
+}
+
+int VLImgThumb::rowOfItem(int index) const {
+    if (layoutType_ == 0) return 0;
+    if (layoutType_ == 1) return index;
+    const int k = itemsPerRow();
+    return k > 0 ? index / k : 0;
+}
+
+int VLImgThumb::itemsInRow(int row) const {
+    const int n = list_.size();
+    if (layoutType_ == 0) return n;
+    if (layoutType_ == 1) return 1;
+    const int k = itemsPerRow();
+    return n < (row + 1) * k ? n - row * k : k;
+}
+
+// ---- scrolling into view ----
+
+void VLImgThumb::ensureRectVisible(int X, int Y, int R, int Bt) {
+    const int g = gap_;
+    const int vb = vBarShown_ ? bars_.scrollSize() : 0;
+    const int hb = hBarShown_ ? bars_.scrollSize() : 0;
+    const int W = width();
+    const int H = height();
+    if (X < g && R + (g - X) <= W - g - vb) {
+        content_.moveBy(g - X, 0);
+    } else if (R > W - g - vb && X - (R - (W - g - vb)) >= g) {
+        content_.moveBy(-(R - (W - g - vb)), 0);
     }
-
-    // A box runs an event loop, in which the list may be deleted (a queued deletion): it is not
-    // touched again then.
-    const QPointer<VLImgThumb> self(this);
-    bool move = false;
-    if (anyListed) {
-        if (accepted.size() == 1) {
-            const int listedAt = indexOfPath(accepted.front());
-            if (pos == listedAt || pos == listedAt + 1) {
-                userPrompts().inform(this, QMessageBox::Information, tr("tips"), tr("file have been loaded"));
-            } else {
-                move = askToMove(this, askMoveToEnd ? tr("file have been loaded, do you want to move to end?")
-                                                    : tr("file have been loaded, do you want to move to "
-                                                         "specified location?"));
-            }
-        } else {
-            move =
-                askToMove(this, askMoveToEnd ? tr("some files have been loaded, do you want to move to end?")
-                                             : tr("some files have been loaded, do you want to move to "
-                                                  "specified location?"));
-        }
+    if (Y < g && Bt + (g - Y) <= H - g - hb) {
+        content_.moveBy(0, g - Y);
+    } else if (Bt > H - g - hb && Y - (Bt - (H - g - hb)) >= g) {
+        content_.moveBy(0, -(Bt - (H - g - hb)));
     }
-    if (!self) return 1;
-    // The message boxes ran an event loop: the list may have changed meanwhile.
-    if (pos > int(items_.size())) pos = int(items_.size());
-
-    resetInteractionState();
-    const int oldCount = int(items_.size());
-    const int oldCurrent = currIndex_;
-    const QString oldCurrentPath = oldCurrent >= 0 ? items_[size_t(oldCurrent)]->path : QString();
-    const std::vector<int> oldSelected = selectedIndexes();
-    setAllSelected(false);
-
-    int j = pos;
-    bool placed = false;
-    for (const QString& path : accepted) {
-        const int listedAt = indexOfPath(path);
-        if (listedAt < 0) {
-            auto* item = new ThumbItem;
-            item->path = path;
-            item->selected = true;
-            {
-                ThumbLockGuard guard(itemsLock_);
-                items_.insert(items_.begin() + j, item);
-            }
-            queueAppend(path);
-            ++j;
-            placed = true;
-        } else if (move) {
-            items_[size_t(listedAt)]->selected = true;
-            if (listedAt < j) --j;
-            moveItemUnderLock(listedAt, j);
-            ++j;
-            placed = true;
-        } else {
-            items_[size_t(listedAt)]->selected = true;
-            currIndex_ = listedAt;
-            anchorIndex_ = listedAt;
-            if (layoutValid_) {
-                ensureItemVisible(listedAt);
-                clampContent();
-            }
-        }
-    }
-    if (placed) {
-        const int last = j - 1;
-        if (setCurrent) {
-            currIndex_ = last;
-            anchorIndex_ = last;
-        }
-        relayoutKeepingOffsets();
-        layoutValid_ = true;
-        ensureItemVisible(last);
-        clampContent();
-    }
-    rehitTestCursor();
-    update();
-
-    const int newCount = int(items_.size());
-    if (newCount != oldCount) emit itemCountChanged(newCount);
-    const QString newCurrentPath = currIndex_ >= 0 ? items_[size_t(currIndex_)]->path : QString();
-    if (currIndex_ != oldCurrent || newCurrentPath != oldCurrentPath) emit currItemChanged(currIndex_);
-    if (selectedIndexes() != oldSelected) emit itemSelectingChanged();
-    return 0;
 }
 
-// ---- removal ----
-
-int VLImgThumb::removeItem(int index, int removeType) {
-    return removeItems(std::vector<int>{index}, removeType);
+void VLImgThumb::ensureItemVisible(int index) {
+    if (index < 0 || index >= list_.size()) return;
+    const int s = itemSize();
+    const QPoint cell = itemPos(index) + QPoint(Lr(), Tr());
+    ensureRectVisible(cell.x(), cell.y(), cell.x() + s, cell.y() + s + captionHeight_);
 }
 
-int VLImgThumb::removeItems(const std::vector<int>& indexes, int removeType) {
-    if (isBusy()) return 1;
-    const int count = int(items_.size());
-    std::vector<int> collected;
-    for (int index : indexes) {
-        if (index < 0 || index >= count) return 3;
-        if (std::find(collected.begin(), collected.end(), index) == collected.end())
-            collected.push_back(index);
-    }
-    if (collected.empty()) return 3;
-
-    const int oldCurrent = currIndex_;
-    bool selectionLost = false;
-    for (size_t k = 0; k < collected.size(); ++k) {
-        const int index = collected[k];
-        ThumbItem* item = items_[size_t(index)];
-        selectionLost = selectionLost || item->selected;
-        const QString path = item->path;
-        queueRemove(path);
-        if (removeType == 2) QFile::remove(path);
-        eraseItemAt(index);
-        if (currIndex_ == index) {
-            currIndex_ = -1;
-        } else if (currIndex_ > index) {
-            --currIndex_;
-        }
-        if (anchorIndex_ == index) {
-            anchorIndex_ = -1;
-        } else if (anchorIndex_ > index) {
-            --anchorIndex_;
-        }
-        for (size_t later = k + 1; later < collected.size(); ++later) {
-            if (collected[later] > index) --collected[later];
-        }
-    }
-
-    relayoutKeepingOffsets();
-    if (content_.width() < 1 || content_.height() < 1) {
-        layoutValid_ = false;
-        hBarShown_ = false;
-        vBarShown_ = false;
-        content_ = thumb_layout::ContentRect();
-    } else {
-        clampContent();
-    }
-    rehitTestCursor();
-    update();
-    emit itemCountChanged(int(items_.size()));
-    if (currIndex_ != oldCurrent) emit currItemChanged(currIndex_);
-    if (selectionLost) emit itemSelectingChanged();
-    return 0;
-}
-
-int VLImgThumb::removeAllItems(int removeType) {
-    if (items_.empty()) return 0;
-    resetInteractionState();
-    {
-        ThumbLockGuard guard(queueLock_);
-        loadQueue_.clear();
-    }
-    const bool hadCurrent = currIndex_ >= 0;
-    bool anySelected = false;
-    while (!items_.empty()) {
-        anySelected = anySelected || items_.front()->selected;
-        if (removeType == 2) QFile::remove(items_.front()->path);
-        eraseItemAt(0);
-    }
-    currIndex_ = -1;
-    anchorIndex_ = -1;
-    hBarShown_ = false;
-    vBarShown_ = false;
-    layoutValid_ = false;
-    content_ = thumb_layout::ContentRect();
-    rehitTestCursor();
-    update();
-    emit itemCountChanged(0);
-    if (hadCurrent) emit currItemChanged(-1);
-    if (anySelected) emit itemSelectingChanged();
-    return 0;
-}
-
-// ---- moving and sorting ----
-
-int VLImgThumb::collectListed(const QStringList& fileNames, QStringList* paths) const {
-    for (const QString& name : fileNames) {
-        const QString path = standardiseFileName(name);
-        if (indexOfPath(path) >= 0 && !paths->contains(path)) paths->append(path);
-    }
-    return paths->size();
-}
-
-int VLImgThumb::moveItems(const QStringList& fileNames, int pos) {
-    if (pos < 0 || pos > int(items_.size())) return 3;
-    QStringList paths;
-    if (collectListed(fileNames, &paths) == 0) return 3;
-    resetInteractionState();
-    const int oldCurrent = currIndex_;
-    const QString currentPath = currIndex_ >= 0 ? items_[size_t(currIndex_)]->path : QString();
-    const QString anchorPath = anchorIndex_ >= 0 ? items_[size_t(anchorIndex_)]->path : QString();
-    const std::vector<int> oldSelected = selectedIndexes();
-
-    int k = pos;
-    for (const QString& path : paths) {
-        const int i = indexOfPath(path);
-        if (i < k) --k;
-        moveItemUnderLock(i, k);
-        ++k;
-    }
-    currIndex_ = currentPath.isNull() ? -1 : indexOfPath(currentPath);
-    anchorIndex_ = anchorPath.isNull() ? -1 : indexOfPath(anchorPath);
-    if (currIndex_ >= 0 && layoutValid_) {
-        ensureItemVisible(currIndex_);
-        clampContent();
-    }
-    rehitTestCursor();
-    update();
-    if (currIndex_ != oldCurrent) emit currItemChanged(currIndex_);
-    if (selectedIndexes() != oldSelected) emit itemSelectingChanged();
-    return 0;
-}
-
-int VLImgThumb::moveItemsTo(const QStringList& fileNames, int index) {
-    if (index < 0 || index >= int(items_.size())) return 3;
-    QStringList paths;
-    if (collectListed(fileNames, &paths) == 0) return 3;
-    resetInteractionState();
-    const int oldCurrent = currIndex_;
-    const QString currentPath = currIndex_ >= 0 ? items_[size_t(currIndex_)]->path : QString();
-    const QString anchorPath = anchorIndex_ >= 0 ? items_[size_t(anchorIndex_)]->path : QString();
-    const std::vector<int> oldSelected = selectedIndexes();
-    {
-        ThumbLockGuard guard(itemsLock_);
-        std::vector<ThumbItem*> taken;
-        for (const QString& path : paths) {
-            const int i = indexOfPath(path);
-            taken.push_back(items_[size_t(i)]);
-            items_.erase(items_.begin() + i);
-        }
-        const size_t at = std::min(size_t(index), items_.size());
-        items_.insert(items_.begin() + long(at), taken.begin(), taken.end());
-    }
-    currIndex_ = currentPath.isNull() ? -1 : indexOfPath(currentPath);
-    anchorIndex_ = anchorPath.isNull() ? -1 : indexOfPath(anchorPath);
-    if (layoutValid_) {
-        ensureItemVisible(index);
-        clampContent();
-    }
-    rehitTestCursor();
-    update();
-    if (currIndex_ != oldCurrent) emit currItemChanged(currIndex_);
-    if (selectedIndexes() != oldSelected) emit itemSelectingChanged();
-    return 0;
-}
-
-namespace {
-
-int sortedIndex(int index, int count) {
-    return index % 2 == 0 ? index / 2 : count - (index + 1) / 2;
-}
-
-} // namespace
-
-int VLImgThumb::sortItems() {
-    if (isBusy()) return 1;
-    const int count = int(items_.size());
-    const int oldCurrent = currIndex_;
-    std::vector<ThumbItem*> sorted;
-    for (int i = 0; i < count; i += 2)
-        sorted.push_back(items_[size_t(i)]);
-    for (int i = count % 2 == 0 ? count - 1 : count - 2; i >= 1; i -= 2)
-        sorted.push_back(items_[size_t(i)]);
-    {
-        ThumbLockGuard guard(itemsLock_);
-        items_.swap(sorted);
-    }
-    if (currIndex_ >= 0) currIndex_ = sortedIndex(currIndex_, count);
-    if (anchorIndex_ >= 0) anchorIndex_ = sortedIndex(anchorIndex_, count);
-    if (currIndex_ >= 0 && layoutValid_) {
-        ensureItemVisible(currIndex_);
-        clampContent();
-    }
-    rehitTestCursor();
-    update();
-    if (currIndex_ != oldCurrent) emit currItemChanged(currIndex_);
-    return 0;
-}
-
-// ---- renaming, refreshing, current item, layout ----
-
-int VLImgThumb::renameItem(int index, const QString& newFileName) {
-    if (isBusy()) return 1;
-    if (index < 0 || index >= int(items_.size())) return 3;
-    const QString newPath = standardiseFileName(newFileName);
-    if (newPath.isEmpty() || !QFileInfo(newPath).isFile() || indexOfPath(newPath) >= 0) return 1;
-    const QString oldPath = items_[size_t(index)]->path;
-    {
-        ThumbLockGuard guard(itemsLock_);
-        items_[size_t(index)]->path = newPath;
-    }
-    queueToFront(oldPath, newPath);
-    update();
-    return 0;
-}
-
-int VLImgThumb::refreshItem(int index) {
-    if (isBusy()) return 1;
-    if (index < 0 || index >= int(items_.size())) return 3;
-    const QString path = items_[size_t(index)]->path;
-    queueToFront(path, path);
-    return 0;
-}
-
-int VLImgThumb::refreshItemByName(const QString& fileName) {
-    if (fileName.isEmpty()) return 3;
-    return refreshItem(indexOfPath(standardiseFileName(fileName)));
-}
-
-int VLImgThumb::setCurrItem(int index) {
-    if (isBusy()) return 1;
-    if (index < 0 || index >= int(items_.size())) return 3;
-    const int oldCurrent = currIndex_;
-    currIndex_ = index;
-    anchorIndex_ = index;
-    const bool selectionChanged = selectOnly(index);
-    if (layoutValid_) {
-        ensureItemVisible(index);
-        clampContent();
-    }
-    rehitTestCursor();
-    update();
-    if (currIndex_ != oldCurrent) emit currItemChanged(currIndex_);
-    if (selectionChanged) emit itemSelectingChanged();
-    return 0;
-}
-
-int VLImgThumb::setLayoutType(int type) {
-    if (isBusy()) return 1;
-    if (type == layoutType_) return 0;
-    layoutType_ = type;
-    const thumb_layout::LayoutResult layout =
-        thumb_layout::computeLayout(width(), height(), gap_, bars_.scrollSize(), itemSize(), captionHeight_,
-                                    layoutType_, int(items_.size()));
-    hBarShown_ = layout.hBar;
-    vBarShown_ = layout.vBar;
-    if (layout.width > 0 && layout.height > 0) {
-        layoutValid_ = true;
-        content_ = thumb_layout::ContentRect{0, 0, double(layout.width), double(layout.height)};
-        clampContent();
-    } else {
-        layoutValid_ = false;
-        content_ = thumb_layout::ContentRect();
-    }
-    rehitTestCursor();
-    update();
-    return 0;
-}
-
-// ---- getters ----
-
-int VLImgThumb::getItemCount(int* count) {
-    if (!count) return 3;
-    *count = int(items_.size());
-    return 0;
-}
-
-int VLImgThumb::getItemFileName(int index, QString* fileName) {
-    if (!fileName || index < 0 || index >= int(items_.size())) return 3;
-    *fileName = items_[size_t(index)]->path;
-    return 0;
-}
-
-int VLImgThumb::getItemSelect(int index, bool* select) {
-    if (!select || index < 0 || index >= int(items_.size())) return 3;
-    *select = items_[size_t(index)]->selected;
-    return 0;
-}
-
-bool VLImgThumb::itemImageInfo(int index, int* width, int* height, QSize* thumbnailSize) const {
-    ThumbLockGuard guard(itemsLock_);
-    if (index < 0 || index >= int(items_.size())) return false;
-    const ThumbItem* item = items_[size_t(index)];
-    *width = item->width;
-    *height = item->height;
-    *thumbnailSize = item->thumbnail ? item->thumbnail->size() : QSize();
-    return true;
-}
-
-int VLImgThumb::pendingLoadCount() const {
-    ThumbLockGuard guard(queueLock_);
-    return loadQueue_.size();
-}
-
-QStringList VLImgThumb::pendingLoads() const {
-    ThumbLockGuard guard(queueLock_);
-    return loadQueue_;
-}
-
-// ---- look setters ----
-
-int VLImgThumb::numberSetter(int value, int low, int high, int& field) {
-    if (isBusy()) return 1;
-    if (value < low || value > high) return 3;
-    if (!items_.empty()) return 1;
-    field = value;
-    return 0;
-}
-
-int VLImgThumb::setItemSize(int size) {
-    if (isBusy()) return 1;
-    if (size < 60 || size > 240) return 3;
-    if (!items_.empty()) return 1;
-    if (size == itemSize()) return 0;
-    {
-        ThumbLockGuard guard(itemSizeLock_);
-        itemSize_ = size;
-    }
-    remakeScaledDefault();
-    update();
-    return 0;
-}
-
-int VLImgThumb::setItemTextHeight(int height) {
-    const int result = numberSetter(height, 0, 40, captionHeight_);
-    if (result == 0) update();
-    return result;
-}
-
-int VLImgThumb::setMinScrollSliderLength(int length) {
-    if (isBusy()) return 1;
-    if (!PageScrollBars::validMinSliderLength(length)) return 3;
-    if (!items_.empty()) return 1;
-    bars_.setMinSliderLength(length);
-    update();
-    return 0;
-}
-
-int VLImgThumb::setScrollSize(int size) {
-    if (isBusy()) return 1;
-    if (!PageScrollBars::validScrollSize(size)) return 3;
-    if (!items_.empty()) return 1;
-    bars_.setScrollSize(size);
-    update();
-    return 0;
-}
-
-void VLImgThumb::remakeScaledDefault() {
-    scaledDefaultPicture_ = scaleToFit(defaultPicture_.get(), itemSize());
-}
-
-int VLImgThumb::setDefItemImage(const QImage* image) {
-    if (isBusy() || !items_.empty()) return 1;
-    if (!image) {
-        defaultPicture_.reset();
-        scaledDefaultPicture_.reset();
-        update();
-        return 0;
-    }
-    auto copy = std::make_unique<QImage>(image->copy());
-    if (copy->isNull()) return 1;
-    defaultPicture_ = std::move(copy);
-    remakeScaledDefault();
-    update();
-    return 0;
-}
-
-bool VLImgThumb::pictureSetterRefused() const {
-    return isBusy() || !items_.empty();
-}
-
-int VLImgThumb::setNullScrollImage(const QImage* image) {
-    if (pictureSetterRefused()) return 1;
-    bars_.setCorner(image);
-    update();
-    return 0;
-}
-
-int VLImgThumb::setHScrollImage(const QImage* image, const StretchRect* rect) {
-    if (pictureSetterRefused()) return 1;
-    bars_.setHTrack(image, rect);
-    update();
-    return 0;
-}
-
-int VLImgThumb::setVScrollImage(const QImage* image, const StretchRect* rect) {
-    if (pictureSetterRefused()) return 1;
-    bars_.setVTrack(image, rect);
-    update();
-    return 0;
-}
-
-int VLImgThumb::setLeftImage(const QImage* normal, const QImage* hot, const QImage* push) {
-    if (pictureSetterRefused()) return 1;
-    bars_.setArrow(PageScrollBars::Arrow::Left, normal, hot, push);
-    update();
-    return 0;
-}
-
-int VLImgThumb::setRightImage(const QImage* normal, const QImage* hot, const QImage* push) {
-    if (pictureSetterRefused()) return 1;
-    bars_.setArrow(PageScrollBars::Arrow::Right, normal, hot, push);
-    update();
-    return 0;
-}
-
-int VLImgThumb::setTopImage(const QImage* normal, const QImage* hot, const QImage* push) {
-    if (pictureSetterRefused()) return 1;
-    bars_.setArrow(PageScrollBars::Arrow::Up, normal, hot, push);
-    update();
-    return 0;
-}
-
-int VLImgThumb::setBottomImage(const QImage* normal, const QImage* hot, const QImage* push) {
-    if (pictureSetterRefused()) return 1;
-    bars_.setArrow(PageScrollBars::Arrow::Down, normal, hot, push);
-    update();
-    return 0;
-}
-
-int VLImgThumb::setHScrollSliderImage(const QImage* normal, const StretchRect* normalRect, const QImage* hot,
-                                      const StretchRect* hotRect, const QImage* push,
-                                      const StretchRect* pushRect) {
-    if (pictureSetterRefused()) return 1;
-    bars_.setHSlider({normal, hot, push}, {normalRect, hotRect, pushRect});
-    update();
-    return 0;
-}
-
-int VLImgThumb::setVScrollSliderImage(const QImage* normal, const StretchRect* normalRect, const QImage* hot,
-                                      const StretchRect* hotRect, const QImage* push,
-                                      const StretchRect* pushRect) {
-    if (pictureSetterRefused()) return 1;
-    bars_.setVSlider({normal, hot, push}, {normalRect, hotRect, pushRect});
-    update();
-    return 0;
+void VLImgThumb::ensureLineVisible(const QPoint& p1, const QPoint& p2) {
+    ensureRectVisible(std::min(p1.x(), p2.x()) + Lr(), std::min(p1.y(), p2.y()) + Tr(),
+                      std::max(p1.x(), p2.x()) + Lr(), std::max(p1.y(), p2.y()) + Tr());
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "PageScrollBars.h"
-#include "StretchRect.h"
-#include "ThumbItem.h"
+#include "PagedWidget.h"
 #include "ThumbLayout.h"
+#include "ThumbList.h"
 
 #include <VLBase.h>
 
@@ -12,7 +11,6 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
 #include <atomic>
 #include <array>
@@ -22,9 +20,10 @@
 class QPainter;
 
 // The page list: square thumbnails of image files with running numbers and captions, laid out in a
-// row, a column or a wrapping grid, with self-drawn scroll bars. A loader thread makes the thumbnails.
+// row, a column or a wrapping grid, with self-drawn scroll bars (PagedWidget). The items, selection,
+// current item and anchor are a ThumbList; a loader thread makes the thumbnails.
 // Operations answer 0 done, 1 refused (busy or their own condition), 3 invalid argument.
-class VLImgThumb : public QWidget {
+class VLImgThumb : public PagedWidget {
     Q_OBJECT
 
 public:
@@ -55,32 +54,17 @@ public:
 
     int setItemSize(int size);
     int setItemTextHeight(int height);
-    int setMinScrollSliderLength(int length);
-    int setScrollSize(int size);
     int setDefItemImage(const QImage* image);
-    int setNullScrollImage(const QImage* image);
-    int setHScrollImage(const QImage* image, const StretchRect* rect);
-    int setVScrollImage(const QImage* image, const StretchRect* rect);
-    int setLeftImage(const QImage* normal, const QImage* hot, const QImage* push);
-    int setRightImage(const QImage* normal, const QImage* hot, const QImage* push);
-    int setTopImage(const QImage* normal, const QImage* hot, const QImage* push);
-    int setBottomImage(const QImage* normal, const QImage* hot, const QImage* push);
-    int setHScrollSliderImage(const QImage* normal, const StretchRect* normalRect, const QImage* hot,
-                              const StretchRect* hotRect, const QImage* push, const StretchRect* pushRect);
-    int setVScrollSliderImage(const QImage* normal, const StretchRect* normalRect, const QImage* hot,
-                              const StretchRect* hotRect, const QImage* push, const StretchRect* pushRect);
 
     // Read-only views for the owner and tests.
     int itemSize() const;
     int layoutType() const { return layoutType_; }
-    int currentIndex() const { return currIndex_; }
-    int anchorIndex() const { return anchorIndex_; }
+    int currentIndex() const { return list_.current(); }
+    int anchorIndex() const { return list_.anchor(); }
     int hoverIndex() const { return hoverIndex_; }
-    bool isBusy() const;
-    bool hBarShown() const { return hBarShown_; }
-    bool vBarShown() const { return vBarShown_; }
-    bool layoutValid() const { return layoutValid_; }
-    thumb_layout::ContentRect contentRect() const { return content_; }
+    bool isBusy() const override;
+    bool layoutValid() const { return content_.valid; }
+    ScrollRect contentRect() const { return content_; }
     // Full size and thumbnail size of an item, read under the items lock; false for a bad index.
     bool itemImageInfo(int index, int* width, int* height, QSize* thumbnailSize) const;
     int pendingLoadCount() const;
@@ -123,6 +107,9 @@ public slots:
     void on_updateItem();
 
 protected:
+    bool holdsContent() const override { return !list_.empty(); }
+    void lookChanged() override { update(); }
+
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -149,13 +136,9 @@ private:
 
     void resetInteractionState();
     void rehitTestCursor();
-    int indexOfPath(const QString& path) const;
-    std::vector<int> selectedIndexes() const;
     void queueAppend(const QString& path);
     void queueToFront(const QString& oldPath, const QString& newPath);
     void queueRemove(const QString& path);
-    void eraseItemAt(int index);
-    void moveItemUnderLock(int from, int to);
     void relayoutKeepingOffsets();
     void ensureItemVisible(int index);
     void ensureLineVisible(const QPoint& p1, const QPoint& p2);
@@ -164,18 +147,12 @@ private:
     int collectListed(const QStringList& fileNames, QStringList* paths) const;
     void remakeScaledDefault();
     int zoomBy(bool in);
-    // What the scroll bars show now.
-    ScrollBarFrame barFrame() const;
     void startDrag();
-    bool selectOnly(int index);
-    bool selectRange(int from, int to);
-    bool setAllSelected(bool selected);
-    bool pictureSetterRefused() const;
     int numberSetter(int value, int low, int high, int& field);
     int Lr() const { return thumb_layout::roundAway(content_.left); }
     int Tr() const { return thumb_layout::roundAway(content_.top); }
 
-    VLLock itemsLock_ = nullptr;
+    ThumbList list_; // items, selection, current item and anchor; its lock guards what the loader reads
     VLLock queueLock_ = nullptr;
     VLLock itemSizeLock_ = nullptr;
     VLEvent loadEvent_ = nullptr;
@@ -184,21 +161,13 @@ private:
     int captionHeight_ = 20;
     std::unique_ptr<QImage> defaultPicture_;
     std::unique_ptr<QImage> scaledDefaultPicture_;
-    PageScrollBars bars_; // look, thickness and minimum slider length of the scroll bars
     int layoutType_ = 2;
     bool mouseInside_ = false;
-    int currIndex_ = -1;
     int hoverIndex_ = -1;
     int pressedIndex_ = -1;
-    int anchorIndex_ = -1;
     std::atomic<bool> stop_{false};
     VLThread loader_ = nullptr;
-    std::vector<ThumbItem*> items_; // changed under the items lock
-    QStringList loadQueue_;         // under the queue lock
-    bool hBarShown_ = false;
-    bool vBarShown_ = false;
-    bool layoutValid_ = false;
-    thumb_layout::ContentRect content_;
+    QStringList loadQueue_; // under the queue lock
     int hoverPart_ = 0;
     int pressedPart_ = 0;
     QPoint lastDragPos_{-1, -1};

@@ -21,7 +21,7 @@ const QRgb kBackground = 0xFFFAFAFA;
 
 } // namespace
 
-VLImgView::VLImgView(QWidget* parent) : QWidget(parent) {
+VLImgView::VLImgView(QWidget* parent) : PagedWidget(parent) {
     setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true);
     setAcceptDrops(true);
@@ -89,7 +89,7 @@ int VLImgView::clearImage() {
     releaseImage();
     hBarShown_ = false;
     vBarShown_ = false;
-    rect_ = view_geometry::PictureRect{};
+    content_ = ScrollRect{};
     updateCursor();
     redraw();
     emit scaleChanged(0);
@@ -106,8 +106,8 @@ int VLImgView::getImage(VLImage* image) {
 
 double VLImgView::scale() const {
     const int W = imageWidth();
-    if (!rect_.valid || W <= 0) return 0;
-    return rect_.width() / W;
+    if (!content_.valid || W <= 0) return 0;
+    return content_.width() / W;
 }
 
 void VLImgView::emitScale() {
@@ -117,15 +117,15 @@ void VLImgView::emitScale() {
 void VLImgView::fitToWindow() {
     hBarShown_ = false;
     vBarShown_ = false;
-    rect_ = view_geometry::fit(width(), height(), imageWidth(), imageHeight());
+    content_ = view_geometry::fit(width(), height(), imageWidth(), imageHeight());
 }
 
 void VLImgView::clampPicture() {
-    view_geometry::clamp(rect_, width(), height(), bars_.scrollSize(), hBarShown_, vBarShown_);
+    view_geometry::clamp(content_, width(), height(), bars_.scrollSize(), hBarShown_, vBarShown_);
 }
 
 void VLImgView::applySize(double shownWidth, double shownHeight, const QPointF* anchor) {
-    rect_ = view_geometry::resized(rect_, shownWidth, shownHeight, anchor);
+    content_ = view_geometry::resized(content_, shownWidth, shownHeight, anchor);
     clampPicture();
     updateCursor();
     redraw();
@@ -164,10 +164,10 @@ int VLImgView::realSize() {
 }
 
 int VLImgView::zoomIn(const QPoint* pos) {
-    if (isBusy() || !image_ || !rect_.valid) return 1;
+    if (isBusy() || !image_ || !content_.valid) return 1;
     const bool additive = QGuiApplication::keyboardModifiers() == Qt::ControlModifier;
     view_geometry::Size next;
-    if (!view_geometry::zoomInSize(rect_.width(), rect_.height(), imageWidth(), imageHeight(), additive,
+    if (!view_geometry::zoomInSize(content_.width(), content_.height(), imageWidth(), imageHeight(), additive,
                                    &next))
         return 0;
     const view_geometry::Bars bars =
@@ -180,13 +180,12 @@ int VLImgView::zoomIn(const QPoint* pos) {
 }
 
 int VLImgView::zoomOut(const QPoint* pos) {
-    if (isBusy() || !image_ || !rect_.valid) return 1;
-    const view_geometry::PictureRect fitted =
-        view_geometry::fit(width(), height(), imageWidth(), imageHeight());
+    if (isBusy() || !image_ || !content_.valid) return 1;
+    const ScrollRect fitted = view_geometry::fit(width(), height(), imageWidth(), imageHeight());
     if (!fitted.valid) return 1;
     const bool additive = QGuiApplication::keyboardModifiers() == Qt::ControlModifier;
     view_geometry::Size next;
-    if (!view_geometry::zoomOutSize(rect_.width(), rect_.height(), imageWidth(), imageHeight(),
+    if (!view_geometry::zoomOutSize(content_.width(), content_.height(), imageWidth(), imageHeight(),
                                     fitted.width(), fitted.height(), additive, &next))
         return 0;
     const view_geometry::Bars bars =
@@ -259,105 +258,7 @@ int VLImgView::setScrollBarEnabled(bool enabled) {
     return 0;
 }
 
-int VLImgView::setScrollSize(int size) {
-    if (isBusy()) return 1;
-    if (!PageScrollBars::validScrollSize(size)) return 3;
-    if (image_) return 1;
-    bars_.setScrollSize(size);
-    redraw();
-    return 0;
-}
-
-int VLImgView::setMinScrollSliderLength(int length) {
-    if (isBusy()) return 1;
-    if (!PageScrollBars::validMinSliderLength(length)) return 3;
-    if (image_) return 1;
-    bars_.setMinSliderLength(length);
-    redraw();
-    return 0;
-}
-
-int VLImgView::setNullScrollImage(const QImage* image) {
-    if (lookRefused()) return 1;
-    bars_.setCorner(image);
-    redraw();
-    return 0;
-}
-
-int VLImgView::setHScrollImage(const QImage* image, const StretchRect* rect) {
-    if (lookRefused()) return 1;
-    bars_.setHTrack(image, rect);
-    redraw();
-    return 0;
-}
-
-int VLImgView::setVScrollImage(const QImage* image, const StretchRect* rect) {
-    if (lookRefused()) return 1;
-    bars_.setVTrack(image, rect);
-    redraw();
-    return 0;
-}
-
-int VLImgView::setLeftImage(const QImage* normal, const QImage* hot, const QImage* push) {
-    if (lookRefused()) return 1;
-    bars_.setArrow(PageScrollBars::Arrow::Left, normal, hot, push);
-    redraw();
-    return 0;
-}
-
-int VLImgView::setRightImage(const QImage* normal, const QImage* hot, const QImage* push) {
-    if (lookRefused()) return 1;
-    bars_.setArrow(PageScrollBars::Arrow::Right, normal, hot, push);
-    redraw();
-    return 0;
-}
-
-int VLImgView::setTopImage(const QImage* normal, const QImage* hot, const QImage* push) {
-    if (lookRefused()) return 1;
-    bars_.setArrow(PageScrollBars::Arrow::Up, normal, hot, push);
-    redraw();
-    return 0;
-}
-
-int VLImgView::setBottomImage(const QImage* normal, const QImage* hot, const QImage* push) {
-    if (lookRefused()) return 1;
-    bars_.setArrow(PageScrollBars::Arrow::Down, normal, hot, push);
-    redraw();
-    return 0;
-}
-
-int VLImgView::setHScrollSliderImage(const QImage* normal, const StretchRect* normalRect, const QImage* hot,
-                                     const StretchRect* hotRect, const QImage* push,
-                                     const StretchRect* pushRect) {
-    if (lookRefused()) return 1;
-    bars_.setHSlider({normal, hot, push}, {normalRect, hotRect, pushRect});
-    redraw();
-    return 0;
-}
-
-int VLImgView::setVScrollSliderImage(const QImage* normal, const StretchRect* normalRect, const QImage* hot,
-                                     const StretchRect* hotRect, const QImage* push,
-                                     const StretchRect* pushRect) {
-    if (lookRefused()) return 1;
-    bars_.setVSlider({normal, hot, push}, {normalRect, hotRect, pushRect});
-    redraw();
-    return 0;
-}
-
 // ---- geometry helpers ----
-
-ScrollBarFrame VLImgView::barFrame() const {
-    ScrollBarFrame frame;
-    frame.width = width();
-    frame.height = height();
-    frame.hShown = hBarShown_;
-    frame.vShown = vBarShown_;
-    frame.left = rect_.left;
-    frame.contentWidth = rect_.width();
-    frame.top = rect_.top;
-    frame.contentHeight = rect_.height();
-    return frame;
-}
 
 int VLImgView::partAt(const QPoint& point) const {
     if (!mouseInside_ || isBusy()) return kNoPart;
@@ -365,15 +266,12 @@ int VLImgView::partAt(const QPoint& point) const {
 }
 
 bool VLImgView::pixelUnder(const QPoint& point, QPoint* pixel) const {
-    return view_geometry::pixelAt(rect_, imageWidth(), imageHeight(), point, pixel);
+    return view_geometry::pixelAt(content_, imageWidth(), imageHeight(), point, pixel);
 }
 
 void VLImgView::moveBy(double dx, double dy) {
-    if (!rect_.valid) return;
-    rect_.left += dx;
-    rect_.right += dx;
-    rect_.top += dy;
-    rect_.bottom += dy;
+    if (!content_.valid) return;
+    content_.moveBy(dx, dy);
     clampPicture();
 }
 
@@ -465,9 +363,9 @@ void VLImgView::mouseReleaseEvent(QMouseEvent* event) {
     mousePoint_ = event->pos();
     if (mouseInside_) {
         const int part = partAt(event->pos());
-        if (part == pressed && rect_.valid) {
-            const double stepX = rect_.width() / 10;
-            const double stepY = rect_.height() / 10;
+        if (part == pressed && content_.valid) {
+            const double stepX = content_.width() / 10;
+            const double stepY = content_.height() / 10;
             if (part == kLeftButton) moveBy(stepX, 0);
             if (part == kRightButton) moveBy(-stepX, 0);
             if (part == kUpButton) moveBy(0, stepY);
@@ -495,10 +393,10 @@ void VLImgView::wheelEvent(QWheelEvent* event) {
     const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
     const int part = partAt(pos);
     if (part >= kHTrack && part <= kRightButton) {
-        moveBy(delta > 0 ? rect_.width() / 10 : -rect_.width() / 10, 0);
+        moveBy(delta > 0 ? content_.width() / 10 : -content_.width() / 10, 0);
         redraw();
     } else if (part >= kVTrack && part <= kDownButton) {
-        moveBy(0, delta > 0 ? rect_.height() / 10 : -rect_.height() / 10);
+        moveBy(0, delta > 0 ? content_.height() / 10 : -content_.height() / 10);
         redraw();
     } else if (part == kCorner) {
         redraw();
@@ -567,8 +465,8 @@ void VLImgView::dropEvent(QDropEvent* event) {
 // ---- painting ----
 
 void VLImgView::drawPicture(QPainter& painter) {
-    const double shownWidth = rect_.width();
-    const double shownHeight = rect_.height();
+    const double shownWidth = content_.width();
+    const double shownHeight = content_.height();
     if (shownWidth < picture_.width() && shownHeight < picture_.height()) {
         // Drawn smaller than real size: one smooth copy per zoom, so that repainting stays cheap.
         const QSize target(std::max(1, qRound(shownWidth)), std::max(1, qRound(shownHeight)));
@@ -577,17 +475,17 @@ void VLImgView::drawPicture(QPainter& painter) {
             if (scaledPicture_.hasAlphaChannel())
                 scaledPicture_ = scaledPicture_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         }
-        painter.drawImage(QPointF(rect_.left, rect_.top), scaledPicture_);
+        painter.drawImage(QPointF(content_.left, content_.top), scaledPicture_);
         return;
     }
     scaledPicture_ = QImage();
     // Real size or larger: only the visible part is scaled.
-    const QRectF target(rect_.left, rect_.top, shownWidth, shownHeight);
+    const QRectF target(content_.left, content_.top, shownWidth, shownHeight);
     const QRectF visible = target.intersected(QRectF(rect()));
     if (visible.isEmpty()) return;
     const double fx = picture_.width() / shownWidth;
     const double fy = picture_.height() / shownHeight;
-    const QRectF source((visible.left() - rect_.left) * fx, (visible.top() - rect_.top) * fy,
+    const QRectF source((visible.left() - content_.left) * fx, (visible.top() - content_.top) * fy,
                         visible.width() * fx, visible.height() * fy);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(visible, picture_, source);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "PageScrollBars.h"
-#include "StretchRect.h"
+#include "PagedWidget.h"
 #include "ViewGeometry.h"
 
 #include <VLBase.h>
@@ -10,7 +9,6 @@
 #include <QImage>
 #include <QPoint>
 #include <QStringList>
-#include <QWidget>
 
 // The page viewer: one page picture drawn fitted, to the width, at real size or zoomed (up to 20
 // times), panned with the mouse, turned, with self-drawn scroll bars in the page list's look, the
@@ -18,7 +16,7 @@
 // to the owner. The viewer keeps its own copy of the page.
 // Operations answer 0 done, 1 refused (busy with a press, pan or drag, or no image), 3 invalid
 // argument, or a VLBase result.
-class VLImgView : public QWidget {
+class VLImgView : public PagedWidget {
     Q_OBJECT
 
 public:
@@ -45,34 +43,17 @@ public:
     int rotate180();
 
     int setColorInfoEnabled(bool enabled);
-    // The look: only before an image is held.
+    // Whether the scroll bars may show; only before an image is held. The bars' look: PagedWidget.
     int setScrollBarEnabled(bool enabled);
-    int setScrollSize(int size);
-    int setMinScrollSliderLength(int length);
-    int setNullScrollImage(const QImage* image);
-    int setHScrollImage(const QImage* image, const StretchRect* rect);
-    int setVScrollImage(const QImage* image, const StretchRect* rect);
-    int setLeftImage(const QImage* normal, const QImage* hot, const QImage* push);
-    int setRightImage(const QImage* normal, const QImage* hot, const QImage* push);
-    int setTopImage(const QImage* normal, const QImage* hot, const QImage* push);
-    int setBottomImage(const QImage* normal, const QImage* hot, const QImage* push);
-    int setHScrollSliderImage(const QImage* normal, const StretchRect* normalRect, const QImage* hot,
-                              const StretchRect* hotRect, const QImage* push, const StretchRect* pushRect);
-    int setVScrollSliderImage(const QImage* normal, const StretchRect* normalRect, const QImage* hot,
-                              const StretchRect* hotRect, const QImage* push, const StretchRect* pushRect);
 
     // Read-only views for the owner and tests.
-    bool isBusy() const { return pressedPart_ != kNoPart || panning_ || dragOver_; }
+    bool isBusy() const override { return pressedPart_ != kNoPart || panning_ || dragOver_; }
     bool isPanning() const { return panning_; }
-    bool hBarShown() const { return hBarShown_; }
-    bool vBarShown() const { return vBarShown_; }
     bool colorInfoEnabled() const { return colorInfo_; }
-    view_geometry::PictureRect pictureRect() const { return rect_; }
+    ScrollRect pictureRect() const { return content_; }
     // Shown width divided by the image width; 0 without a picture.
     double scale() const;
     int hoveredPart() const { return hoverPart_; }
-    ScrollBarFrame barFrame() const;
-    const PageScrollBars& scrollBars() const { return bars_; }
 
     // The colour tool tip of a pixel.
     static QString colorToolTip(int x, int y, QRgb colour);
@@ -100,9 +81,12 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
+protected:
+    bool holdsContent() const override { return bool(image_); }
+    void lookChanged() override { redraw(); }
+
 private:
-    bool hasPicture() const { return image_ && !picture_.isNull() && rect_.valid; }
-    bool lookRefused() const { return isBusy() || image_; }
+    bool hasPicture() const { return image_ && !picture_.isNull() && content_.valid; }
     int imageWidth() const;
     int imageHeight() const;
     void releaseImage();
@@ -119,16 +103,12 @@ private:
     int quarterTurn(bool left);
     void drawPicture(QPainter& painter);
 
-    PageScrollBars bars_;
     bool barsEnabled_ = false;
     bool mouseInside_ = false;
     QPoint mousePoint_{-1, -1}; // last mouse position seen, widget coordinates
-    bool hBarShown_ = false;
-    bool vBarShown_ = false;
     vl::ImagePtr image_;
     QImage picture_;
     QImage scaledPicture_; // the picture at the shown size while it is drawn smaller than real size
-    view_geometry::PictureRect rect_;
     int hoverPart_ = kNoPart;
     int pressedPart_ = kNoPart;
     QPoint sliderAnchor_{-1, -1};

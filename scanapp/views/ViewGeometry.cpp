@@ -7,8 +7,8 @@ namespace view_geometry {
 
 namespace {
 
-PictureRect invalidRect() {
-    return PictureRect{};
+ScrollRect invalidRect() {
+    return ScrollRect{};
 }
 
 bool tooSmall(double width, double height) {
@@ -35,9 +35,9 @@ void clampAxis(double& low, double& high, double visible) {
 
 } // namespace
 
-PictureRect fit(int w, int h, int W, int H) {
+ScrollRect fit(int w, int h, int W, int H) {
     if (w <= 0 || h <= 0 || W <= 0 || H <= 0) return invalidRect();
-    PictureRect rect;
+    ScrollRect rect;
     if (W <= w && H <= h) {
         rect.left = (w - W) / 2.0;
         rect.top = (h - H) / 2.0;
@@ -61,7 +61,7 @@ PictureRect fit(int w, int h, int W, int H) {
     return rect;
 }
 
-void clamp(PictureRect& rect, int w, int h, int s, bool hBar, bool vBar) {
+void clamp(ScrollRect& rect, int w, int h, int s, bool hBar, bool vBar) {
     if (!rect.valid) return;
     clampAxis(rect.left, rect.right, vBar ? w - s : w);
     clampAxis(rect.top, rect.bottom, hBar ? h - s : h);
@@ -80,10 +80,10 @@ Bars barsFor(double sw, double sh, int w, int h, int s, bool enabled) {
     return bars;
 }
 
-PictureRect resized(const PictureRect& rect, double sw, double sh, const QPointF* anchor) {
+ScrollRect resized(const ScrollRect& rect, double sw, double sh, const QPointF* anchor) {
     if (!rect.valid) return rect;
     if (sw <= 0 || sh <= 0) return invalidRect();
-    PictureRect next = rect;
+    ScrollRect next = rect;
     if (anchor && rect.width() > 0 && rect.height() > 0) {
         next.left = anchor->x() - (anchor->x() - rect.left) * sw / rect.width();
         next.top = anchor->y() - (anchor->y() - rect.top) * sh / rect.height();
@@ -138,7 +138,7 @@ bool zoomOutSize(double cw, double ch, int W, int H, double fw, double fh, bool 
 namespace {
 
 Size widthFitSize(int w, int h, int W, int H) {
-    const PictureRect fitted = fit(w, h, W, H);
+    const ScrollRect fitted = fit(w, h, W, H);
     const double fw = fitted.valid ? fitted.width() : 0;
     const double fh = fitted.valid ? fitted.height() : 0;
     return Size{std::min(std::max(fw, double(w)), kMaxZoom * W),
@@ -162,7 +162,7 @@ WidthFit fitWidth(int w, int h, int W, int H, int s, bool barsEnabled) {
     return result;
 }
 
-bool pixelAt(const PictureRect& rect, int W, int H, const QPoint& point, QPoint* pixel) {
+bool pixelAt(const ScrollRect& rect, int W, int H, const QPoint& point, QPoint* pixel) {
     if (!rect.valid || W <= 0 || H <= 0 || rect.width() <= 0 || rect.height() <= 0) return false;
     const double x = std::trunc(W * std::trunc(point.x() - rect.left) / rect.width());
     const double y = std::trunc(H * std::trunc(point.y() - rect.top) / rect.height());

@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 TEST(ClampContentTest, ColumnWithoutHorizontalBarIsCentred) {
-    ContentRect rect{0, 0, 140, 400};
+    ScrollRect rect{0, 0, 140, 400};
     clampContent(200, 300, 16, 1, false, true, true, rect);
     EXPECT_DOUBLE_EQ(rect.left, 22.0);
     EXPECT_DOUBLE_EQ(rect.right, 162.0);
@@ -53,7 +53,7 @@ TEST(ClampContentTest, ColumnWithoutHorizontalBarIsCentred) {
 }
 
 TEST(ClampContentTest, ScrolledPastEndStopsAtEnd) {
-    ContentRect rect{-5000, 0, -5000 + 1310, 160};
+    ScrollRect rect{-5000, 0, -5000 + 1310, 160};
     clampContent(400, 300, 10, 0, true, false, true, rect);
     EXPECT_DOUBLE_EQ(rect.right, 400.0);
     EXPECT_DOUBLE_EQ(rect.left, 400.0 - 1310.0);
@@ -62,7 +62,7 @@ TEST(ClampContentTest, ScrolledPastEndStopsAtEnd) {
 }
 
 TEST(ClampContentTest, SmallGridSticksToTopLeft) {
-    ContentRect rect{30, 40, 30 + 270, 40 + 150};
+    ScrollRect rect{30, 40, 30 + 270, 40 + 150};
     clampContent(400, 300, 10, 2, false, false, true, rect);
     EXPECT_DOUBLE_EQ(rect.left, 0.0);
     EXPECT_DOUBLE_EQ(rect.top, 0.0);
@@ -71,7 +71,7 @@ TEST(ClampContentTest, SmallGridSticksToTopLeft) {
 }
 
 TEST(ClampContentTest, InvalidLayoutIsLeftAlone) {
-    ContentRect rect{30, 40, 50, 60};
+    ScrollRect rect{30, 40, 50, 60};
     clampContent(400, 300, 10, 2, false, false, false, rect);
     EXPECT_DOUBLE_EQ(rect.left, 30.0);
     EXPECT_DOUBLE_EQ(rect.top, 40.0);

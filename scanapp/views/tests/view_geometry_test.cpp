@@ -24,7 +24,7 @@ class FitTest : public testing::TestWithParam<FitCase> {};
 
 TEST_P(FitTest, PlacesThePictureCentredAndNeverEnlarged) {
     const FitCase& c = GetParam();
-    const vg::PictureRect r = vg::fit(c.w, c.h, c.W, c.H);
+    const ScrollRect r = vg::fit(c.w, c.h, c.W, c.H);
     ASSERT_EQ(r.valid, c.valid);
     if (!c.valid) return;
     EXPECT_DOUBLE_EQ(r.left, c.left);
@@ -58,7 +58,7 @@ class ClampTest : public testing::TestWithParam<ClampCase> {};
 
 TEST_P(ClampTest, LeavesNoGapAtOneSideWhileOverflowingAtTheOther) {
     const ClampCase& c = GetParam();
-    vg::PictureRect r{true, c.left, 0, c.left + c.width, 50};
+    ScrollRect r{c.left, 0, c.left + c.width, 50, true};
     vg::clamp(r, 100, 100, 10, false, c.vBar);
     EXPECT_DOUBLE_EQ(r.left, c.expectedLeft);
     EXPECT_DOUBLE_EQ(r.width(), c.width);
@@ -164,22 +164,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, FitWidthTest,
                                          WidthCase{1000, 755, true, 800, 604, false}));
 
 TEST(ViewResize, KeepsTheAnchorPointOrTheCentre) {
-    const vg::PictureRect r{true, 0, 0, 100, 50};
+    const ScrollRect r{0, 0, 100, 50, true};
     const QPointF anchor(25, 25);
-    const vg::PictureRect anchored = vg::resized(r, 200, 100, &anchor);
+    const ScrollRect anchored = vg::resized(r, 200, 100, &anchor);
     EXPECT_DOUBLE_EQ(anchored.left, -25);
     EXPECT_DOUBLE_EQ(anchored.top, -25);
     EXPECT_DOUBLE_EQ(anchored.right, 175);
-    const vg::PictureRect centred = vg::resized(r, 200, 100, nullptr);
+    const ScrollRect centred = vg::resized(r, 200, 100, nullptr);
     EXPECT_DOUBLE_EQ(centred.left, -50);
     EXPECT_DOUBLE_EQ(centred.top, -25);
     EXPECT_FALSE(vg::resized(r, 0.0005, 10, nullptr).valid);
     EXPECT_FALSE(vg::resized(r, 0, 10, nullptr).valid);
-    EXPECT_FALSE(vg::resized(vg::PictureRect{}, 10, 10, nullptr).valid);
+    EXPECT_FALSE(vg::resized(ScrollRect{}, 10, 10, nullptr).valid);
 }
 
 struct PixelCase {
-    vg::PictureRect rect;
+    ScrollRect rect;
     QPoint point;
     bool inside;
     QPoint pixel;
@@ -200,8 +200,8 @@ TEST_P(PixelAtTest, FindsTheImagePixelUnderThePoint) {
     }
 }
 
-const vg::PictureRect kRealSize{true, 250, 200, 550, 400};
-const vg::PictureRect kDouble{true, 0, 0, 600, 400};
+const ScrollRect kRealSize{250, 200, 550, 400, true};
+const ScrollRect kDouble{0, 0, 600, 400, true};
 
 INSTANTIATE_TEST_SUITE_P(Cases, PixelAtTest,
                          testing::Values(PixelCase{kRealSize, {250, 200}, true, {0, 0}},
@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PixelAtTest,
                                          PixelCase{kRealSize, {550, 200}, false, {}},
                                          PixelCase{kRealSize, {249, 200}, false, {}},
                                          PixelCase{kDouble, {5, 5}, true, {2, 2}},
-                                         PixelCase{vg::PictureRect{}, {5, 5}, false, {}}));
+                                         PixelCase{ScrollRect{}, {5, 5}, false, {}}));
 
 // ---- shared scroll bars ----
 

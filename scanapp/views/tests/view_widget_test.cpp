@@ -45,7 +45,7 @@ protected:
 TEST_F(ViewTest, SmallImageIsShownAtRealSizeCentredAndCannotZoomOut) {
     QSignalSpy scales(&view, &VLImgView::scaleChanged);
     show(300, 200);
-    const view_geometry::PictureRect r = view.pictureRect();
+    const ScrollRect r = view.pictureRect();
     EXPECT_DOUBLE_EQ(r.left, 250);
     EXPECT_DOUBLE_EQ(r.top, 200);
     ASSERT_EQ(scales.count(), 1);
@@ -101,7 +101,7 @@ TEST_F(ViewTest, ZoomAtAPointKeepsThatImagePointUnderIt) {
     show(1600, 1200);          // fitted at one half
     const QPoint at(300, 250); // image pixel (600, 500)
     ASSERT_EQ(view.zoomIn(&at), 0);
-    const view_geometry::PictureRect r = view.pictureRect();
+    const ScrollRect r = view.pictureRect();
     EXPECT_DOUBLE_EQ(view.scale(), 0.6);
     EXPECT_NEAR(r.left + 600 * view.scale(), 300, 1e-9);
     EXPECT_NEAR(r.top + 500 * view.scale(), 250, 1e-9);
@@ -166,7 +166,7 @@ TEST_F(ViewTest, TurnedPageIsDrawnTurnedAtAnyZoom) {
                                [](int x, int) { return x < 800 ? qRgb(255, 0, 0) : qRgb(0, 0, 255); });
     ASSERT_EQ(view.setImage(image.get()), 0);
     for (int round = 0; round < 2; ++round) {
-        const view_geometry::PictureRect r = view.pictureRect();
+        const ScrollRect r = view.pictureRect();
         const QPoint leftSide(std::max(int(r.left), 0) + 5, 300);
         EXPECT_EQ(view.grab().toImage().pixel(leftSide), qRgb(255, 0, 0));
         ASSERT_EQ(view.rotate180(), 0);
@@ -242,7 +242,7 @@ TEST_F(ViewTest, MouseOverTheBarsReportsNoPixel) {
     ASSERT_EQ(view.setScrollBarEnabled(true), 0);
     show(3000, 3000);
     ASSERT_EQ(view.realSize(), 0);
-    const view_geometry::PictureRect r = view.pictureRect();
+    const ScrollRect r = view.pictureRect();
     QSignalSpy positions(&view, &VLImgView::mousePos);
     sendMove(view, QPoint(10, 10));
     ASSERT_EQ(positions.count(), 1);
@@ -292,7 +292,7 @@ TEST_F(ViewTest, WheelScrollsOverBarsOnlyRedrawsOverTheCornerAndZoomsElsewhere) 
     ASSERT_EQ(view.setScrollBarEnabled(true), 0);
     show(3000, 3000);
     ASSERT_EQ(view.realSize(), 0);
-    const view_geometry::PictureRect before = view.pictureRect();
+    const ScrollRect before = view.pictureRect();
     sendWheel(view, view.scrollBars().cornerRect(view.barFrame()).center(), 120);
     EXPECT_DOUBLE_EQ(view.pictureRect().left, before.left);
     EXPECT_DOUBLE_EQ(view.pictureRect().top, before.top);
