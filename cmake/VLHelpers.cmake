@@ -93,6 +93,50 @@ endfunction()
 find_package(Threads REQUIRED)
 include(GoogleTest)
 
+# Pictures drawn at build time and compiled into a target as Qt resources (Q_INIT_RESOURCE(NAME)).
+#   vl_embed_resources(TARGET target NAME name GENERATOR program [ARGS ...] [ENV VAR=value ...]
+#                      [DEPENDS file ...] (FILES file ... ALIAS_PREFIX prefix | GENERATED_QRC file))
+# The generator runs as "program <folder> ARGS..." (ENV set for it) and draws into <folder>, the
+# build folder's NAME/. The resource list names each of FILES (names in <folder>) as ALIAS_PREFIX
+# followed by the name, or it is the .qrc the generator writes itself (GENERATED_QRC, a name in
+# <folder>). rcc compiles it and the source joins the target.
+function(vl_embed_resources)
+    cmake_parse_arguments(R "" "TARGET;NAME;GENERATOR;ALIAS_PREFIX;GENERATED_QRC" "ARGS;ENV;DEPENDS;FILES" ${ARGN})
+    if(NOT R_TARGET OR NOT R_NAME OR NOT R_GENERATOR OR (NOT R_FILES AND NOT R_GENERATED_QRC))
+        message(FATAL_ERROR "vl_embed_resources: TARGET, NAME, GENERATOR and FILES or GENERATED_QRC are needed")
+    endif()
+    set(folder ${CMAKE_CURRENT_BINARY_DIR}/${R_NAME})
+    set(env "")
+    if(R_ENV)
+        set(env ${CMAKE_COMMAND} -E env ${R_ENV})
+    endif()
+    if(R_GENERATED_QRC)
+        set(qrc ${folder}/${R_GENERATED_QRC})
+        set(drawn ${qrc})
+    else()
+        set(qrc ${CMAKE_CURRENT_BINARY_DIR}/${R_NAME}.qrc)
+        set(drawn "")
+        set(entries "")
+        foreach(file IN LISTS R_FILES)
+            list(APPEND drawn ${folder}/${file})
+            string(APPEND entries "  <file alias=\"${R_ALIAS_PREFIX}${file}\">${folder}/${file}</file>\n")
+        endforeach()
+        file(CONFIGURE OUTPUT ${qrc}
+             CONTENT "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n <qresource prefix=\"/\">\n${entries} </qresource>\n</RCC>\n"
+             @ONLY)
+    endif()
+    add_custom_command(OUTPUT ${drawn}
+        COMMAND ${env} $<TARGET_FILE:${R_GENERATOR}> ${folder} ${R_ARGS}
+        DEPENDS ${R_GENERATOR} ${R_DEPENDS}
+        VERBATIM)
+    set(cpp ${CMAKE_CURRENT_BINARY_DIR}/qrc_${R_NAME}.cpp)
+    add_custom_command(OUTPUT ${cpp}
+        COMMAND Qt5::rcc --name ${R_NAME} ${qrc} -o ${cpp}
+        DEPENDS ${qrc} ${drawn}
+        VERBATIM)
+    target_sources(${R_TARGET} PRIVATE ${cpp})
+endfunction()
+
 # Qt catalogues: lrelease compiles (and merges) .ts files into one .qm at build time.
 #   vl_compile_catalogue(<out-var> <qm file name> <ts files...>)
 function(vl_compile_catalogue out_var qm_name)

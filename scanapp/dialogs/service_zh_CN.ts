@@ -419,12 +419,12 @@ Please make sure the two passwords are the same.</source>
 <context>
     <name>Dialog_updateProgress</name>
     <message>
-        <location filename="../shared/Dialog_updateProgress.cpp" line="21" />
+        <location filename="../../qtshared/Dialog_updateProgress.cpp" line="21" />
         <source>stop</source>
         <translation>停止</translation>
     </message>
     <message>
-        <location filename="../shared/Dialog_updateProgress.cpp" line="27" />
+        <location filename="../../qtshared/Dialog_updateProgress.cpp" line="27" />
         <source>Dialog</source>
         <translation>安装包下载中...</translation>
     </message>

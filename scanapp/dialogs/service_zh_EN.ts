@@ -419,12 +419,12 @@ Please type the same password twice.</translation>
 <context>
     <name>Dialog_updateProgress</name>
     <message>
-        <location filename="../shared/Dialog_updateProgress.cpp" line="21" />
+        <location filename="../../qtshared/Dialog_updateProgress.cpp" line="21" />
         <source>stop</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../shared/Dialog_updateProgress.cpp" line="27" />
+        <location filename="../../qtshared/Dialog_updateProgress.cpp" line="27" />
         <source>Dialog</source>
         <translation>Downloading installation package...</translation>
     </message>

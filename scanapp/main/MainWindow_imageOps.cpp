@@ -256,7 +256,6 @@ void MainWindow::on_act_multiRotate_triggered() {
         if (files.isEmpty()) return;
     }
 
-    Dialog_MultiRotateImageFile::setErrorTextFunction(errorText);
     Dialog_MultiRotateImageFile progress(files, choice.rotateType, this);
     connect(&progress, &Dialog_MultiRotateImageFile::refreshImageFile, this,
             &MainWindow::on_dialog_multirotate_refreshImgFile);

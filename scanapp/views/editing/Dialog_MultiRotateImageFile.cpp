@@ -2,19 +2,10 @@
 
 #include "ui_Dialog_MultiRotateImageFile.h"
 
+#include "SaveRules.h"
 #include "UserPrompts.h"
 
 #include <QCloseEvent>
-
-namespace {
-
-QString plainErrorText(int code) {
-    return QString::number(code);
-}
-
-Dialog_MultiRotateImageFile::ErrorTextFunction errorTextFunction = plainErrorText;
-
-} // namespace
 
 Dialog_MultiRotateImageFile::Dialog_MultiRotateImageFile(const QStringList& fileNames, int rotateType,
                                                          QWidget* parent)
@@ -42,10 +33,6 @@ Dialog_MultiRotateImageFile::Dialog_MultiRotateImageFile(const QStringList& file
 
 Dialog_MultiRotateImageFile::~Dialog_MultiRotateImageFile() {
     stopAndWait();
-}
-
-void Dialog_MultiRotateImageFile::setErrorTextFunction(ErrorTextFunction function) {
-    errorTextFunction = function ? function : plainErrorText;
 }
 
 void RotateFilesThread(VLThread, void* param) {
@@ -85,8 +72,8 @@ void Dialog_MultiRotateImageFile::on_updateImageFile(QString path) {
 void Dialog_MultiRotateImageFile::on_finish(int result) {
     finished = true;
     if (closedBeforeFinish) return;
-    const QString text = result == 0 ? tr("operation success")
-                                     : tr("multirotate operation failed: ") + errorTextFunction(result);
+    const QString text =
+        result == 0 ? tr("operation success") : tr("multirotate operation failed: ") + errorText(result);
     close();
     userPrompts().inform(parentWidget(), QMessageBox::Information, tr("tip"), text);
 }

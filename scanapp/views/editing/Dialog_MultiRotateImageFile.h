@@ -23,15 +23,12 @@ class Dialog_MultiRotateImageFile : public QDialog {
 public:
     // Turns one file; called on the worker thread. rotateImageFile unless a test gives another.
     using RotateFileStep = std::function<RotateFileResult(const QString& path, int rotateType)>;
-    // The text of a failure code in the result box; the main window installs its own table.
-    using ErrorTextFunction = QString (*)(int code);
 
     Dialog_MultiRotateImageFile(const QStringList& fileNames, int rotateType, QWidget* parent = nullptr);
     Dialog_MultiRotateImageFile(const QStringList& fileNames, int rotateType, RotateFileStep step,
                                 QWidget* parent = nullptr);
     ~Dialog_MultiRotateImageFile() override;
 
-    static void setErrorTextFunction(ErrorTextFunction function);
     // True once "stop" or closing asked the worker to end.
     bool stopRequested() const { return stopFlag.load(); }
 

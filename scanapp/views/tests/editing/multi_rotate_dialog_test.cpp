@@ -39,15 +39,8 @@ TEST(Dialog_MultiRotateTest, StartsAtAQuarterTurnOfTheCurrentPageAndRecordsClick
     }
 }
 
-QString failureText(int code) {
-    return QStringLiteral("code %1").arg(code);
-}
-
 class MultiRotateRun : public testing::Test {
 protected:
-    void SetUp() override { Dialog_MultiRotateImageFile::setErrorTextFunction(failureText); }
-    void TearDown() override { Dialog_MultiRotateImageFile::setErrorTextFunction(nullptr); }
-
     QString writePng(const QString& name) {
         const QString path = dir.filePath(name);
         vl::ImagePtr page = markedPage(VLBASE_IMGTYPE_RGB, 30, 20, 100, 100);
@@ -108,7 +101,7 @@ TEST_F(MultiRotateRun, TheFirstFailureEndsTheRunAndNamesTheCode) {
     QSignalSpy refreshed(&dialog, &Dialog_MultiRotateImageFile::refreshImageFile);
     ASSERT_TRUE(waitFor([&] { return !prompts.shown.empty(); }));
 
-    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("multirotate operation failed: code 9"));
+    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("multirotate operation failed: File does not exist"));
     ASSERT_EQ(refreshed.size(), 1);
     EXPECT_EQ(refreshed[0][0].toString(), files[0]);
     EXPECT_EQ(fileBytes(files[2]), thirdBefore); // the run ended before it
