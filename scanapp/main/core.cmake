@@ -14,6 +14,8 @@ add_library(vl_scanapp_core STATIC
     ${VL_SCANAPP_CORE_DIR}/OcrQueue.cpp
     ${VL_SCANAPP_CORE_DIR}/OcrQueue.h
     ${VL_SCANAPP_CORE_DIR}/OldLogs.cpp
+    ${VL_SCANAPP_CORE_DIR}/OrderedWriterPool.cpp
+    ${VL_SCANAPP_CORE_DIR}/OrderedWriterPool.h
     ${VL_SCANAPP_CORE_DIR}/ProgramFolder.cpp
     ${VL_SCANAPP_CORE_DIR}/SaveRules.cpp
     ${VL_SCANAPP_CORE_DIR}/ScanPageWriter.cpp
@@ -72,6 +74,13 @@ if(VL_BUILD_TESTS)
         FAKE_VERSION_COMPLETE="$<TARGET_FILE:scanapp_fake_version_complete>"
         FAKE_VERSION_WITHOUT_LOCK_INFO="$<TARGET_FILE:scanapp_fake_version_without_lock_info>"
         FAKE_VERSION_NO_MANAGER="$<TARGET_FILE:scanapp_fake_version_no_manager>")
+
+    # The page writer's pool with write functions of the tests' own.
+    vl_add_gtest(NAME scanapp_core_writer_pool_tests THREADS
+        SOURCES ${core_tests}/ordered_writer_pool_test.cpp
+        LIBS scanapp_core_test_support
+        NAME_PREFIX main.
+        NO_MAIN)
 
     # The device layer through the real chain: client, manager, data source, simulated scanner.
     vl_add_gtest(NAME scanapp_core_device_tests THREADS
