@@ -6,11 +6,17 @@ find_package(Qt5 REQUIRED COMPONENTS Widgets)
 
 set(VL_SCANAPP_CORE_DIR ${CMAKE_CURRENT_LIST_DIR})
 add_library(vl_scanapp_core STATIC
+    ${VL_SCANAPP_CORE_DIR}/BatchFileSink.cpp
+    ${VL_SCANAPP_CORE_DIR}/BatchFileSink.h
+    ${VL_SCANAPP_CORE_DIR}/CachePageSink.cpp
+    ${VL_SCANAPP_CORE_DIR}/CachePageSink.h
     ${VL_SCANAPP_CORE_DIR}/DeviceUser.cpp
     ${VL_SCANAPP_CORE_DIR}/DeviceUser.h
     ${VL_SCANAPP_CORE_DIR}/DeviceUserMgr.cpp
     ${VL_SCANAPP_CORE_DIR}/DeviceUserMgr.h
     ${VL_SCANAPP_CORE_DIR}/Language.cpp
+    ${VL_SCANAPP_CORE_DIR}/LostPages.cpp
+    ${VL_SCANAPP_CORE_DIR}/LostPages.h
     ${VL_SCANAPP_CORE_DIR}/OcrQueue.cpp
     ${VL_SCANAPP_CORE_DIR}/OcrQueue.h
     ${VL_SCANAPP_CORE_DIR}/OldLogs.cpp
