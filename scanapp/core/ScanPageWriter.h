@@ -1,22 +1,25 @@
-// Writes the pages of a scan to disk: a normal scan puts each page into the cache folder under a new
-// GUID name (.bmp for black and white, .jpg of quality 100 otherwise); a batch scan writes named files
-// into its folder by the batch parameters (parity, blank-page and colour sub-folders, numbering around
-// existing files, multi-page files, TIFF data under the final name for text-recognition formats).
-// Every written file is announced with pageWritten, in the order the pages came.
+// Writes the pages of a scan to disk: a normal scan puts each page into the cache folder
+// (CachePageSink), a batch scan writes named files into its folder by the batch parameters
+// (BatchFileSink; the parity of the pages is chosen here). Every written file is announced with
+// pageWritten, in the order the pages came.
 //
-// Threads: writePage() on the TWAIN transfer thread copies the page and queues it, so the scanner
-// goes on with the next page while writer threads of this object encode the earlier ones (cache
-// pages two at a time on a machine with more than one core; batch pages one after the other, since
-// each depends on the one before). The queue holds few pages: writePage() waits for room. The
-// device's end of the scan must wait for waitUntilWritten() before it is announced, so that every
-// file of the scan is announced first. start*() and finishScan() on the GUI thread while no transfer
-// runs. The queue and the batch state have locks of their own; the mode and the counters are atomic.
+// Threads: writePage() on the TWAIN transfer thread hands the page to the writer pool, which copies
+// and queues it, so the scanner goes on with the next page while the pool's threads write the earlier
+// ones (cache pages two at a time on a machine with more than one core; batch pages one after the
+// other, since each depends on the one before). The queue holds few pages: writePage() waits for
+// room. The device's end of the scan must wait for waitUntilWritten() before it is announced, so that
+// every file of the scan is announced first. start*() and finishScan() on the GUI thread while no
+// transfer runs. The pool and the sinks have locks of their own (see each); the fields here are
+// atomic.
 #pragma once
 
 #include "AquireIntoParam.h"
-#include "SaveRules.h"
+#include "BatchFileSink.h"
+#include "CachePageSink.h"
+#include "LostPages.h"
+#include "OrderedWriterPool.h"
 
-#include "VLImgFmt.h"
+#include "VLBase.h"
 
 #include <QDate>
 #include <QObject>
@@ -24,14 +27,6 @@
 #include <QStringList>
 
 #include <atomic>
-#include <condition_variable>
-#include <cstdint>
-#include <deque>
-#include <map>
-#include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 class ScanPageWriter : public QObject {
     Q_OBJECT
@@ -84,60 +79,15 @@ signals:
     void pageWritten(const QString& file);
 
 private:
-    struct QueuedPage {
-        uint64_t sequence;
-        VLImage image; // the writer's own copy
-    };
+    OrderedWriterPool::Outcome writeCopy(VLImage copy);
 
-    VLImage copyOfPage(VLImage page);
-    void startWriters();
-    void writeQueuedPages();
-    void writeTakenPage(const QueuedPage& page);
-    void announce(uint64_t sequence, const QString& written);
-    void destroySpareImages();
-
-    void writeCachePage(VLImage image, QString* written);
-    void writeBatchPage(VLImage image, QString* written);
-    void writeMultiPage(VLImage image, int pixelType, QString* written);
-    void writeSinglePage(VLImage image, int pixelType, QString* written);
-    void closeMultiPageFile(QString* closed);
-    void closeLeftMultiPageFile();
-    NameOffers batchNames(const QString& folder);
-    void pageLost(int code, const QString& file);
-
-    // The queue between the transfer thread and the writers.
-    std::mutex queueMutex_;
-    std::condition_variable queueChanged_;
-    std::deque<QueuedPage> queue_;
-    std::vector<VLImage> spareImages_; // written pages' copies, reused for the next pages
-    std::vector<std::thread> writers_;
-    int pagesBeingWritten_ = 0;
-    bool stopping_ = false;
-    uint64_t nextSequence_ = 0;
-    int batchEvenOdd_ = 0;
-    int pagesReceived_ = 0;
-
-    // Written pages wait here until those before them are announced.
-    std::mutex announceMutex_;
-    std::map<uint64_t, QString> writtenOutOfTurn_;
-    uint64_t nextAnnounced_ = 0;
-
-    // The scan's state, read and changed by the writer of a page.
-    mutable std::mutex mutex_;
-    std::atomic<Mode> mode_{NoScan}; // changed under the lock; the GUI thread reads it without
-    QString cacheFolder_;
-    AquireIntoParam param_;
-    QString currentScanFile_;
-    VLImgFmtWriter multiWriter_ = nullptr;
-    std::unique_ptr<vl::AtomicFile> multiFile_; // the open multi-page file's temporary file
-    bool previousPageBlank_ = true;
-    int batchNumber_ = 0;
-    int pagesInMultiFile_ = 0;
-
-    mutable std::mutex ownPagesMutex_;
-    QStringList ownCachePages_;
-
-    std::atomic<int> lostPages_{0};
-    std::atomic<int> lastError_{0};
+    LostPages lostPages_;
+    CachePageSink cachePages_{lostPages_};
+    BatchFileSink batchFiles_{lostPages_};
+    std::atomic<Mode> mode_{NoScan}; // changed on the GUI thread while no page is written
+    std::atomic<int> batchEvenOdd_{0};
+    std::atomic<int> pagesReceived_{0}; // pages of the batch scan handed in, either parity
     std::atomic<int> listedCount_{0};
+    // Last: its threads write into the sinks above.
+    OrderedWriterPool pool_;
 };

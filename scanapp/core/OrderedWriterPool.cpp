@@ -1,0 +1,161 @@
+#include "OrderedWriterPool.h"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+OrderedWriterPool::OrderedWriterPool(WriteFunction write, AnnounceFunction announce, unsigned int threads,
+                                     size_t queuedPages)
+    : write_(std::move(write)), announce_(std::move(announce)), threadCount_(std::max(threads, 1u)),
+      queuedPages_(std::max<size_t>(queuedPages, 1)) {}
+
+OrderedWriterPool::~OrderedWriterPool() {
+    stop();
+    dropSpares();
+}
+
+int OrderedWriterPool::submit(VLImage page) {
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return queue_.size() + reserved_ < queuedPages_; });
+        ++reserved_; // the copy is made without the lock; its place stays taken meanwhile
+    }
+    VLImage copy = copyOfPage(page);
+    QueuedPage queued{0, copy};
+    bool toThreads = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        --reserved_;
+        if (copy) {
+            queued.number = nextNumber_++;
+            if (threads_.empty() && !stopping_) startThreads();
+            toThreads = !threads_.empty();
+            if (toThreads)
+                queue_.push_back(queued);
+            else
+                ++inFlight_; // no writer thread: written here, in turn
+        }
+    }
+    changed_.notify_all();
+    if (!copy) return VL_OUT_OF_MEMORY;
+    if (!toThreads) writeTakenPage(queued);
+    return VL_OK;
+}
+
+// A spare of the page's size and kind when one is left from an earlier page, else a new clone.
+VLImage OrderedWriterPool::copyOfPage(VLImage page) {
+    VLImageInfo pageInfo{};
+    VLImageRoi roi{};
+    uint32_t xDpi = 0, yDpi = 0;
+    VLImage spare = nullptr;
+    if (VLBase_GetImageInfo(page, &pageInfo) == VL_OK && VLBase_GetImageROI(page, &roi) == VL_OK &&
+        VLBase_GetImageDpi(page, &xDpi, &yDpi) == VL_OK) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = spares_.begin(); it != spares_.end(); ++it) {
+            VLImageInfo info{};
+            VLBase_GetImageInfo(*it, &info);
+            if (info.width == roi.right - roi.left && info.height == roi.bottom - roi.top &&
+                info.type == pageInfo.type && info.origin == pageInfo.origin) {
+                spare = *it;
+                spares_.erase(it);
+                break;
+            }
+        }
+    }
+    if (spare) {
+        if (VLBase_CopyImage(page, spare) == VL_OK && VLBase_SetImageDpi(spare, xDpi, yDpi) == VL_OK)
+            return spare;
+        VLBase_DestroyImage(spare);
+    }
+    VLImage copy = nullptr;
+    return VLBase_CloneImage(page, 0, 0, &copy) == VL_OK ? copy : nullptr;
+}
+
+// Under mutex_.
+void OrderedWriterPool::startThreads() {
+    try {
+        for (unsigned int i = 0; i < threadCount_; ++i)
+            threads_.emplace_back([this] { runWriter(); });
+    } catch (const std::system_error&) {
+        // Out of threads: whoever started stays; with none, the submitting thread writes the pages.
+        VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "page writer threads started: %u of %u",
+                         static_cast<unsigned int>(threads_.size()), threadCount_);
+    }
+}
+
+// A writer thread: takes the pages in turn until the pool stops and its queue is empty.
+void OrderedWriterPool::runWriter() {
+    for (;;) {
+        QueuedPage page;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] {
+                const bool mayTake = !queue_.empty() && (!oneAtATime_ || inFlight_ == 0);
+                return mayTake || (stopping_ && queue_.empty());
+            });
+            if (queue_.empty()) return; // stopping, and every page written
+            page = queue_.front();
+            queue_.pop_front();
+            ++inFlight_;
+        }
+        changed_.notify_all(); // room for the next page
+        writeTakenPage(page);
+    }
+}
+
+// A page counted in inFlight_: written, announced in turn, its memory kept for a later page.
+void OrderedWriterPool::writeTakenPage(const QueuedPage& page) {
+    announce(page.number, write_(page.number, page.copy));
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        --inFlight_;
+        if (spares_.size() < queuedPages_ + threadCount_)
+            spares_.push_back(page.copy);
+        else
+            VLBase_DestroyImage(page.copy);
+    }
+    changed_.notify_all();
+}
+
+void OrderedWriterPool::announce(uint64_t page, const Outcome& outcome) {
+    std::lock_guard<std::mutex> lock(announceMutex_);
+    outOfTurn_.emplace(page, outcome);
+    for (auto next = outOfTurn_.begin(); next != outOfTurn_.end() && next->first == nextAnnounced_;
+         next = outOfTurn_.erase(next), ++nextAnnounced_)
+        announce_(next->first, next->second);
+}
+
+void OrderedWriterPool::setOneAtATime(bool oneAtATime) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        oneAtATime_ = oneAtATime;
+    }
+    changed_.notify_all();
+}
+
+void OrderedWriterPool::waitUntilIdle() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.empty() && reserved_ == 0 && inFlight_ == 0; });
+}
+
+void OrderedWriterPool::dropSpares() {
+    std::vector<VLImage> spares;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        spares.swap(spares_);
+    }
+    for (VLImage spare : spares)
+        VLBase_DestroyImage(spare);
+}
+
+void OrderedWriterPool::stop() {
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        threads.swap(threads_);
+    }
+    changed_.notify_all();
+    for (std::thread& thread : threads)
+        thread.join();
+}

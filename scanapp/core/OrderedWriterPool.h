@@ -1,0 +1,106 @@
+// Writer threads between a producer of pages (the scan's transfer thread) and whatever writes them:
+// submit() copies a page into the pool's own memory and queues it, the writer threads run the write
+// function they were given on the copies, and the outcomes are announced in the order the pages came,
+// whichever was written first. The pool knows nothing of files: the write function decides what a
+// page becomes.
+//
+// The queue holds few pages, each a whole page of pixels: submit() waits for room, however slow the
+// writing. Pages are written several at a time, or one after the other in their order when each
+// depends on the one before (setOneAtATime). The memory of written pages is kept as spares for later
+// pages of the same size and kind, which spares a fresh allocation of a whole page per page.
+//
+// Threads: submit() on any thread but a writer's; setOneAtATime() while no page is queued or written
+// (after waitUntilIdle()); waitUntilIdle(), dropSpares() and stop() on any thread but a writer's.
+// Locks: mutex_ guards the queue, the spares, the threads and the counters (the fields under it
+// below); announceMutex_ guards the outcomes waiting for their turn and is held while the announce
+// function runs, so announcements never overlap. Neither lock is held while a page is written, and
+// neither is taken while the other is held.
+#pragma once
+
+#include "VLBase.h"
+
+#include <QString>
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class OrderedWriterPool {
+public:
+    struct Outcome {
+        int result = VL_OK; // VL_OK, or the code of the failure that lost the page
+        QString written;    // what the page became; empty when nothing is to be announced
+    };
+    // Writes page number `page` (counted from 0 in the order of submit()) from the pool's copy, which
+    // it must not keep. Runs on a writer thread, or on the submitting thread when none could start.
+    using WriteFunction = std::function<Outcome(uint64_t page, VLImage copy)>;
+    // Called once for every page, in page order, one call at a time, on the thread that wrote the
+    // page whose turn it completed.
+    using AnnounceFunction = std::function<void(uint64_t page, const Outcome& outcome)>;
+
+    // Up to `threads` writers (at least one), started with the first page; at most `queuedPages`
+    // pages (at least one) wait for them.
+    OrderedWriterPool(WriteFunction write, AnnounceFunction announce, unsigned int threads,
+                      size_t queuedPages);
+    // stop()
+    ~OrderedWriterPool();
+
+    OrderedWriterPool(const OrderedWriterPool&) = delete;
+    OrderedWriterPool& operator=(const OrderedWriterPool&) = delete;
+
+    // Waits for room, then queues a copy of the page (the image stays the caller's). VL_OK, or
+    // VL_OUT_OF_MEMORY when no copy could be made: the page takes no number and is not announced.
+    int submit(VLImage page);
+
+    // Whether a page is taken only once no other is being written, so that the pages are written
+    // one after the other in their order.
+    void setOneAtATime(bool oneAtATime);
+
+    // Returns once every submitted page is written and announced.
+    void waitUntilIdle();
+
+    // Frees the spare pages (between scans, so that no page of memory is kept idle).
+    void dropSpares();
+
+    // Writes and announces the pages still queued, then ends the threads. Pages submitted after it
+    // are written on the submitting thread.
+    void stop();
+
+private:
+    struct QueuedPage {
+        uint64_t number = 0;
+        VLImage copy = nullptr; // the pool's own
+    };
+
+    VLImage copyOfPage(VLImage page);
+    void startThreads();
+    void runWriter();
+    void writeTakenPage(const QueuedPage& page);
+    void announce(uint64_t page, const Outcome& outcome);
+
+    const WriteFunction write_;
+    const AnnounceFunction announce_;
+    const unsigned int threadCount_;
+    const size_t queuedPages_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_; // any field under mutex_ changed
+    std::deque<QueuedPage> queue_;
+    std::vector<VLImage> spares_; // written pages' copies, reused for the next pages
+    std::vector<std::thread> threads_;
+    size_t reserved_ = 0; // places in the queue taken by pages being copied
+    int inFlight_ = 0;    // pages taken from the queue and not yet announced
+    uint64_t nextNumber_ = 0;
+    bool oneAtATime_ = false;
+    bool stopping_ = false;
+
+    std::mutex announceMutex_;
+    std::map<uint64_t, Outcome> outOfTurn_; // written pages waiting for those before them
+    uint64_t nextAnnounced_ = 0;
+};
