@@ -1,9 +1,9 @@
 #include "BatchFileSink.h"
 
-#include "BatchFileNaming.h"
-#include "ConfigAccess.h"
+#include "shared/BatchFileNaming.h"
+#include "shared/ConfigAccess.h"
 #include "LostPages.h"
-#include "SaveRecord.h"
+#include "shared/SaveRecord.h"
 
 #include "VLImgProc.h"
 

@@ -11,7 +11,7 @@
 // written.
 #pragma once
 
-#include "AquireIntoParam.h"
+#include "shared/AquireIntoParam.h"
 #include "SaveRules.h"
 
 #include "VLBase.h"

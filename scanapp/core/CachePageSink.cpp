@@ -1,6 +1,6 @@
 #include "CachePageSink.h"
 
-#include "ConfigAccess.h"
+#include "shared/ConfigAccess.h"
 #include "LostPages.h"
 #include "SaveRules.h"
 #include "TextBuffer.h"

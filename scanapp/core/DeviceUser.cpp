@@ -1,6 +1,6 @@
 #include "DeviceUser.h"
 
-#include "ConfigAccess.h"
+#include "shared/ConfigAccess.h"
 #include "UserPrompts.h"
 
 #include <vector>

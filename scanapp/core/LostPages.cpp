@@ -1,6 +1,6 @@
 #include "LostPages.h"
 
-#include "ConfigAccess.h"
+#include "shared/ConfigAccess.h"
 
 #include "VLBase.h"
 

@@ -1,6 +1,6 @@
 #include "OcrQueue.h"
 
-#include "ConfigAccess.h"
+#include "shared/ConfigAccess.h"
 #include "ProgramFolder.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "OldLogs.h"
 
-#include "ConfigAccess.h"
+#include "shared/ConfigAccess.h"
 
 #include "VLBase.h"
 

@@ -1,7 +1,7 @@
 #include "SaveRules.h"
 
-#include "ConfigAccess.h"
-#include "SaveRecord.h"
+#include "shared/ConfigAccess.h"
+#include "shared/SaveRecord.h"
 
 #include "VLImgProc.h"
 

@@ -1,6 +1,6 @@
 #include "ScanPageWriter.h"
 
-#include "BatchFileNaming.h"
+#include "shared/BatchFileNaming.h"
 #include "SaveRules.h"
 
 #include <thread>

@@ -13,7 +13,7 @@
 // atomic.
 #pragma once
 
-#include "AquireIntoParam.h"
+#include "shared/AquireIntoParam.h"
 #include "BatchFileSink.h"
 #include "CachePageSink.h"
 #include "LostPages.h"

@@ -1,13 +1,13 @@
 #include "Dialog_AquireInto.h"
 
-#include "ConfigAccess.h"
+#include "shared/ConfigAccess.h"
 #include "DialogFlags.h"
 #include "Dialog_Input.h"
 #include "Dialog_WriteSettings.h"
-#include "FileNameValidator.h"
-#include "SaveParams.h"
-#include "SchemeList.h"
-#include "SchemeSelection.h"
+#include "shared/FileNameValidator.h"
+#include "shared/SaveParams.h"
+#include "shared/SchemeList.h"
+#include "shared/SchemeSelection.h"
 #include "UserPrompts.h"
 #include "ui_Dialog_AquireInto.h"
 

@@ -3,8 +3,8 @@
 // scan to the main window as an AquireIntoParam.
 #pragma once
 
-#include "AquireIntoParam.h"
-#include "AquireIntoScheme.h"
+#include "shared/AquireIntoParam.h"
+#include "shared/AquireIntoScheme.h"
 
 #include <QDialog>
 

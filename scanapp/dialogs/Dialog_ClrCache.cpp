@@ -2,9 +2,9 @@
 
 #include "ServiceFiles.h"
 
-#include <CachePath.h>
-#include <ConfigAccess.h>
-#include <SaveRules.h>
+#include "shared/CachePath.h"
+#include "shared/ConfigAccess.h"
+#include "core/SaveRules.h"
 #include <UserPrompts.h>
 #include <VLBase.h>
 

@@ -1,12 +1,12 @@
 #include "Dialog_Export.h"
 
-#include "ConfigAccess.h"
+#include "shared/ConfigAccess.h"
 #include "DialogFlags.h"
 #include "Dialog_WriteSettings.h"
 #include "OutputFormats.h"
 #include "OutputPaths.h"
 #include "PageRange.h"
-#include "SaveParams.h"
+#include "shared/SaveParams.h"
 #include "ui_Dialog_Export.h"
 
 #include <QButtonGroup>

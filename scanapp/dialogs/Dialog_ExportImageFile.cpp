@@ -1,6 +1,6 @@
 #include "Dialog_ExportImageFile.h"
 
-#include "SaveRules.h"
+#include "core/SaveRules.h"
 #include "UserPrompts.h"
 #include "ui_Dialog_ExportImageFile.h"
 

@@ -3,7 +3,7 @@
 #include "DialogFlags.h"
 
 #include <UserPrompts.h>
-#include <VersionDll.h>
+#include "core/VersionDll.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "Dialog_InsertIndex.h"
 
-#include "ConfigAccess.h"
+#include "shared/ConfigAccess.h"
 #include "DialogFlags.h"
 #include "ui_Dialog_InsertIndex.h"
 

@@ -2,6 +2,8 @@
 // config.ini [insertScan] insertType.
 #pragma once
 
+#include "shared/InsertPosition.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -11,14 +13,6 @@ class QButtonGroup;
 namespace Ui {
 class Dialog_InsertIndex;
 }
-
-// Insertion positions, the ids of the dialog's radio buttons.
-enum InsertPosition {
-    kInsertBeforeFirst = 0,
-    kInsertBeforeCurrent = 1,
-    kInsertAfterCurrent = 2,
-    kInsertAfterLast = 3
-};
 
 class Dialog_InsertIndex : public QDialog {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #include "Dialog_LogManager.h"
 
-#include <ConfigAccess.h>
+#include "shared/ConfigAccess.h"
 #include <TextBuffer.h>
 #include <UserPrompts.h>
 #include <VLBase.h>

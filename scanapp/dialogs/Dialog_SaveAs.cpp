@@ -1,12 +1,12 @@
 #include "Dialog_SaveAs.h"
 
-#include "ConfigAccess.h"
+#include "shared/ConfigAccess.h"
 #include "DialogFlags.h"
 #include "Dialog_WriteSettings.h"
 #include "EmbeddedFileDialog.h"
 #include "OutputFormats.h"
 #include "OutputPaths.h"
-#include "SaveParams.h"
+#include "shared/SaveParams.h"
 #include "UserPrompts.h"
 #include "ui_Dialog_SaveAs.h"
 

@@ -1,6 +1,6 @@
 #include "Dialog_WriteSettings.h"
 
-#include "SaveParams.h"
+#include "shared/SaveParams.h"
 #include "ui_Dialog_WriteSettings.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "DialogFlags.h"
 
-#include <VersionDll.h>
+#include "core/VersionDll.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "EmbeddedFileDialog.h"
 
-#include "FileNameValidator.h"
+#include "shared/FileNameValidator.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>

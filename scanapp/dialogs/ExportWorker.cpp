@@ -1,9 +1,9 @@
 #include "ExportWorker.h"
 
-#include "ConfigAccess.h"
+#include "shared/ConfigAccess.h"
 #include "OutputPaths.h"
-#include "SaveRecord.h"
-#include "SaveRules.h"
+#include "shared/SaveRecord.h"
+#include "core/SaveRules.h"
 
 #include <VLBase.h>
 #include <VLImgFmt.h>

@@ -5,7 +5,7 @@
 // widgets.
 #pragma once
 
-#include "SaveParams.h"
+#include "shared/SaveParams.h"
 
 #include <QString>
 #include <QStringList>

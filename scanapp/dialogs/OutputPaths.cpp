@@ -1,6 +1,6 @@
 #include "OutputPaths.h"
 
-#include "ConfigAccess.h"
+#include "shared/ConfigAccess.h"
 
 QString saveAsTargetPath(const QString& chosenPath, const QString& suffix, bool subFolderByTime,
                          const QDateTime& now, QString* folderToCreate) {

@@ -1,6 +1,6 @@
 #include "ServiceFiles.h"
 
-#include <ConfigAccess.h>
+#include "shared/ConfigAccess.h"
 #include <TextBuffer.h>
 #include <VLBase.h>
 

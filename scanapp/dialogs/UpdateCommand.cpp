@@ -3,10 +3,10 @@
 #include "Dialog_upgrade.h"
 #include "ServiceFiles.h"
 
-#include <ConfigAccess.h>
+#include "shared/ConfigAccess.h"
 #include <UserPrompts.h>
 #include <VLBase.h>
-#include <VersionDll.h>
+#include "core/VersionDll.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "ServiceFiles.h"
 
-#include <ConfigAccess.h>
+#include "shared/ConfigAccess.h"
 
 #include <QDir>
 #include <QFile>

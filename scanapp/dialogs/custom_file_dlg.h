@@ -4,7 +4,7 @@
 #pragma once
 
 #include "EmbeddedFileDialog.h"
-#include "FileNameValidator.h"
+#include "shared/FileNameValidator.h"
 
 #include <QLayout>
 #include <QLineEdit>

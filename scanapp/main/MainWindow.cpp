@@ -1,26 +1,26 @@
 // Construction, closing and teardown of the main window, its tool bar, context menu and status texts.
 #include "MainWindow.h"
 
-#include "DeviceUser.h"
-#include "DeviceUserMgr.h"
-#include "OcrQueue.h"
-#include "OldLogs.h"
-#include "SaveRules.h"
+#include "core/DeviceUser.h"
+#include "core/DeviceUserMgr.h"
+#include "core/OcrQueue.h"
+#include "core/OldLogs.h"
+#include "core/SaveRules.h"
 #include "VLLineEdit.h"
-#include "VLWindowBridge.h"
-#include "VersionDll.h"
+#include "core/VLWindowBridge.h"
+#include "core/VersionDll.h"
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
 
-#include <CachePath.h>
-#include <ConfigAccess.h>
-#include <PasswordScramble.h>
-#include <SchemeList.h>
-#include <ServiceFiles.h>
+#include "shared/CachePath.h"
+#include "shared/ConfigAccess.h"
+#include "shared/PasswordScramble.h"
+#include "shared/SchemeList.h"
+#include "dialogs/ServiceFiles.h"
 #include <UserPrompts.h>
-#include <VLImgThumb.h>
-#include <Widget_Imgproc_SideBar.h>
-#include <Dialog_FullScreen.h>
+#include "views/VLImgThumb.h"
+#include "views/Widget_Imgproc_SideBar.h"
+#include "views/Dialog_FullScreen.h"
 
 #include <TextBuffer.h>
 

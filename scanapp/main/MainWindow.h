@@ -3,15 +3,15 @@
 #pragma once
 
 #include "PageCursor.h"
-#include "ScanPageWriter.h"
+#include "core/ScanPageWriter.h"
 #include "ScanState.h"
 #include "UiState.h"
 
-#include <AquireIntoParam.h>
-#include <FullScreenHost.h>
-#include <SaveParams.h>
+#include "shared/AquireIntoParam.h"
+#include "views/FullScreenHost.h"
+#include "shared/SaveParams.h"
 #include <VLBase.h>
-#include <VLImgView.h>
+#include "views/VLImgView.h"
 #include <vl_image_ptr.h>
 
 #include <QMainWindow>

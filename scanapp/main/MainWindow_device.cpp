@@ -2,9 +2,9 @@
 // logs), help and about.
 #include "MainWindow.h"
 
-#include "DeviceUser.h"
-#include "DeviceUserMgr.h"
-#include "VersionDll.h"
+#include "core/DeviceUser.h"
+#include "core/DeviceUserMgr.h"
+#include "core/VersionDll.h"
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
 

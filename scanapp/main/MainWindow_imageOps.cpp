@@ -3,22 +3,22 @@
 // The edited page lives in the viewer until it is saved.
 #include "MainWindow.h"
 
-#include "SaveRules.h"
+#include "core/SaveRules.h"
 #include "ui_MainWindow.h"
 
-#include <AutoCropOptions.h>
-#include <Dialog_ImageEditor.h>
-#include <Dialog_ImageInfo.h>
-#include <Dialog_ImgProc_Adjust.h>
-#include <Dialog_ImgProc_AutoCrop.h>
-#include <Dialog_MultiRotate.h>
-#include <Dialog_MultiRotateImageFile.h>
-#include <ImageInfoReport.h>
-#include <MultiRotateFiles.h>
-#include <VLImageQt.h>
+#include "views/editing/AutoCropOptions.h"
+#include "views/editing/Dialog_ImageEditor.h"
+#include "views/Dialog_ImageInfo.h"
+#include "views/editing/Dialog_ImgProc_Adjust.h"
+#include "views/editing/Dialog_ImgProc_AutoCrop.h"
+#include "views/editing/Dialog_MultiRotate.h"
+#include "views/editing/Dialog_MultiRotateImageFile.h"
+#include "views/editing/ImageInfoReport.h"
+#include "views/editing/MultiRotateFiles.h"
+#include "views/VLImageQt.h"
 #include <VLImgProc.h>
-#include <VLImgThumb.h>
-#include <Widget_Imgproc_SideBar.h>
+#include "views/VLImgThumb.h"
+#include "views/Widget_Imgproc_SideBar.h"
 
 #include <QFileInfo>
 #include <QPushButton>

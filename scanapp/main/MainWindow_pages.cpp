@@ -2,19 +2,19 @@
 // enabling of the commands.
 #include "MainWindow.h"
 
-#include "SaveRules.h"
+#include "core/SaveRules.h"
 
 #include "VLLineEdit.h"
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
 
-#include <CachePath.h>
-#include <ConfigAccess.h>
-#include <Dialog_SaveMessageBox.h>
+#include "shared/CachePath.h"
+#include "shared/ConfigAccess.h"
+#include "dialogs/Dialog_SaveMessageBox.h"
 #include <UserPrompts.h>
-#include <page_file.h>
-#include <VLImgThumb.h>
-#include <Widget_Imgproc_SideBar.h>
+#include "views/page_file.h"
+#include "views/VLImgThumb.h"
+#include "views/Widget_Imgproc_SideBar.h"
 
 #include <QComboBox>
 #include <QCursor>

@@ -3,19 +3,19 @@
 // listed pages.
 #include "MainWindow.h"
 
-#include "SaveRules.h"
+#include "core/SaveRules.h"
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
 
-#include <CachePath.h>
-#include <ConfigAccess.h>
-#include <Dialog_Export.h>
-#include <Dialog_ExportImageFile.h>
-#include <Dialog_SaveAs.h>
-#include <SaveParams.h>
-#include <SaveRecord.h>
+#include "shared/CachePath.h"
+#include "shared/ConfigAccess.h"
+#include "dialogs/Dialog_Export.h"
+#include "dialogs/Dialog_ExportImageFile.h"
+#include "dialogs/Dialog_SaveAs.h"
+#include "shared/SaveParams.h"
+#include "shared/SaveRecord.h"
 #include <UserPrompts.h>
-#include <VLImgThumb.h>
+#include "views/VLImgThumb.h"
 
 void MainWindow::on_act_save_triggered() {
     saveShownPage();

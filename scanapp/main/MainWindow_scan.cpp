@@ -3,24 +3,24 @@
 // the end of a scan.
 #include "MainWindow.h"
 
-#include "DeviceUser.h"
+#include "core/DeviceUser.h"
 #include "Dialog_WaitingOcr.h"
-#include "OcrQueue.h"
-#include "SaveRules.h"
+#include "core/OcrQueue.h"
+#include "core/SaveRules.h"
 #include "ScanState.h"
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
 
-#include <AquireIntoScheme.h>
-#include <CachePath.h>
-#include <ConfigAccess.h>
-#include <Dialog_AquireInto.h>
-#include <Dialog_InsertIndex.h>
-#include <SaveParams.h>
-#include <SchemeList.h>
-#include <SchemeSelection.h>
+#include "shared/AquireIntoScheme.h"
+#include "shared/CachePath.h"
+#include "shared/ConfigAccess.h"
+#include "dialogs/Dialog_AquireInto.h"
+#include "dialogs/Dialog_InsertIndex.h"
+#include "shared/SaveParams.h"
+#include "shared/SchemeList.h"
+#include "shared/SchemeSelection.h"
 #include <UserPrompts.h>
-#include <VLImgThumb.h>
+#include "views/VLImgThumb.h"
 
 #include <QComboBox>
 #include <QDebug>

@@ -3,21 +3,21 @@
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
 
-#include "DeviceUser.h"
-#include "ProgramFolder.h"
-#include "VersionDll.h"
+#include "core/DeviceUser.h"
+#include "core/ProgramFolder.h"
+#include "core/VersionDll.h"
 
-#include <ConfigAccess.h>
+#include "shared/ConfigAccess.h"
 #include <DialogFlags.h>
-#include <Dialog_Admin.h>
-#include <Dialog_ClrCache.h>
-#include <Dialog_Feedback.h>
-#include <Dialog_LogManager.h>
-#include <PasswordScramble.h>
-#include <ServiceFiles.h>
+#include "dialogs/Dialog_Admin.h"
+#include "dialogs/Dialog_ClrCache.h"
+#include "dialogs/Dialog_Feedback.h"
+#include "dialogs/Dialog_LogManager.h"
+#include "shared/PasswordScramble.h"
+#include "dialogs/ServiceFiles.h"
 #include <TextBuffer.h>
-#include <UpdateCommand.h>
-#include <UpgraderLaunch.h>
+#include "dialogs/UpdateCommand.h"
+#include "dialogs/UpgraderLaunch.h"
 #include <UserPrompts.h>
 #include <VLBase.h>
 

@@ -2,11 +2,11 @@
 // full-screen viewer.
 #include "MainWindow.h"
 
-#include <Dialog_FullScreen.h>
-#include <Dialog_MoveTo.h>
-#include <Dialog_OpenImageIndex.h>
-#include <VLImgThumb.h>
-#include <Widget_Imgproc_SideBar.h>
+#include "views/Dialog_FullScreen.h"
+#include "views/Dialog_MoveTo.h"
+#include "views/Dialog_OpenImageIndex.h"
+#include "views/VLImgThumb.h"
+#include "views/Widget_Imgproc_SideBar.h"
 
 #include <QPushButton>
 

@@ -1,8 +1,8 @@
 #include "ScanState.h"
 
-#include "SaveRules.h"
+#include "shared/InsertPosition.h"
+#include "core/SaveRules.h"
 
-#include <Dialog_InsertIndex.h>
 #include <VLBase.h>
 
 #include <QDir>

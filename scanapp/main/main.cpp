@@ -1,9 +1,9 @@
 // VorlaScan2: settles the language, installs its catalogues, builds the main window centred on the
 // primary screen and runs until it closes.
-#include "Language.h"
+#include "core/Language.h"
 #include "MainWindow.h"
 
-#include <ConfigAccess.h>
+#include "shared/ConfigAccess.h"
 #include <lang.h>
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // renaming, refreshing, current item, layout type), the getters and the item look setters.
 #include "VLImgThumb.h"
 
-#include "ConfigAccess.h"
+#include "shared/ConfigAccess.h"
 #include "ScaleToFit.h"
 #include "ThumbLock.h"
 #include "UserPrompts.h"

@@ -1,5 +1,5 @@
 // Page list: resize and painting.
-#include "CachePath.h"
+#include "shared/CachePath.h"
 #include "ThumbLock.h"
 #include "VLImgThumb.h"
 

@@ -2,7 +2,7 @@
 // and the program's catalogues for one language.
 #pragma once
 
-#include "config_test_support.h"
+#include "shared/tests/config_test_support.h"
 
 #include <QFileDialog>
 #include <QString>

@@ -1,11 +1,11 @@
-#include "AquireIntoScheme.h"
+#include "shared/AquireIntoScheme.h"
 #include "DialogTestSupport.h"
 #include "Dialog_AquireInto.h"
 #include "Dialog_Input.h"
-#include "ElidedLabel.h"
+#include "shared/ElidedLabel.h"
 #include "FakeUserPrompts.h"
-#include "SchemeList.h"
-#include "SchemeSelection.h"
+#include "shared/SchemeList.h"
+#include "shared/SchemeSelection.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "DialogTestSupport.h"
 #include "Dialog_ExportImageFile.h"
 #include "ExportWorker.h"
-#include "SaveRules.h"
+#include "core/SaveRules.h"
 #include "FakeUserPrompts.h"
 #include "ExportTestSupport.h"
 

@@ -11,14 +11,14 @@
 #include "ServiceFiles.h"
 #include "UpdateCommand.h"
 
-#include <CachePath.h>
-#include <ConfigAccess.h>
+#include "shared/CachePath.h"
+#include "shared/ConfigAccess.h"
 #include <FakeUserPrompts.h>
 #include <FakeVersionServer.h>
-#include <SaveRules.h>
+#include "core/SaveRules.h"
 #include <TextBuffer.h>
 #include <VLBase.h>
-#include <VersionDll.h>
+#include "core/VersionDll.h"
 
 #include <QCheckBox>
 #include <QComboBox>

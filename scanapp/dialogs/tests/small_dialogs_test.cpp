@@ -4,7 +4,7 @@
 #include "Dialog_SaveMessageBox.h"
 #include "Dialog_WriteSettings.h"
 #include "FakeUserPrompts.h"
-#include "SaveParams.h"
+#include "shared/SaveParams.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

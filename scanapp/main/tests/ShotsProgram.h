@@ -3,7 +3,7 @@
 // the catalogues of the language asked for. Arguments: <folder for the pictures> <english|chinese>.
 #pragma once
 
-#include "Language.h"
+#include "core/Language.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,22 +5,22 @@
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
 
-#include <ConfigAccess.h>
-#include <CachePath.h>
-#include <Dialog_FullScreen.h>
-#include <Dialog_ImageEditor.h>
-#include <Dialog_ImageInfo.h>
-#include <Dialog_ImgProc_Adjust.h>
-#include <Dialog_ImgProc_AutoCrop.h>
-#include <Dialog_MultiRotate.h>
-#include <Dialog_MultiRotateImageFile.h>
+#include "shared/ConfigAccess.h"
+#include "shared/CachePath.h"
+#include "views/Dialog_FullScreen.h"
+#include "views/editing/Dialog_ImageEditor.h"
+#include "views/Dialog_ImageInfo.h"
+#include "views/editing/Dialog_ImgProc_Adjust.h"
+#include "views/editing/Dialog_ImgProc_AutoCrop.h"
+#include "views/editing/Dialog_MultiRotate.h"
+#include "views/editing/Dialog_MultiRotateImageFile.h"
 #include <FakeUserPrompts.h>
-#include <GraphicsScene.h>
-#include <VLImageQt.h>
+#include "views/editing/GraphicsScene.h"
+#include "views/VLImageQt.h"
 #include <VLImgFmt.h>
-#include <VLImgThumb.h>
-#include <Widget_Imgproc_Base.h>
-#include <Widget_Imgproc_SideBar.h>
+#include "views/VLImgThumb.h"
+#include "views/editing/Widget_Imgproc_Base.h"
+#include "views/Widget_Imgproc_SideBar.h"
 
 #include <QApplication>
 #include <QCheckBox>

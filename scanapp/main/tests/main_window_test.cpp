@@ -6,11 +6,11 @@
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
 
-#include <ConfigAccess.h>
+#include "shared/ConfigAccess.h"
 #include <FakeUserPrompts.h>
 #include <VLImgFmt.h>
-#include <VLImgThumb.h>
-#include <Widget_Imgproc_SideBar.h>
+#include "views/VLImgThumb.h"
+#include "views/Widget_Imgproc_SideBar.h"
 
 #include <QApplication>
 #include <QCloseEvent>

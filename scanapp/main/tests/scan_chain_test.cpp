@@ -1,19 +1,19 @@
 // The main window through the real chain in one process, offscreen: main window -> VLTwainUser ->
 // libtwaindsm.so -> vorlantwain700.ds -> libvlsane.so with generated pages that carry their number.
-#include "DeviceUser.h"
+#include "core/DeviceUser.h"
 #include "MainWindow.h"
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
 
-#include <AquireIntoScheme.h>
-#include <CachePath.h>
-#include <Dialog_AquireInto.h>
-#include <Dialog_InsertIndex.h>
-#include <ConfigAccess.h>
+#include "shared/AquireIntoScheme.h"
+#include "shared/CachePath.h"
+#include "dialogs/Dialog_AquireInto.h"
+#include "dialogs/Dialog_InsertIndex.h"
+#include "shared/ConfigAccess.h"
 #include <FakeUserPrompts.h>
-#include <SchemeList.h>
+#include "shared/SchemeList.h"
 #include <VLImgFmt.h>
-#include <VLImgThumb.h>
+#include "views/VLImgThumb.h"
 #include <registry.h>
 #include <sane_testing.h>
 

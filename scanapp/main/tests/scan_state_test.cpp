@@ -1,7 +1,7 @@
 // The main window's scan state: where the pages of a scan go, and the checks of a scan's folder.
 #include "ScanState.h"
 
-#include <Dialog_InsertIndex.h>
+#include "shared/InsertPosition.h"
 
 #include <gtest/gtest.h>
 

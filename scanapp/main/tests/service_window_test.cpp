@@ -3,12 +3,12 @@
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
 
-#include <ConfigAccess.h>
-#include <Dialog_Admin.h>
+#include "shared/ConfigAccess.h"
+#include "dialogs/Dialog_Admin.h"
 #include <FakeUserPrompts.h>
-#include <PasswordScramble.h>
+#include "shared/PasswordScramble.h"
 #include <ToolConfig.h>
-#include <VLImgThumb.h>
+#include "views/VLImgThumb.h"
 
 #include <QDir>
 #include <QFile>

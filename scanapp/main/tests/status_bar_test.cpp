@@ -1,7 +1,7 @@
 // The status bar widget: its five setters and the double click on the status text.
 #include "Widget_StatusBar.h"
 
-#include <ElidedLabel.h>
+#include "shared/ElidedLabel.h"
 
 #include <QAction>
 #include <QLabel>

@@ -8,10 +8,10 @@
 #include "MainWindow.h"
 #include "Widget_StatusBar.h"
 
-#include <ConfigAccess.h>
-#include <Dialog_AquireInto.h>
-#include <Dialog_ClrCache.h>
-#include <Dialog_ImageEditor.h>
+#include "shared/ConfigAccess.h"
+#include "dialogs/Dialog_AquireInto.h"
+#include "dialogs/Dialog_ClrCache.h"
+#include "views/editing/Dialog_ImageEditor.h"
 #include <ScreenGrab.h>
 #include <UserPrompts.h>
 

@@ -1,38 +1,38 @@
 // Every top-level window and dialog of the scanning application fits a 1280 x 800 screen in both
 // languages; message boxes leave a window manager room for their whole title and an about box
 // shows the program's icon.
-#include "Language.h"
+#include "core/Language.h"
 #include "MainWindow.h"
 #include "Widget_StatusBar.h"
 
-#include <Dialog_Admin.h>
-#include <Dialog_AquireInto.h>
-#include <Dialog_ClrCache.h>
-#include <Dialog_Export.h>
-#include <Dialog_ExportImageFile.h>
-#include <Dialog_Feedback.h>
-#include <Dialog_FullScreen.h>
-#include <Dialog_ImageEditor.h>
-#include <Dialog_ImageInfo.h>
-#include <Dialog_ImgProc_Adjust.h>
-#include <Dialog_ImgProc_AutoCrop.h>
-#include <Dialog_Input.h>
-#include <Dialog_InsertIndex.h>
-#include <Dialog_LogManager.h>
-#include <Dialog_MoveTo.h>
-#include <Dialog_MultiRotate.h>
-#include <Dialog_MultiRotateImageFile.h>
-#include <Dialog_OpenImageIndex.h>
-#include <Dialog_SaveAs.h>
-#include <Dialog_SaveMessageBox.h>
+#include "dialogs/Dialog_Admin.h"
+#include "dialogs/Dialog_AquireInto.h"
+#include "dialogs/Dialog_ClrCache.h"
+#include "dialogs/Dialog_Export.h"
+#include "dialogs/Dialog_ExportImageFile.h"
+#include "dialogs/Dialog_Feedback.h"
+#include "views/Dialog_FullScreen.h"
+#include "views/editing/Dialog_ImageEditor.h"
+#include "views/Dialog_ImageInfo.h"
+#include "views/editing/Dialog_ImgProc_Adjust.h"
+#include "views/editing/Dialog_ImgProc_AutoCrop.h"
+#include "dialogs/Dialog_Input.h"
+#include "dialogs/Dialog_InsertIndex.h"
+#include "dialogs/Dialog_LogManager.h"
+#include "views/Dialog_MoveTo.h"
+#include "views/editing/Dialog_MultiRotate.h"
+#include "views/editing/Dialog_MultiRotateImageFile.h"
+#include "views/Dialog_OpenImageIndex.h"
+#include "dialogs/Dialog_SaveAs.h"
+#include "dialogs/Dialog_SaveMessageBox.h"
 #include <Dialog_WaitingOcr.h>
-#include <Dialog_WriteSettings.h>
+#include "dialogs/Dialog_WriteSettings.h"
 #include <Dialog_updateProgress.h>
-#include <Dialog_upgrade.h>
+#include "dialogs/Dialog_upgrade.h"
 #include <FakeUserPrompts.h>
-#include <ScreenFit.h>
+#include "shared/tests/ScreenFit.h"
 #include <SourceListDialog.h>
-#include <VersionDll.h>
+#include "core/VersionDll.h"
 #include <vl_image_ptr.h>
 
 #include <QApplication>

@@ -5,10 +5,10 @@
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
 
-#include <Dialog_Export.h>
-#include <Dialog_SaveAs.h>
+#include "dialogs/Dialog_Export.h"
+#include "dialogs/Dialog_SaveAs.h"
 #include <FakeUserPrompts.h>
-#include <VLImgThumb.h>
+#include "views/VLImgThumb.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,17 +1,17 @@
 // Save as and export from the main window offscreen: the dialogs answered through Qt's embedded file
 // dialog as a user answers them, the files read back with the image file library.
-#include "DialogTestSupport.h"
-#include "ExportTestSupport.h"
+#include "dialogs/tests/DialogTestSupport.h"
+#include "dialogs/tests/ExportTestSupport.h"
 #include "MainWindow.h"
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
 
-#include <Dialog_Export.h>
-#include <Dialog_ExportImageFile.h>
-#include <Dialog_SaveAs.h>
-#include <EmbeddedFileDialog.h>
+#include "dialogs/Dialog_Export.h"
+#include "dialogs/Dialog_ExportImageFile.h"
+#include "dialogs/Dialog_SaveAs.h"
+#include "dialogs/EmbeddedFileDialog.h"
 #include <FakeUserPrompts.h>
-#include <VLImgThumb.h>
+#include "views/VLImgThumb.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

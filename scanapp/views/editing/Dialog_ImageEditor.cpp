@@ -3,7 +3,7 @@
 #include "ui_Dialog_ImageEditor.h"
 
 #include "EditorGeometry.h"
-#include "FlowLayout.h"
+#include "shared/FlowLayout.h"
 #include "GraphicsScene.h"
 #include "UserPrompts.h"
 

@@ -3,7 +3,7 @@
 #include "ui_Dialog_ImgProc_Adjust.h"
 
 #include "AdjustSettings.h"
-#include "ConfigAccess.h"
+#include "shared/ConfigAccess.h"
 #include "DialogFlags.h"
 #include "Widget_Imgproc_Base.h"
 

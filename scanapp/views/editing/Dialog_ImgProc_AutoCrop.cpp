@@ -2,7 +2,7 @@
 
 #include "ui_Dialog_ImgProc_AutoCrop.h"
 
-#include "ConfigAccess.h"
+#include "shared/ConfigAccess.h"
 #include "DialogFlags.h"
 
 #include <QButtonGroup>

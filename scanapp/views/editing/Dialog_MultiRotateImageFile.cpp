@@ -2,7 +2,7 @@
 
 #include "ui_Dialog_MultiRotateImageFile.h"
 
-#include "SaveRules.h"
+#include "core/SaveRules.h"
 #include "UserPrompts.h"
 
 #include <QCloseEvent>

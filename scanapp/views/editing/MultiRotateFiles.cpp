@@ -1,6 +1,6 @@
 #include "MultiRotateFiles.h"
 
-#include "ConfigAccess.h"
+#include "shared/ConfigAccess.h"
 
 #include <VLBase.h>
 #include <VLImgFmt.h>

@@ -1,5 +1,5 @@
 // Painting of the page list and the nine-patch drawing of look pictures.
-#include "ConfigAccess.h"
+#include "shared/ConfigAccess.h"
 #include "DragPicture.h"
 #include "ThumbTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "ConfigAccess.h"
+#include "shared/ConfigAccess.h"
 #include "Dialog_ImgProc_Adjust.h"
 #include "Dialog_ImgProc_AutoCrop.h"
 #include "EditingTestSupport.h"
