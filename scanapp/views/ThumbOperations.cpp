@@ -223,14 +223,7 @@ int VLImgThumb::moveItems(const QStringList& fileNames, int pos) {
     const int oldCurrent = list_.current();
     const std::vector<int> oldSelected = list_.selectedIndexes();
     list_.moveRun(paths, pos);
-    if (list_.current() >= 0 && content_.valid) {
-        ensureItemVisible(list_.current());
-        clampContent();
-    }
-    rehitTestCursor();
-    update();
-    if (list_.current() != oldCurrent) emit currItemChanged(list_.current());
-    if (list_.selectedIndexes() != oldSelected) emit itemSelectingChanged();
+    finishReorder(list_.current(), oldCurrent, &oldSelected);
     return 0;
 }
 
@@ -242,14 +235,7 @@ int VLImgThumb::moveItemsTo(const QStringList& fileNames, int index) {
     const int oldCurrent = list_.current();
     const std::vector<int> oldSelected = list_.selectedIndexes();
     list_.moveBlock(paths, index);
-    if (content_.valid) {
-        ensureItemVisible(index);
-        clampContent();
-    }
-    rehitTestCursor();
-    update();
-    if (list_.current() != oldCurrent) emit currItemChanged(list_.current());
-    if (list_.selectedIndexes() != oldSelected) emit itemSelectingChanged();
+    finishReorder(index, oldCurrent, &oldSelected);
     return 0;
 }
 
@@ -257,14 +243,19 @@ int VLImgThumb::sortItems() {
     if (isBusy()) return 1;
     const int oldCurrent = list_.current();
     list_.sort();
-    if (list_.current() >= 0 && content_.valid) {
-        ensureItemVisible(list_.current());
+    finishReorder(list_.current(), oldCurrent, nullptr);
+    return 0;
+}
+
+void VLImgThumb::finishReorder(int visibleItem, int oldCurrent, const std::vector<int>* oldSelected) {
+    if (visibleItem >= 0 && content_.valid) {
+        ensureItemVisible(visibleItem);
         clampContent();
     }
     rehitTestCursor();
     update();
     if (list_.current() != oldCurrent) emit currItemChanged(list_.current());
-    return 0;
+    if (oldSelected && list_.selectedIndexes() != *oldSelected) emit itemSelectingChanged();
 }
 
 // ---- renaming, refreshing, current item, layout ----

@@ -144,6 +144,10 @@ private:
     void ensureLineVisible(const QPoint& p1, const QPoint& p2);
     void ensureRectVisible(int X, int Y, int R, int Bt);
     void clampContent();
+    // What every reorder ends with: the item visibleItem (-1: none) brought into view, the item under
+    // the pointer found again, a repaint, and the signals of a changed current item or selection (not
+    // checked without oldSelected).
+    void finishReorder(int visibleItem, int oldCurrent, const std::vector<int>* oldSelected);
     int collectListed(const QStringList& fileNames, QStringList* paths) const;
     void remakeScaledDefault();
     int zoomBy(bool in);
