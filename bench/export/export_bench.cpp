@@ -68,8 +68,14 @@ void exportThroughWorker(benchmark::State& state, const char* suffix) {
     job.saveAsMulti = true;
     job.files = pageFiles();
     const std::atomic<bool> stop{false};
-    for (auto _ : state)
+    // The worker never replaces a file, so each repetition starts without the last one's output.
+    const std::string target = benchFolder() + "worker" + suffix;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::remove(target.c_str());
+        state.ResumeTiming();
         if (runExport(job, stop, [](int) {}) != 0) state.SkipWithError("export failed");
+    }
 }
 
 void exportDirectly(benchmark::State& state, const char* suffix) {
