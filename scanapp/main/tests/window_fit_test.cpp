@@ -30,7 +30,7 @@
 #include <Dialog_updateProgress.h>
 #include "dialogs/Dialog_upgrade.h"
 #include <FakeUserPrompts.h>
-#include "shared/tests/ScreenFit.h"
+#include "ScreenFit.h"
 #include <SourceListDialog.h>
 #include "core/VersionDll.h"
 #include <vl_image_ptr.h>
