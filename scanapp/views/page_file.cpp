@@ -7,7 +7,6 @@
 namespace {
 
 const float kPdfScale = 200.0f / 72.0f;
-const uint32_t kPdfDpi = 200;
 // A thumbnail's page is decoded at least this many times the item's size, so that the last smooth
 // step still has several pixels to average for each of its own.
 const uint32_t kThumbnailDecodeMargin = 2;
@@ -27,9 +26,9 @@ vl::ImagePtr loadFilePage(const QString& path, int page, int* result) {
         code = VLImgFmt_LoadImageFromPdfReader(pdf, uint32_t(page), kPdfScale, kPdfScale, 0,
                                                VLBASE_IMGORIGIN_TOP, &image);
         if (code != VL_OK || !image) return nullptr;
-        vl::ImagePtr owned(image);
-        VLBase_SetImageDpi(image, kPdfDpi, kPdfDpi);
-        return owned;
+        // The page keeps the resolution it was rendered at: lower than asked for a page beyond the
+        // library's pixel budget.
+        return vl::ImagePtr(image);
     }
     VLImgFmtReader opened = nullptr;
     code = VLImgFmt_OpenImageReader(local.constData(), 0, &opened);

@@ -4,6 +4,7 @@
 #include "pixels.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace vl::imgfmt {
@@ -46,6 +47,20 @@ class PageSink {
 public:
     virtual ~PageSink() = default;
     virtual PageRows& allocate(uint32_t width, uint32_t height, PixelType type) = 0;
+
+    // Instead of allocate, for a decoder that writes every row of a page whose size it has bounded
+    // itself (a rendered PDF page): beginRows once, then putRow for each row, in the page's type. A
+    // sink may take the rows straight into the page's final memory, with no staging copy of the
+    // page; by default they are staged in allocate's rows.
+    virtual void beginRows(uint32_t width, uint32_t height, PixelType type) {
+        staged_ = &allocate(width, height, type);
+    }
+    virtual void putRow(uint32_t y, const uint8_t* pixels) {
+        std::memcpy(staged_->row(y), pixels, packedRowBytes(staged_->type(), staged_->width()));
+    }
+
+private:
+    PageRows* staged_ = nullptr;
 };
 
 // What a decoder learns from a page's header.

@@ -2,6 +2,8 @@
 
 #include "errors.h"
 
+#include <cstring>
+
 namespace vl::imgfmt {
 
 namespace {
@@ -59,7 +61,28 @@ PageRows& ImageSink::allocate(uint32_t width, uint32_t height, PixelType type) {
     return rows_;
 }
 
+void ImageSink::beginRows(uint32_t width, uint32_t height, PixelType type) {
+    VLImage created = nullptr;
+    check(VLBase_CreateImage(width, height, type_ ? type_ : uint32_t(type), origin_, &created));
+    direct_.reset(created);
+    directView_ = mutableViewOf(created);
+    directType_ = type;
+}
+
+void ImageSink::putRow(uint32_t y, const uint8_t* pixels) {
+    if (!direct_ || y >= directView_.height) fail(kFormatError, "row beyond the page");
+    if (directView_.type == directType_)
+        std::memcpy(directView_.row(y), pixels, packedRowBytes(directType_, directView_.width));
+    else
+        convertRow(pixels, directType_, directView_.row(y), directView_.type, directView_.width);
+}
+
 ImagePtr ImageSink::finish(Resolution resolution) {
+    if (direct_) {
+        ImagePtr image = std::move(direct_);
+        check(VLBase_SetImageDpi(image.get(), resolution.x, resolution.y));
+        return image;
+    }
     if (!allocated_) fail(kBadData, "nothing decoded");
     const uint32_t type = type_ ? type_ : uint32_t(rows_.type());
     VLImage created = nullptr;

@@ -19,6 +19,10 @@ public:
     // Throws 3 for a type outside 0-6 or an origin outside 0-2.
     ImageSink(uint32_t type, uint32_t origin);
     PageRows& allocate(uint32_t width, uint32_t height, PixelType type) override;
+    // Rows put one by one go straight into the new image, converted there when another type was
+    // asked.
+    void beginRows(uint32_t width, uint32_t height, PixelType type) override;
+    void putRow(uint32_t y, const uint8_t* pixels) override;
     // The finished image with the page's resolution.
     ImagePtr finish(Resolution resolution);
 
@@ -27,6 +31,10 @@ private:
     uint32_t origin_;
     PageRows rows_;
     bool allocated_ = false;
+    // The image that rows are put into, and the type they come in.
+    ImagePtr direct_;
+    MutableView directView_;
+    PixelType directType_ = PixelType::Rgb;
 };
 
 // The VLImageInfo that a page of that size and type gives once loaded with the requested type and

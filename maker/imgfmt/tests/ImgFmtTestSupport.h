@@ -165,4 +165,40 @@ inline int greyAt(VLImage image, uint32_t x, uint32_t y) {
     return (row[x * bytes] + row[x * bytes + 1] + row[x * bytes + 2]) / 3;
 }
 
+// A PDF of one page of that size in points, drawn by the content stream (Helvetica as /F1), written
+// by hand with an exact cross-reference table.
+inline std::string onePagePdf(uint32_t widthPoints, uint32_t heightPoints, const std::string& content) {
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(widthPoints) + " " +
+            std::to_string(heightPoints) + "] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t table = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        pdf += entry;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(table) + "\n%%EOF\n";
+    return pdf;
+}
+
+// A tiny PDF whose one page is 7000 x 7000 pt (97 inches a side): a black band across it from 1000 to
+// 6000 pt across and 3000 to 4000 pt up, and a line of large text above it.
+inline std::string hugePagePdf() {
+    return onePagePdf(7000, 7000,
+                      "0 0 0 rg 1000 3000 5000 1000 re f\nBT /F1 400 Tf 1000 5000 Td (Huge page) Tj ET");
+}
+
 } // namespace imgfmt_test

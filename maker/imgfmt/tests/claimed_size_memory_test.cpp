@@ -1,5 +1,6 @@
 // Files whose headers claim a huge page that their data does not hold, and files cut short: each is
-// refused with the library's error while the process's memory stays in proportion to the data. The
+// refused with the library's error while the process's memory stays in proportion to the data. A PDF
+// page that claims a huge size is rendered within a scanner's largest page. The
 // files are built here byte by byte from the formats' own rules. Every case runs in a child process
 // of its own, whose peak resident memory (getrusage) no other case can raise.
 #include "ImgFmtTestSupport.h"
@@ -207,17 +208,21 @@ Bytes cutAt(Bytes bytes, double fraction) {
 struct ChildOutcome {
     int result = -1;
     long peakKb = 0;
+    // What the child saw of a page it loaded.
+    uint32_t width = 0, height = 0, xDpi = 0, yDpi = 0;
+    int32_t firstDarkRow = -1, lastDarkRow = -1, darkRows = 0; // of the middle column
 };
 
-// Runs body in a child process; its result and the child's peak resident memory.
-ChildOutcome inChild(const std::function<int()>& body) {
+// Runs body in a child process; its result, what it noted of the page and the child's peak resident
+// memory.
+ChildOutcome inChild(const std::function<int(ChildOutcome&)>& body) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) return {};
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipeEnds[0]);
         ChildOutcome outcome;
-        outcome.result = body();
+        outcome.result = body(outcome);
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
         outcome.peakKb = usage.ru_maxrss;
@@ -274,7 +279,7 @@ TEST_P(ClaimedSize, IsRefusedWithTheLibrarysErrorAndMemoryInProportionToTheData)
     const Bytes bytes = GetParam().file();
     const std::string path = testFolder() + "page" + GetParam().suffix;
     writeFile(path, std::string(bytes.begin(), bytes.end()));
-    const ChildOutcome outcome = inChild([&] { return loadEveryWay(path); });
+    const ChildOutcome outcome = inChild([&](ChildOutcome&) { return loadEveryWay(path); });
     EXPECT_EQ(outcome.result, 11) << bytes.size() << " bytes";
     EXPECT_GT(outcome.peakKb, 0);
     EXPECT_LT(outcome.peakKb, kPeakLimitKb) << "peak resident memory " << outcome.peakKb / 1024 << " MB";
@@ -298,6 +303,81 @@ INSTANTIATE_TEST_SUITE_P(
         ClaimCase{"PlainPgm", ".pgm", [] { return text("P2\n20000 20000\n255\n0 1 2 3\n"); }},
         ClaimCase{"BinaryPpm", ".ppm", [] { return text("P6\n20000 20000\n255\n0123456789"); }}),
     [](const ::testing::TestParamInfo<ClaimCase>& info) { return std::string(info.param.name); });
+
+// A PDF page may claim any size; rendered at the readers' 200 dpi this one would be 19444 pixels a side
+// (over a gigabyte). It is rendered within the largest page a scanner makes (A3 at 600 dpi, about
+// 70 megapixels) at a lower, whole resolution the image states, once into the page's own memory.
+struct HugePdfCase {
+    const char* name;
+    int (*load)(const std::string& path, VLImage* image);
+};
+
+void PrintTo(const HugePdfCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class HugePdfPage : public ::testing::TestWithParam<HugePdfCase> {};
+
+// The page image is 205 MB; with the rendering of a stripe the peak stays below 400 MB, which a second
+// full copy of the page would pass.
+constexpr long kHugePdfPeakLimitKb = 400 * 1024 * kSanitizerFactor;
+
+TEST_P(HugePdfPage, IsRenderedWithinAScannersLargestPageAtALowerResolution) {
+    const std::string path = testFolder() + "huge.pdf";
+    writeFile(path, hugePagePdf());
+    const ChildOutcome outcome = inChild([&](ChildOutcome& seen) {
+        VLImage raw = nullptr;
+        const int result = GetParam().load(path, &raw);
+        if (result != 0) return result;
+        Image page(raw);
+        const VLImageInfo info = infoOf(page.get());
+        seen.width = info.width;
+        seen.height = info.height;
+        VLBase_GetImageDpi(page.get(), &seen.xDpi, &seen.yDpi);
+        for (uint32_t y = 0; y < info.height; ++y) {
+            if (greyAt(page.get(), info.width / 2, y) >= 128) continue;
+            if (seen.firstDarkRow < 0) seen.firstDarkRow = int32_t(y);
+            seen.lastDarkRow = int32_t(y);
+            ++seen.darkRows;
+        }
+        return 0;
+    });
+    ASSERT_EQ(outcome.result, 0);
+    EXPECT_LT(outcome.peakKb, kHugePdfPeakLimitKb)
+        << "peak resident memory " << outcome.peakKb / 1024 << " MB";
+    // 200 dpi lowered to 85: 7000 pt are 8264 pixels, 68.3 megapixels.
+    EXPECT_EQ(outcome.width, 8264u);
+    EXPECT_EQ(outcome.height, 8264u);
+    EXPECT_EQ(outcome.xDpi, 85u);
+    EXPECT_EQ(outcome.yDpi, 85u);
+    // The band, 3000 to 4000 pt below the top, is rows 3542 to 4722, dark without a gap where the
+    // page's stripes meet.
+    EXPECT_NEAR(outcome.firstDarkRow, 3542, 1);
+    EXPECT_NEAR(outcome.lastDarkRow, 4722, 1);
+    EXPECT_EQ(outcome.darkRows, outcome.lastDarkRow - outcome.firstDarkRow + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, HugePdfPage,
+                         ::testing::Values(
+                             // The worker's and the thumbnails' reader, at its 200 dpi.
+                             HugePdfCase{"AnyFileReader",
+                                         [](const std::string& path, VLImage* image) {
+                                             return VLImgFmt_LoadImage(path.c_str(), 0, nullptr, 0, 1, image);
+                                         }},
+                             // The scanning application's page, asked at 200 dpi.
+                             HugePdfCase{"PdfReaderAt200Dpi",
+                                         [](const std::string& path, VLImage* image) {
+                                             VLImgFmtPdfReader reader = nullptr;
+                                             int result = VLImgFmt_OpenPdfReader(path.c_str(), &reader);
+                                             if (result != 0) return result;
+                                             result = VLImgFmt_LoadImageFromPdfReader(
+                                                 reader, 0, 200.0f / 72, 200.0f / 72, 0, 1, image);
+                                             VLImgFmt_ClosePdfReader(reader);
+                                             return result;
+                                         }}),
+                         [](const ::testing::TestParamInfo<HugePdfCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The same readers still give a page whose data is all there, through the same rows.
 TEST(ClaimedSize, AWholeFileOfTheSameFormatsStillLoads) {

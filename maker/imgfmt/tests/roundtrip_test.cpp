@@ -1,5 +1,6 @@
 // Lossless formats give back every pixel; lossy ones stay close; resolution survives.
 #include "ImgFmtTestSupport.h"
+#include "pdf_document.h"
 
 using namespace imgfmt_test;
 
@@ -148,6 +149,33 @@ TEST(PdfPageSize, IsPixelsTimesSeventyTwoOverTheResolution) {
     VLImgFmt_ClosePdfReader(reader);
     EXPECT_EQ(infoOf(page.get()).width, 400u);
     EXPECT_EQ(infoOf(page.get()).height, 400u);
+}
+
+// A page within a scanner's largest (A3 at 600 dpi) is rendered as asked; a larger one at the highest
+// whole resolution in the same proportion that keeps it within that many pixels.
+TEST(PdfPageSize, BeyondAScannersLargestPageTheResolutionIsLowered) {
+    struct Case {
+        const char* name;
+        double widthPoints, heightPoints, xDpi, yDpi;
+        double fittedXDpi, fittedYDpi;
+        uint32_t width, height;
+    } cases[] = {
+        {"A4 at 200 dpi", 595.28, 841.89, 200, 200, 200, 200, 1654, 2339},
+        {"A3 at 600 dpi, the budget itself", 841.89, 1190.55, 600, 600, 600, 600, 7016, 9921},
+        {"A3 at 601 dpi", 841.89, 1190.55, 601, 601, 600, 600, 7016, 9921},
+        {"7000 pt square at 200 dpi", 7000, 7000, 200, 200, 85, 85, 8264, 8264},
+        {"7000 pt square at 200 x 100 dpi", 7000, 7000, 200, 100, 121, 60, 11764, 5833},
+        {"14400 x 10 pt at 600 dpi", 14400, 10, 600, 600, 600, 600, 120000, 83},
+    };
+    for (const Case& c : cases) {
+        const vl::imgfmt::PageLayout fitted =
+            vl::imgfmt::fitPageToBudget(c.widthPoints, c.heightPoints, c.xDpi, c.yDpi);
+        EXPECT_EQ(fitted.xDpi, c.fittedXDpi) << c.name;
+        EXPECT_EQ(fitted.yDpi, c.fittedYDpi) << c.name;
+        EXPECT_EQ(fitted.width, c.width) << c.name;
+        EXPECT_EQ(fitted.height, c.height) << c.name;
+        EXPECT_LE(uint64_t(fitted.width) * fitted.height, vl::imgfmt::kMaxRenderedPixels) << c.name;
+    }
 }
 
 TEST(LoadImage, ConvertsToTheAskedTypeAndOrigin) {
