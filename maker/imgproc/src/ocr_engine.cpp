@@ -48,9 +48,10 @@ OcrEngine::~OcrEngine() {
     api_->End();
 }
 
-void OcrEngine::recognise(Pix* page) {
-    api_->SetImage(page);
-    const int dpi = pixGetYRes(page);
+void OcrEngine::recognise(PixPtr page) {
+    const int dpi = pixGetYRes(page.get());
+    api_->SetImage(page.get());
+    page.reset();
     api_->SetSourceResolution(dpi > 0 ? dpi : kDefaultDpi);
     if (api_->Recognize(nullptr) != 0) fail(kOcrFailed, "text recognition failed");
 }

@@ -30,8 +30,10 @@ public:
     OcrEngine& operator=(const OcrEngine&) = delete;
 
     // Recognises the picture (its resolution taken as the page's, 200 dpi when it has none);
-    // throws 0x3003 when that fails. The results stay in the engine until the next page.
-    void recognise(Pix* page);
+    // throws 0x3003 when that fails. The results stay in the engine until the next page. The engine
+    // keeps a copy of its own, so the picture is freed before recognition starts: a large page is
+    // held once, not twice.
+    void recognise(PixPtr page);
     std::string text();
     std::vector<RecognisedWord> words();
 

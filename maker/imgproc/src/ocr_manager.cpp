@@ -6,11 +6,23 @@
 namespace vl::imgproc {
 
 void OcrManager::writeDocument(const std::vector<VLImage>& pages, const std::string& path) {
+    writePages(pages, nullptr, path);
+}
+
+void OcrManager::writePages(const std::vector<VLImage>& pages, std::vector<ImagePtr>* owned,
+                            const std::string& path) {
     if (pages.empty()) fail(kOcrFailed, "no page to recognise");
     std::unique_ptr<RecognisedDocument> document = openRecognisedDocument(path, engine_);
-    for (VLImage page : pages) {
-        PixPtr pix = pixFromImage(page);
-        engine_.recognise(pix.get());
+    for (size_t i = 0; i < pages.size(); ++i) {
+        PixPtr pix = pixFromImage(pages[i]);
+        VLImage page = pages[i];
+        // The engine copies the picture it is given; a page the document does not need any more goes
+        // first, so that a large page is not held three times over.
+        if (owned && !document->needsPageImage()) {
+            (*owned)[i].reset();
+            page = nullptr;
+        }
+        engine_.recognise(std::move(pix));
         document->addPage(engine_, page);
     }
     document->commit();
@@ -31,7 +43,7 @@ void OcrManager::writeQueue(const std::string& path) {
     handles.reserve(pages.size());
     for (const ImagePtr& page : pages)
         handles.push_back(page.get());
-    writeDocument(handles, path);
+    writePages(handles, &pages, path);
 }
 
 } // namespace vl::imgproc

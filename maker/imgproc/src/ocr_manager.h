@@ -23,6 +23,9 @@ public:
     void writeQueue(const std::string& path);
 
 private:
+    // writeDocument, which frees each page of owned (pages' owners) once the document needs it no more.
+    void writePages(const std::vector<VLImage>& pages, std::vector<ImagePtr>* owned, const std::string& path);
+
     OcrEngine engine_;
     std::vector<ImagePtr> queued_;
 };

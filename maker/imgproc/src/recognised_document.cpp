@@ -102,6 +102,7 @@ public:
         writer_.reset();
         if (!committed_) ::unlink(output_.c_str());
     }
+    bool needsPageImage() const override { return true; }
     void addPage(OcrEngine& engine, VLImage page) override {
         const std::vector<RecognisedWord> words = engine.words();
         std::vector<VLImgFmtTextBox> boxes;

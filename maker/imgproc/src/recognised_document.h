@@ -12,6 +12,8 @@ namespace vl::imgproc {
 class RecognisedDocument {
 public:
     virtual ~RecognisedDocument() = default;
+    // Whether addPage reads the page's image; documents that take the engine's picture get null.
+    virtual bool needsPageImage() const { return false; }
     // Called once per page, after the engine has recognised the page's picture.
     virtual void addPage(OcrEngine& engine, VLImage page) = 0;
     // Writes the document over the target; throws 0x3003 when that fails.
