@@ -1,7 +1,9 @@
 // VLOCR: recognises the text of every page of the file named by "-filePath=" and replaces the file by
 // the recognised document (its format by the file's suffix). Prints nothing; exit code 0 when the
-// document was written, -1 otherwise (the file then stays as it was, as when a page cannot be loaded).
+// document was written, -1 otherwise (the file then stays as it is, as when a page cannot be loaded or
+// the file changed during recognition). Ended by a signal, it leaves no temporary file behind.
 #include "ocr_worker.h"
+#include "work_folder.h"
 
 #include <cstdlib>
 #include <string>
@@ -15,6 +17,7 @@ int main(int argc, char** argv) {
     // starts itself again with it (and carries on as it is should that fail).
     if (!std::getenv("OMP_THREAD_LIMIT") && ::setenv("OMP_THREAD_LIMIT", "1", 1) == 0)
         ::execv("/proc/self/exe", argv);
+    vl::ocrworker::WorkFolder::removeOnTerminatingSignals();
     const std::vector<std::string> arguments(argv, argv + argc);
     return vl::ocrworker::recogniseFile(vl::ocrworker::filePathArgument(arguments));
 }

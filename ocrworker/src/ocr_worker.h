@@ -10,8 +10,9 @@ namespace vl::ocrworker {
 std::string filePathArgument(const std::vector<std::string>& arguments);
 
 // Recognises every page of the file and writes the document over it: 0 when written, -1 otherwise.
-// The file is replaced only by a complete document of all its pages; on any failure (a page that
-// does not load included) it stays as it was.
+// The file is replaced only by a complete document of all its pages, and only while it is still the
+// file that was read (the same file, size and modification time); on any failure (a page that does
+// not load, a file changed during recognition included) it stays as it is.
 int recogniseFile(const std::string& path);
 
 } // namespace vl::ocrworker

@@ -1,5 +1,6 @@
 // The worker program: arguments, the temporary document beside the file, and whole runs that replace
-// a three-page file by its recognised document or leave the file as it was.
+// a three-page file by its recognised document or leave the file as it was: when recognition fails,
+// when the file changes meanwhile and when a signal ends the worker.
 #include "ocr_worker.h"
 
 #include "ImgProcTestSupport.h"
@@ -9,9 +10,14 @@
 #include <poppler-page.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <dirent.h>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 
 extern char** environ;
 
@@ -48,19 +54,39 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"EmptyPath", {"VLOCR", "-filePath="}, ""}),
     [](const ::testing::TestParamInfo<ArgumentCase>& info) { return std::string(info.param.name); });
 
-// Runs the worker with the argument and the extra environment entries; its exit status.
-int runWorker(const std::string& argument,
-              const std::vector<std::pair<std::string, std::string>>& settings = {}) {
+// Starts the worker with the argument and the extra environment entries; its process id, 0 when it
+// cannot start.
+pid_t startWorker(const std::string& argument,
+                  const std::vector<std::pair<std::string, std::string>>& settings = {}) {
     ::setenv("VLIMGPROC_OCR_LANGUAGES", "eng", 1);
     for (const auto& [name, value] : settings)
         ::setenv(name.c_str(), value.c_str(), 1);
     std::string program = VLOCR_PROGRAM;
     char* argv[] = {program.data(), const_cast<char*>(argument.c_str()), nullptr};
     pid_t pid = 0;
-    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return -1000;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1001;
-    return WEXITSTATUS(status);
+    return ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) == 0 ? pid : 0;
+}
+
+struct WorkerEnd {
+    int status = 0;  // as waitpid gives it
+    long peakKb = 0; // the worker's peak resident memory
+};
+
+WorkerEnd waitForWorker(pid_t pid) {
+    WorkerEnd end;
+    rusage usage{};
+    if (::wait4(pid, &end.status, 0, &usage) != pid) return {-1, 0};
+    end.peakKb = usage.ru_maxrss;
+    return end;
+}
+
+// Runs the worker to its end; its exit status.
+int runWorker(const std::string& argument,
+              const std::vector<std::pair<std::string, std::string>>& settings = {}) {
+    const pid_t pid = startWorker(argument, settings);
+    if (pid == 0) return -1000;
+    const WorkerEnd end = waitForWorker(pid);
+    return WIFEXITED(end.status) ? WEXITSTATUS(end.status) : -1001;
 }
 
 const char* const kOrdinals[] = {"first", "second", "third"};
@@ -183,6 +209,160 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"SecondPageCannotBeDecoded", nullptr, {}, 1},
                       FailureCase{"LastPageCannotBeDecoded", nullptr, {}, 2}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// Files of the user's beside the scan, which no run of the worker may touch.
+const std::vector<std::pair<std::string, std::string>> kNeighbours = {
+    {"batch 2.pdf", "the next scan of the batch"},
+    {".batch 1.pdf.notes", "a hidden file of the user's"},
+    {"notes.txt", "what the user wrote"},
+};
+
+void plantNeighbours(const std::string& folder) {
+    for (const auto& [name, bytes] : kNeighbours)
+        writeFile(folder + name, bytes);
+}
+
+void expectNeighboursUntouched(const std::string& folder) {
+    for (const auto& [name, bytes] : kNeighbours)
+        EXPECT_EQ(readFile(folder + name), bytes) << name;
+}
+
+// The neighbours and the scan, nothing else.
+std::vector<std::string> plantedEntriesAnd(const std::string& scan) {
+    std::vector<std::string> names{scan};
+    for (const auto& neighbour : kNeighbours)
+        names.push_back(neighbour.first);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Waits until the worker recognises: its document and the engine's output are open in its folder
+// beside the scan. False when the worker ended first or nothing happened for two minutes.
+bool waitForRecognition(const std::string& folder, pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const std::string& name : folderEntries(folder))
+            if (name.compare(0, 7, ".vlocr.") == 0 && folderEntries(folder + name).size() >= 2) return true;
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kSanitizerFactor = 3; // the address sanitizer's shadow and quarantine
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr long kSanitizerFactor = 3;
+#else
+constexpr long kSanitizerFactor = 1;
+#endif
+#else
+constexpr long kSanitizerFactor = 1;
+#endif
+
+// A 600-byte PDF whose page claims 97 inches a side is read within a scanner's largest page, so the
+// worker's memory stays under a gigabyte.
+TEST(Worker, RecognisesAHugePdfPageWithinAGigabyte) {
+    const std::string folder = testFolder();
+    const std::string path = folder + "huge.pdf";
+    writeFile(path, imgfmt_test::hugePagePdf());
+    const pid_t pid = startWorker("-filePath=" + path);
+    ASSERT_NE(pid, 0);
+    const WorkerEnd end = waitForWorker(pid);
+    ASSERT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) << "status " << end.status;
+    EXPECT_LT(end.peakKb, 1024 * 1024 * kSanitizerFactor)
+        << "peak resident memory " << end.peakKb / 1024 << " MB";
+
+    std::unique_ptr<poppler::document> pdf(poppler::document::load_from_file(path));
+    ASSERT_TRUE(pdf);
+    ASSERT_EQ(pdf->pages(), 1);
+    std::unique_ptr<poppler::page> page(pdf->create_page(0));
+    const poppler::byte_array bytes = page->text().to_utf8();
+    const std::string text = lower(std::string(bytes.begin(), bytes.end()));
+    EXPECT_NE(text.find("huge page"), std::string::npos) << text;
+    EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"huge.pdf"});
+}
+
+// A page saved while the worker recognises the file (the user rotated it, say) is newer than the
+// recognition: the worker leaves it and fails, whichever way the file was written.
+struct ChangeCase {
+    const char* name;
+    void (*change)(const std::string& path, const std::string& bytes);
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FileChangedDuringRecognition : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(FileChangedDuringRecognition, StaysAsItIsAndTheWorkerEndsWithMinusOne) {
+    const std::string folder = testFolder();
+    plantNeighbours(folder);
+    const std::string path = threePageScan(folder);
+    const std::string saved = "the page as the user saved it meanwhile";
+
+    const pid_t pid = startWorker("-filePath=" + path);
+    ASSERT_NE(pid, 0);
+    ASSERT_TRUE(waitForRecognition(folder, pid));
+    // The worker holds still while the file changes, so that the change falls within recognition.
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+    GetParam().change(path, saved);
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    const WorkerEnd end = waitForWorker(pid);
+
+    ASSERT_TRUE(WIFEXITED(end.status)) << "status " << end.status;
+    EXPECT_EQ(WEXITSTATUS(end.status), 255);
+    EXPECT_EQ(readFile(path), saved);
+    expectNeighboursUntouched(folder);
+    EXPECT_EQ(folderEntries(folder), plantedEntriesAnd("batch 1.pdf"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, FileChangedDuringRecognition,
+    ::testing::Values(
+        // As the scanning application saves: a new file renamed over the old one.
+        ChangeCase{"ReplacedByANewFile",
+                   [](const std::string& path, const std::string& bytes) {
+                       writeFile(path + ".new", bytes);
+                       ASSERT_EQ(::rename((path + ".new").c_str(), path.c_str()), 0);
+                   }},
+        // The same file written over in place.
+        ChangeCase{"RewrittenInPlace",
+                   [](const std::string& path, const std::string& bytes) { writeFile(path, bytes); }}),
+    [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+
+// A worker ended by a signal (other than SIGKILL, which cannot be caught) takes its temporary files
+// with it: nothing is left beside the scan, which stays as it was.
+class WorkerSignalled : public ::testing::TestWithParam<int> {};
+
+TEST_P(WorkerSignalled, LeavesNothingBesideTheScan) {
+    const std::string folder = testFolder();
+    plantNeighbours(folder);
+    const std::string path = threePageScan(folder);
+    const std::string before = readFile(path);
+
+    const pid_t pid = startWorker("-filePath=" + path);
+    ASSERT_NE(pid, 0);
+    ASSERT_TRUE(waitForRecognition(folder, pid));
+    ASSERT_EQ(::kill(pid, GetParam()), 0);
+    const WorkerEnd end = waitForWorker(pid);
+
+    ASSERT_TRUE(WIFSIGNALED(end.status)) << "status " << end.status;
+    EXPECT_EQ(WTERMSIG(end.status), GetParam());
+    EXPECT_EQ(readFile(path), before);
+    expectNeighboursUntouched(folder);
+    EXPECT_EQ(folderEntries(folder), plantedEntriesAnd("batch 1.pdf"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, WorkerSignalled, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
 
 TEST(Worker, WithoutAFileCreatesNothing) {
     const std::string folder = testFolder();

@@ -195,10 +195,10 @@ inline std::string onePagePdf(uint32_t widthPoints, uint32_t heightPoints, const
 }
 
 // A tiny PDF whose one page is 7000 x 7000 pt (97 inches a side): a black band across it from 1000 to
-// 6000 pt across and 3000 to 4000 pt up, and a line of large text above it.
+// 6000 pt across and 3000 to 4000 pt up, and a line of text above it.
 inline std::string hugePagePdf() {
     return onePagePdf(7000, 7000,
-                      "0 0 0 rg 1000 3000 5000 1000 re f\nBT /F1 400 Tf 1000 5000 Td (Huge page) Tj ET");
+                      "0 0 0 rg 1000 3000 5000 1000 re f\nBT /F1 40 Tf 1000 5000 Td (Huge page) Tj ET");
 }
 
 } // namespace imgfmt_test
