@@ -11,6 +11,7 @@
 #include <QSpacerItem>
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -20,6 +21,28 @@ namespace {
 constexpr int kTitleBarAllowance = 130;
 
 } // namespace
+
+QMessageBox::StandardButton escapeButtonOf(QMessageBox::StandardButtons buttons) {
+    if (buttons & QMessageBox::Cancel) return QMessageBox::Cancel;
+    std::vector<QMessageBox::StandardButton> all;
+    for (int bit = QMessageBox::FirstButton; bit <= QMessageBox::LastButton; bit <<= 1)
+        if (buttons & bit) all.push_back(QMessageBox::StandardButton(bit));
+    if (all.size() == 1) return all.front();
+    // Among several, the one button that rejects (Close, Abort), else the one that says no.
+    auto onlyOneOf = [&](std::initializer_list<QMessageBox::StandardButton> kinds) {
+        QMessageBox::StandardButton found = QMessageBox::NoButton;
+        int count = 0;
+        for (QMessageBox::StandardButton button : all)
+            if (std::find(kinds.begin(), kinds.end(), button) != kinds.end()) {
+                found = button;
+                ++count;
+            }
+        return count == 1 ? found : QMessageBox::NoButton;
+    };
+    const QMessageBox::StandardButton rejecting = onlyOneOf({QMessageBox::Close, QMessageBox::Abort});
+    if (rejecting != QMessageBox::NoButton) return rejecting;
+    return onlyOneOf({QMessageBox::No, QMessageBox::NoToAll});
+}
 
 void fitMessageBoxToTitle(QMessageBox& box) {
     // A box sizes itself by its text; with a short text a window manager cuts the title to "...".
@@ -57,9 +80,13 @@ public:
                                     QMessageBox::StandardButton defaultButton) override {
         QMessageBox box(icon, title, text, buttons, parent);
         if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+        // Set, not left to the box's own guess, so that the fake prompts answer Escape the same way.
+        const QMessageBox::StandardButton escape = escapeButtonOf(buttons);
+        if (escape != QMessageBox::NoButton) box.setEscapeButton(escape);
         fitMessageBoxToTitle(box);
         box.exec();
-        return box.standardButton(box.clickedButton());
+        const QMessageBox::StandardButton clicked = box.standardButton(box.clickedButton());
+        return clicked != QMessageBox::NoButton ? clicked : escape;
     }
     int choose(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
                const QStringList& buttons, int cancelIndex, int defaultIndex) override {

@@ -20,8 +20,8 @@ public:
     // A modal box with Yes and No; true only for Yes.
     virtual bool askYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                           const QString& text) = 0;
-    // A modal box with the given buttons; answers the button chosen (Escape or closing gives the
-    // box's escape button, NoButton when it has none).
+    // A modal box with the given buttons; answers the button chosen. Escape and closing the box
+    // answer its escape button (escapeButtonOf); Enter answers defaultButton when one is given.
     virtual QMessageBox::StandardButton ask(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                             const QString& text, QMessageBox::StandardButtons buttons,
                                             QMessageBox::StandardButton defaultButton) = 0;
@@ -49,6 +49,11 @@ public:
 UserPrompts& userPrompts();
 // Replaces the prompts (null restores the default); the caller keeps ownership.
 void setUserPrompts(UserPrompts* prompts);
+
+// The button that Escape and the close button of a box with these buttons choose: Cancel when there
+// is one, else the only button, else the one button that rejects or says no (No of Yes and No);
+// NoButton when none qualifies (such a box cannot be closed without a choice).
+QMessageBox::StandardButton escapeButtonOf(QMessageBox::StandardButtons buttons);
 
 // Widens the box, before it is shown, so that a window manager's title bar has room for its whole
 // title. The prompts do it for every box they show; for boxes built elsewhere.

@@ -6,6 +6,8 @@
 #include "service_support.h"
 #include "text_file.h"
 
+#include <read_only_file.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -49,14 +51,6 @@ int parseProfileInt(std::string_view text) {
 
 namespace {
 
-// Whether the file exists and its owner made it read-only (no write permission for anyone), or this
-// process may not write it. Replacing goes through the folder, which would ignore both.
-bool isReadOnlyFile(const char* file) {
-    struct stat st {};
-    if (::stat(file, &st) != 0) return false;
-    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(file, W_OK) != 0;
-}
-
 // Shared road of the changing exports. A file that exists but cannot be read is never rewritten,
 // so its content cannot be lost to a file holding the change alone; a read-only file is left as
 // it is.
@@ -65,7 +59,7 @@ int changeProfile(const char* file, Edit&& edit) {
     std::string content;
     FileRead read = readWholeFile(file, content);
     if (read == FileRead::Unreadable) return VL_ACCESS_DENIED;
-    if (read == FileRead::Read && isReadOnlyFile(file)) {
+    if (read == FileRead::Read && vl::isReadOnlyFile(file)) {
         VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "IniWriteValue: read-only file %s", file);
         return VL_ACCESS_DENIED;
     }

@@ -15,7 +15,15 @@ public:
         QMessageBox::Icon icon;
         QString title;
         QString text;
+        // Of ask(): the buttons offered and the one Enter takes.
+        QMessageBox::StandardButtons buttons = QMessageBox::NoButton;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     };
+
+    // Scripted in buttonAnswers, these stand for keys rather than buttons: what the real box answers
+    // to Escape or its close button (its escape button), and to Enter (its default button).
+    static constexpr QMessageBox::StandardButton kEscape = QMessageBox::Escape;
+    static constexpr QMessageBox::StandardButton kEnter = QMessageBox::Default;
 
     FakeUserPrompts() { setUserPrompts(this); }
     ~FakeUserPrompts() override { setUserPrompts(nullptr); }
@@ -23,21 +31,22 @@ public:
     FakeUserPrompts& operator=(const FakeUserPrompts&) = delete;
 
     void inform(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) override {
-        shown.push_back({icon, title, text});
+        shown.push_back({icon, title, text, QMessageBox::Ok, QMessageBox::Ok});
     }
     bool askYesNo(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) override {
-        questions.push_back({icon, title, text});
+        questions.push_back({icon, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton});
         return answerYes;
     }
-    // Answers the next scripted button, else the default button, else the first of the buttons.
+    // Answers the next scripted button or key, else the default button, else the first of the buttons.
     QMessageBox::StandardButton ask(QWidget*, QMessageBox::Icon icon, const QString& title,
                                     const QString& text, QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton) override {
-        questions.push_back({icon, title, text});
+        questions.push_back({icon, title, text, buttons, defaultButton});
         if (!buttonAnswers.empty()) {
             QMessageBox::StandardButton answer = buttonAnswers.front();
             buttonAnswers.pop_front();
-            return answer;
+            if (answer == kEscape) return escapeButtonOf(buttons);
+            if (answer != kEnter) return answer;
         }
         if (defaultButton != QMessageBox::NoButton) return defaultButton;
         for (int bit = QMessageBox::FirstButton; bit <= QMessageBox::LastButton; bit <<= 1)
@@ -47,7 +56,7 @@ public:
     // Answers the next scripted index, else the default button, else the cancel button.
     int choose(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text,
                const QStringList& buttons, int cancelIndex, int defaultIndex) override {
-        questions.push_back({icon, title, text});
+        questions.push_back({icon, title, text, QMessageBox::NoButton, QMessageBox::NoButton});
         choiceButtons.push_back(buttons);
         if (!choiceAnswers.empty()) {
             const int answer = choiceAnswers.front();

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -69,6 +70,50 @@ TEST(ChoiceBox, EscapeClosingAndEnterAnswerTheCancelAndDefaultButtons) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(chooseAnswering(kButtons, c.cancelIndex, c.defaultIndex, c.act), c.expected) << c.how;
+}
+
+// Runs act on the box once it is on screen, while ask() waits for it.
+QMessageBox::StandardButton askAnswering(QMessageBox::StandardButtons buttons,
+                                         QMessageBox::StandardButton defaultButton,
+                                         const std::function<void(QMessageBox*)>& act) {
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        act(box);
+    });
+    return userPrompts().ask(nullptr, QMessageBox::Question, "Question", "modified, save it?", buttons,
+                             defaultButton);
+}
+
+// Escape and the close button choose the box's escape button, the same one the fake prompts give
+// for them; Enter takes the default button.
+TEST(QuestionBox, EscapeClosingAndEnterAnswerAsTheFakePromptsDo) {
+    using B = QMessageBox;
+    const auto escape = [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); };
+    const auto close = [](QMessageBox* box) { box->close(); };
+    const auto enter = [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); };
+    const struct {
+        const char* how;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton defaultButton;
+        std::function<void(QMessageBox*)> act;
+        QMessageBox::StandardButton expected;
+    } cases[] = {
+        {"escape, yes no cancel", B::Yes | B::No | B::Cancel, B::Yes, escape, B::Cancel},
+        {"closed, yes no cancel", B::Yes | B::No | B::Cancel, B::Yes, close, B::Cancel},
+        {"enter, yes no cancel", B::Yes | B::No | B::Cancel, B::Yes, enter, B::Yes},
+        {"escape, yes no", B::Yes | B::No, B::No, escape, B::No},
+        {"closed, yes no", B::Yes | B::No, B::No, close, B::No},
+        {"enter, yes no, no default", B::Yes | B::No, B::No, enter, B::No},
+        {"escape, ok alone", B::Ok, B::NoButton, escape, B::Ok},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        EXPECT_EQ(askAnswering(c.buttons, c.defaultButton, c.act), c.expected);
+        if (std::string(c.how).rfind("enter", 0) != 0) {
+            EXPECT_EQ(escapeButtonOf(c.buttons), c.expected) << "the fake prompts answer Escape alike";
+        }
+    }
 }
 
 } // namespace

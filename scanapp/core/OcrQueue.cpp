@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -62,15 +63,33 @@ struct OcrBatch {
     int failed = 0;
     bool handedOver = false; // the pump has ended: no more files come
     bool reported = false;
+    std::multiset<QString> pending; // posted, their worker not ended yet
 
+    void filePosted(const QString& file) {
+        std::lock_guard<std::mutex> lock(mutex);
+        pending.insert(file);
+    }
+    // A post the pump did not take.
+    void postDropped(const QString& file) {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto at = pending.find(file);
+        if (at != pending.end()) pending.erase(at);
+    }
+    bool isPending(const QString& file) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return pending.count(file) > 0;
+    }
     void fileStarted() {
         std::lock_guard<std::mutex> lock(mutex);
         ++files;
     }
-    void fileEnded(bool recognised) {
+    void fileEnded(const QString& file, bool recognised) {
         std::lock_guard<std::mutex> lock(mutex);
         ++ended;
         if (!recognised) ++failed;
+        const auto at = pending.find(file);
+        if (at != pending.end()) pending.erase(at);
+        if (queue) emit queue->fileRecognitionEnded(file);
         reportIfDoneLocked();
     }
     void handOverEnded() {
@@ -117,7 +136,7 @@ public:
                 --running_;
             }
             changed_.notify_all();
-            batch->fileEnded(recognised);
+            batch->fileEnded(file, recognised);
         };
         try {
             std::thread(watcher).detach();
@@ -215,9 +234,20 @@ bool OcrQueue::post(const QString& file) {
     if (!pump) return false;
     auto path = std::make_unique<QString>(file);
     const VLMsg message{kFileMessage, path.get()};
-    if (VLBase_PostPumpMessage(pump, &message) != VL_OK) return false;
+    // Pending before the pump can start its worker, so that its end always finds it.
+    batch_->filePosted(file);
+    if (VLBase_PostPumpMessage(pump, &message) != VL_OK) {
+        batch_->postDropped(file);
+        return false;
+    }
     path.release(); // the pump thread owns it now
     return true;
+}
+
+bool OcrQueue::isRecognising(const QString& file) const {
+    for (const auto& batch : batches_)
+        if (auto running = batch.lock(); running && running->isPending(file)) return true;
+    return false;
 }
 
 void OcrQueue::finish() {
@@ -258,7 +288,7 @@ void OcrQueue::startWorker(const QString& file) {
     } else {
         VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "text recognition worker not started for %s",
                          toLocal8BitString(file).c_str());
-        batch_->fileEnded(false);
+        batch_->fileEnded(file, false);
     }
 }
 

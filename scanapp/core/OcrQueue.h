@@ -4,7 +4,9 @@
 // the pump thread waits for one to end before it starts the next, so a long batch cannot start
 // hundreds at once. Workers run detached from the program (their own session); the queue never
 // waits for recognition, only for the hand-over. Each worker is reaped as it ends and its exit status
-// read: once every file of a batch has ended, the batch reports how many were not recognised.
+// read: once every file of a batch has ended, the batch reports how many were not recognised. A file
+// counts as being recognised from its post until its worker has ended: whoever writes it in between
+// would lose the write to the worker's result, or the result to the write.
 #pragma once
 
 #include "VLBase.h"
@@ -42,6 +44,10 @@ public:
     // Joins the pump thread and frees the pump (after finish()).
     void wait();
 
+    // Whether the file was posted and its worker has not ended yet (queued or running), in any batch
+    // of this queue. GUI thread.
+    bool isRecognising(const QString& file) const;
+
     // Workers started by this process that have not been seen to end yet.
     static int runningWorkers();
 
@@ -55,6 +61,9 @@ signals:
     // batch's files, failedFiles were not recognised (the worker failed, was killed or could not be
     // started; such a file keeps the pages it was written with).
     void recognitionFinished(int failedFiles, int files);
+    // Emitted once per posted file when its worker has ended (or could not be started), on the thread
+    // that saw it end.
+    void fileRecognitionEnded(const QString& file);
 
 private:
     static void pumpThread(VLThread thread, void* param);

@@ -6,6 +6,7 @@
 #include "VLImgProc.h"
 
 #include <atomic_file.h>
+#include <read_only_file.h>
 
 #include <QCoreApplication>
 
@@ -30,6 +31,7 @@ const ErrorMessage kErrorMessages[] = {
     {11, QT_TRANSLATE_NOOP("MainWindow", "File data error")},
     {12, QT_TRANSLATE_NOOP("MainWindow", "Not enough disk space")},
     {kFileExists, QT_TRANSLATE_NOOP("MainWindow", "A file of that name already exists")},
+    {kNoWritePermission, QT_TRANSLATE_NOOP("MainWindow", "No write permission")},
     {0x2001, QT_TRANSLATE_NOOP("MainWindow", "Image format processing error")},
     {0x3001, QT_TRANSLATE_NOOP("MainWindow", "Image processing failed")},
     {0x3002, QT_TRANSLATE_NOOP("MainWindow", "Ocr init failed")},
@@ -108,8 +110,12 @@ int writeNewFile(const NameOffers& offers, const FileWrite& write, QString* clai
 }
 
 int writeFileAs(const QString& target, bool mayReplace, const FileWrite& write) {
-    // The writers replace their target atomically themselves.
-    if (mayReplace) return write(toLocal8BitString(target));
+    // The writers replace their target atomically themselves, which the file's own mode cannot stop.
+    if (mayReplace) {
+        const std::string path = toLocal8BitString(target);
+        if (vl::isReadOnlyFile(path.c_str())) return kNoWritePermission;
+        return write(path);
+    }
     bool offered = false;
     return writeNewFile(
         [&] {
@@ -148,8 +154,15 @@ int saveOrOcrImage(VLImage image, const VLImgFmtSaveInfo* info, bool ocr, const 
 
 int saveImageInPlace(VLImage image, const QString& path) {
     const std::string file = toLocal8BitString(path);
+    if (vl::isReadOnlyFile(file.c_str())) return kNoWritePermission;
     uint32_t type = 0;
     VLImgFmt_GetImgFmtTypeFromFileName(file.c_str(), &type);
     if (type == VLIMGFMT_TYPE_TIFF) return rewriteTiff(image, file);
     return VLImgFmt_SaveImage(image, 0, nullptr, file.c_str());
+}
+
+bool isDocumentFile(const QString& path) {
+    uint32_t type = 0;
+    if (VLImgFmt_GetImgFmtTypeFromFileName(toLocal8BitString(path).c_str(), &type) != VL_OK) return false;
+    return type == VLIMGFMT_TYPE_PDF || type == VLIMGFMT_TYPE_OFD;
 }

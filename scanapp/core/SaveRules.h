@@ -15,6 +15,9 @@ class AtomicFile;
 
 // The result of a write that must not replace a file when a file has taken its name meanwhile.
 constexpr int kFileExists = 0x5001;
+// The result of a write that would replace a file the user may not write (read-only, or another
+// user's): the file is left as it is.
+constexpr int kNoWritePermission = 0x5008;
 
 // The message of a result code of the base, image file and image processing libraries, translated
 // in the context "MainWindow"; "Failed" for any code without a message of its own.
@@ -38,8 +41,9 @@ int claimOfferedName(vl::AtomicFile& file, const NameOffers& offers, QString* cl
 // has. Nothing that exists is replaced; a failed write leaves nothing behind.
 int writeNewFile(const NameOffers& offers, const FileWrite& write, QString* claimed);
 
-// Writes the file at `target`: over an existing file only when `mayReplace` (the user agreed),
-// else as a new file that never replaces what has taken the name (kFileExists then).
+// Writes the file at `target`: over an existing file only when `mayReplace` (the user agreed) and
+// the user may write that file (kNoWritePermission otherwise), else as a new file that never
+// replaces what has taken the name (kFileExists then).
 int writeFileAs(const QString& target, bool mayReplace, const FileWrite& write);
 
 // Probes whether a new file can be made inside `folder` (created first when missing): 0, or the
@@ -53,6 +57,10 @@ int saveOrOcrImage(VLImage image, const VLImgFmtSaveInfo* info, bool ocr, const 
 // Saves a page over the file it came from (a file outside the cache folder). A TIFF keeps the
 // compression of its first page (LZW when the file cannot be read, or when the compression cannot
 // hold the page's pixel type any more) and gets the page's resolution in dots per inch; any other
-// format is written with the library's defaults. The file is replaced atomically. 0 or the code of
-// the failure.
+// format is written with the library's defaults. The file is replaced atomically; a file the user may
+// not write is left as it is (kNoWritePermission). 0 or the code of the failure.
 int saveImageInPlace(VLImage image, const QString& path);
+
+// Whether the file holds a PDF or OFD document (by its content): such a file is never written over
+// with a picture of one of its pages.
+bool isDocumentFile(const QString& path);

@@ -100,6 +100,11 @@
         <source>A file of that name already exists</source>
         <translation>同名文件已存在</translation>
     </message>
+    <message>
+        <location filename="SaveRules.cpp"/>
+        <source>No write permission</source>
+        <translation>没有写入权限</translation>
+    </message>
 </context>
 <context>
     <name>ScanPageWriter</name>

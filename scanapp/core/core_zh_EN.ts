@@ -100,6 +100,11 @@
         <source>A file of that name already exists</source>
         <translation>A file of that name already exists</translation>
     </message>
+    <message>
+        <location filename="SaveRules.cpp"/>
+        <source>No write permission</source>
+        <translation>No write permission</translation>
+    </message>
 </context>
 <context>
     <name>ScanPageWriter</name>

@@ -216,6 +216,50 @@ TEST_F(OcrHandOver, TheDestructorHandsOverWhatWasPosted) {
     ASSERT_TRUE(waitUntil([&] { return lines("started.txt").size() == 1; }));
 }
 
+// A file counts as being recognised from its post until its worker ends, also while it waits for a
+// free worker and after the pump has ended; a worker that cannot start ends its file at once.
+TEST_F(OcrHandOver, AFileIsBeingRecognisedFromItsPostUntilItsWorkerEnds) {
+    // Each worker runs until the test releases its file.
+    writeFileBytes(worker, "#!/bin/sh\n"
+                           "f=\"${1#-filePath=}\"\n"
+                           ": > \"$f.started\"\n"
+                           "while [ ! -e \"$f.go\" ]; do sleep 0.02; done\n");
+    const QString a = folder + QStringLiteral("a.pdf");
+    const QString b = folder + QStringLiteral("b.pdf");
+    OcrQueue queue(worker, 1);
+    QStringList ended;
+    QObject::connect(
+        &queue, &OcrQueue::fileRecognitionEnded, &queue, [&](const QString& file) { ended << file; },
+        Qt::QueuedConnection);
+    EXPECT_FALSE(queue.isRecognising(a)) << "nothing posted yet";
+    ASSERT_TRUE(queue.start());
+    ASSERT_TRUE(queue.post(a));
+    ASSERT_TRUE(queue.post(b));
+    queue.finish();
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(a + ".started"); }));
+    EXPECT_TRUE(queue.isRecognising(a));
+    EXPECT_TRUE(queue.isRecognising(b)) << "waiting for a free worker";
+    EXPECT_FALSE(queue.isRecognising(folder + QStringLiteral("c.pdf")));
+
+    writeFileBytes(a + ".go", "");
+    ASSERT_TRUE(waitUntil([&] { return ended == QStringList{a}; }));
+    EXPECT_FALSE(queue.isRecognising(a));
+    EXPECT_TRUE(queue.isRecognising(b));
+    queue.wait(); // the pump has ended; b's worker still runs
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(b + ".started"); }));
+    EXPECT_TRUE(queue.isRecognising(b));
+    writeFileBytes(b + ".go", "");
+    ASSERT_TRUE(waitUntil([&] { return ended == (QStringList{a, b}); }));
+    EXPECT_FALSE(queue.isRecognising(b));
+
+    OcrQueue missing(folder + QStringLiteral("no-such-worker"), 1);
+    ASSERT_TRUE(missing.start());
+    ASSERT_TRUE(missing.post(a));
+    missing.finish();
+    missing.wait();
+    EXPECT_FALSE(missing.isRecognising(a));
+}
+
 TEST(OcrHandOverToVLOCR, TheWorkerTurnsTiffDataIntoASearchablePdf) {
     ::setenv("VLIMGPROC_OCR_LANGUAGES", "eng", 1);
     const QString file = newFolder() + QStringLiteral("VLScan001.pdf");

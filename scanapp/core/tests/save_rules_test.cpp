@@ -3,6 +3,7 @@
 #include "CoreTestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QCoreApplication>
 #include <QTranslator>
@@ -10,7 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <ostream>
+#include <utility>
+#include <vector>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -64,6 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorTextCase{12, "Not enough disk space", "Not enough disk space", "磁盘空间不足"},
         ErrorTextCase{kFileExists, "A file of that name already exists", "A file of that name already exists",
                       "同名文件已存在"},
+        ErrorTextCase{kNoWritePermission, "No write permission", "No write permission", "没有写入权限"},
         ErrorTextCase{0x2001, "Image format processing error", "Image format processing error",
                       "图像格式处理错误"},
         ErrorTextCase{0x3001, "Image processing failed", "Image processing failed", "图像处理失败"},
@@ -218,6 +228,96 @@ TEST(NewFile, ReplacesOnlyWhenTheUserAgreed) {
     ASSERT_EQ(writeFileAs(folder + "new.tif", false, save), 0);
     EXPECT_EQ(tiffCompression(folder + "new.tif") > 0, true);
     EXPECT_EQ(filesUnder(folder), (std::vector<std::string>{"new.tif", "report.pdf"}));
+}
+
+// Root writes every file it reaches, so a root test process makes the attempt in a child running as
+// an unprivileged user, with the folder opened to that user (and the folders above it passable).
+// The child's exit code, or -1.
+int asUnprivilegedUser(const QString& folder, const std::function<int()>& body) {
+    std::vector<std::pair<std::string, mode_t>> opened;
+    const std::string target = QDir(folder).canonicalPath().toStdString();
+    for (std::string at = target; !at.empty() && at != "/"; at = at.substr(0, at.rfind('/'))) {
+        struct stat info {};
+        if (::stat(at.c_str(), &info) != 0) return -1;
+        const mode_t wanted = at == target ? 0777 : (info.st_mode | S_IXOTH) & 07777;
+        if ((info.st_mode & 07777) == wanted) continue;
+        opened.emplace_back(at, info.st_mode & 07777);
+        ::chmod(at.c_str(), wanted);
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const uid_t nobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(100);
+        ::_exit(body());
+    }
+    int status = 0;
+    const bool ended = child > 0 && ::waitpid(child, &status, 0) == child;
+    for (const auto& [path, mode] : opened)
+        ::chmod(path.c_str(), mode);
+    return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A file the user may not write is neither saved in place nor replaced after a yes, whatever its
+// folder allows: a read-only file (by its mode, which holds for root too) and a file of another user
+// (tried as an unprivileged user when the test runs as root, beside a file that user may write).
+TEST(ReadOnlyFile, IsNeitherSavedInPlaceNorReplacedAfterAYes) {
+    const struct {
+        const char* what;
+        mode_t mode;
+        bool asOtherUser;
+    } cases[] = {{"read-only file of the user's own", 0444, false}, {"another user's file", 0644, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.asOtherUser && ::geteuid() != 0) continue; // only root can plant another user's file
+        const QString folder = newFolder();
+        const QString path = folder + QStringLiteral("page.png");
+        const QString writable = folder + QStringLiteral("open.png");
+        ImagePtr first = makePage(3, 50, 40, true);
+        for (const QString& file : {path, writable})
+            ASSERT_EQ(VLImgFmt_SaveImage(first.get(), 0, nullptr, file.toUtf8().constData()), 0);
+        ::chmod(path.toUtf8().constData(), c.mode);
+        ::chmod(writable.toUtf8().constData(), 0666);
+        const std::string before = readFileBytes(path);
+        ImagePtr edited = makePage(3, 70, 40, true);
+        const FileWrite save = [&](const std::string& target) {
+            return saveOrOcrImage(edited.get(), nullptr, false, target.c_str());
+        };
+        // 0 when both writes were refused and the writable file took the page.
+        const auto attempt = [&] {
+            if (saveImageInPlace(edited.get(), path) != kNoWritePermission) return 1;
+            if (writeFileAs(path, true, save) != kNoWritePermission) return 2;
+            return saveImageInPlace(edited.get(), writable) == 0 ? 0 : 3;
+        };
+        EXPECT_EQ(c.asOtherUser ? asUnprivilegedUser(folder, attempt) : attempt(), 0);
+        EXPECT_EQ(readFileBytes(path), before);
+        EXPECT_EQ(pageWidths(writable), std::vector<uint32_t>{70});
+        EXPECT_EQ(filesUnder(folder), (std::vector<std::string>{"open.png", "page.png"}));
+        struct stat info {};
+        ASSERT_EQ(::stat(path.toUtf8().constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, c.mode);
+    }
+}
+
+TEST(DocumentFile, IsKnownByItsContentNotItsName) {
+    const QString folder = newFolder();
+    ImagePtr page = makePage(2, 64, 48, true);
+    const struct {
+        const char* name;
+        const char* writtenAs; // the suffix the writer chose the format by
+        bool document;
+    } cases[] = {{"doc.pdf", "pdf", true},
+                 {"doc.ofd", "ofd", true},
+                 {"page.png", "png", false},
+                 {"tiff-data.pdf", "tif", false},
+                 {"pdf-data.jpg", "pdf", true}};
+    for (const auto& c : cases) {
+        const QString written = folder + QStringLiteral("written.") + QString::fromLatin1(c.writtenAs);
+        ASSERT_EQ(VLImgFmt_SaveImage(page.get(), 0, nullptr, written.toUtf8().constData()), 0) << c.name;
+        const QString path = folder + QString::fromLatin1(c.name);
+        ASSERT_TRUE(QFile::rename(written, path)) << c.name;
+        EXPECT_EQ(isDocumentFile(path), c.document) << c.name;
+    }
+    EXPECT_FALSE(isDocumentFile(folder + QStringLiteral("missing.png")));
 }
 
 TEST(FolderProbe, ProbesInsideTheFolderWithOrWithoutItsSeparator) {
