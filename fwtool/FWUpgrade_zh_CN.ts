@@ -61,6 +61,25 @@
     </message>
 </context>
 <context>
+    <name>BusyRequestDialog</name>
+    <message>
+        <source>Please wait</source>
+        <translation>请稍候</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Cancelling...</source>
+        <translation>正在取消...</translation>
+    </message>
+    <message>
+        <source>The server could not be reached. Please check your network connection and try again.</source>
+        <translation>无法连接到服务器，请检查网络连接后重试。</translation>
+    </message>
+</context>
+<context>
     <name>Dialog_updateProgress</name>
     <message>
         <source>Dialog</source>
@@ -384,6 +403,10 @@
     <message>
         <source>firmware file mismatch, continue?</source>
         <translation>固件文件与设备不匹配，是否继续？</translation>
+    </message>
+    <message>
+        <source>Getting the firmware versions...</source>
+        <translation>正在获取固件版本列表...</translation>
     </message>
 </context>
 </TS>

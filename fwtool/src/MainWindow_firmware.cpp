@@ -1,6 +1,7 @@
 // The firmware page of the maintenance window: online list, download and write, local file.
 #include "MainWindow.h"
 
+#include "BusyRequestDialog.h"
 #include "Dialog_updateProgress.h"
 #include "Dialog_upgradeFirmware.h"
 #include "FirmwareRules.h"
@@ -63,13 +64,23 @@ private:
 };
 
 void MainWindow::on_btnGetVersionList_clicked() {
+    // The list and what is said about it are for the device open now: one opened meanwhile is
+    // shown afterwards.
+    DeviceChangeHold hold(*this);
     firmwareEntries.clear();
     ui->comboVersionList->clear();
 
     const QByteArray devType = firmwareToDevType(firmwareNumber).toUtf8();
+    VersionMgr manager = versionMgr;
     VersionEntry* list = nullptr;
     int count = 0;
-    VLVersion_GetDriverVersionList(versionMgr, devType.constData(), &list, &count);
+    // Asked on a worker, which has ended (and written both) once the box returns.
+    const BusyRequestOutcome asked = runBusyRequest(
+        this, tr("Getting the firmware versions..."),
+        [manager, devType, &list, &count] {
+            return VLVersion_GetDriverVersionList(manager, devType.constData(), &list, &count);
+        },
+        [manager] { VLVersion_CancelRequests(manager); });
     std::vector<FirmwareEntry> serverEntries;
     for (int i = 0; list && i < count; ++i)
         serverEntries.push_back({list[i].version ? list[i].version : "", list[i].url ? list[i].url : "",
@@ -79,7 +90,10 @@ void MainWindow::on_btnGetVersionList_clicked() {
     firmwareEntries = newerFirmwareEntries(firmwareNumber, serverEntries);
     for (const FirmwareEntry& entry : firmwareEntries)
         ui->comboVersionList->addItem(QString::fromUtf8(entry.version.c_str()));
-    if (firmwareEntries.empty())
+    if (asked.cancelled) return;
+    if (asked.result == VL_SERVER_UNREACHABLE)
+        userPrompts().inform(this, QMessageBox::Warning, tr("tips"), BusyRequestDialog::unreachableText());
+    else if (firmwareEntries.empty())
         userPrompts().inform(this, QMessageBox::Information, tr("tips"), tr("no version available"));
 }
 

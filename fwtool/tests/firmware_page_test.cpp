@@ -1,3 +1,4 @@
+#include "BusyRequestDialog.h"
 #include "Dialog_updateProgress.h"
 #include "Dialog_upgradeFirmware.h"
 #include "FakeVersionServer.h"
@@ -108,6 +109,59 @@ TEST_F(FirmwarePage, SaysSoWhenNoVersionIsNewer) {
     EXPECT_FALSE(isEnabled("btnDownloadUpgrade"));
     EXPECT_EQ(prompts.shownTexts(), QStringList{QStringLiteral("no version available")});
 }
+
+// Against a server that accepts and never answers, the window goes on while the list is asked for,
+// and the user reads that the server could not be reached (not that no version is newer), or
+// nothing after cancelling.
+struct SilentListCase {
+    const char* name;
+    const char* timeLimitMs;
+    int cancelAtTick; // -1: never
+    QStringList shown;
+};
+
+void PrintTo(const SilentListCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SilentList : public FirmwarePage, public testing::WithParamInterface<SilentListCase> {};
+
+TEST_P(SilentList, KeepsTheWindowRunningAndSaysWhatHappened) {
+    const SilentListCase& c = GetParam();
+    ASSERT_TRUE(start({DeviceProfile{}}));
+    SilentServer silent;
+    setenv("VLVERSION_SERVER", silent.address().c_str(), 1);
+    setenv("VLVERSION_TIMEOUT_MS", c.timeLimitMs, 1);
+    int ticks = 0;
+    bool busyBoxShown = false;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        ++ticks;
+        auto* box = qobject_cast<BusyRequestDialog*>(QApplication::activeModalWidget());
+        if (!box) return;
+        busyBoxShown = busyBoxShown || box->isVisible();
+        if (ticks == c.cancelAtTick) box->pbtn_cancel->click();
+    });
+    ticker.start(20);
+    click("btnGetVersionList");
+    ticker.stop();
+    EXPECT_GE(ticks, 10) << "the GUI thread ran while the request waited";
+    EXPECT_TRUE(busyBoxShown);
+    EXPECT_EQ(prompts.shownTexts(), c.shown);
+    EXPECT_TRUE(versionList().isEmpty());
+    EXPECT_FALSE(isEnabled("btnDownloadUpgrade"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, SilentList,
+    testing::Values(
+        SilentListCase{"TimeLimit",
+                       "1500",
+                       -1,
+                       {QStringLiteral("The server could not be reached. Please check your network "
+                                       "connection and try again.")}},
+        SilentListCase{"Cancelled", "60000", 10, {}}),
+    [](const testing::TestParamInfo<SilentListCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FirmwarePage, DownloadsVerifiesAndWritesTheChosenVersion) {
     ASSERT_TRUE(start({DeviceProfile{}}));

@@ -3,6 +3,7 @@
 // sign-in dialog, the message boxes and the firmware dialogs as PNG files. The tool is always
 // Chinese; "english" leaves the catalogues out to show the source texts. Run by
 // scripts/screenshots-tools under Xvfb.
+#include "BusyRequestDialog.h"
 #include "Dialog_updateProgress.h"
 #include "Dialog_upgradeFirmware.h"
 #include "FakeVersionServer.h"
@@ -34,6 +35,8 @@ QString shotPath;
 QString language;
 // Holds the firmware download until its dialog has been saved.
 FakeVersionServer* versionServer = nullptr;
+// The name of the next message box's picture, when it is not just numbered.
+QString nextBoxName;
 
 QString shotName(const QString& name) {
     return shotPath + QStringLiteral("/fwtool-") + name + QLatin1Char('-') + language +
@@ -55,7 +58,9 @@ void answerModal(QWidget* modal) {
         return;
     }
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        saveScreenshot(box, shotName(QStringLiteral("box-%1").arg(++boxes)));
+        const QString name = nextBoxName.isEmpty() ? QStringLiteral("box-%1").arg(++boxes) : nextBoxName;
+        nextBoxName.clear();
+        saveScreenshot(box, shotName(name));
         QAbstractButton* button = box->button(QMessageBox::Yes);
         if (!button) button = box->button(QMessageBox::Ok);
         if (button) button->click();
@@ -64,6 +69,11 @@ void answerModal(QWidget* modal) {
     if (qobject_cast<Dialog_updateProgress*>(modal)) {
         saveScreenshot(modal, shotName(QStringLiteral("download")));
         versionServer->release();
+        return;
+    }
+    if (qobject_cast<BusyRequestDialog*>(modal)) {
+        // The whole screen: the busy box over the window that waits.
+        QGuiApplication::primaryScreen()->grabWindow(0).save(shotName(QStringLiteral("list-busy")));
         return;
     }
     if (qobject_cast<Dialog_upgradeFirmware*>(modal))
@@ -149,5 +159,14 @@ int main(int argc, char** argv) {
     click("btnDownloadUpgrade");
     settle(500);
     saveScreenshot(&window, shotName(QStringLiteral("4-firmware-written")));
+
+    // The list asked of a server that accepts and never answers: the busy box while it waits, then
+    // what the user reads once the time limit has passed.
+    SilentServer silent;
+    setenv("VLVERSION_SERVER", silent.address().c_str(), 1);
+    setenv("VLVERSION_TIMEOUT_MS", "4000", 1);
+    nextBoxName = QStringLiteral("list-unreachable");
+    click("btnGetVersionList");
+    settle(500);
     return 0;
 }

@@ -42,6 +42,8 @@ struct VersionDll::Exports {
     decltype(VLVersion_PostUserLogoutInfo)* PostUserLogoutInfo = nullptr;
     decltype(VLVersion_PostDevicePaperJamInfo)* PostDevicePaperJamInfo = nullptr;
     decltype(VLVersion_PostDeviceLockInfo)* PostDeviceLockInfo = nullptr;
+    // Not one of the 24: bound when the library has it, so that an older library still loads.
+    decltype(VLVersion_CancelRequests)* CancelRequests = nullptr;
 
     // Binds by name in the library's order; stops at the first export that is missing.
     bool bindAll(VLDll library) {
@@ -97,6 +99,7 @@ int VersionDll::load() {
     library_ = library;
     exports_ = new Exports;
     if (exports_->bindAll(library_)) {
+        bind(library_, "VLVersion_CancelRequests", exports_->CancelRequests);
         VersionMgr manager = nullptr;
         if (exports_->CreateMgr(&manager) == VL_OK && manager) {
             manager_ = manager;
@@ -143,6 +146,11 @@ int VersionDll::PostCrashInfo(const char* appName, const char* oemName, const ch
                               const char* crashFilePath, const char* exceptionAddress) {
     if (!exports_) return 1;
     return exports_->PostCrashInfo(manager_, appName, oemName, desc, crashFilePath, exceptionAddress);
+}
+
+int VersionDll::CancelRequests() {
+    if (!exports_ || !exports_->CancelRequests) return 1;
+    return exports_->CancelRequests(manager_);
 }
 
 int VersionDll::PostUserFeedback(const char* appName, const char* oemName, const char* desc,

@@ -3,8 +3,9 @@
 // any of the 24 exports or the manager is missing, the binding stays unloaded and every forwarder
 // answers 1 without calling anything.
 //
-// Threads: built, used and destroyed on the GUI thread, except PostCrashInfo (the crashing thread)
-// and HttpDownload (the download dialog's worker); the binding keeps no state those calls change.
+// Threads: built and destroyed on the GUI thread; PostCrashInfo runs on the crashing thread,
+// HttpDownload, GetVersionList and PostUserFeedback on the workers of the download and busy dialogs
+// (CancelRequests ends the latter two from the GUI thread); the binding keeps no state calls change.
 #pragma once
 
 #include "VLBase.h"
@@ -35,6 +36,9 @@ public:
     int GetCurrVersion(const char* appName, const char* oemName, char* buffer, unsigned int size);
     int CompareVersion(const char* version1, const char* version2, int* result);
     int HttpDownload(const char* url, const char* localPath, VLHttpDownloadFunc func, void* param);
+    // Ends the version-list and feedback requests under way on other threads; 1 when unloaded or the
+    // library cannot cancel (the requests then run to their time limit).
+    int CancelRequests();
     int PostCrashInfo(const char* appName, const char* oemName, const char* desc, const char* crashFilePath,
                       const char* exceptionAddress);
     int PostUserFeedback(const char* appName, const char* oemName, const char* desc, const char* feedback,

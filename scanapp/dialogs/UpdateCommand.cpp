@@ -4,6 +4,7 @@
 #include "ServiceFiles.h"
 
 #include "shared/ConfigAccess.h"
+#include <BusyRequestDialog.h>
 #include <UserPrompts.h>
 #include <VLBase.h>
 #include "core/VersionDll.h"
@@ -63,14 +64,25 @@ void runUpdateCommand(VersionDll* binding, QWidget* parent, const QString& confi
                       const UpdateCommandHooks& hooks) {
     VersionEntry* list = nullptr;
     int count = 0;
-    const int result = binding->GetVersionList(kAppName, kBrandName, &list, &count);
-    if (result != 0)
+    // The list is asked for on a worker, which has ended (and written both) once the box returns.
+    const BusyRequestOutcome asked = runBusyRequest(
+        parent, QCoreApplication::translate("MainWindow", "Checking for updates..."),
+        [binding, &list, &count] { return binding->GetVersionList(kAppName, kBrandName, &list, &count); },
+        [binding] { binding->CancelRequests(); });
+    const int result = asked.result;
+    if (!asked.cancelled && result != 0)
         VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "GetVersionList:%u", static_cast<unsigned int>(result));
-    if (count <= 0 || !list)
+    if (asked.cancelled) {
+        // Stopped by the user: nothing to say.
+    } else if (result == VL_SERVER_UNREACHABLE) {
+        userPrompts().inform(parent, QMessageBox::Warning, QCoreApplication::translate("MainWindow", "error"),
+                             BusyRequestDialog::unreachableText());
+    } else if (count <= 0 || !list) {
         userPrompts().inform(parent, QMessageBox::Information,
                              QCoreApplication::translate("MainWindow", "tip"),
                              QCoreApplication::translate("MainWindow", "Other versions not available"));
-    else
+    } else {
         offerFirstEntry(binding, parent, configFolder, list, count, hooks);
+    }
     binding->ReleaseVersionList(list, count);
 }

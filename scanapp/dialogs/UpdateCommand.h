@@ -1,6 +1,7 @@
-// The application's update command: asks the version server for the list, offers its first entry,
-// downloads the package into the configuration folder unless a verified copy is there, and hands a
-// verified package to the caller's launcher start.
+// The application's update command: asks the version server for the list (on a worker behind a busy
+// box with Cancel; a server that cannot be reached is told apart from an empty list), offers its first
+// entry, downloads the package into the configuration folder unless a verified copy is there, and
+// hands a verified package to the caller's launcher start.
 #pragma once
 
 #include <QString>

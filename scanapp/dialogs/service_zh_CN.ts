@@ -1,6 +1,29 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>BusyRequestDialog</name>
+    <message>
+        <location filename="../../qtshared/BusyRequestDialog.cpp" line="34" />
+        <source>Please wait</source>
+        <translation>请稍候</translation>
+    </message>
+    <message>
+        <location filename="../../qtshared/BusyRequestDialog.cpp" line="47" />
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location filename="../../qtshared/BusyRequestDialog.cpp" line="92" />
+        <source>Cancelling...</source>
+        <translation>正在取消...</translation>
+    </message>
+    <message>
+        <location filename="../../qtshared/BusyRequestDialog.cpp" line="79" />
+        <source>The server could not be reached. Please check your network connection and try again.</source>
+        <translation>无法连接到服务器，请检查网络连接后重试。</translation>
+    </message>
+</context>
+<context>
     <name>Dialog_Admin</name>
     <message>
         <location filename="Dialog_Admin.cpp" line="36" />
@@ -218,6 +241,11 @@
         <location filename="Dialog_Feedback.cpp" line="71" />
         <source>submit failed.</source>
         <translation>提交失败。</translation>
+    </message>
+    <message>
+        <location filename="Dialog_Feedback.cpp" line="98" />
+        <source>Sending your feedback...</source>
+        <translation>正在提交反馈...</translation>
     </message>
 </context>
 <context>
@@ -489,6 +517,11 @@ Please make sure the two passwords are the same.</source>
         <location filename="../main/MainWindow_service.cpp" line="104" />
         <source>start failed!</source>
         <translation>启动安装程序失败！</translation>
+    </message>
+    <message>
+        <location filename="UpdateCommand.cpp" line="69" />
+        <source>Checking for updates...</source>
+        <translation>正在检查更新...</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,29 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>BusyRequestDialog</name>
+    <message>
+        <location filename="../../qtshared/BusyRequestDialog.cpp" line="34" />
+        <source>Please wait</source>
+        <translation>Please wait</translation>
+    </message>
+    <message>
+        <location filename="../../qtshared/BusyRequestDialog.cpp" line="47" />
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <location filename="../../qtshared/BusyRequestDialog.cpp" line="92" />
+        <source>Cancelling...</source>
+        <translation>Cancelling...</translation>
+    </message>
+    <message>
+        <location filename="../../qtshared/BusyRequestDialog.cpp" line="79" />
+        <source>The server could not be reached. Please check your network connection and try again.</source>
+        <translation>The server could not be reached. Please check your network connection and try again.</translation>
+    </message>
+</context>
+<context>
     <name>Dialog_Admin</name>
     <message>
         <location filename="Dialog_Admin.cpp" line="36" />
@@ -218,6 +241,11 @@ Continue?</translation>
         <location filename="Dialog_Feedback.cpp" line="71" />
         <source>submit failed.</source>
         <translation>Submission failed.</translation>
+    </message>
+    <message>
+        <location filename="Dialog_Feedback.cpp" line="98" />
+        <source>Sending your feedback...</source>
+        <translation>Sending your feedback...</translation>
     </message>
 </context>
 <context>
@@ -489,6 +517,11 @@ Please type the same password twice.</translation>
         <location filename="../main/MainWindow_service.cpp" line="104" />
         <source>start failed!</source>
         <translation>Failed to start!</translation>
+    </message>
+    <message>
+        <location filename="UpdateCommand.cpp" line="69" />
+        <source>Checking for updates...</source>
+        <translation>Checking for updates...</translation>
     </message>
 </context>
 </TS>

@@ -8,8 +8,10 @@
 //
 // Every export answers an int result code shared with VLBase: 0 success, 1 failure (the
 // request failed, the server's "code" was not 1, an empty list, a buffer too small, a switch
-// that is off, a queue that refuses the record), 3 invalid argument (a null handle, pointer or
-// string, a zero length or count), 4 the download file cannot be created.
+// that is off, a queue that refuses the record, a request cancelled), 3 invalid argument (a null
+// handle, pointer or string, a zero length or count), 4 the download file cannot be created, 13
+// (VL_SERVER_UNREACHABLE) the requests of the version lists, the black list and the records sent
+// at once: the server could not be reached or gave no answer within the time limit.
 #ifndef VLVERSION_H
 #define VLVERSION_H
 
@@ -71,14 +73,21 @@ enum {
 
 /* A new manager; its worker fetches the server's switches at once. */
 VLVERSION_API int VLVersion_CreateMgr(VersionMgr* out);
-/* Sends every record still queued, ends the worker and frees the manager. */
+/* Sends the records still queued, ends the worker and frees the manager. A request that waits more
+ * than half a second for its answer meanwhile is ended and the records after it are dropped, so
+ * that a server that does not answer cannot hold the caller. */
 VLVERSION_API int VLVersion_DestroyMgr(VersionMgr mgr);
+/* Ends, within a fraction of a second, every request of this manager that other threads have
+ * under way (version lists, black list, records sent at once); they answer 1. Later requests and
+ * the queued records are not affected. */
+VLVERSION_API int VLVersion_CancelRequests(VersionMgr mgr);
 /* The three switches as the server sent them (0, 0, 0 until then or when it could not be asked). */
 VLVERSION_API int VLVersion_GetServerConfig(VersionMgr mgr, VersionServerConfig* out);
 
 /* ---- Version lists, downloads, black list ---- */
 
-/* 0 with a new list and its count; 1 when the request failed or the list is empty. */
+/* 0 with a new list and its count; 13 when the server could not be reached; 1 when the request
+ * failed otherwise or the list is empty. */
 VLVERSION_API int VLVersion_GetVersionList(VersionMgr mgr, const char* appName, const char* oemName,
                                            VersionEntry** list, int* count);
 VLVERSION_API int VLVersion_GetDriverVersionList(VersionMgr mgr, const char* devType, VersionEntry** list,

@@ -9,6 +9,7 @@
 namespace vlversion {
 
 using CurlPtr = vl::CPtr<CURL, curl_easy_cleanup>;
+using MultiPtr = vl::CPtr<CURLM, curl_multi_cleanup>;
 using HeaderListPtr = vl::CPtr<curl_slist, curl_slist_free_all>;
 using MimePtr = vl::CPtr<curl_mime, curl_mime_free>;
 using JsonPtr = vl::CPtr<cJSON, cJSON_Delete>;

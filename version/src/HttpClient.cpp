@@ -4,6 +4,8 @@
 #include "ServerAnswer.h"
 #include "ServiceSettings.h"
 
+#include <VLBase.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -63,16 +65,63 @@ void logTransferError(CURLcode code) {
     writeLog(kLogError, "curl_easy_perform() failed: %s", curl_easy_strerror(code));
 }
 
+// How often a waiting request asks its abort check.
+constexpr int kAbortPollMs = 50;
+
+// The transfer's result once done, or CURLE_ABORTED_BY_CALLBACK as soon as abort says so. The
+// transfer runs through a multi handle of its own so that the wait can be cut short between polls.
+CURLcode performAbortable(CURL* curl, const AbortCheck& abort) {
+    if (!abort) return curl_easy_perform(curl);
+    if (abort()) return CURLE_ABORTED_BY_CALLBACK;
+    MultiPtr multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), curl) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            result = CURLE_RECV_ERROR;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            CURLMsg* message = curl_multi_info_read(multi.get(), &left);
+            result = message && message->msg == CURLMSG_DONE ? message->data.result : CURLE_RECV_ERROR;
+            break;
+        }
+        if (abort()) break;
+        curl_multi_poll(multi.get(), nullptr, 0, kAbortPollMs, nullptr);
+    }
+    curl_multi_remove_handle(multi.get(), curl);
+    return result;
+}
+
+// Failures in which the server gave no answer at all: the user's network or the server is down.
+bool isNoAnswer(CURLcode code) {
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Runs a prepared JSON request within the request time limit and reads its answer.
-JsonAnswer performJsonRequest(CURL* curl) {
+JsonAnswer performJsonRequest(CURL* curl, const AbortCheck& abort) {
     std::string text;
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, requestTimeoutMs());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendToText);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &text);
     JsonAnswer answer;
-    CURLcode code = curl_easy_perform(curl);
+    CURLcode code = performAbortable(curl, abort);
     if (code != CURLE_OK) {
         logTransferError(code);
+        if (isNoAnswer(code)) answer.result = VL_SERVER_UNREACHABLE;
         return answer;
     }
     writeLog(kLogDescription, "str_json=%s", text.c_str());
@@ -94,7 +143,7 @@ HeaderListPtr headerList(std::initializer_list<const char*> lines) {
 
 } // namespace
 
-JsonAnswer getJson(const std::string& url) {
+JsonAnswer getJson(const std::string& url, const AbortCheck& abort) {
     CurlPtr curl = newTransfer(url);
     if (!curl) return {};
     HeaderListPtr headers = headerList(
@@ -104,10 +153,10 @@ JsonAnswer getJson(const std::string& url) {
     // Lets libcurl decode what the server compressed; the header line above names the encodings.
     curl_easy_setopt(curl.get(), CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(curl.get(), CURLOPT_HTTPGET, 1L);
-    return performJsonRequest(curl.get());
+    return performJsonRequest(curl.get(), abort);
 }
 
-JsonAnswer postJson(const std::string& url, const cJSON& body) {
+JsonAnswer postJson(const std::string& url, const cJSON& body, const AbortCheck& abort) {
     CurlPtr curl = newTransfer(url);
     if (!curl) return {};
     const vl::CPtr<char, cJSON_free> text(cJSON_PrintUnformatted(&body));
@@ -118,10 +167,10 @@ JsonAnswer postJson(const std::string& url, const cJSON& body) {
     curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, text.get());
     curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE,
                      static_cast<curl_off_t>(std::strlen(text.get())));
-    return performJsonRequest(curl.get());
+    return performJsonRequest(curl.get(), abort);
 }
 
-JsonAnswer postCrashFile(const std::string& url, const std::string& filePath) {
+JsonAnswer postCrashFile(const std::string& url, const std::string& filePath, const AbortCheck& abort) {
     CurlPtr curl = newTransfer(url);
     if (!curl) return {};
     MimePtr form(curl_mime_init(curl.get()));
@@ -140,7 +189,7 @@ JsonAnswer postCrashFile(const std::string& url, const std::string& filePath) {
     curl_easy_setopt(curl.get(), CURLOPT_MIMEPOST, form.get());
     curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, logUploadProgress);
-    return performJsonRequest(curl.get());
+    return performJsonRequest(curl.get(), abort);
 }
 
 int downloadToFile(const std::string& url, const std::string& localPath, VLHttpDownloadFunc func,

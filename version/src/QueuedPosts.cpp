@@ -84,33 +84,34 @@ int queueUserEvent(VersionMgr mgr, uint32_t id, const char* appName, const char*
 
 namespace {
 
-void sendQueuedRecord(const VLMsg* msg) {
+void sendQueuedRecord(const VLMsg* msg, const AbortCheck& abort) {
     if (const DeviceMessage* message = deviceMessageOf(msg->id)) {
         std::unique_ptr<DeviceEventData> record(static_cast<DeviceEventData*>(msg->data));
         DeviceCounters counters;
         counters.*(message->counter) = message->value == CounterValue::One ? 1 : record->value;
-        postDeviceStatistics(record->device, counters);
+        postDeviceStatistics(record->device, counters, abort);
         return;
     }
     if (const UserMessage* message = userMessageOf(msg->id)) {
         std::unique_ptr<UserEventData> record(static_cast<UserEventData*>(msg->data));
         UserFlags flags;
         flags.*(message->flag) = 1;
-        postUserBehaviours(record->appName, record->oemName, flags);
+        postUserBehaviours(record->appName, record->oemName, flags, abort);
         return;
     }
     if (msg->id == VLVERSION_MSG_DEVICE_LOCK) {
         std::unique_ptr<DeviceEventData> record(static_cast<DeviceEventData*>(msg->data));
-        postDeviceInfo(record->device, record->value);
+        postDeviceInfo(record->device, record->value, abort);
     }
 }
 
 } // namespace
 
-void dispatchQueuedPost(VLMsgPump, const VLMsg* msg, void*) {
-    // Failures are in the info log; a record is sent once and then dropped.
+void dispatchQueuedPost(VLMsgPump, const VLMsg* msg, void* mgr) {
+    // Failures are in the info log; a record is sent once and then dropped (also unsent, once the
+    // manager's end has run out of time).
     try {
-        sendQueuedRecord(msg);
+        sendQueuedRecord(msg, workerRequestAbort(static_cast<VersionMgr>(mgr)));
     } catch (...) {
         // Out of memory while building the request: the record is dropped like a refused one.
     }

@@ -40,14 +40,14 @@ private:
     bool complete_ = root_ != nullptr;
 };
 
-int post(const char* path, const JsonBody& body) {
+int post(const char* path, const JsonBody& body, const AbortCheck& abort) {
     if (!body.get()) return 1;
-    return postJson(serverAddress() + path, *body.get()).result;
+    return postJson(serverAddress() + path, *body.get(), abort).result;
 }
 
 } // namespace
 
-int postAppRecord(const AppRecord& record) {
+int postAppRecord(const AppRecord& record, const AbortCheck& abort) {
     MachineIdentity identity = currentMachineIdentity();
     JsonBody body;
     body.number("type", static_cast<int>(record.type))
@@ -63,10 +63,11 @@ int postAppRecord(const AppRecord& record) {
         body.text("crashaddress", record.crashAddress).text("crash_data", record.crashData);
     if (record.type == AppRecordType::Feedback)
         body.text("contact", record.contact).text("content", record.content);
-    return post("/api/recode", body);
+    return post("/api/recode", body, abort);
 }
 
-int postDeviceStatistics(const DeviceStrings& device, const DeviceCounters& counters) {
+int postDeviceStatistics(const DeviceStrings& device, const DeviceCounters& counters,
+                         const AbortCheck& abort) {
     JsonBody body;
     body.text("name", device.devName)
         .text("sn", device.sn)
@@ -79,10 +80,10 @@ int postDeviceStatistics(const DeviceStrings& device, const DeviceCounters& coun
         .number("count", counters.count)
         .number("pages", counters.pages)
         .number("stuck", counters.stuck);
-    return post("/api/bhs", body);
+    return post("/api/bhs", body, abort);
 }
 
-int postDeviceInfo(const DeviceStrings& device, int lock) {
+int postDeviceInfo(const DeviceStrings& device, int lock, const AbortCheck& abort) {
     MachineIdentity identity = currentMachineIdentity();
     JsonBody body;
     body.text("name", device.devName)
@@ -92,10 +93,11 @@ int postDeviceInfo(const DeviceStrings& device, int lock) {
         .text("mac", identity.mac)
         .text("localid", identity.localid)
         .number("lock", lock);
-    return post("/api/info", body);
+    return post("/api/info", body, abort);
 }
 
-int postUserBehaviours(const std::string& appName, const std::string& oemName, const UserFlags& flags) {
+int postUserBehaviours(const std::string& appName, const std::string& oemName, const UserFlags& flags,
+                       const AbortCheck& abort) {
     MachineIdentity identity = currentMachineIdentity();
     JsonBody body;
     body.text("mac", identity.mac)
@@ -109,7 +111,7 @@ int postUserBehaviours(const std::string& appName, const std::string& oemName, c
         .number("power_off", flags.powerOff)
         .number("login", flags.login)
         .number("logout", flags.logout);
-    return post("/api/behaviors", body);
+    return post("/api/behaviors", body, abort);
 }
 
 } // namespace vlversion

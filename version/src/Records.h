@@ -1,7 +1,10 @@
 // The records the version server collects: application records ("/api/recode"), device
 // statistics ("/api/bhs"), device information ("/api/info") and usage ("/api/behaviors").
-// Each post answers 0 or 1 by the server's success rule.
+// Each post answers 0 or 1 by the server's success rule, or VL_SERVER_UNREACHABLE when no answer
+// came; abort may end a post early (it then answers 1).
 #pragma once
+
+#include "HttpClient.h"
 
 #include <string>
 
@@ -45,9 +48,11 @@ struct UserFlags {
     int logout = 0;
 };
 
-int postAppRecord(const AppRecord& record);
-int postDeviceStatistics(const DeviceStrings& device, const DeviceCounters& counters);
-int postDeviceInfo(const DeviceStrings& device, int lock);
-int postUserBehaviours(const std::string& appName, const std::string& oemName, const UserFlags& flags);
+int postAppRecord(const AppRecord& record, const AbortCheck& abort = {});
+int postDeviceStatistics(const DeviceStrings& device, const DeviceCounters& counters,
+                         const AbortCheck& abort = {});
+int postDeviceInfo(const DeviceStrings& device, int lock, const AbortCheck& abort = {});
+int postUserBehaviours(const std::string& appName, const std::string& oemName, const UserFlags& flags,
+                       const AbortCheck& abort = {});
 
 } // namespace vlversion

@@ -37,8 +37,8 @@ VersionInfo versionInfoFrom(const cJSON* element) {
     return info;
 }
 
-int requestVersionList(const std::string& url, std::vector<VersionInfo>& entries) {
-    JsonAnswer answer = getJson(url);
+int requestVersionList(const std::string& url, std::vector<VersionInfo>& entries, const AbortCheck& abort) {
+    JsonAnswer answer = getJson(url, abort);
     forEachMember(answer.root.get(), "data", [&](const cJSON* data) {
         if (!cJSON_IsArray(data)) return;
         for (const cJSON* element = data->child; element; element = element->next)
@@ -49,16 +49,16 @@ int requestVersionList(const std::string& url, std::vector<VersionInfo>& entries
 
 } // namespace
 
-int fetchServerSetting(VersionServerConfig& config) {
+int fetchServerSetting(VersionServerConfig& config, const AbortCheck& abort) {
     config = VersionServerConfig{0, 0, 0};
-    JsonAnswer answer = getJson(serverAddress() + "/api/ver/setting");
+    JsonAnswer answer = getJson(serverAddress() + "/api/ver/setting", abort);
     forEachMember(answer.root.get(), "data", [&](const cJSON* data) { setSwitchesFrom(data, config); });
     return answer.result;
 }
 
-int checkBlackList(const std::string& sn, int& inList) {
+int checkBlackList(const std::string& sn, int& inList, const AbortCheck& abort) {
     inList = 0;
-    JsonAnswer answer = getJson(serverAddress() + "/api/check?sn=" + percentEncoded(sn));
+    JsonAnswer answer = getJson(serverAddress() + "/api/check?sn=" + percentEncoded(sn), abort);
     forEachMember(answer.root.get(), "data", [&](const cJSON* data) {
         if (cJSON_IsFalse(data)) inList = 1;
     });
@@ -66,21 +66,22 @@ int checkBlackList(const std::string& sn, int& inList) {
 }
 
 int requestAppVersionList(const std::string& appName, const std::string& oemName,
-                          std::vector<VersionInfo>& entries) {
+                          std::vector<VersionInfo>& entries, const AbortCheck& abort) {
     std::string url = serverAddress() + "/api/ver?app=" + percentEncoded(appName) +
                       "&oem=" + percentEncoded(oemName) + "&cpu=" + percentEncoded(cpuText()) +
                       "&sys=" + percentEncoded(kSystemText);
-    return requestVersionList(url, entries);
+    return requestVersionList(url, entries, abort);
 }
 
-int requestDriverVersionList(const std::string& devType, std::vector<VersionInfo>& entries) {
+int requestDriverVersionList(const std::string& devType, std::vector<VersionInfo>& entries,
+                             const AbortCheck& abort) {
     return requestVersionList(serverAddress() + "/api/ver?app=Driver&dev_type=" + percentEncoded(devType),
-                              entries);
+                              entries, abort);
 }
 
-int uploadCrashFile(const std::string& crashFilePath, std::string& url) {
+int uploadCrashFile(const std::string& crashFilePath, std::string& url, const AbortCheck& abort) {
     url.clear();
-    JsonAnswer answer = postCrashFile(serverAddress() + "/api/coollapse/upload", crashFilePath);
+    JsonAnswer answer = postCrashFile(serverAddress() + "/api/coollapse/upload", crashFilePath, abort);
     forEachMember(answer.root.get(), "data", [&](const cJSON* data) {
         if (!cJSON_IsObject(data)) return;
         forEachMember(data, "url", [&](const cJSON* item) {

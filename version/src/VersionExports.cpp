@@ -26,6 +26,7 @@ bool anyNull(const Texts*... texts) {
 }
 
 int handOutList(const std::vector<VersionInfo>& entries, int result, VersionEntry** list, int* count) {
+    if (result == VL_SERVER_UNREACHABLE) return result;
     if (result != VL_OK || entries.empty() || entries.size() > static_cast<size_t>(INT_MAX))
         return VL_FAILURE;
     VersionEntry* array = newVersionArray(entries);
@@ -44,7 +45,7 @@ int postSimpleAppRecord(VersionMgr mgr, AppRecordType type, const char* appName,
         record.appName = appName;
         record.oemName = oemName;
         record.desc = desc;
-        return postAppRecord(record);
+        return postAppRecord(record, callerRequestAbort(mgr));
     });
 }
 
@@ -81,6 +82,12 @@ VLVERSION_API int VLVersion_DestroyMgr(VersionMgr mgr) {
     return VL_OK;
 }
 
+VLVERSION_API int VLVersion_CancelRequests(VersionMgr mgr) {
+    if (!mgr) return VL_INVALID_ARG;
+    cancelRequests(mgr);
+    return VL_OK;
+}
+
 VLVERSION_API int VLVersion_GetServerConfig(VersionMgr mgr, VersionServerConfig* out) {
     if (!mgr || !out) return VL_INVALID_ARG;
     *out = switchesOf(mgr);
@@ -92,7 +99,7 @@ VLVERSION_API int VLVersion_GetVersionList(VersionMgr mgr, const char* appName, 
     if (!mgr || !list || !count || anyNull(appName, oemName)) return VL_INVALID_ARG;
     return guardedExport([&]() -> int {
         std::vector<VersionInfo> entries;
-        int result = requestAppVersionList(appName, oemName, entries);
+        int result = requestAppVersionList(appName, oemName, entries, callerRequestAbort(mgr));
         return handOutList(entries, result, list, count);
     });
 }
@@ -102,7 +109,7 @@ VLVERSION_API int VLVersion_GetDriverVersionList(VersionMgr mgr, const char* dev
     if (!mgr || !list || !count || !devType) return VL_INVALID_ARG;
     return guardedExport([&]() -> int {
         std::vector<VersionInfo> entries;
-        int result = requestDriverVersionList(devType, entries);
+        int result = requestDriverVersionList(devType, entries, callerRequestAbort(mgr));
         return handOutList(entries, result, list, count);
     });
 }
@@ -135,7 +142,7 @@ VLVERSION_API int VLVersion_CompareVersion(const char* version1, const char* ver
 VLVERSION_API int VLVersion_BlackListCheck(VersionMgr mgr, const char* sn, int* inList) {
     if (!mgr || !sn || !inList) return VL_INVALID_ARG;
     *inList = 0;
-    return guardedExport([&]() -> int { return checkBlackList(sn, *inList); });
+    return guardedExport([&]() -> int { return checkBlackList(sn, *inList, callerRequestAbort(mgr)); });
 }
 
 VLVERSION_API int VLVersion_HttpDownload(VersionMgr mgr, const char* url, const char* localPath,
@@ -161,13 +168,15 @@ VLVERSION_API int VLVersion_PostCrashInfo(VersionMgr mgr, const char* appName, c
     if (!switchesOf(mgr).crashReport) return VL_FAILURE;
     return guardedExport([&]() -> int {
         AppRecord record;
-        if (uploadCrashFile(crashFilePath, record.crashData) != VL_OK) return VL_FAILURE;
+        const AbortCheck abort = callerRequestAbort(mgr);
+        const int uploaded = uploadCrashFile(crashFilePath, record.crashData, abort);
+        if (uploaded != VL_OK) return uploaded == VL_SERVER_UNREACHABLE ? uploaded : VL_FAILURE;
         record.type = AppRecordType::Crash;
         record.appName = appName;
         record.oemName = oemName;
         record.desc = desc;
         record.crashAddress = crashAddress;
-        return postAppRecord(record);
+        return postAppRecord(record, abort);
     });
 }
 
@@ -182,7 +191,7 @@ VLVERSION_API int VLVersion_PostUserFeedback(VersionMgr mgr, const char* appName
         record.desc = desc;
         record.content = content;
         record.contact = contact;
-        return postAppRecord(record);
+        return postAppRecord(record, callerRequestAbort(mgr));
     });
 }
 

@@ -4,17 +4,35 @@
 #include "QueuedPosts.h"
 #include "ServerRequests.h"
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <new>
 
 namespace vlversion {
 namespace {
 
+int64_t steadyNowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Whether a request begun at start has waited too long during the manager's end.
+bool closeTimeIsUp(VersionMgr mgr, int64_t start) {
+    const int64_t closing = mgr->closingSince.load();
+    if (closing == 0) return false;
+    if (mgr->closeGaveUp.load()) return true;
+    if (steadyNowNs() - std::max(start, closing) < kCloseGraceMs * 1000000) return false;
+    mgr->closeGaveUp.store(true);
+    return true;
+}
+
 void runVersionWorker(VLThread, void* param) {
     auto* mgr = static_cast<VersionMgr>(param);
     // Whatever the answer, the switches hold what it gave (0 for each one it did not).
     VersionServerConfig fetched{0, 0, 0};
-    fetchServerSetting(fetched);
+    fetchServerSetting(fetched, workerRequestAbort(mgr));
     {
         std::lock_guard<std::mutex> guard(mgr->lock);
         mgr->switches = fetched;
@@ -37,6 +55,7 @@ VersionMgr createManager() {
 }
 
 void destroyManager(VersionMgr mgr) {
+    mgr->closingSince.store(steadyNowNs());
     VLBase_ExitMsgPump(mgr->pump);
     VLBase_CloseThread(mgr->worker);
     VLBase_DestroyMsgPump(mgr->pump);
@@ -51,6 +70,21 @@ VersionServerConfig switchesOf(VersionMgr mgr) {
 int queueRecord(VersionMgr mgr, uint32_t id, void* record) {
     VLMsg message{id, record};
     return VLBase_PostPumpMessage(mgr->pump, &message);
+}
+
+void cancelRequests(VersionMgr mgr) {
+    mgr->cancelRound.fetch_add(1);
+}
+
+AbortCheck callerRequestAbort(VersionMgr mgr) {
+    const uint64_t round = mgr->cancelRound.load();
+    const int64_t start = steadyNowNs();
+    return [mgr, round, start] { return mgr->cancelRound.load() != round || closeTimeIsUp(mgr, start); };
+}
+
+AbortCheck workerRequestAbort(VersionMgr mgr) {
+    const int64_t start = steadyNowNs();
+    return [mgr, start] { return closeTimeIsUp(mgr, start); };
 }
 
 } // namespace vlversion

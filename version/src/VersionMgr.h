@@ -1,11 +1,13 @@
-// The manager behind a VersionMgr handle: the server's switches under a lock, and the queue of
-// statistics records with the worker thread that sends them.
+// The manager behind a VersionMgr handle: the server's switches under a lock, the queue of
+// statistics records with the worker thread that sends them, and what ends its requests early.
 #pragma once
 
+#include "HttpClient.h"
 #include "VLVersion.h"
 
 #include <VLBase.h>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -14,15 +16,26 @@ struct VersionMgrRecord {
     VersionServerConfig switches{0, 0, 0};
     VLMsgPump pump = nullptr;
     VLThread worker = nullptr;
+    // Raised by every cancel: a caller's request that began before the raise ends.
+    std::atomic<uint64_t> cancelRound{0};
+    // Steady-clock time in nanoseconds at which the manager's end began; 0 until then.
+    std::atomic<int64_t> closingSince{0};
+    // Set once a request during the end went unanswered for kCloseGraceMs: the rest are dropped.
+    std::atomic<bool> closeGaveUp{false};
 };
 
 namespace vlversion {
+
+// How long a request may wait for its answer once the manager's end has begun: statistics are not
+// worth keeping a closing program alive for a server that does not answer.
+inline constexpr int64_t kCloseGraceMs = 500;
 
 // A new manager whose worker fetches the switches and then sends queued records;
 // null when the manager, its queue or its worker cannot be made.
 VersionMgr createManager();
 
-// Refuses further records, waits for the worker to send every record queued so far, frees all.
+// Refuses further records, lets the worker send what is queued, and frees all. A request that
+// waits longer than kCloseGraceMs during the end is ended, and the records after it are dropped.
 void destroyManager(VersionMgr mgr);
 
 VersionServerConfig switchesOf(VersionMgr mgr);
@@ -30,5 +43,16 @@ VersionServerConfig switchesOf(VersionMgr mgr);
 // Hands a record to the worker: 0 when queued (the record is then the worker's), else the queue's
 // refusal (the record stays the caller's).
 int queueRecord(VersionMgr mgr, uint32_t id, void* record);
+
+// Ends, soon, every request of the manager that callers' threads have under way.
+void cancelRequests(VersionMgr mgr);
+
+// The abort check of a request beginning now on a caller's thread: true once the caller cancels or
+// the request has waited too long during the manager's end.
+AbortCheck callerRequestAbort(VersionMgr mgr);
+
+// The abort check of a request of the worker beginning now: true once it has waited too long
+// during the manager's end.
+AbortCheck workerRequestAbort(VersionMgr mgr);
 
 } // namespace vlversion

@@ -217,14 +217,22 @@ INSTANTIATE_TEST_SUITE_P(Table, VersionListFailure,
                          ::testing::Values(R"({"code":1,"data":[]})", R"({"code":0,"data":[{"v":"1.0"}]})",
                                            R"({"code":1,"data":{"v":"1.0"}})", R"({"code":1})", "[]"));
 
-TEST(VersionServerUnreachable, RequestsAnswerFailureWhenNobodyListens) {
+// No answer at all is told apart from an answer that refuses, so that a caller can say to check the
+// network.
+TEST(VersionServerUnreachable, RequestsAnswerUnreachableWhenNobodyListens) {
     pointLibraryAt("http://127.0.0.1:1"); // nothing listens on port 1 of the loopback
     VersionMgr mgr = nullptr;
     ASSERT_EQ(VLVersion_CreateMgr(&mgr), 0);
     int inList = 5;
-    EXPECT_EQ(VLVersion_BlackListCheck(mgr, "SN", &inList), 1);
+    EXPECT_EQ(VLVersion_BlackListCheck(mgr, "SN", &inList), VL_SERVER_UNREACHABLE);
     EXPECT_EQ(inList, 0);
-    EXPECT_EQ(VLVersion_PostInstallInfo(mgr, "Scanner", "Vorla", "d"), 1);
+    EXPECT_EQ(VLVersion_PostInstallInfo(mgr, "Scanner", "Vorla", "d"), VL_SERVER_UNREACHABLE);
+    EXPECT_EQ(VLVersion_PostUserFeedback(mgr, "Scanner", "Vorla", "feedback", "text", "mail"),
+              VL_SERVER_UNREACHABLE);
+    VersionEntry* list = nullptr;
+    int count = 0;
+    EXPECT_EQ(VLVersion_GetDriverVersionList(mgr, "R5393/", &list, &count), VL_SERVER_UNREACHABLE);
+    EXPECT_EQ(list, nullptr);
     EXPECT_EQ(VLVersion_DestroyMgr(mgr), 0);
 }
 
@@ -235,10 +243,10 @@ TEST(VersionServerSilent, ARequestAndTheManagersEndAreBoundedByTheTimeLimit) {
     VersionMgr mgr = nullptr;
     ASSERT_EQ(VLVersion_CreateMgr(&mgr), 0);
     int inList = 5;
-    EXPECT_EQ(VLVersion_BlackListCheck(mgr, "SN", &inList), 1);
+    EXPECT_EQ(VLVersion_BlackListCheck(mgr, "SN", &inList), VL_SERVER_UNREACHABLE);
     VersionEntry* list = nullptr;
     int count = 0;
-    EXPECT_EQ(VLVersion_GetVersionList(mgr, "Scanner", "Vorla", &list, &count), 1);
+    EXPECT_EQ(VLVersion_GetVersionList(mgr, "Scanner", "Vorla", &list, &count), VL_SERVER_UNREACHABLE);
     // The worker's switch request meets the same limit, so the manager can end.
     EXPECT_EQ(VLVersion_DestroyMgr(mgr), 0);
 }
@@ -268,7 +276,7 @@ TEST_F(VersionServerTest, AnswersAndTransferErrorsAreWrittenToTheInfoLog) {
     EXPECT_EQ(VLVersion_HttpDownload(mgr, "http://127.0.0.1:1/p", missingFolder.c_str(), nullptr, nullptr),
               4);
     setenv("VLVERSION_SERVER", "http://127.0.0.1:1", 1);
-    EXPECT_EQ(VLVersion_BlackListCheck(mgr, "SN", &inList), 1);
+    EXPECT_EQ(VLVersion_BlackListCheck(mgr, "SN", &inList), VL_SERVER_UNREACHABLE);
 
     std::string log = todaysInfoLog();
     EXPECT_NE(log.find(R"(str_json={"code":1,"data":"logged answer"})"), std::string::npos) << log;

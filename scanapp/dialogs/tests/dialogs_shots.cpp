@@ -3,6 +3,7 @@
 //   scanapp_dialogs_shots <folder> zh_CN|zh_EN
 // With a third argument "questions", pictures of the whole screen (run it on a display with a window
 // manager) while the questions before replacing files are open, answered No afterwards.
+#include "BusyRequestDialog.h"
 #include "Dialog_Admin.h"
 #include "Dialog_AquireInto.h"
 #include "Dialog_ClrCache.h"
@@ -29,9 +30,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTextCodec>
 #include <QTimer>
 #include <QTranslator>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -51,6 +57,33 @@ void shootNextQuestion(const QString& file) {
         QGuiApplication::primaryScreen()->grabWindow(0).save(file);
         if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) box->reject();
     });
+}
+
+// A request that waits until cancelled, over the parent: the whole screen once the busy box is up.
+void shootBusy(QWidget* parent, const QString& text, const QString& file) {
+    std::atomic<bool> cancelled{false};
+    QTimer::singleShot(1500, [file] {
+        QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+        if (auto* box = qobject_cast<BusyRequestDialog*>(QApplication::activeModalWidget()))
+            box->pbtn_cancel->click();
+    });
+    runBusyRequest(
+        parent, text,
+        [&cancelled] {
+            while (!cancelled.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return 1;
+        },
+        [&cancelled] { cancelled = true; });
+}
+
+// A message box of the real prompts over the parent: the whole screen, then the box is closed.
+void shootMessage(QWidget* parent, UserPrompts& fake, QMessageBox::Icon icon, const QString& title,
+                  const QString& text, const QString& file) {
+    setUserPrompts(nullptr);
+    shootNextQuestion(file);
+    userPrompts().inform(parent, icon, title, text);
+    setUserPrompts(&fake);
 }
 
 // The questions asked before files of the user's are replaced: save-as and export.
@@ -140,6 +173,26 @@ int main(int argc, char** argv) {
     shoot(logs, folder + QStringLiteral("log-manager") + suffix);
     Dialog_Feedback feedback(nullptr);
     shoot(feedback, folder + QStringLiteral("feedback") + suffix);
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // A request to a server as the user meets it: the busy box, then the message when the
+        // server cannot be reached, with the typed text still there.
+        feedback.textEdit->setPlainText(QStringLiteral("The second page comes out crooked."));
+        feedback.lineEdit->setText(QStringLiteral("mail@example.org"));
+        feedback.show();
+        settle(600);
+        shootBusy(&feedback, QCoreApplication::translate("Dialog_Feedback", "Sending your feedback..."),
+                  folder + QStringLiteral("feedback-busy") + suffix);
+        shootMessage(&feedback, prompts, QMessageBox::Critical,
+                     QCoreApplication::translate("Dialog_Feedback", "error"),
+                     BusyRequestDialog::unreachableText(),
+                     folder + QStringLiteral("feedback-unreachable") + suffix);
+        feedback.hide();
+        shootBusy(nullptr, QCoreApplication::translate("MainWindow", "Checking for updates..."),
+                  folder + QStringLiteral("update-busy") + suffix);
+        shootMessage(nullptr, prompts, QMessageBox::Warning,
+                     QCoreApplication::translate("MainWindow", "error"), BusyRequestDialog::unreachableText(),
+                     folder + QStringLiteral("update-unreachable") + suffix);
+    }
     char version[] = "2.1.0";
     char description[] = "Faster scanning";
     VersionEntry entry{version, description, nullptr, nullptr, 0, nullptr};

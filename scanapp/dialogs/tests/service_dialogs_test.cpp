@@ -16,10 +16,12 @@
 #include <FakeUserPrompts.h>
 #include <FakeVersionServer.h>
 #include "core/SaveRules.h"
+#include <BusyRequestDialog.h>
 #include <TextBuffer.h>
 #include <VLBase.h>
 #include "core/VersionDll.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -33,8 +35,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -375,13 +380,161 @@ TEST_F(Feedback, MissingFieldsAreReportedAndAGivenCommentReachesTheServer) {
     EXPECT_NE(records[0].body.find("Seiten drehen sich"), std::string::npos) << records[0].body;
 }
 
-TEST_F(Feedback, ARefusedSendIsReported) {
+TEST_F(Feedback, ARefusedSendIsReportedAndTheTextStaysForAnotherTry) {
     server.answerJson("/api/recode", R"({"code":0})");
     Dialog_Feedback dialog(binding.get());
+    dialog.show();
     dialog.textEdit->setPlainText("x");
     dialog.lineEdit->setText(" ");
     dialog.pbtn_submit->click();
     EXPECT_EQ(lastText(), "submit failed.");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.textEdit->toPlainText(), "x");
+    EXPECT_EQ(dialog.lineEdit->text(), " ");
+}
+
+TEST_F(PromptedTest, FeedbackTabMovesFromTheCommentToTheContactAndBack) {
+    Dialog_Feedback dialog(nullptr);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    dialog.textEdit->setFocus();
+    dialog.textEdit->setPlainText("first line");
+    QTest::keyClick(dialog.textEdit, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.lineEdit);
+    EXPECT_EQ(dialog.textEdit->toPlainText(), "first line") << "no tab typed into the comment";
+    QTest::keyClick(dialog.lineEdit, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.textEdit);
+}
+
+// The room a line edit gives its text as it paints it: its contents rectangle without the text
+// margins and the two pixels it keeps on each side.
+int textRoom(QLineEdit* edit) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->rect();
+    option.lineWidth =
+        edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    return contents.marginsRemoved(edit->textMargins()).width() - 2 * 2;
+}
+
+class FeedbackLanguages : public PromptedTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(FeedbackLanguages, TheContactPlaceholderReadsWholeWithinTheScreen) {
+    Language language(QString::fromLatin1(GetParam()));
+    Dialog_Feedback dialog(nullptr);
+    dialog.show();
+    const QString placeholder = dialog.lineEdit->placeholderText();
+    ASSERT_FALSE(placeholder.isEmpty());
+    EXPECT_EQ(
+        dialog.lineEdit->fontMetrics().elidedText(placeholder, Qt::ElideRight, textRoom(dialog.lineEdit)),
+        placeholder);
+    EXPECT_LE(dialog.frameGeometry().width(), 1280);
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, FeedbackLanguages, testing::Values("zh_CN", "zh_EN"));
+
+// A version server that accepts connections and never answers: the GUI thread goes on while a request
+// waits (a timer ticks, the busy box is up), and the user reads what happened.
+struct SilentServerTest : PromptedTest {
+    SilentServer silent;
+    std::unique_ptr<VersionDll> binding;
+    QTimer ticker;
+    int ticks = 0;
+    bool busyBoxShown = false;
+    int cancelAtTick = -1; // the tick at which the busy box's Cancel is clicked (-1: never)
+
+    void SetUp() override {
+        PromptedTest::SetUp();
+        ::setenv("VLVERSION_SERVER", silent.address().c_str(), 1);
+        binding = std::make_unique<VersionDll>(VLVERSION_LIBRARY);
+        ASSERT_TRUE(binding->isLoaded());
+        QObject::connect(&ticker, &QTimer::timeout, [this] {
+            ++ticks;
+            auto* box = qobject_cast<BusyRequestDialog*>(QApplication::activeModalWidget());
+            if (!box) return;
+            busyBoxShown = busyBoxShown || box->isVisible();
+            if (ticks == cancelAtTick) box->pbtn_cancel->click();
+        });
+        ticker.start(20);
+    }
+    void TearDown() override {
+        ticker.stop();
+        binding.reset();
+        ::unsetenv("VLVERSION_TIMEOUT_MS");
+        ::setenv("VLVERSION_SERVER", "http://127.0.0.1:9", 1);
+        PromptedTest::TearDown();
+    }
+    // Requests fail by their time limit soon; without it they wait far longer than any test.
+    static void limitRequests() { ::setenv("VLVERSION_TIMEOUT_MS", "1500", 1); }
+    static void waitLong() { ::setenv("VLVERSION_TIMEOUT_MS", "60000", 1); }
+
+    // Sends a comment through a shown dialog and answers whether it is still open with the text.
+    bool submitKeepsTheText(Dialog_Feedback& dialog) {
+        dialog.show();
+        dialog.textEdit->setPlainText("Pages come out crooked");
+        dialog.lineEdit->setText("mail@example.org");
+        dialog.pbtn_submit->click();
+        return dialog.isVisible() && dialog.textEdit->toPlainText() == "Pages come out crooked" &&
+               dialog.lineEdit->text() == "mail@example.org";
+    }
+    void runUpdate(QStringList& dialogsRun) {
+        UpdateCommandHooks hooks;
+        hooks.runDialog = [&dialogsRun](QDialog* dialog) {
+            dialogsRun << dialog->objectName();
+            return int(QDialog::Rejected);
+        };
+        hooks.startUpgrader = [](const QString&) {};
+        runUpdateCommand(binding.get(), nullptr, configFolder(), hooks);
+    }
+};
+
+const char kUnreachable[] =
+    "The server could not be reached. Please check your network connection and try again.";
+
+TEST_F(SilentServerTest, FeedbackThatCannotReachTheServerSaysToCheckTheNetworkAndKeepsTheText) {
+    limitRequests();
+    Dialog_Feedback dialog(binding.get());
+    EXPECT_TRUE(submitKeepsTheText(dialog));
+    EXPECT_GT(ticks, 10) << "the GUI thread ran while the request waited";
+    EXPECT_TRUE(busyBoxShown);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].title, "error");
+    EXPECT_EQ(prompts.shown[0].text, kUnreachable);
+}
+
+TEST_F(SilentServerTest, ACancelledFeedbackSaysNothingAndKeepsTheText) {
+    waitLong();
+    cancelAtTick = 10;
+    Dialog_Feedback dialog(binding.get());
+    EXPECT_TRUE(submitKeepsTheText(dialog));
+    EXPECT_TRUE(busyBoxShown);
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(SilentServerTest, AnUpdateCheckThatCannotReachTheServerSaysToCheckTheNetwork) {
+    limitRequests();
+    QStringList dialogsRun;
+    runUpdate(dialogsRun);
+    EXPECT_GT(ticks, 10) << "the GUI thread ran while the request waited";
+    EXPECT_TRUE(busyBoxShown);
+    EXPECT_TRUE(dialogsRun.isEmpty());
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].title, "error");
+    EXPECT_EQ(prompts.shown[0].text, kUnreachable) << "not the same as an empty list";
+    EXPECT_TRUE(readFile(todaysLog()).contains("GetVersionList:13"));
+}
+
+TEST_F(SilentServerTest, ACancelledUpdateCheckSaysNothing) {
+    waitLong();
+    cancelAtTick = 10;
+    QStringList dialogsRun;
+    runUpdate(dialogsRun);
+    EXPECT_TRUE(busyBoxShown);
+    EXPECT_TRUE(dialogsRun.isEmpty());
+    EXPECT_TRUE(prompts.shown.empty());
 }
 
 struct UpdateCommand : VersionServerTest {
