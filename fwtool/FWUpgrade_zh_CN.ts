@@ -408,5 +408,17 @@
         <source>Getting the firmware versions...</source>
         <translation>正在获取固件版本列表...</translation>
     </message>
+    <message>
+        <source>Reset the roller scanned count of %1 to 0? The count cannot be restored afterwards.</source>
+        <translation>确定将 %1 的滚轴扫描计数清零吗？清零后无法恢复。</translation>
+    </message>
+    <message>
+        <source>The distortion value must be a number greater than %1 and less than %2.</source>
+        <translation>畸变值须为大于 %1 且小于 %2 的数字。</translation>
+    </message>
+    <message>
+        <source>Write the firmware file %1 into %2? Do not unplug the device until the write has ended.</source>
+        <translation>确定将固件文件 %1 写入设备 %2 吗？写入完成前请勿拔除USB设备！</translation>
+    </message>
 </context>
 </TS>

@@ -54,8 +54,9 @@ QString distortionText(double value) {
     return QString::number(value, 'f', 4);
 }
 
-float distortionFromText(const QString& text) {
+std::optional<float> distortionFromText(const QString& text) {
     bool ok = false;
-    float value = text.toFloat(&ok);
-    return ok ? value : 0.0f;
+    const float value = text.toFloat(&ok);
+    if (!ok || !(value > kDistortionAbove && value < kDistortionBelow)) return std::nullopt; // NaN too
+    return value;
 }

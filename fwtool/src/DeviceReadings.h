@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 // Pages per minute for a speed mode: 40 or more is the speed itself; smaller modes index the
 // model's table (mode 1 first), the model being the firmware number's series followed by "00".
@@ -20,5 +21,10 @@ bool distortionResultAccepted(int status, double first, double second, double th
 // Four decimals, fixed notation.
 QString distortionText(double value);
 
-// The text of the distortion edit as the value to write; 0 when it is not a number.
-float distortionFromText(const QString& text);
+// The distortion values the driver accepts lie strictly between these two.
+inline constexpr float kDistortionAbove = 0.0f;
+inline constexpr float kDistortionBelow = 10.0f;
+
+// The text of the distortion edit as the value to write; nothing when it is not a number or lies
+// outside the driver's range.
+std::optional<float> distortionFromText(const QString& text);

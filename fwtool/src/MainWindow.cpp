@@ -6,6 +6,8 @@
 #include "ui_MainWindow.h"
 
 #include <QCloseEvent>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTextBrowser>
 
 #include <vector>
@@ -22,6 +24,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
 
     ui->editFilePath->setEnabled(false);
     disableDeviceActions();
+    // Only digits and one decimal point can be typed into the distortion value; its range is
+    // checked when it is set.
+    ui->lineEdit_getDistortion->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,3}(\\.[0-9]{0,6})?")), ui->lineEdit_getDistortion));
 
     appendLog(ui->textBrowser_flatcorrect,
               tr("Please confirm that the device has correctly placed the calibration paper!"), false);
@@ -283,7 +289,18 @@ QString MainWindow::speedModeText() {
     return QString::number(speed) + QLatin1String("PPM");
 }
 
+// The count cannot be restored once cleared, so the user confirms first (No is the default). The
+// answer belongs to the device the question names: when another device, or none, is open by then,
+// nothing is cleared.
 void MainWindow::on_btnClearRollCount_clicked() {
+    const QString askedDevice = deviceName;
+    //: %1 is the device name
+    const QMessageBox::StandardButton answer = userPrompts().ask(
+        this, QMessageBox::Question, tr("tips"),
+        tr("Reset the roller scanned count of %1 to 0? The count cannot be restored afterwards.")
+            .arg(askedDevice),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes || !deviceHandle || deviceName != askedDevice) return;
     unsigned length = 0;
     int status = sane_vlsane_io_control(deviceHandle, VLSANE_IO_CTRL_CLEAR_ROLLER_COUNT, nullptr, &length);
     QString message;

@@ -10,6 +10,7 @@
 #include <QSaveFile>
 
 #include <cstring>
+#include <optional>
 
 namespace {
 constexpr size_t kDistortionRecordSize = 60;
@@ -138,10 +139,22 @@ void MainWindow::on_pushButton_getDistortion_clicked() {
     userPrompts().inform(this, QMessageBox::Information, tr("Prompt"), tr("Get failed"));
 }
 
+// A value the driver would refuse is refused here, with the range it must lie in, before anything
+// is sent.
 void MainWindow::on_pushButton_setDistortion_clicked() {
     if (ui->lineEdit_getDistortion->text().isEmpty()) return;
+    const std::optional<float> value = distortionFromText(ui->lineEdit_getDistortion->text());
+    if (!value) {
+        //: %1 and %2 are the bounds of the range, which they are not part of
+        const QString range = tr("The distortion value must be a number greater than %1 and less than %2.")
+                                  .arg(static_cast<double>(kDistortionAbove))
+                                  .arg(static_cast<double>(kDistortionBelow));
+        appendLog(ui->textBrowser_disCorrect, range, false);
+        userPrompts().inform(this, QMessageBox::Information, tr("Prompt"), range);
+        return;
+    }
     applyScanSettings();
-    float distortion = distortionFromText(ui->lineEdit_getDistortion->text());
+    float distortion = *value;
     unsigned length = sizeof distortion;
     int status = sane_vlsane_io_control(deviceHandle, VLSANE_IO_CTRL_SET_DISTORTION, &distortion, &length);
     if (status == VLSANE_STATUS_GOOD) {

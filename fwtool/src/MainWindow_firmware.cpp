@@ -189,12 +189,22 @@ void MainWindow::on_editFilePath_textChanged(const QString& text) {
     ui->btnUpgrade->setEnabled(!text.isEmpty());
 }
 
+// The write replaces the scanner's firmware, so the user confirms first (No is the default). Device
+// changes wait from the question on, so that the firmware goes into the device the question names.
 void MainWindow::on_btnUpgrade_clicked() {
-    const std::string path = utf8ToLocal(ui->editFilePath->text().toUtf8().toStdString());
+    const QString file = ui->editFilePath->text();
+    const std::string path = utf8ToLocal(file.toUtf8().toStdString());
     if (path.empty()) return;
     QString outcome;
     {
         DeviceChangeHold hold(*this);
+        //: %1 is the firmware file's name, %2 the device name
+        const QMessageBox::StandardButton answer = userPrompts().ask(
+            this, QMessageBox::Question, tr("tips"),
+            tr("Write the firmware file %1 into %2? Do not unplug the device until the write has ended.")
+                .arg(QFileInfo(file).fileName(), deviceName),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes) return;
         outcome = writeFirmware(path);
     }
     ui->labelDevInfo->setText(outcome);

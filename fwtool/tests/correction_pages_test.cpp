@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QValidator>
 
 #include <sys/stat.h>
 
@@ -261,10 +262,46 @@ TEST_P(SettingDistortion, WritesTheEditsValue) {
     EXPECT_EQ(prompts.shownTexts().join(QString()), QString::fromUtf8(GetParam().box));
 }
 
-// The simulated scanner refuses values outside (0, 10): a text that is no number sends 0.
 INSTANTIATE_TEST_SUITE_P(Values, SettingDistortion,
                          testing::Values(SetCase{"2.5", "Set succeed\n", ""},
-                                         SetCase{"abc", "Set failed\n", "Set failed"}));
+                                         SetCase{"9.9999", "Set succeed\n", ""}));
+
+// A value outside the driver's range, or a text that is no number, is refused with the range it
+// must lie in, and nothing reaches the driver.
+class RefusedDistortionValue : public CorrectionPages, public testing::WithParamInterface<const char*> {};
+
+TEST_P(RefusedDistortionValue, NamesTheRangeAndSendsNothing) {
+    ASSERT_TRUE(start({DeviceProfile{}}));
+    vlsane_test_clear_journal();
+    child<QLineEdit>("lineEdit_getDistortion")->setText(QString::fromUtf8(GetParam()));
+    click("pushButton_setDistortion");
+    const QString range =
+        QStringLiteral("The distortion value must be a number greater than 0 and less than 10.");
+    EXPECT_EQ(prompts.shownTexts(), QStringList{range});
+    EXPECT_TRUE(distortionLog().endsWith(range + QStringLiteral("\n\n"))) << distortionLog().toStdString();
+    EXPECT_EQ(journalCount("sane_vlsane_io_control(code=0xC0DE13A"), 0);
+    EXPECT_EQ(journalCount("sane_vlsane_io_control(code=0xC0DE13E"), 0) << "no scan settings either";
+    EXPECT_EQ(child<QLineEdit>("lineEdit_getDistortion")->text(), QString::fromUtf8(GetParam()))
+        << "the value stays for the user to correct";
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, RefusedDistortionValue, testing::Values("abc", "0", "10", "12.5", "-1", "."));
+
+TEST_F(CorrectionPages, OnlyDigitsAndOneDecimalPointCanBeTyped) {
+    ASSERT_TRUE(start({DeviceProfile{}}));
+    const QValidator* validator = child<QLineEdit>("lineEdit_getDistortion")->validator();
+    ASSERT_NE(validator, nullptr);
+    const struct {
+        const char* text;
+        bool typeable;
+    } cases[] = {{"2.25", true},   {"1.5000", true}, {"", true},     {"abc", false},
+                 {"1.2.3", false}, {"-1", false},    {"1e3", false}, {"2,5", false}};
+    for (const auto& c : cases) {
+        QString text = QString::fromUtf8(c.text);
+        int position = text.size();
+        EXPECT_EQ(validator->validate(text, position) != QValidator::Invalid, c.typeable) << c.text;
+    }
+}
 
 TEST_F(CorrectionPages, ASetValueIsReadBack) {
     ASSERT_TRUE(start({DeviceProfile{}}));

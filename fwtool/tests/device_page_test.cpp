@@ -186,6 +186,7 @@ TEST_P(ClearRollCount, ReportsTheDriversAnswer) {
     if (GetParam().status != 0) {
         ASSERT_EQ(vlsane_test_set_status("sane_vlsane_io_control/0xC0DE11A", GetParam().status, 1), 0);
     }
+    prompts.buttonAnswers = {QMessageBox::Yes};
     child<QPushButton>("btnClearRollCount")->click();
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].title, QStringLiteral("tips"));
@@ -201,6 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DevicePage, TheResetRollCountPersistsInTheDevice) {
     ASSERT_TRUE(start({DeviceProfile{}}));
+    prompts.buttonAnswers = {QMessageBox::Yes};
     child<QPushButton>("btnClearRollCount")->click();
     emit window->sane_dev_arrive(QStringLiteral("VORLASCAN R500"), true);
     ASSERT_TRUE(waitUntil([this] { return openCalls() == 2 && isEnabled("btnClearRollCount"); }));

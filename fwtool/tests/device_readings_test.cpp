@@ -90,11 +90,30 @@ TEST(DistortionText, HasFourDecimals) {
     EXPECT_EQ(distortionText(1.0f), QStringLiteral("1.0000"));
 }
 
-TEST(DistortionFromText, IsZeroForTextThatIsNoNumber) {
-    EXPECT_FLOAT_EQ(distortionFromText(QStringLiteral("1.25")), 1.25f);
-    EXPECT_FLOAT_EQ(distortionFromText(QStringLiteral("abc")), 0.0f);
-    EXPECT_FLOAT_EQ(distortionFromText(QStringLiteral("")), 0.0f);
+struct DistortionTextCase {
+    const char* text;
+    std::optional<float> value;
+};
+
+void PrintTo(const DistortionTextCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
 }
+
+class DistortionFromText : public testing::TestWithParam<DistortionTextCase> {};
+
+TEST_P(DistortionFromText, TakesOnlyNumbersWithinTheDriversRange) {
+    EXPECT_EQ(distortionFromText(QString::fromUtf8(GetParam().text)), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DistortionFromText,
+    testing::Values(DistortionTextCase{"1.25", 1.25f}, DistortionTextCase{"0.0001", 0.0001f},
+                    DistortionTextCase{"9.9999", 9.9999f}, DistortionTextCase{" 2.5 ", 2.5f},
+                    DistortionTextCase{"abc", std::nullopt}, DistortionTextCase{"", std::nullopt},
+                    DistortionTextCase{"2.5x", std::nullopt}, DistortionTextCase{"0", std::nullopt},
+                    DistortionTextCase{"10", std::nullopt}, DistortionTextCase{"-1", std::nullopt},
+                    DistortionTextCase{"1e50", std::nullopt}, DistortionTextCase{"nan", std::nullopt},
+                    DistortionTextCase{"inf", std::nullopt}));
 
 TEST(DeviceRecord, GivesTheNameAndTheOpenedFlag) {
     vlsane_device_record record{"VORLASCAN R500", "v", "m", "t", 1};

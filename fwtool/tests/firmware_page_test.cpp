@@ -245,6 +245,7 @@ TEST_F(FirmwarePage, ALocalFileOfANewerVersionIsWritten) {
     click("btnOpenFilePath");
     EXPECT_EQ(child<QLineEdit>("editFilePath")->text(), prompts.openAnswer);
     ASSERT_TRUE(isEnabled("btnUpgrade"));
+    prompts.buttonAnswers = {QMessageBox::Yes};
     click("btnUpgrade");
     EXPECT_EQ(labelText("labelDevInfo"), QString::fromLatin1(kSuccess));
     EXPECT_TRUE(QFile::exists(prompts.openAnswer)) << "a local file is kept";
@@ -278,6 +279,7 @@ TEST_F(FirmwarePage, AFileTheScannerRefusesIsReportedAsAWriteFailure) {
     ASSERT_TRUE(start({DeviceProfile{}}));
     prompts.openAnswer = writeLocalFile(QStringLiteral("notes.zip"), "no firmware in here");
     click("btnOpenFilePath"); // another type: the fake user agrees
+    prompts.buttonAnswers = {QMessageBox::Yes};
     click("btnUpgrade");
     EXPECT_EQ(labelText("labelDevInfo"), QString::fromLatin1(kFailure));
 }
@@ -334,6 +336,7 @@ TEST_P(DeviceChangeDuringTheWrite, WaitsForTheWriteAndTheResultNamesTheWrittenDe
         unplugged = vlsane_test_unplug("VORLASCAN R500") == 0;
     });
     watcher.start(5);
+    prompts.buttonAnswers = {QMessageBox::Yes};
     click(online ? "btnDownloadUpgrade" : "btnUpgrade");
     watcher.stop();
     ASSERT_TRUE(unplugged);

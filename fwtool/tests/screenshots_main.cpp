@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -136,6 +137,7 @@ int main(int argc, char** argv) {
         return 1;
     settle(500);
     saveScreenshot(&window, shotName(QStringLiteral("1-device")));
+    click("btnClearRollCount"); // its question, then its outcome
 
     pages->setCurrentIndex(1);
     click("pushButton_correct");
@@ -149,6 +151,9 @@ int main(int argc, char** argv) {
     waitUntil([&] {
         return !window.findChild<QLineEdit*>(QStringLiteral("lineEdit_countDistortion"))->text().isEmpty();
     });
+    // A value outside the driver's range is refused with the range.
+    window.findChild<QLineEdit*>(QStringLiteral("lineEdit_getDistortion"))->setText(QStringLiteral("12.5"));
+    click("pushButton_setDistortion");
     settle(500);
     saveScreenshot(&window, shotName(QStringLiteral("3-distortion")));
 
@@ -159,6 +164,16 @@ int main(int argc, char** argv) {
     click("btnDownloadUpgrade");
     settle(500);
     saveScreenshot(&window, shotName(QStringLiteral("4-firmware-written")));
+
+    // A local file: its write is asked for first.
+    const QString local = folder.filePath(QStringLiteral("R5393B0700.zip"));
+    QFile file(local);
+    if (file.open(QIODevice::WriteOnly)) file.write("PK\x03\x04 VLSANE-FIRMWARE:R5393B0700 payload");
+    file.close();
+    window.findChild<QLineEdit*>(QStringLiteral("editFilePath"))->setText(local);
+    click("btnUpgrade");
+    settle(500);
+    saveScreenshot(&window, shotName(QStringLiteral("5-firmware-local-written")));
 
     // The list asked of a server that accepts and never answers: the busy box while it waits, then
     // what the user reads once the time limit has passed.

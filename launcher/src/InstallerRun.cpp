@@ -24,10 +24,19 @@ std::string currentFolder() {
     return folder ? folder.get() : "/";
 }
 
-bool isExecutableFile(const std::string& path) {
+// PackageMissing, PackageNotExecutable, or Exited when the package can be run.
+InstallEnd checkPackage(const std::string& path) {
     struct stat info;
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    return access(path.c_str(), X_OK) == 0;
+    if (stat(path.c_str(), &info) != 0) return InstallEnd::PackageMissing;
+    if (!S_ISREG(info.st_mode) || access(path.c_str(), X_OK) != 0) return InstallEnd::PackageNotExecutable;
+    return InstallEnd::Exited;
+}
+
+InstallOutcome notStarted(InstallEnd end, const std::string& package) {
+    InstallOutcome outcome;
+    outcome.end = end;
+    outcome.packagePath = package;
+    return outcome;
 }
 
 // Starts arguments[0] (searched on PATH when it has no slash) as child; 0, or the error number
@@ -77,27 +86,34 @@ InstallOutcome runInstallerPackage(const std::string& packagePath) {
     std::string elevation = elevationCommand(std::getenv(kElevationVariable), geteuid() == 0);
     std::vector<std::string> arguments = installerArguments(packagePath, elevation, currentFolder());
     const std::string& package = arguments[elevation.empty() ? 0 : 1];
-    if (!isExecutableFile(package)) return {};
+    if (InstallEnd check = checkPackage(package); check != InstallEnd::Exited)
+        return notStarted(check, package);
 
     pid_t child = -1;
     if (int error = spawn(arguments, child); error != 0) {
-        InstallOutcome notStarted;
-        if (!elevation.empty() && error == ENOENT) notStarted.missingElevationCommand = elevation;
-        return notStarted;
+        if (elevation.empty() || error != ENOENT) return notStarted(InstallEnd::Unknown, package);
+        InstallOutcome outcome = notStarted(InstallEnd::ElevationMissing, package);
+        outcome.missingElevationCommand = elevation;
+        return outcome;
     }
     int status = waitForExit(child);
     // An outcome that cannot be read is no success.
-    if (status == -1) return {};
+    if (status == -1) return notStarted(InstallEnd::Unknown, package);
 
-    int exitCode = 0;
+    InstallOutcome outcome = notStarted(InstallEnd::Exited, package);
     if (WIFEXITED(status)) {
-        exitCode = WEXITSTATUS(status);
-        bool refused = exitCode == kElevationDismissed || exitCode == kElevationNotAuthorised;
-        if (!elevation.empty() && refused) return {};
+        outcome.exitCode = WEXITSTATUS(status);
+        bool refused = outcome.exitCode == kElevationDismissed || outcome.exitCode == kElevationNotAuthorised;
+        if (!elevation.empty() && refused) return notStarted(InstallEnd::ElevationRefused, package);
     } else if (WIFSIGNALED(status)) {
-        exitCode = -WTERMSIG(status);
+        outcome.end = InstallEnd::Signalled;
+        outcome.exitCode = -WTERMSIG(status);
+    } else {
+        return notStarted(InstallEnd::Unknown, package);
     }
-    return {exitCode == 0 && WIFEXITED(status), "ExitCode=" + std::to_string(exitCode), {}};
+    outcome.succeeded = outcome.end == InstallEnd::Exited && outcome.exitCode == 0;
+    outcome.text = "ExitCode=" + std::to_string(outcome.exitCode);
+    return outcome;
 }
 
 } // namespace vlupgrade

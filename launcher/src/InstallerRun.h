@@ -15,6 +15,17 @@ inline constexpr const char* kSilentFlag = "--verysilent";
 inline constexpr const char* kElevationVariable = "VLUPGRADE_ELEVATION_COMMAND";
 inline constexpr const char* kDefaultElevationCommand = "pkexec";
 
+// How a run ended, so that the user can be told why an installation failed.
+enum class InstallEnd {
+    Exited,               // the package ran and ended with exitCode
+    Signalled,            // the package was ended by signal -exitCode
+    PackageMissing,       // no file at packagePath
+    PackageNotExecutable, // the file is there but cannot be run
+    ElevationMissing,     // missingElevationCommand is not installed
+    ElevationRefused,     // the user dismissed or was refused the authentication
+    Unknown,              // the package's end could not be read
+};
+
 struct InstallOutcome {
     bool succeeded = false;
     // Empty when the package did not start (missing, not executable, elevation declined or not
@@ -23,6 +34,10 @@ struct InstallOutcome {
     std::string text;
     // The elevation command when it is not installed (so the package could not start), else empty.
     std::string missingElevationCommand;
+    InstallEnd end = InstallEnd::Unknown;
+    int exitCode = 0;
+    // The absolute path of the package that was looked for.
+    std::string packagePath;
 };
 
 // The elevation command to use: the variable's value when set and not empty; else empty when

@@ -3,7 +3,6 @@
 #include "InstallerRun.h"
 #include "ui_MainWindow.h"
 
-#include <QCloseEvent>
 #include <QMovie>
 
 namespace {
@@ -30,8 +29,9 @@ MainWindow::MainWindow(const std::string& packagePath, QWidget* parent)
 
     connect(this, &MainWindow::closeWnd, this, &QWidget::close, Qt::QueuedConnection);
     if (VLBase_OpenThread(InstallerThread, this, &installerThread_) != 0) {
-        // No installer: the outcome is a failure without exit code, and the window must not wait.
+        // No installer: the outcome is a failure, and the window must not wait.
         installerThread_ = nullptr;
+        installText_ = installFailureText(vlupgrade::InstallOutcome{});
         installerEnded_ = true;
         emit closeWnd();
     }
@@ -50,25 +50,13 @@ QString MainWindow::getInstallText() const {
     return installText_;
 }
 
-void MainWindow::closeEvent(QCloseEvent* event) {
-    if (!installerEnded_.load()) {
-        event->ignore();
-        return;
-    }
-    QMainWindow::closeEvent(event);
-}
-
 void MainWindow::runInstaller() {
     {
         std::lock_guard<std::mutex> guard(installTextLock_);
         installText_.clear();
     }
-    vlupgrade::InstallOutcome outcome = vlupgrade::runInstallerPackage(packagePath_);
-    QString text = QString::fromStdString(outcome.text);
-    if (!outcome.missingElevationCommand.empty())
-        //: %1 is the program that asks for administrator rights, such as pkexec
-        text = tr("Cannot ask for administrator rights: %1 is not installed.")
-                   .arg(QString::fromStdString(outcome.missingElevationCommand));
+    const vlupgrade::InstallOutcome outcome = vlupgrade::runInstallerPackage(packagePath_);
+    const QString text = installFailureText(outcome);
     {
         std::lock_guard<std::mutex> guard(installTextLock_);
         installText_ = text;
@@ -76,6 +64,35 @@ void MainWindow::runInstaller() {
     result_ = outcome.succeeded;
     installerEnded_ = true;
     emit closeWnd();
+}
+
+QString installFailureText(const vlupgrade::InstallOutcome& outcome) {
+    using vlupgrade::InstallEnd;
+    if (outcome.succeeded) return {};
+    const QString package = QString::fromUtf8(outcome.packagePath.c_str());
+    switch (outcome.end) {
+    case InstallEnd::Exited:
+        //: %1 is the installer's exit code, a number
+        return MainWindow::tr("The installer failed with exit code %1.").arg(outcome.exitCode);
+    case InstallEnd::Signalled:
+        //: %1 is the number of the signal that ended the installer
+        return MainWindow::tr("The installer was stopped by signal %1.").arg(-outcome.exitCode);
+    case InstallEnd::PackageMissing:
+        //: %1 is the full path of the installation package
+        return MainWindow::tr("The installation package %1 was not found.").arg(package);
+    case InstallEnd::PackageNotExecutable:
+        //: %1 is the full path of the installation package
+        return MainWindow::tr("The installation package %1 cannot be run.").arg(package);
+    case InstallEnd::ElevationMissing:
+        //: %1 is the program that asks for administrator rights, such as pkexec
+        return MainWindow::tr("Cannot ask for administrator rights: %1 is not installed.")
+            .arg(QString::fromStdString(outcome.missingElevationCommand));
+    case InstallEnd::ElevationRefused:
+        return MainWindow::tr("Administrator rights were not granted, so the installation did not start.");
+    case InstallEnd::Unknown:
+        break;
+    }
+    return MainWindow::tr("The installer could not be run to its end.");
 }
 
 void InstallerThread(VLThread /*thread*/, void* window) {

@@ -1,6 +1,11 @@
 // The waiting window of the upgrade: shows an animation and a text while the installer thread
-// runs the package, and closes itself when the installer has ended.
+// runs the package, and closes itself when the installer has ended. Its close button (which some
+// window managers show whatever the window asks) closes it earlier: an installer running with
+// elevated rights cannot be stopped safely, so the installation goes on and its outcome is still
+// reported (see runUpgrade).
 #pragma once
+
+#include "InstallerRun.h"
 
 #include <VLBase.h>
 
@@ -27,17 +32,15 @@ public:
 
     // Whether the package installed; false until the installer has ended.
     bool getInstallResult() const;
-    // Empty, "ExitCode=<code>" of the package, or why the package could not start when the
-    // elevation command is missing.
+    // Why the installation failed, in words (the package looked for, the installer's exit code, the
+    // missing or refused elevation); empty after success and while the installer runs.
     QString getInstallText() const;
+    // Whether the installer has ended (the outcome above is final then); closeWnd() follows.
+    bool installerEnded() const { return installerEnded_.load(); }
 
 signals:
     // Emitted by the installer thread once it has stored the outcome.
     void closeWnd();
-
-protected:
-    // The window stays until the installer has ended, so the outcome read afterwards is final.
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     friend void InstallerThread(VLThread thread, void* window);
@@ -51,6 +54,9 @@ private:
     mutable std::mutex installTextLock_;
     QString installText_;
 };
+
+// The text under "install failed!" for the outcome of a run; empty after success.
+QString installFailureText(const vlupgrade::InstallOutcome& outcome);
 
 // The installer thread's function: runs the package of window, stores the outcome, emits closeWnd().
 void InstallerThread(VLThread thread, void* window);

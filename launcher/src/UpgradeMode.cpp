@@ -4,6 +4,7 @@
 #include "UserPrompts.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTextCodec>
@@ -24,6 +25,17 @@ void centreOnPrimaryScreen(QWidget& window) {
     window.move((area.width() - window.width()) / 2, (area.height() - window.height()) / 2);
 }
 
+// Runs the event loop until the installer has ended. The end, not the window, ends the wait: the
+// user may close the window earlier, and the outcome read afterwards must be the installer's.
+void waitForInstaller(MainWindow& window) {
+    QEventLoop loop;
+    // Queued after the window's own close on the same signal, so the window has gone first.
+    QObject::connect(&window, &MainWindow::closeWnd, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    // The installer may have ended before the connection was made; it sets the flag before it
+    // signals, so one of the two is seen.
+    if (!window.installerEnded()) loop.exec();
+}
+
 } // namespace
 
 void registerLauncherResources() {
@@ -32,6 +44,8 @@ void registerLauncherResources() {
 
 void runUpgrade(int& argc, char** argv, const LauncherOptions& options, UpgradeServices services) {
     QApplication application(argc, argv);
+    // The waiting window may be closed while the installer still runs; the program goes on.
+    application.setQuitOnLastWindowClosed(false);
     // Texts and paths pass as UTF-8 bytes whatever the locale says.
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     registerLauncherResources();
@@ -46,7 +60,7 @@ void runUpgrade(int& argc, char** argv, const LauncherOptions& options, UpgradeS
         MainWindow window(options.pkgpath);
         centreOnPrimaryScreen(window);
         window.show();
-        application.exec();
+        waitForInstaller(window);
         succeeded = window.getInstallResult();
         installText = window.getInstallText();
     }

@@ -1,8 +1,11 @@
 #include "InstallerRun.h"
 
 #include "LauncherTestFiles.h"
+#include "MainWindow.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +13,7 @@
 namespace {
 
 using vlupgrade::elevationCommand;
+using vlupgrade::InstallEnd;
 using vlupgrade::installerArguments;
 using vlupgrade::InstallOutcome;
 using vlupgrade::runInstallerPackage;
@@ -93,6 +97,8 @@ struct PackageCase {
     const char* body; // script of the package; null: no package file at all
     bool expectedSuccess;
     const char* expectedText;
+    InstallEnd expectedEnd;
+    int expectedExitCode;
 };
 
 void PrintTo(const PackageCase& c, std::ostream* os) {
@@ -110,6 +116,9 @@ TEST_P(PackageRun, ReportsTheExitCodeAndSucceedsOnlyOnZero) {
     InstallOutcome outcome = runInstallerPackage(package);
     EXPECT_EQ(outcome.succeeded, GetParam().expectedSuccess);
     EXPECT_EQ(outcome.text, GetParam().expectedText);
+    EXPECT_EQ(outcome.end, GetParam().expectedEnd);
+    EXPECT_EQ(outcome.exitCode, GetParam().expectedExitCode);
+    EXPECT_EQ(outcome.packagePath, package) << "the package looked for";
     if (GetParam().body) {
         EXPECT_EQ(elevation.recordedArguments(), (std::vector<std::string>{package, "--verysilent"}));
     } else {
@@ -118,15 +127,27 @@ TEST_P(PackageRun, ReportsTheExitCodeAndSucceedsOnlyOnZero) {
 }
 
 const PackageCase kPackageCases[] = {
-    {"InstalledPackage", "exit 0", true, "ExitCode=0"},
-    {"FailingPackage", "exit 3", false, "ExitCode=3"},
-    {"PackageWithTheHighestCode", "exit 255", false, "ExitCode=255"},
-    {"PackageEndedBySignal", "kill -9 $$", false, "ExitCode=-9"},
-    {"MissingPackage", nullptr, false, ""},
+    {"InstalledPackage", "exit 0", true, "ExitCode=0", InstallEnd::Exited, 0},
+    {"FailingPackage", "exit 3", false, "ExitCode=3", InstallEnd::Exited, 3},
+    {"PackageWithTheHighestCode", "exit 255", false, "ExitCode=255", InstallEnd::Exited, 255},
+    {"PackageEndedBySignal", "kill -9 $$", false, "ExitCode=-9", InstallEnd::Signalled, -9},
+    {"MissingPackage", nullptr, false, "", InstallEnd::PackageMissing, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(InstallerRun, PackageRun, ::testing::ValuesIn(kPackageCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(InstallerRun, ARelativePackageIsLookedForInTheCurrentFolder) {
+    const std::string folder = newLauncherTempFolder();
+    FakeElevation elevation(folder);
+    char* previous = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    InstallOutcome outcome = runInstallerPackage("missing.run");
+    EXPECT_EQ(chdir(previous), 0);
+    std::free(previous);
+    EXPECT_EQ(outcome.end, InstallEnd::PackageMissing);
+    EXPECT_EQ(outcome.packagePath, folder + "/missing.run");
+}
 
 TEST(InstallerRun, APackageThatIsNotExecutableDoesNotStart) {
     std::string folder = newLauncherTempFolder();
@@ -138,6 +159,7 @@ TEST(InstallerRun, APackageThatIsNotExecutableDoesNotStart) {
     InstallOutcome outcome = runInstallerPackage(package);
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_EQ(outcome.text, "");
+    EXPECT_EQ(outcome.end, InstallEnd::PackageNotExecutable);
     EXPECT_TRUE(elevation.recordedArguments().empty());
 }
 
@@ -151,6 +173,7 @@ TEST(InstallerRun, DeclinedElevationIsAFailureWithoutExitCodeAndThePackageNeverR
     InstallOutcome outcome = runInstallerPackage(package);
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_EQ(outcome.text, "");
+    EXPECT_EQ(outcome.end, InstallEnd::ElevationRefused);
     EXPECT_EQ(elevation.recordedArguments().size(), 2u);
     EXPECT_FALSE(pathExists(ranMarker));
 }
@@ -167,6 +190,7 @@ TEST(InstallerRun, AMissingElevationCommandIsAFailureWithoutExitCode) {
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_EQ(outcome.text, "");
     EXPECT_EQ(outcome.missingElevationCommand, command) << "the reason names the missing command";
+    EXPECT_EQ(outcome.end, InstallEnd::ElevationMissing);
 }
 
 TEST(InstallerRun, AnElevationCommandNotOnThePathIsReportedMissing) {
@@ -206,5 +230,50 @@ TEST(InstallerRun, AsRootWithoutElevationCommandThePackageRunsDirectly) {
     EXPECT_EQ(outcome.text, "ExitCode=4");
     EXPECT_EQ(readLines(log), (std::vector<std::string>{package, "--verysilent"}));
 }
+
+// The line under "install failed!": every way a run can end says why, in words.
+struct FailureTextCase {
+    const char* name;
+    InstallOutcome outcome;
+    const char* expected;
+};
+
+void PrintTo(const FailureTextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FailureText : public ::testing::TestWithParam<FailureTextCase> {};
+
+TEST_P(FailureText, SaysWhyTheInstallationFailed) {
+    EXPECT_EQ(installFailureText(GetParam().outcome).toStdString(), GetParam().expected);
+}
+
+InstallOutcome ended(InstallEnd end, int exitCode = 0, bool succeeded = false) {
+    InstallOutcome outcome;
+    outcome.succeeded = succeeded;
+    outcome.end = end;
+    outcome.exitCode = exitCode;
+    outcome.packagePath = "/tmp/t/Vorla Scanner 3.2.1.run";
+    outcome.missingElevationCommand = end == InstallEnd::ElevationMissing ? "pkexec" : "";
+    return outcome;
+}
+
+const FailureTextCase kFailureTextCases[] = {
+    {"Installed", ended(InstallEnd::Exited, 0, true), ""},
+    {"ExitCode", ended(InstallEnd::Exited, 3), "The installer failed with exit code 3."},
+    {"Signal", ended(InstallEnd::Signalled, -9), "The installer was stopped by signal 9."},
+    {"PackageMissing", ended(InstallEnd::PackageMissing),
+     "The installation package /tmp/t/Vorla Scanner 3.2.1.run was not found."},
+    {"PackageNotExecutable", ended(InstallEnd::PackageNotExecutable),
+     "The installation package /tmp/t/Vorla Scanner 3.2.1.run cannot be run."},
+    {"ElevationMissing", ended(InstallEnd::ElevationMissing),
+     "Cannot ask for administrator rights: pkexec is not installed."},
+    {"ElevationRefused", ended(InstallEnd::ElevationRefused),
+     "Administrator rights were not granted, so the installation did not start."},
+    {"Unknown", ended(InstallEnd::Unknown), "The installer could not be run to its end."},
+};
+
+INSTANTIATE_TEST_SUITE_P(InstallerRun, FailureText, ::testing::ValuesIn(kFailureTextCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

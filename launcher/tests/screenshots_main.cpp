@@ -1,6 +1,7 @@
-// launcher_screenshots <folder> <chinese|english> <succeeded|failed|no-elevation>: runs the upgrade
-// mode with a stand-in package (a script that takes a few seconds) and saves its waiting window and
-// its outcome box as PNG files. "no-elevation" names an elevation command that is not installed.
+// launcher_screenshots <folder> <chinese|english> <succeeded|failed|no-elevation|missing-package>:
+// runs the upgrade mode with a stand-in package (a script that takes a few seconds) and saves its
+// waiting window and its outcome box as PNG files. "no-elevation" names an elevation command that is
+// not installed; "missing-package" names a package that is not there.
 // Run by scripts/screenshots-tools under Xvfb.
 #include "InstallerRun.h"
 #include "LauncherTestFiles.h"
@@ -42,7 +43,8 @@ private:
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s <folder> <chinese|english> <succeeded|failed|no-elevation>\n",
+        std::fprintf(stderr,
+                     "usage: %s <folder> <chinese|english> <succeeded|failed|no-elevation|missing-package>\n",
                      argv[0]);
         return 2;
     }
@@ -52,7 +54,8 @@ int main(int argc, char** argv) {
 
     const std::string folder = newLauncherTempFolder();
     const std::string package = folder + "/Vorla Scanner 3.2.1.run";
-    writeScript(package, outcome == "failed" ? "sleep 3\nexit 3" : "sleep 3\nexit 0");
+    if (outcome != "missing-package")
+        writeScript(package, outcome == "failed" ? "sleep 3\nexit 3" : "sleep 3\nexit 0");
     // The package runs without asking for rights; "no-elevation" names a command nobody installed.
     const std::string elevation = folder + "/elevate";
     writeScript(elevation, "exec \"$@\"");

@@ -3,8 +3,10 @@
 #include "FakeUserPrompts.h"
 #include "InstallerRun.h"
 #include "LauncherTestFiles.h"
+#include "MainWindow.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
 
 #include <registry.h>
@@ -15,7 +17,13 @@
 #include <csignal>
 #include <deque>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +43,7 @@ class FakeApplication : public InstalledApplication {
 public:
     bool isRunning() override {
         ++questions;
+        if (onQuestion) onQuestion();
         windowsSeenWhileAsked += visibleWindows();
         if (answers.empty()) return runningAfterwards;
         bool running = answers.front();
@@ -43,6 +52,7 @@ public:
     }
     void start() override { ++starts; }
 
+    std::function<void()> onQuestion;
     std::deque<bool> answers;
     bool runningAfterwards = false;
     int questions = 0;
@@ -108,7 +118,9 @@ TEST_P(UpgradeOutcome, IsReportedAndTheApplicationRestartsOnlyAfterSuccess) {
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].icon, c.expectedIcon);
     EXPECT_EQ(prompts.shown[0].title, QString::fromUtf8(c.expectedTitle));
-    EXPECT_EQ(prompts.shown[0].text, QString::fromUtf8(c.expectedText));
+    QString expectedText = QString::fromUtf8(c.expectedText);
+    expectedText.replace(QStringLiteral("{package}"), QString::fromStdString(package));
+    EXPECT_EQ(prompts.shown[0].text, expectedText);
     EXPECT_EQ(application.starts, c.expectedStarts);
     if (c.packageBody && c.elevation != Elevation::Missing) {
         EXPECT_EQ(elevation.recordedArguments(), (std::vector<std::string>{package, "--verysilent"}));
@@ -123,13 +135,16 @@ const OutcomeCase kOutcomeCases[] = {
     {"SuccessWhileTheApplicationRunsAgainDoesNotStartIt", "exit 0", Elevation::Grants, "english", true,
      QMessageBox::Information, "tip", "install succeed!", 0},
     {"FailureShowsTheExitCode", "exit 3", Elevation::Grants, "chinese", false, QMessageBox::Critical, "错误",
-     "安装失败！\nExitCode=3", 0},
+     "安装失败！\n安装程序运行失败，退出代码为 3。", 0},
     {"FailureInEnglish", "exit 1", Elevation::Grants, "english", false, QMessageBox::Critical, "error",
-     "install failed!\nExitCode=1", 0},
-    {"MissingPackageGivesAnEmptyLine", nullptr, Elevation::Grants, "english", false, QMessageBox::Critical,
-     "error", "install failed!\n", 0},
-    {"DeclinedElevationGivesAnEmptyLine", "exit 0", Elevation::Declines, "english", false,
-     QMessageBox::Critical, "error", "install failed!\n", 0},
+     "install failed!\nThe installer failed with exit code 1.", 0},
+    {"MissingPackageNamesTheFileLookedFor", nullptr, Elevation::Grants, "english", false,
+     QMessageBox::Critical, "error", "install failed!\nThe installation package {package} was not found.", 0},
+    {"MissingPackageInChinese", nullptr, Elevation::Grants, "chinese", false, QMessageBox::Critical, "错误",
+     "安装失败！\n找不到安装包 {package}。", 0},
+    {"DeclinedElevationSaysSo", "exit 0", Elevation::Declines, "english", false, QMessageBox::Critical,
+     "error", "install failed!\nAdministrator rights were not granted, so the installation did not start.",
+     0},
     {"MissingElevationCommandSaysSo", "exit 0", Elevation::Missing, "english", false, QMessageBox::Critical,
      "error", "install failed!\nCannot ask for administrator rights: vl-no-such-elevation is not installed.",
      0},
@@ -182,6 +197,52 @@ TEST_F(UpgradeModeTest, AfterSuccessTheInstalledApplicationIsStartedAgain) {
     std::vector<std::string> pid = readLines(pidFile);
     ASSERT_FALSE(pid.empty());
     kill(std::stoi(pid[0]), SIGTERM);
+}
+
+// The waiting window's close button closes it; the installer runs on and its outcome is reported
+// as if the window had stayed.
+TEST_F(UpgradeModeTest, ClosingTheWaitingWindowStillReportsTheInstallersOutcome) {
+    FakeElevation elevation(folder);
+    const std::string gate = folder + "/gate";
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+    writeScript(package, "read line < '" + gate + "'\nexit 0");
+
+    bool closedWhileInstalling = false;
+    std::thread opener;
+    std::unique_ptr<QTimer> closer;
+    // Closes the waiting window once it is up, then lets the package end.
+    auto closeWindowThenOpenGate = [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* waiting = qobject_cast<MainWindow*>(window);
+            if (!waiting || !waiting->isVisible() || opener.joinable()) continue;
+            closer->stop();
+            closedWhileInstalling = !waiting->installerEnded() && waiting->close() && !waiting->isVisible();
+            opener = std::thread([gate] {
+                int writer = open(gate.c_str(), O_WRONLY); // waits for the package to open the gate
+                if (writer < 0) return;
+                EXPECT_EQ(write(writer, "go\n", 3), 3);
+                close(writer);
+            });
+        }
+    };
+    // The timer needs the application object: started at the first question whether the
+    // application runs, which comes once the object exists.
+    FakeApplication application;
+    application.onQuestion = [&] {
+        if (closer) return;
+        closer = std::make_unique<QTimer>();
+        QObject::connect(closer.get(), &QTimer::timeout, closeWindowThenOpenGate);
+        closer->start(10);
+    };
+
+    runUpgrade("english", application);
+    closer.reset();
+    if (opener.joinable()) opener.join();
+
+    EXPECT_TRUE(closedWhileInstalling);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("install succeed!"));
+    EXPECT_EQ(application.starts, 1);
 }
 
 } // namespace

@@ -119,35 +119,69 @@ TEST_F(WaitingWindow, ShowsChineseTextsWithTheChineseCatalogueAndSourcesWithoutO
     EXPECT_EQ(QObject::tr("tip"), QString::fromUtf8("提示"));
 }
 
+// A package that waits until the test opens its gate.
+class GatedPackage {
+public:
+    GatedPackage(const std::string& folder, const std::string& package, int exitCode)
+        : gate_(folder + "/gate") {
+        EXPECT_EQ(mkfifo(gate_.c_str(), 0600), 0);
+        writeScript(package, "read line < '" + gate_ + "'\nexit " + std::to_string(exitCode));
+    }
+    // Waits for the package to open the gate, then lets it end.
+    bool open() const {
+        int writer = ::open(gate_.c_str(), O_WRONLY);
+        if (writer < 0) return false;
+        const bool written = write(writer, "go\n", 3) == 3;
+        close(writer);
+        return written;
+    }
+
+private:
+    std::string gate_;
+};
+
 TEST_F(WaitingWindow, StaysOpenUntilTheInstallerHasEndedThenClosesItself) {
-    std::string gate = folder + "/gate";
-    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
-    writeScript(package, "read line < '" + gate + "'\nexit 0");
+    GatedPackage gated(folder, package, 0);
+    MainWindow window(package);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.installerEnded());
+
+    ASSERT_TRUE(gated.open());
+    ASSERT_TRUE(waitUntilClosed(window));
+    EXPECT_TRUE(window.installerEnded());
+    EXPECT_TRUE(window.getInstallResult());
+    EXPECT_EQ(window.getInstallText(), "");
+}
+
+// The close button closes the window; the installer, which cannot be stopped safely, runs on to its
+// end and its outcome is kept.
+TEST_F(WaitingWindow, ClosingItWhileTheInstallerRunsLetsTheInstallationFinish) {
+    GatedPackage gated(folder, package, 0);
     MainWindow window(package);
     window.show();
 
-    EXPECT_FALSE(window.close());
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_FALSE(window.getInstallResult());
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.installerEnded());
 
-    int writer = open(gate.c_str(), O_WRONLY); // waits for the package to open the gate
-    ASSERT_GE(writer, 0);
-    ASSERT_EQ(write(writer, "go\n", 3), 3);
-    close(writer);
-
-    ASSERT_TRUE(waitUntilClosed(window));
+    ASSERT_TRUE(gated.open());
+    QDeadlineTimer deadline(20000);
+    while (!window.installerEnded() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(window.installerEnded());
     EXPECT_TRUE(window.getInstallResult());
-    EXPECT_EQ(window.getInstallText(), "ExitCode=0");
+    EXPECT_FALSE(window.isVisible());
 }
 
-TEST_F(WaitingWindow, KeepsTheExitCodeOfAFailedInstallation) {
+TEST_F(WaitingWindow, KeepsTheExitCodeOfAFailedInstallationInWords) {
     writeScript(package, "exit 7");
     MainWindow window(package);
     window.show();
     ASSERT_TRUE(waitUntilClosed(window));
     EXPECT_FALSE(window.getInstallResult());
-    EXPECT_EQ(window.getInstallText(), "ExitCode=7");
+    EXPECT_EQ(window.getInstallText(), "The installer failed with exit code 7.");
 }
 
 } // namespace

@@ -15,6 +15,30 @@
         <source>Cannot ask for administrator rights: %1 is not installed.</source>
         <translation>无法获取管理员权限：未安装 %1。</translation>
     </message>
+    <message>
+        <source>The installer failed with exit code %1.</source>
+        <translation>安装程序运行失败，退出代码为 %1。</translation>
+    </message>
+    <message>
+        <source>The installer was stopped by signal %1.</source>
+        <translation>安装程序被信号 %1 终止。</translation>
+    </message>
+    <message>
+        <source>The installation package %1 was not found.</source>
+        <translation>找不到安装包 %1。</translation>
+    </message>
+    <message>
+        <source>The installation package %1 cannot be run.</source>
+        <translation>安装包 %1 无法运行。</translation>
+    </message>
+    <message>
+        <source>Administrator rights were not granted, so the installation did not start.</source>
+        <translation>未获得管理员权限，安装未开始。</translation>
+    </message>
+    <message>
+        <source>The installer could not be run to its end.</source>
+        <translation>安装程序未能运行完成。</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
