@@ -3,6 +3,7 @@
 
 #include "pix_image.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +32,9 @@ public:
 
     // Recognises the picture (its resolution taken as the page's, 200 dpi when it has none);
     // throws 0x3003 when that fails. The results stay in the engine until the next page.
-    void recognise(Pix* page);
+    // `stopRequested` (may be empty) is asked every few words; when it answers true the recognition
+    // ends there and 0x3004 is thrown.
+    void recognise(Pix* page, const std::function<bool()>& stopRequested = {});
     std::string text();
     std::vector<RecognisedWord> words();
 
