@@ -17,10 +17,7 @@ namespace {
 
 constexpr int kDefaultSchemeItem = 0;
 
-bool isOptionFormatAtStart(int format) {
-    return format == 0 || format == 6;
-}
-
+// Whether the compression option applies to the format, whether it was stored or chosen.
 bool isOptionFormat(int format) {
     return format == 0 || format == 6 || format == 7 || format == 8;
 }
@@ -52,7 +49,7 @@ Dialog_AquireInto::Dialog_AquireInto(QWidget* parent)
 
     updateExample();
     const int format = ui->cbox_format->currentIndex();
-    ui->btn_option->setEnabled(isOptionFormatAtStart(format));
+    ui->btn_option->setEnabled(isOptionFormat(format));
     ui->cbtn_multiFile->setEnabled(isMultiPageFormat(format));
     ui->radio_multiAll->setEnabled(ui->cbtn_multiFile->isChecked());
     ui->radio_multiCustom->setEnabled(ui->cbtn_multiFile->isChecked());

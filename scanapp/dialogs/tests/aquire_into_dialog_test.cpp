@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SchemeDialogEnabling,
                                          EnablingCase{10, true, true, false, false, false},
                                          EnablingCase{11, false, true, false, false, false}));
 
-TEST_F(SchemeDialog, AStoredPdfSchemeOpensWithTheOptionButtonDisabledAndAnEmptyFolderDisablesOk) {
+TEST_F(SchemeDialog, AStoredPdfSchemeOpensWithTheOptionButtonEnabledAndAnEmptyFolderDisablesOk) {
     AquireIntoScheme scheme;
     scheme.aquireIntoPath = QStringLiteral("/scans/");
     scheme.format = 7;
@@ -209,7 +209,7 @@ TEST_F(SchemeDialog, AStoredPdfSchemeOpensWithTheOptionButtonDisabledAndAnEmptyF
     setCurrentSchemeName(QStringLiteral("default scheme"));
     open();
     EXPECT_EQ(child<QComboBox>("cbox_format")->currentIndex(), 7);
-    EXPECT_FALSE(child<QPushButton>("btn_option")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>("btn_option")->isEnabled());
     child<QLineEdit>("lineEdit_directory")->clear();
     EXPECT_FALSE(child<QPushButton>("pushButton_okAndScan")->isEnabled());
 }
