@@ -172,8 +172,9 @@ void Dialog_AquireInto::on_btn_option_clicked() {
     settings.exec();
 }
 
-bool Dialog_AquireInto::askNewSchemeName(const QString& proposed, QString* name) {
+bool Dialog_AquireInto::askNewSchemeName(const QString& proposed, bool newScheme, QString* name) {
     Dialog_Input input;
+    if (newScheme) input.setForNewScheme();
     input.setText(proposed);
     if (input.exec() != QDialog::Accepted) return false;
     *name = input.getText();
@@ -209,7 +210,7 @@ QString Dialog_AquireInto::freeSchemeName() const {
 
 void Dialog_AquireInto::on_pbtn_foundScheme_clicked() {
     QString name;
-    if (!askNewSchemeName(freeSchemeName(), &name)) return;
+    if (!askNewSchemeName(freeSchemeName(), true, &name)) return;
     ui->comboBox_cfgScheme->addItem(name);
     appendSchemeName(name);
     saveScheme(name);
@@ -221,7 +222,7 @@ void Dialog_AquireInto::on_pbtn_foundScheme_clicked() {
 void Dialog_AquireInto::on_pbtn_changeName_clicked() {
     const QString oldName = ui->comboBox_cfgScheme->currentText();
     QString name;
-    if (!askNewSchemeName(oldName, &name)) return;
+    if (!askNewSchemeName(oldName, false, &name)) return;
     const int at = ui->comboBox_cfgScheme->findText(oldName, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (at > kDefaultSchemeItem) {
         ui->comboBox_cfgScheme->setItemText(at, name);

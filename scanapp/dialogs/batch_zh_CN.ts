@@ -426,6 +426,11 @@ Do you want to replace them?</source>
         <translation>配置方案重命名</translation>
     </message>
     <message>
+        <location filename="Dialog_Input.cpp"/>
+        <source>new configuration scheme name</source>
+        <translation>新建配置方案</translation>
+    </message>
+    <message>
         <location filename="Dialog_Input.cpp" line="26"/>
         <source>tips</source>
         <translation>提示</translation>

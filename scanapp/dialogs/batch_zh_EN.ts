@@ -426,6 +426,11 @@ Do you want to replace them?</translation>
         <translation>Rename configuration</translation>
     </message>
     <message>
+        <location filename="Dialog_Input.cpp"/>
+        <source>new configuration scheme name</source>
+        <translation>New configuration</translation>
+    </message>
+    <message>
         <location filename="Dialog_Input.cpp" line="26"/>
         <source>tips</source>
         <translation>Tips</translation>

@@ -446,3 +446,35 @@ TEST_F(SchemeDialog, EachLanguageKeepsItsOwnDefaultSchemeSection) {
 }
 
 } // namespace
+
+namespace {
+
+// The name box of "New" is titled for a new scheme, that of "Rename" for renaming, in both languages.
+TEST_F(SchemeDialog, TheNameBoxIsTitledForWhatTheButtonDoes) {
+    const struct {
+        const char* language;
+        const char* newTitle;
+        const char* renameTitle;
+    } cases[] = {{"zh_CN", "新建配置方案", "配置方案重命名"},
+                 {"zh_EN", "New configuration", "Rename configuration"}};
+    for (const auto& c : cases) {
+        Language language(QString::fromLatin1(c.language));
+        writeSchemes({"a"});
+        setCurrentSchemeName(QStringLiteral("a"));
+        open();
+        for (const char* button : {"pbtn_foundScheme", "pbtn_changeName"}) {
+            QString title;
+            ModalAnswerer answer = answerModal<Dialog_Input>([&title](Dialog_Input* input) {
+                title = input->windowTitle();
+                input->reject();
+            });
+            child<QPushButton>(button)->click();
+            EXPECT_TRUE(answer.done()) << button;
+            EXPECT_EQ(title, QString::fromUtf8(QByteArray(button) == "pbtn_foundScheme" ? c.newTitle
+                                                                                        : c.renameTitle))
+                << c.language << ' ' << button;
+        }
+    }
+}
+
+} // namespace
