@@ -17,10 +17,7 @@ namespace {
 
 constexpr int kDefaultSchemeItem = 0;
 
-bool isOptionFormatAtStart(int format) {
-    return format == 0 || format == 6;
-}
-
+// Whether the compression option applies to the format, whether it was stored or chosen.
 bool isOptionFormat(int format) {
     return format == 0 || format == 6 || format == 7 || format == 8;
 }
@@ -52,7 +49,7 @@ Dialog_AquireInto::Dialog_AquireInto(QWidget* parent)
 
     updateExample();
     const int format = ui->cbox_format->currentIndex();
-    ui->btn_option->setEnabled(isOptionFormatAtStart(format));
+    ui->btn_option->setEnabled(isOptionFormat(format));
     ui->cbtn_multiFile->setEnabled(isMultiPageFormat(format));
     ui->radio_multiAll->setEnabled(ui->cbtn_multiFile->isChecked());
     ui->radio_multiCustom->setEnabled(ui->cbtn_multiFile->isChecked());
@@ -175,8 +172,9 @@ void Dialog_AquireInto::on_btn_option_clicked() {
     settings.exec();
 }
 
-bool Dialog_AquireInto::askNewSchemeName(const QString& proposed, QString* name) {
+bool Dialog_AquireInto::askNewSchemeName(const QString& proposed, bool newScheme, QString* name) {
     Dialog_Input input;
+    if (newScheme) input.setForNewScheme();
     input.setText(proposed);
     if (input.exec() != QDialog::Accepted) return false;
     *name = input.getText();
@@ -212,7 +210,7 @@ QString Dialog_AquireInto::freeSchemeName() const {
 
 void Dialog_AquireInto::on_pbtn_foundScheme_clicked() {
     QString name;
-    if (!askNewSchemeName(freeSchemeName(), &name)) return;
+    if (!askNewSchemeName(freeSchemeName(), true, &name)) return;
     ui->comboBox_cfgScheme->addItem(name);
     appendSchemeName(name);
     saveScheme(name);
@@ -224,7 +222,7 @@ void Dialog_AquireInto::on_pbtn_foundScheme_clicked() {
 void Dialog_AquireInto::on_pbtn_changeName_clicked() {
     const QString oldName = ui->comboBox_cfgScheme->currentText();
     QString name;
-    if (!askNewSchemeName(oldName, &name)) return;
+    if (!askNewSchemeName(oldName, false, &name)) return;
     const int at = ui->comboBox_cfgScheme->findText(oldName, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (at > kDefaultSchemeItem) {
         ui->comboBox_cfgScheme->setItemText(at, name);

@@ -59,8 +59,9 @@ private:
     void updateExample();
     // The name "New" offers: one the dialog accepts and no scheme has.
     QString freeSchemeName() const;
-    // Asks for a scheme name starting from `proposed`; false when cancelled or refused (with a box).
-    bool askNewSchemeName(const QString& proposed, QString* name);
+    // Asks for a scheme name starting from `proposed`, in a box titled for a new scheme or for
+    // renaming one; false when cancelled or refused (with a box).
+    bool askNewSchemeName(const QString& proposed, bool newScheme, QString* name);
 
     std::unique_ptr<Ui::Dialog_AquireInto> ui;
 };

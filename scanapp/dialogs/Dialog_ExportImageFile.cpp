@@ -29,8 +29,9 @@ ExportJob makeJob(QString savePath, QString saveName, QString suffix, bool saveA
 
 void ExportImageFileThread(VLThread, void* param) {
     auto* dialog = static_cast<Dialog_ExportImageFile*>(param);
-    const int result = runExport(dialog->job, dialog->stop,
-                                 [dialog](int fileIndex) { emit dialog->updateProgress(fileIndex); });
+    const int result = runExport(
+        dialog->job, dialog->stop, [dialog](int fileIndex) { emit dialog->updateProgress(fileIndex); },
+        [dialog](int done, int pages) { emit dialog->recognitionProgress(done, pages); });
     emit dialog->finish(result);
 }
 
@@ -46,6 +47,8 @@ Dialog_ExportImageFile::Dialog_ExportImageFile(QString savePath, QString saveNam
     ui->progressBar->setValue(0);
     connect(this, &Dialog_ExportImageFile::updateProgress, this, &Dialog_ExportImageFile::on_updateProgress,
             Qt::QueuedConnection);
+    connect(this, &Dialog_ExportImageFile::recognitionProgress, this,
+            &Dialog_ExportImageFile::on_recognitionProgress, Qt::QueuedConnection);
     connect(this, &Dialog_ExportImageFile::finish, this, &Dialog_ExportImageFile::on_finish,
             Qt::QueuedConnection);
     if (VLBase_OpenThread(ExportImageFileThread, this, &worker) != 0) {
@@ -100,8 +103,17 @@ void Dialog_ExportImageFile::on_updateProgress(int fileIndex) {
     ui->progressBar->setValue(fileIndex);
 }
 
+void Dialog_ExportImageFile::on_recognitionProgress(int done, int pages) {
+    // The bar now counts the pages recognised, which take far longer than reading the files.
+    ui->progressBar->setRange(0, pages);
+    ui->progressBar->setValue(done);
+    //: the text on the progress bar while a document is recognised; %1 pages done of %2
+    ui->progressBar->setFormat(tr("Recognising text: %1 of %2 pages").arg(done).arg(pages));
+}
+
 void Dialog_ExportImageFile::on_pushButton_clicked() {
-    // The worker ends at the next page or file boundary; its finish closes the dialog.
+    // The worker ends at the next page or file boundary, or within the word being recognised; its
+    // finish closes the dialog.
     stop = true;
     ui->pushButton->setEnabled(false);
 }
@@ -120,6 +132,8 @@ void Dialog_ExportImageFile::on_finish(int result) {
         text = tr("export failed: ") + tr("the output would replace a file being exported");
     else if (result == kExportStoppedEmpty)
         text = tr("export failed: ") + tr("stopped before the first page");
+    else if (result == kExportStopped)
+        text = tr("export stopped, nothing was written");
     else
         text = tr("export failed: ") + errorText(result);
     close();

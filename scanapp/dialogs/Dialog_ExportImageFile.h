@@ -1,5 +1,6 @@
 // Progress of an export: starts the export worker on its own thread at once, shows which file it
-// reads, stops it on request and reports "export succeed" or "export failed: " with the reason.
+// reads (and, for a recognised document, how many pages are recognised), stops it on request and
+// reports "export succeed", that the export was stopped, or "export failed: " with the reason.
 #pragma once
 
 #include "ExportWorker.h"
@@ -36,10 +37,12 @@ public:
 
 signals:
     void updateProgress(int fileIndex);
+    void recognitionProgress(int done, int pages);
     void finish(int result);
 
 private slots:
     void on_updateProgress(int fileIndex);
+    void on_recognitionProgress(int done, int pages);
     void on_finish(int result);
     void on_pushButton_clicked();
 

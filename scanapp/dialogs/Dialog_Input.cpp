@@ -12,6 +12,10 @@ Dialog_Input::Dialog_Input(QWidget* parent) : QDialog(parent), ui(std::make_uniq
 
 Dialog_Input::~Dialog_Input() = default;
 
+void Dialog_Input::setForNewScheme() {
+    setWindowTitle(tr("new configuration scheme name"));
+}
+
 void Dialog_Input::setText(const QString& text) {
     ui->lineEdit->setText(text);
     ui->lineEdit->selectAll();

@@ -15,6 +15,8 @@ public:
     explicit Dialog_Input(QWidget* parent = nullptr);
     ~Dialog_Input() override;
 
+    // Titles the box for naming a new scheme; it opens titled for renaming one.
+    void setForNewScheme();
     // Puts the text into the edit, all of it selected.
     void setText(const QString& text);
     // The edit's text as typed.

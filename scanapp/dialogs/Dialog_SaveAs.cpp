@@ -20,8 +20,11 @@ namespace {
 constexpr const char* kSection = "saveAs";
 constexpr int kFirstOcrFilter = 10;
 
+// Whether the compression option applies to the filter's format; the same whether the filter was
+// preselected or chosen.
 bool isOptionFilter(int index) {
-    return index == 0 || index == 6 || index == 7 || index == 8;
+    const ExportFormat* format = outputFormatAt(index);
+    return format && (format->flags & kFormatHasOptions);
 }
 
 } // namespace
@@ -45,7 +48,7 @@ Dialog_SaveAs::Dialog_SaveAs(bool mode, QWidget* parent)
     // A recognition filter chosen last comes back as the first one (OCR->PDF).
     filterIndex = std::clamp(getCfgInt(kSection, "suffix", 0), 0, kFirstOcrFilter);
     ui->fileDialog->selectNameFilter(filters.at(filterIndex));
-    ui->btn_option->setEnabled(filterIndex == 0 || filterIndex == 6);
+    ui->btn_option->setEnabled(isOptionFilter(filterIndex));
     ui->cbox_subFolder->setChecked(getCfgBool(kSection, "subFolderByTime", false));
     ui->label_ocrType->hide();
     ui->comboBox_ocrType->hide();

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -28,6 +29,46 @@ constexpr uint32_t kTopDown = 1;
 using Reader = vl::ImgFmtReaderPtr;
 using Image = vl::ImagePtr;
 using OcrManager = vl::CPtr<VLImgProcOcrMgrRec, VLImgProc_DestroyOCRMgr>;
+
+// The image processing library's recognition manager.
+class LibraryRecognition : public DocumentRecognition {
+public:
+    explicit LibraryRecognition(VLImgProcOcrMgr manager) : manager_(manager) {}
+    int addPage(VLImage page) override { return VLImgProc_AddToImageOCRList(manager_.get(), page); }
+    int write(const std::string& path, const std::function<bool(int, int)>& report) override {
+        const int result = VLImgProc_ImageListOCRToFileWithProgress(
+            manager_.get(), 0, path.c_str(),
+            [](uint32_t done, uint32_t pages, void* context) {
+                const auto& asked = *static_cast<const std::function<bool(int, int)>*>(context);
+                return asked(int(done), int(pages)) ? 1 : 0;
+            },
+            const_cast<std::function<bool(int, int)>*>(&report));
+        return result == VLIMGPROC_OCR_STOPPED ? kExportStopped : result;
+    }
+
+private:
+    OcrManager manager_;
+};
+
+int makeLibraryRecognition(std::unique_ptr<DocumentRecognition>* made) {
+    VLImgProcOcrMgr raw = nullptr;
+    const int result = VLImgProc_CreateOCRMgr(0, &raw);
+    if (result != 0) return result;
+    *made = std::make_unique<LibraryRecognition>(raw);
+    return 0;
+}
+
+std::mutex recognitionFactoryLock;
+DocumentRecognitionFactory recognitionFactory; // guarded by recognitionFactoryLock; empty: the library's
+
+int makeRecognition(std::unique_ptr<DocumentRecognition>* made) {
+    DocumentRecognitionFactory factory;
+    {
+        std::lock_guard<std::mutex> lock(recognitionFactoryLock);
+        factory = recognitionFactory;
+    }
+    return factory ? factory(made) : makeLibraryRecognition(made);
+}
 
 std::string bytes(const QString& path) {
     return toLocal8BitString(path);
@@ -98,22 +139,28 @@ int writeTarget(const ExportJob& job, const QString& target, const FileWrite& wr
     return writeFileAs(target, job.replaceable.contains(target), write);
 }
 
+// The pages are gathered, then recognised page by page with the progress reported; a stop at any
+// point writes nothing, since a shorter document would still cost the recognition of its pages.
 int exportRecognised(const ExportJob& job, const QString& target, const std::atomic<bool>& stop,
-                     const std::function<void(int)>& progress) {
-    VLImgProcOcrMgr raw = nullptr;
-    int result = VLImgProc_CreateOCRMgr(0, &raw);
+                     const std::function<void(int)>& progress, const RecognitionProgress& recognised) {
+    std::unique_ptr<DocumentRecognition> recognition;
+    int result = makeRecognition(&recognition);
     if (result != 0) return result;
-    OcrManager manager(raw);
     int gathered = 0;
     result = forEachPage(
-        job, stop, progress,
-        [&manager](const Image& image) { return VLImgProc_AddToImageOCRList(manager.get(), image.get()); },
+        job, stop, progress, [&recognition](const Image& image) { return recognition->addPage(image.get()); },
         &gathered);
     if (result != 0) return result;
-    if (stop && gathered == 0) return kExportStoppedEmpty;
-    return writeTarget(job, target, [&manager](const std::string& path) {
-        return VLImgProc_ImageListOCRToFile(manager.get(), 0, path.c_str(), nullptr, nullptr);
-    });
+    if (stop) return gathered == 0 ? kExportStoppedEmpty : kExportStopped;
+    int reported = -1;
+    const auto report = [&](int done, int pages) {
+        // Asked every few words: the progress moves once per page.
+        if (done != reported && recognised) recognised(done, pages);
+        reported = done;
+        return stop.load();
+    };
+    return writeTarget(job, target,
+                       [&](const std::string& path) { return recognition->write(path, report); });
 }
 
 int exportGif(const ExportJob& job, const QString& target, const std::atomic<bool>& stop,
@@ -225,11 +272,18 @@ QStringList exportTargets(const ExportJob& job) {
     return targets;
 }
 
-int runExport(const ExportJob& job, const std::atomic<bool>& stop, const std::function<void(int)>& progress) {
+DocumentRecognitionFactory setDocumentRecognitionFactory(DocumentRecognitionFactory factory) {
+    std::lock_guard<std::mutex> lock(recognitionFactoryLock);
+    std::swap(recognitionFactory, factory);
+    return factory;
+}
+
+int runExport(const ExportJob& job, const std::atomic<bool>& stop, const std::function<void(int)>& progress,
+              const RecognitionProgress& recognised) {
     if (!job.saveAsMulti) return exportPageFiles(job, stop, progress);
     const QString target = job.savePath + job.saveName + job.suffix;
     if (isInputFrom(target, job.files, 0)) return kExportTargetIsInput;
-    if (job.ocr) return exportRecognised(job, target, stop, progress);
+    if (job.ocr) return exportRecognised(job, target, stop, progress, recognised);
     if (job.suffix.compare(QLatin1String(".gif"), Qt::CaseInsensitive) == 0)
         return exportGif(job, target, stop, progress);
     return exportMultiPage(job, target, stop, progress);

@@ -363,6 +363,17 @@ Page range will be &apos;Chosen Pages&apos;.</source>
         <translation>在第一页之前已停止</translation>
     </message>
     <message>
+        <location filename="Dialog_ExportImageFile.cpp"/>
+        <source>export stopped, nothing was written</source>
+        <translation>导出已停止，未写入任何文件</translation>
+    </message>
+    <message>
+        <location filename="Dialog_ExportImageFile.cpp"/>
+        <source>Recognising text: %1 of %2 pages</source>
+        <extracomment>the text on the progress bar while a document is recognised; %1 pages done of %2</extracomment>
+        <translation>正在识别文字：已完成 %1/%2 页</translation>
+    </message>
+    <message>
         <location filename="Dialog_ExportImageFile.cpp" line="93"/>
         <source>tip</source>
         <translation>提示</translation>
@@ -413,6 +424,11 @@ Do you want to replace them?</source>
         <location filename="Dialog_Input.cpp" line="10"/>
         <source>configuration scheme name change</source>
         <translation>配置方案重命名</translation>
+    </message>
+    <message>
+        <location filename="Dialog_Input.cpp"/>
+        <source>new configuration scheme name</source>
+        <translation>新建配置方案</translation>
     </message>
     <message>
         <location filename="Dialog_Input.cpp" line="26"/>

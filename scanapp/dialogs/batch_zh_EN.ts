@@ -363,6 +363,17 @@ Page range will be &apos;Chosen Pages&apos;.</translation>
         <translation>Stopped before the first page</translation>
     </message>
     <message>
+        <location filename="Dialog_ExportImageFile.cpp"/>
+        <source>export stopped, nothing was written</source>
+        <translation>Export stopped, nothing was written</translation>
+    </message>
+    <message>
+        <location filename="Dialog_ExportImageFile.cpp"/>
+        <source>Recognising text: %1 of %2 pages</source>
+        <extracomment>the text on the progress bar while a document is recognised; %1 pages done of %2</extracomment>
+        <translation>Recognising text: %1 of %2 pages</translation>
+    </message>
+    <message>
         <location filename="Dialog_ExportImageFile.cpp" line="93"/>
         <source>tip</source>
         <translation>Tip</translation>
@@ -413,6 +424,11 @@ Do you want to replace them?</translation>
         <location filename="Dialog_Input.cpp" line="10"/>
         <source>configuration scheme name change</source>
         <translation>Rename configuration</translation>
+    </message>
+    <message>
+        <location filename="Dialog_Input.cpp"/>
+        <source>new configuration scheme name</source>
+        <translation>New configuration</translation>
     </message>
     <message>
         <location filename="Dialog_Input.cpp" line="26"/>

@@ -7,7 +7,8 @@
 // code page (UTF-8).
 //
 // Results: 0 success, 3 a null or invalid argument, 2 memory exhausted, 0x3001 image processing
-// failed, 0x3002 text recognition cannot start, 0x3003 text recognition failed.
+// failed, 0x3002 text recognition cannot start, 0x3003 text recognition failed, 0x3004 text
+// recognition stopped by its caller.
 //
 // Threads: the image calls keep no state and may run on any thread at the same time. A recognition
 // manager belongs to one thread at a time.
@@ -32,7 +33,12 @@
 extern "C" {
 #endif
 
-enum { VLIMGPROC_PROCESS_FAILED = 0x3001, VLIMGPROC_OCR_INIT_FAILED = 0x3002, VLIMGPROC_OCR_FAILED = 0x3003 };
+enum {
+    VLIMGPROC_PROCESS_FAILED = 0x3001,
+    VLIMGPROC_OCR_INIT_FAILED = 0x3002,
+    VLIMGPROC_OCR_FAILED = 0x3003,
+    VLIMGPROC_OCR_STOPPED = 0x3004
+};
 
 /* Parameters of the automatic crop. */
 typedef struct VLImgProcAutoCropParam {
@@ -46,6 +52,11 @@ typedef struct VLImgProcAutoCropParam {
 } VLImgProcAutoCropParam;
 
 typedef struct VLImgProcOcrMgrRec* VLImgProcOcrMgr;
+
+/* Told how far the recognition of a document is: `done` of its `pages` are recognised. Called before
+   the first page, after every page and, while a page is recognised, every few words; on the thread
+   that recognises. A nonzero answer stops the recognition. */
+typedef int (*VLImgProcOcrProgress)(uint32_t done, uint32_t pages, void* context);
 
 /* Brightness (-255..255), contrast (-127..127) and gamma (0.01..5.00, above 1 brightens) through one
    lookup table per channel; alpha stays. dst is the source itself or an image of the source's size
@@ -95,6 +106,14 @@ VLIMGPROC_API int VLImgProc_AddToImageOCRList(VLImgProcOcrMgr manager, VLImage i
    pointers must be null. */
 VLIMGPROC_API int VLImgProc_ImageListOCRToFile(VLImgProcOcrMgr manager, uint32_t flags, const char* path,
                                                const void* reserved0, const void* reserved1);
+
+/* VLImgProc_ImageListOCRToFile telling `progress` (may be null) how far it is. When `progress` answers
+   nonzero the recognition ends within the word being read (or once the page's layout is found):
+   nothing is written, an existing file at
+   path stays as it was, the queue is emptied and the result is 0x3004. */
+VLIMGPROC_API int VLImgProc_ImageListOCRToFileWithProgress(VLImgProcOcrMgr manager, uint32_t flags,
+                                                           const char* path, VLImgProcOcrProgress progress,
+                                                           void* context);
 
 #ifdef __cplusplus
 }

@@ -15,6 +15,7 @@ enum ResultCode : int {
     kProcessFailed = 0x3001,
     kOcrInitFailed = 0x3002,
     kOcrFailed = 0x3003,
+    kOcrStopped = 0x3004,
 };
 
 class ProcessError : public std::runtime_error {

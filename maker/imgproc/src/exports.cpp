@@ -113,4 +113,21 @@ VLIMGPROC_API int VLImgProc_ImageListOCRToFile(VLImgProcOcrMgr manager, uint32_t
         kOcrFailed);
 }
 
+VLIMGPROC_API int VLImgProc_ImageListOCRToFileWithProgress(VLImgProcOcrMgr manager, uint32_t flags,
+                                                           const char* path, VLImgProcOcrProgress progress,
+                                                           void* context) {
+    if (!manager || flags != 0 || !path) return kInvalidArgument;
+    OcrProgress report;
+    if (progress)
+        report = [progress, context](size_t done, size_t pages) {
+            return progress(uint32_t(done), uint32_t(pages), context) != 0;
+        };
+    return guarded(
+        [&] {
+            manager->manager.writeQueue(path, report);
+            return kOk;
+        },
+        kOcrFailed);
+}
+
 } // extern "C"

@@ -4,6 +4,7 @@
 
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
 #include <algorithm>
@@ -48,12 +49,22 @@ OcrEngine::~OcrEngine() {
     api_->End();
 }
 
-void OcrEngine::recognise(PixPtr page) {
+void OcrEngine::recognise(PixPtr page, const std::function<bool()>& stopRequested) {
     const int dpi = pixGetYRes(page.get());
     api_->SetImage(page.get());
     page.reset();
     api_->SetSourceResolution(dpi > 0 ? dpi : kDefaultDpi);
-    if (api_->Recognize(nullptr) != 0) fail(kOcrFailed, "text recognition failed");
+    if (!stopRequested) {
+        if (api_->Recognize(nullptr) != 0) fail(kOcrFailed, "text recognition failed");
+        return;
+    }
+    // The engine asks its monitor's cancel function between words.
+    tesseract::ETEXT_DESC monitor;
+    monitor.cancel = [](void* asked, int) { return (*static_cast<const std::function<bool()>*>(asked))(); };
+    monitor.cancel_this = const_cast<std::function<bool()>*>(&stopRequested);
+    const int result = api_->Recognize(&monitor);
+    if (stopRequested()) fail(kOcrStopped, "text recognition stopped");
+    if (result != 0) fail(kOcrFailed, "text recognition failed");
 }
 
 std::string OcrEngine::text() {

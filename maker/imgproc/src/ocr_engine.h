@@ -3,6 +3,7 @@
 
 #include "pix_image.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,8 +33,9 @@ public:
     // Recognises the picture (its resolution taken as the page's, 200 dpi when it has none);
     // throws 0x3003 when that fails. The results stay in the engine until the next page. The engine
     // keeps a copy of its own, so the picture is freed before recognition starts: a large page is
-    // held once, not twice.
-    void recognise(PixPtr page);
+    // held once, not twice. `stopRequested` (may be empty) is asked every few words; when it answers
+    // true the recognition ends there and 0x3004 is thrown.
+    void recognise(PixPtr page, const std::function<bool()>& stopRequested = {});
     std::string text();
     std::vector<RecognisedWord> words();
 

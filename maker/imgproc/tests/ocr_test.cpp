@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <dirent.h>
+#include <functional>
 #include <memory>
+#include <utility>
 
 using namespace imgproc_test;
 
@@ -131,6 +133,101 @@ TEST_F(Recognition, APageListMakesOneDocumentWithItsPagesInOrder) {
     // The list was used up.
     EXPECT_EQ(VLImgProc_ImageListOCRToFile(ocr.get(), 0, path.c_str(), nullptr, nullptr), 0x3003);
 }
+
+// What a progress function saw, and when it asks to stop.
+struct ProgressLog {
+    std::vector<std::pair<uint32_t, uint32_t>> calls; // (done, pages) of every call
+    std::function<bool(uint32_t done, uint32_t pages, size_t call)> stopWhen;
+    size_t firstStop = 0; // the call that first asked to stop, counted from 1; 0 for none
+
+    static int report(uint32_t done, uint32_t pages, void* context) {
+        auto* log = static_cast<ProgressLog*>(context);
+        log->calls.emplace_back(done, pages);
+        const bool stop = log->stopWhen && log->stopWhen(done, pages, log->calls.size());
+        if (stop && log->firstStop == 0) log->firstStop = log->calls.size();
+        return stop ? 1 : 0;
+    }
+};
+
+std::vector<std::string> folderEntries(const std::string& folder) {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    std::vector<std::string> names;
+    while (dirent* entry = ::readdir(dir.get()))
+        if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+            names.push_back(entry->d_name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const char* const kLongPageText = "The first line of the page holds words\nThe second line holds more words\n"
+                                  "A third line ends the page";
+
+TEST_F(Recognition, ProgressCountsThePagesAsTheyAreRecognised) {
+    Manager ocr = manager();
+    ASSERT_TRUE(ocr);
+    for (int i = 0; i < 3; ++i) {
+        Image page = textPage(700, 200, kLongPageText);
+        ASSERT_EQ(VLImgProc_AddToImageOCRList(ocr.get(), page.get()), 0);
+    }
+    const std::string path = testFolder() + "counted.pdf";
+    ProgressLog log;
+    ASSERT_EQ(
+        VLImgProc_ImageListOCRToFileWithProgress(ocr.get(), 0, path.c_str(), &ProgressLog::report, &log), 0);
+    std::vector<uint32_t> done;
+    for (const auto& [pagesDone, pages] : log.calls) {
+        EXPECT_EQ(pages, 3u);
+        if (done.empty() || done.back() != pagesDone) done.push_back(pagesDone);
+    }
+    EXPECT_EQ(done, (std::vector<uint32_t>{0, 1, 2, 3}));
+    // Also asked within the pages, not only between them.
+    EXPECT_GT(log.calls.size(), 4u);
+    EXPECT_EQ(pdfPageTexts(path).size(), 3u);
+}
+
+struct StopCase {
+    const char* name;
+    std::function<bool(uint32_t done, uint32_t pages, size_t call)> stopWhen;
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RecognitionStop : public Recognition, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(RecognitionStop, WritesNothingAndLeavesTheUsersFile) {
+    Manager ocr = manager();
+    ASSERT_TRUE(ocr);
+    for (int i = 0; i < 3; ++i) {
+        Image page = textPage(700, 200, kLongPageText);
+        ASSERT_EQ(VLImgProc_AddToImageOCRList(ocr.get(), page.get()), 0);
+    }
+    const std::string folder = testFolder();
+    const std::string existing = folder + "report.pdf";
+    writeFile(existing, "the user's report");
+    ProgressLog log;
+    log.stopWhen = GetParam().stopWhen;
+    EXPECT_EQ(
+        VLImgProc_ImageListOCRToFileWithProgress(ocr.get(), 0, existing.c_str(), &ProgressLog::report, &log),
+        0x3004);
+    // Once told to stop it asks at most once more (to tell a stop from a failure): it went no further.
+    ASSERT_GT(log.firstStop, 0u);
+    EXPECT_LE(log.calls.size(), log.firstStop + 1);
+    EXPECT_EQ(readFile(existing), "the user's report");
+    EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"report.pdf"});
+    // The queue was used up.
+    EXPECT_EQ(VLImgProc_ImageListOCRToFile(ocr.get(), 0, existing.c_str(), nullptr, nullptr), 0x3003);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecognitionStop,
+    ::testing::Values(
+        StopCase{"BeforeTheFirstPage", [](uint32_t, uint32_t, size_t) { return true; }},
+        StopCase{"WithinTheFirstPage",
+                 [](uint32_t done, uint32_t, size_t call) { return done == 0 && call >= 3; }},
+        StopCase{"AfterTheSecondPage", [](uint32_t done, uint32_t, size_t) { return done >= 2; }},
+        StopCase{"AfterTheLastPage", [](uint32_t done, uint32_t pages, size_t) { return done == pages; }}),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Recognition, APageWithoutTextStillMakesADocumentInEveryFormat) {
     Manager ocr = manager();

@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SchemeDialogEnabling,
                                          EnablingCase{10, true, true, false, false, false},
                                          EnablingCase{11, false, true, false, false, false}));
 
-TEST_F(SchemeDialog, AStoredPdfSchemeOpensWithTheOptionButtonDisabledAndAnEmptyFolderDisablesOk) {
+TEST_F(SchemeDialog, AStoredPdfSchemeOpensWithTheOptionButtonEnabledAndAnEmptyFolderDisablesOk) {
     AquireIntoScheme scheme;
     scheme.aquireIntoPath = QStringLiteral("/scans/");
     scheme.format = 7;
@@ -209,7 +209,7 @@ TEST_F(SchemeDialog, AStoredPdfSchemeOpensWithTheOptionButtonDisabledAndAnEmptyF
     setCurrentSchemeName(QStringLiteral("default scheme"));
     open();
     EXPECT_EQ(child<QComboBox>("cbox_format")->currentIndex(), 7);
-    EXPECT_FALSE(child<QPushButton>("btn_option")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>("btn_option")->isEnabled());
     child<QLineEdit>("lineEdit_directory")->clear();
     EXPECT_FALSE(child<QPushButton>("pushButton_okAndScan")->isEnabled());
 }
@@ -443,6 +443,38 @@ TEST_F(SchemeDialog, EachLanguageKeepsItsOwnDefaultSchemeSection) {
         EXPECT_EQ(child<QLineEdit>("lineEdit_fileName")->text(), QString::fromLatin1(c.prefix)) << c.language;
     }
     EXPECT_EQ(getCfgString("默认配置方案", "namePrefix", QString()), QStringLiteral("cn"));
+}
+
+} // namespace
+
+namespace {
+
+// The name box of "New" is titled for a new scheme, that of "Rename" for renaming, in both languages.
+TEST_F(SchemeDialog, TheNameBoxIsTitledForWhatTheButtonDoes) {
+    const struct {
+        const char* language;
+        const char* newTitle;
+        const char* renameTitle;
+    } cases[] = {{"zh_CN", "新建配置方案", "配置方案重命名"},
+                 {"zh_EN", "New configuration", "Rename configuration"}};
+    for (const auto& c : cases) {
+        Language language(QString::fromLatin1(c.language));
+        writeSchemes({"a"});
+        setCurrentSchemeName(QStringLiteral("a"));
+        open();
+        for (const char* button : {"pbtn_foundScheme", "pbtn_changeName"}) {
+            QString title;
+            ModalAnswerer answer = answerModal<Dialog_Input>([&title](Dialog_Input* input) {
+                title = input->windowTitle();
+                input->reject();
+            });
+            child<QPushButton>(button)->click();
+            EXPECT_TRUE(answer.done()) << button;
+            EXPECT_EQ(title, QString::fromUtf8(QByteArray(button) == "pbtn_foundScheme" ? c.newTitle
+                                                                                        : c.renameTitle))
+                << c.language << ' ' << button;
+        }
+    }
 }
 
 } // namespace

@@ -18,8 +18,10 @@
 #include "Dialog_WriteSettings.h"
 #include "Dialog_upgrade.h"
 #include "EmbeddedFileDialog.h"
+#include "ExportWorker.h"
 #include "FakeUserPrompts.h"
 #include "ScreenGrab.h"
+#include "shared/ConfigAccess.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,6 +29,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -86,6 +89,51 @@ void shootMessage(QWidget* parent, UserPrompts& fake, QMessageBox::Icon icon, co
     setUserPrompts(&fake);
 }
 
+// A recognition that takes its time: the first pages a moment each, the last one until it is stopped.
+class SlowRecognition : public DocumentRecognition {
+public:
+    int addPage(VLImage) override {
+        ++pages_;
+        return 0;
+    }
+    int write(const std::string&, const std::function<bool(int, int)>& report) override {
+        for (int page = 0; page < pages_; ++page) {
+            for (int tick = 0; page + 1 == pages_ || tick < 20; ++tick) {
+                if (report(page, pages_)) return kExportStopped;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        return 0;
+    }
+
+private:
+    int pages_ = 0;
+};
+
+// The export into one recognised document while its pages are recognised, and the message once it
+// was stopped.
+int shootStoppedRecognition(const QString& folder, const QString& suffix, const QStringList& pages,
+                            const QString& out) {
+    setDocumentRecognitionFactory([](std::unique_ptr<DocumentRecognition>* made) {
+        *made = std::make_unique<SlowRecognition>();
+        return 0;
+    });
+    Dialog_ExportImageFile progress(out, QStringLiteral("report"), QStringLiteral(".pdf"), true, 80, 1, 1, 80,
+                                    true, pages);
+    progress.show();
+    auto* bar = progress.findChild<QProgressBar*>(QStringLiteral("progressBar"));
+    while (!(bar->maximum() == pages.size() && bar->value() == pages.size() - 1))
+        settle(50);
+    settle(600);
+    saveScreenshot(&progress, folder + QStringLiteral("export-recognising") + suffix);
+    shootNextQuestion(folder + QStringLiteral("export-stopped") + suffix);
+    progress.findChild<QPushButton*>(QStringLiteral("pushButton"))->click();
+    while (progress.isVisible() || QApplication::activeModalWidget())
+        settle(50);
+    setDocumentRecognitionFactory({});
+    return 0;
+}
+
 // The questions asked before files of the user's are replaced: save-as and export.
 int shootQuestions(const QString& folder, const QString& suffix) {
     QTemporaryDir files;
@@ -117,7 +165,7 @@ int shootQuestions(const QString& folder, const QString& suffix) {
     shootNextQuestion(folder + QStringLiteral("question-export") + suffix);
     Dialog_ExportImageFile::askReplacing(nullptr, out, QStringLiteral("scan"), QStringLiteral(".jpg"), false,
                                          pages, &replaceable);
-    return 0;
+    return shootStoppedRecognition(folder, suffix, pages, out);
 }
 
 } // namespace
@@ -144,6 +192,10 @@ int main(int argc, char** argv) {
     Dialog_Input input;
     input.setText(QStringLiteral("office"));
     shoot(input, folder + QStringLiteral("input") + suffix);
+    Dialog_Input newScheme;
+    newScheme.setForNewScheme();
+    newScheme.setText(QStringLiteral("office"));
+    shoot(newScheme, folder + QStringLiteral("input-new-scheme") + suffix);
     Dialog_InsertIndex insertIndex;
     shoot(insertIndex, folder + QStringLiteral("insert-index") + suffix);
     Dialog_SaveMessageBox saveMessage;
@@ -158,6 +210,15 @@ int main(int argc, char** argv) {
     Dialog_Export exportDialog(10, {2, 4});
     exportDialog.embeddedFileDialog()->setDirectory(QDir::tempPath());
     shoot(exportDialog, folder + QStringLiteral("export") + suffix);
+    // Opened on PDF, which offers the compression option as when it is chosen.
+    setCfgInt("saveAs", "suffix", 7);
+    setCfgInt("export", "suffix", 7);
+    Dialog_SaveAs saveAsPdf(true);
+    saveAsPdf.setDirectory(QDir::tempPath());
+    shoot(saveAsPdf, folder + QStringLiteral("save-as-pdf") + suffix);
+    Dialog_Export exportPdf(10, {2, 4});
+    exportPdf.embeddedFileDialog()->setDirectory(QDir::tempPath());
+    shoot(exportPdf, folder + QStringLiteral("export-pdf") + suffix);
     Dialog_ExportImageFile progress(
         QDir::tempPath() + QLatin1Char('/'), QStringLiteral("shot"), QStringLiteral(".jpg"), false, 80, 1, 1,
         80, false, {QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png")});

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <poppler-document.h>
@@ -21,9 +22,12 @@
 #include <zip.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -158,7 +162,13 @@ TEST_F(ExportWorker, RecognisedPdfOfAPage) {
     const QString page = QStringLiteral(VL_SOURCE_DIR "/data/pages/page1-letter.pbm");
     ExportJob recognised = job(QStringLiteral(".pdf"), true, {page});
     recognised.ocr = true;
-    EXPECT_EQ(run(recognised), 0);
+    std::atomic<bool> stop{false};
+    std::vector<std::pair<int, int>> recognisedPages;
+    EXPECT_EQ(runExport(
+                  recognised, stop, [](int) {},
+                  [&](int done, int pages) { recognisedPages.emplace_back(done, pages); }),
+              0);
+    EXPECT_EQ(recognisedPages, (std::vector<std::pair<int, int>>{{0, 1}, {1, 1}}));
     QFile pdf(out + QStringLiteral("scan.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     const QByteArray bytes = pdf.readAll();
@@ -331,6 +341,38 @@ TEST_F(ExportWorker, AFailedMultiPageExportLeavesTheTargetAsItWas) {
     }
 }
 
+TEST_F(ExportWorker, AStoppedRecognisedDocumentIsNotWritten) {
+    ::setenv("VLIMGPROC_OCR_LANGUAGES", "eng", 1);
+    const QByteArray report("%PDF- the user's own report");
+    const QString target = out + QStringLiteral("scan.pdf");
+    plant(target, report);
+    ExportJob recognised = job(QStringLiteral(".pdf"), true,
+                               {writeFile(in("a.png"), {{64, 64}}), writeFile(in("b.png"), {{64, 64}})});
+    recognised.ocr = true;
+    recognised.replaceable = QStringList{target}; // the user agreed to replace it
+    {
+        // Stopped while the pages are read: what was read is not recognised.
+        std::atomic<bool> stop{false};
+        EXPECT_EQ(runExport(recognised, stop, [&stop](int file) { stop = file == 1; }), kExportStopped);
+    }
+    {
+        // Stopped as the recognition reports its start: the library is told and writes nothing.
+        std::atomic<bool> stop{false};
+        std::vector<std::pair<int, int>> seen;
+        EXPECT_EQ(runExport(
+                      recognised, stop, [](int) {},
+                      [&](int done, int pages) {
+                          seen.emplace_back(done, pages);
+                          stop = true;
+                      }),
+                  kExportStopped);
+        EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{0, 2}}));
+    }
+    ::unsetenv("VLIMGPROC_OCR_LANGUAGES");
+    EXPECT_EQ(bytesOf(target), report);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"scan.pdf"});
+}
+
 TEST_F(ExportWorker, AFileThatAppearsAfterTheQuestionIsNeverReplaced) {
     const QStringList files{writeFile(in("a.png"), {{16, 16}}), writeFile(in("b.png"), {{17, 16}})};
     plant(out + QStringLiteral("scan002.jpg"), "came meanwhile");
@@ -430,6 +472,80 @@ TEST_F(ExportProgressDialog, AnUnwritableTargetIsReportedAsInsufficientAccessRig
         ASSERT_TRUE(waitFor([&] { return !prompts.shown.empty(); }));
         EXPECT_EQ(prompts.shownTexts(), QStringList{"export failed: Insufficient access rights"})
             << target.toStdString();
+    }
+}
+
+// A stand-in for the text recognition that is slow: each page takes a moment and the last one half a
+// minute, asking whether to stop every few milliseconds as the library does between words. Like the
+// library it replaces its target only with a complete document.
+class SlowRecognition : public DocumentRecognition {
+public:
+    int addPage(VLImage) override {
+        ++pages_;
+        return 0;
+    }
+    int write(const std::string& path, const std::function<bool(int, int)>& report) override {
+        QSaveFile document(QString::fromStdString(path));
+        if (!document.open(QIODevice::WriteOnly)) return 1;
+        for (int page = 0; page < pages_; ++page) {
+            using namespace std::chrono_literals;
+            const auto until =
+                std::chrono::steady_clock::now() + (page + 1 < pages_ ? std::chrono::milliseconds(50) : 30s);
+            while (std::chrono::steady_clock::now() < until) {
+                if (report(page, pages_)) return kExportStopped;
+                std::this_thread::sleep_for(5ms);
+            }
+            document.write("recognised page\n");
+        }
+        if (report(pages_, pages_)) return kExportStopped;
+        return document.commit() ? 0 : 1;
+    }
+
+private:
+    int pages_ = 0;
+};
+
+// Puts the slow stand-in in place for the life of the object.
+class SlowRecognitionInPlace {
+public:
+    SlowRecognitionInPlace()
+        : previous_(setDocumentRecognitionFactory([](std::unique_ptr<DocumentRecognition>* made) {
+              *made = std::make_unique<SlowRecognition>();
+              return 0;
+          })) {}
+    ~SlowRecognitionInPlace() { setDocumentRecognitionFactory(previous_); }
+
+private:
+    DocumentRecognitionFactory previous_;
+};
+
+TEST_F(ExportProgressDialog, StopEndsTheRecognitionAndWritesNothing) {
+    SlowRecognitionInPlace slow;
+    const QStringList files{writeFile(in("a.tif"), {{16, 16}, {17, 16}}), writeFile(in("b.png"), {{18, 16}})};
+    const QString target = out + QStringLiteral("scan.pdf");
+    const QByteArray report("%PDF- the user's own report");
+    // The user's file at that name, which they agreed to replace; and no file there.
+    for (const bool planted : {true, false}) {
+        prompts.shown.clear();
+        if (planted) plant(target, report);
+        Dialog_ExportImageFile dialog(out, QStringLiteral("scan"), QStringLiteral(".pdf"), true, 80, 1, 1, 80,
+                                      true, files, nullptr, planted ? QStringList{target} : QStringList());
+        dialog.show();
+        // The bar counts the recognised pages: two of three are done while the last one takes long.
+        auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
+        ASSERT_TRUE(waitFor([&] { return bar->maximum() == 3 && bar->value() == 2; })) << planted;
+        EXPECT_EQ(bar->text(), QStringLiteral("Recognising text: 2 of 3 pages"));
+        dialog.findChild<QPushButton*>(QStringLiteral("pushButton"))->click();
+        // Far sooner than the half minute the page would take.
+        ASSERT_TRUE(waitFor([&] { return !prompts.shown.empty(); })) << planted;
+        EXPECT_EQ(prompts.shownTexts(), QStringList{"export stopped, nothing was written"});
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden),
+                  planted ? QStringList{"scan.pdf"} : QStringList());
+        if (planted) {
+            EXPECT_EQ(bytesOf(target), report);
+        }
+        QFile::remove(target);
     }
 }
 

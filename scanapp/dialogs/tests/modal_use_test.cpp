@@ -1,6 +1,8 @@
 // The dialogs as the main window runs them: modally, answered through their own widgets.
 #include "DialogTestSupport.h"
 #include "Dialog_AquireInto.h"
+#include "shared/AquireIntoScheme.h"
+#include "shared/SchemeList.h"
 #include "Dialog_Export.h"
 #include "Dialog_SaveAs.h"
 #include "Dialog_WriteSettings.h"
@@ -107,5 +109,76 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(OptionCase{"batch", 6, true, false}, OptionCase{"batch", 7, false, true},
                     OptionCase{"saveAs", 0, false, true}, OptionCase{"saveAs", 6, true, false},
                     OptionCase{"export", 8, false, true}, OptionCase{"export", 6, true, false}));
+
+// "Compression Option" is offered for a format or not, the same whether the dialog opened on that
+// format (stored from the last use) or the user chose it from the list.
+struct OptionStateRow {
+    int format;
+    bool offered;
+};
+
+// The formats of the save-as and export lists; the batch list is the same without the last (RTF).
+const OptionStateRow kOptionStates[] = {
+    {0, true}, {1, false}, {2, false}, {3, false},  {4, false},  {5, false},  {6, true},
+    {7, true}, {8, true},  {9, false}, {10, false}, {11, false}, {12, false},
+};
+
+class CompressionOptionState : public ModalUse, public testing::WithParamInterface<const char*> {
+protected:
+    // The dialog of this test's kind, opened on the stored format.
+    std::unique_ptr<QDialog> openOn(int stored) {
+        const QByteArray kind(GetParam());
+        std::unique_ptr<QDialog> dialog;
+        if (kind == "batch") {
+            AquireIntoScheme scheme;
+            scheme.aquireIntoPath = folder.path() + QLatin1Char('/');
+            scheme.format = stored;
+            writeAquireIntoScheme(QStringLiteral("default scheme"), scheme);
+            setCurrentSchemeName(QStringLiteral("default scheme"));
+            dialog = std::make_unique<Dialog_AquireInto>();
+        } else if (kind == "saveAs") {
+            setCfgInt("saveAs", "suffix", stored);
+            dialog = std::make_unique<Dialog_SaveAs>(true);
+        } else {
+            setCfgInt("export", "suffix", stored);
+            dialog = std::make_unique<Dialog_Export>(1, std::vector<int>{0});
+        }
+        dialog->show();
+        return dialog;
+    }
+    void choose(QDialog* dialog, int format) {
+        if (auto* batch = qobject_cast<Dialog_AquireInto*>(dialog))
+            batch->findChild<QComboBox*>(QStringLiteral("cbox_format"))->setCurrentIndex(format);
+        else if (auto* saveAs = qobject_cast<Dialog_SaveAs*>(dialog))
+            chooseFilter(saveAs->fileDialog(), format);
+        else
+            chooseFilter(static_cast<Dialog_Export*>(dialog)->embeddedFileDialog(), format);
+    }
+    static bool offered(QDialog* dialog) {
+        return dialog->findChild<QPushButton*>(QStringLiteral("btn_option"))->isEnabled();
+    }
+    int formats() const { return QByteArray(GetParam()) == "batch" ? 12 : 13; }
+    // Save as keeps no recognition format but the first: it opens on OCR->PDF for the others.
+    bool opensOn(int format) const { return !(QByteArray(GetParam()) == "saveAs" && format > 10); }
+};
+
+TEST_P(CompressionOptionState, IsOneStatePerFormatWhetherPreselectedOrChosen) {
+    for (const OptionStateRow& row : kOptionStates) {
+        if (row.format >= formats()) continue;
+        if (opensOn(row.format)) {
+            std::unique_ptr<QDialog> preselected = openOn(row.format);
+            EXPECT_EQ(offered(preselected.get()), row.offered) << "opened on format " << row.format;
+        }
+        // Chosen after opening on a format of the other state, so the choice has to change it.
+        std::unique_ptr<QDialog> chosen = openOn(row.offered ? 1 : 0);
+        choose(chosen.get(), row.format);
+        EXPECT_EQ(offered(chosen.get()), row.offered) << "format " << row.format << " chosen";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, CompressionOptionState, testing::Values("saveAs", "export", "batch"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 } // namespace

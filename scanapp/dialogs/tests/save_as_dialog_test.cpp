@@ -135,11 +135,11 @@ TEST_F(SaveAsFilters, ARecognitionFilterComesBackAsOcrPdfAndSaveModeOffersTwelve
     EXPECT_EQ(saveAs.fileDialog()->nameFilters().size(), 13);
 }
 
-TEST_F(SaveAsFilters, OptionButtonIsOffWhenOpenedOnPdfAndOnOnceChosen) {
+TEST_F(SaveAsFilters, OptionButtonFollowsTheFilterWhetherOpenedOnItOrChosen) {
     const struct {
         int stored;
         bool atOpening;
-    } cases[] = {{0, true}, {6, true}, {7, false}, {8, false}, {2, false}, {-4, true}};
+    } cases[] = {{0, true}, {6, true}, {7, true}, {8, true}, {2, false}, {-4, true}};
     for (const auto& c : cases) {
         setCfgInt("saveAs", "suffix", c.stored);
         Dialog_SaveAs dialog(true);
