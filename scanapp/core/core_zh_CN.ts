@@ -97,6 +97,11 @@
     </message>
     <message>
         <location filename="SaveRules.cpp"/>
+        <source>File name too long</source>
+        <translation>文件名过长</translation>
+    </message>
+    <message>
+        <location filename="SaveRules.cpp"/>
         <source>A file of that name already exists</source>
         <translation>同名文件已存在</translation>
     </message>

@@ -97,6 +97,11 @@
     </message>
     <message>
         <location filename="SaveRules.cpp"/>
+        <source>File name too long</source>
+        <translation>File name too long</translation>
+    </message>
+    <message>
+        <location filename="SaveRules.cpp"/>
         <source>A file of that name already exists</source>
         <translation>A file of that name already exists</translation>
     </message>
