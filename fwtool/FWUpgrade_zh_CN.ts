@@ -385,5 +385,24 @@
         <source>firmware file mismatch, continue?</source>
         <translation>固件文件与设备不匹配，是否继续？</translation>
     </message>
+    <message>
+        <extracomment>%1 is the chosen file's path</extracomment>
+        <source>The test paper could not be written to %1.</source>
+        <translation>无法将测试纸写入 %1。</translation>
+    </message>
+</context>
+<context>
+    <name>SaveFileChoice</name>
+    <message>
+        <extracomment>%1 is the file's path</extracomment>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 已存在。
+要替换它吗？</translation>
+    </message>
+    <message>
+        <source>Replace file</source>
+        <translation>替换文件</translation>
+    </message>
 </context>
 </TS>

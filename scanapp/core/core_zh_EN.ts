@@ -115,4 +115,18 @@
         <translation>%1 scanned pages could not be saved: %2</translation>
     </message>
 </context>
+<context>
+    <name>SaveFileChoice</name>
+    <message>
+        <extracomment>%1 is the file's path</extracomment>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 already exists.
+Do you want to replace it?</translation>
+    </message>
+    <message>
+        <source>Replace file</source>
+        <translation>Replace file</translation>
+    </message>
+</context>
 </TS>
