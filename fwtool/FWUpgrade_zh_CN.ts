@@ -420,5 +420,24 @@
         <source>Write the firmware file %1 into %2? Do not unplug the device until the write has ended.</source>
         <translation>确定将固件文件 %1 写入设备 %2 吗？写入完成前请勿拔除USB设备！</translation>
     </message>
+    <message>
+        <extracomment>%1 is the chosen file's path</extracomment>
+        <source>The test paper could not be written to %1.</source>
+        <translation>无法将测试纸写入 %1。</translation>
+    </message>
+</context>
+<context>
+    <name>SaveFileChoice</name>
+    <message>
+        <extracomment>%1 is the file's path</extracomment>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 已存在。
+要替换它吗？</translation>
+    </message>
+    <message>
+        <source>Replace file</source>
+        <translation>替换文件</translation>
+    </message>
 </context>
 </TS>

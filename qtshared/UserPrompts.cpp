@@ -115,7 +115,8 @@ public:
     }
     QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
                          const QString& filter) override {
-        return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+        return QFileDialog::getSaveFileName(parent, caption, folder, filter, nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
     }
     QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) override {
         return QFileDialog::getExistingDirectory(parent, caption, folder);

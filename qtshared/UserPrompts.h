@@ -38,6 +38,8 @@ public:
                                  const QString& filter) = 0;
     virtual QStringList openFileNames(QWidget* parent, const QString& caption, const QString& folder,
                                       const QString& filter) = 0;
+    // Does not ask about an existing file: the name may still change (a suffix added), so the caller
+    // asks about the final one (SaveFileChoice.h).
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
                                  const QString& filter) = 0;
     virtual QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) = 0;

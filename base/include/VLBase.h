@@ -35,8 +35,9 @@ enum {
     VL_FILE_NOT_EXIST = 9,
     VL_LIBRARY_LOAD_FAILED = 10,
     VL_FILE_DATA_ERROR = 11,
-    VL_DISK_FULL = 12, /* no space left on the disk, or the user's quota used up */
-    VL_SERVER_UNREACHABLE = 13 /* a server could not be reached or did not answer within the time limit */
+    VL_DISK_FULL = 12,         /* no space left on the disk, or the user's quota used up */
+    VL_NAME_TOO_LONG = 13,     /* a file or folder name longer than the file system allows */
+    VL_SERVER_UNREACHABLE = 14 /* a server could not be reached or did not answer within the time limit */
 };
 
 /* ---- Images (record, creation, conversion, transforms, DIBs and bitmaps) ---- */

@@ -91,6 +91,7 @@ extern "C" VLBASE_API int VLBase_CreateDir(const char* path) {
         unsigned int code =
             error ? static_cast<unsigned int>(error.value()) : static_cast<unsigned int>(ENOTDIR);
         VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "VLBase_CreateDir: mkdir fail, %s errno=%u", path, code);
+        if (code == ENAMETOOLONG) return VL_NAME_TOO_LONG;
         return code == ENOSPC || code == EDQUOT ? VL_DISK_FULL : VL_ACCESS_DENIED;
     });
 }

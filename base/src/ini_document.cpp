@@ -5,35 +5,36 @@
 namespace vl::base {
 namespace {
 
-// Splits the bytes into the pieces a line reader with a 2048-byte buffer sees: each piece ends after
-// a line feed or after 2047 bytes. A CR LF pair counts as one line end; a lone CR stays a byte.
-std::vector<std::string> readPieces(std::string_view bytes) {
-    std::vector<std::string> pieces;
-    std::string piece;
+// Splits the bytes into lines, each ending after its line feed and read whole however long, so a long
+// value (a deep folder path) survives a rewrite. A CR LF pair counts as one line end; a lone CR
+// stays a byte.
+std::vector<std::string> readLines(std::string_view bytes) {
+    std::vector<std::string> lines;
+    std::string line;
     for (size_t i = 0; i < bytes.size(); ++i) {
         char c = bytes[i];
         if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-        piece += c;
-        if (c == '\n' || piece.size() == IniDocument::kLinePieceBytes) {
-            pieces.push_back(std::move(piece));
-            piece.clear();
+        line += c;
+        if (c == '\n') {
+            lines.push_back(std::move(line));
+            line.clear();
         }
     }
-    if (!piece.empty()) pieces.push_back(std::move(piece));
-    return pieces;
+    if (!line.empty()) lines.push_back(std::move(line));
+    return lines;
 }
 
-// A piece is handled as a C string: it ends at its first NUL byte.
-std::string_view asCString(const std::string& piece) {
-    return std::string_view(piece.c_str());
+// A line is handled as a C string: it ends at its first NUL byte.
+std::string_view asCString(const std::string& line) {
+    return std::string_view(line.c_str());
 }
 
 } // namespace
 
 IniDocument IniDocument::parse(std::string_view bytes) {
     IniDocument document;
-    for (const std::string& piece : readPieces(bytes)) {
-        std::string_view line = asCString(piece);
+    for (const std::string& whole : readLines(bytes)) {
+        std::string_view line = asCString(whole);
         if (line.empty() || line[0] == ';' || line[0] == '\r' || line[0] == '\n') continue;
         line = line.substr(0, line.find_first_of("\r\n"));
         if (line[0] == '[') {

@@ -20,9 +20,6 @@ struct IniSection {
 
 class IniDocument {
 public:
-    // Lines are read in pieces of at most this many bytes, each piece counting as a line.
-    static constexpr size_t kLinePieceBytes = 2047;
-
     static IniDocument parse(std::string_view bytes);
     // The file content: section lines and key=value lines, each ended by CR LF.
     std::string serialize() const;

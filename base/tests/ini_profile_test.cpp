@@ -181,12 +181,25 @@ TEST_P(IniProfileLookup, AnswersValueOrDefaultAndNeverWrites) {
 INSTANTIATE_TEST_SUITE_P(Cases, IniProfileLookup, ::testing::ValuesIn(kLookupCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(IniProfileFile, LongPhysicalLineIsReadInPiecesOf2047Bytes) {
-    prepare(("[s]\n" + std::string(2047, 'a') + std::string(953, 'b') + "\n").c_str());
-    EXPECT_EQ(VLBase_SearchProfileConfig(path_.c_str(), "s", std::string(2047, 'a').c_str()), VL_OK);
-    EXPECT_EQ(VLBase_SearchProfileConfig(path_.c_str(), "s", std::string(953, 'b').c_str()), VL_OK);
-    ASSERT_EQ(VLBase_SetProfileString(path_.c_str(), "s", "k", "v"), VL_OK);
-    EXPECT_EQ(after(), "[s]\r\n" + std::string(2047, 'a') + "=\r\n" + std::string(953, 'b') + "=\r\nk=v\r\n");
+// A value far beyond any line buffer (a deep batch folder path) is one line: read whole, kept whole
+// when another key changes, and a line without '=' of that length stays one key.
+TEST_F(IniProfileFile, LongLinesAreReadAndRewrittenWhole) {
+    const std::string folder = "/home/u/" + std::string(2985, 'd') + "/";
+    const std::string lone(3000, 'k');
+    const std::string before =
+        "[AquireInto]\r\nfolder=" + folder + "\r\n" + lone + "\r\n[global]\r\nlanguage=english\r\n";
+    prepare(before.c_str());
+
+    std::vector<char> buffer(4096, '\0');
+    ASSERT_EQ(VLBase_GetProfileString(path_.c_str(), "AquireInto", "folder", "", buffer.data(),
+                                      unsigned(buffer.size())),
+              VL_OK);
+    EXPECT_EQ(std::string(buffer.data()), folder);
+    EXPECT_EQ(VLBase_SearchProfileConfig(path_.c_str(), "AquireInto", lone.c_str()), VL_OK);
+
+    ASSERT_EQ(VLBase_SetProfileString(path_.c_str(), "global", "language", "chinese"), VL_OK);
+    EXPECT_EQ(after(),
+              "[AquireInto]\r\nfolder=" + folder + "\r\n" + lone + "=\r\n[global]\r\nlanguage=chinese\r\n");
 }
 
 TEST_F(IniProfileFile, MissingFileGivesDefaultWithNotExistAndIsNotCreated) {

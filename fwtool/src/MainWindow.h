@@ -78,7 +78,7 @@ private:
     QString readDeviceText(unsigned code);
     QString speedModeText();
     void applyScanSettings();
-    bool exportTestPaper(const QString& path);
+    bool exportTestPaper(const QString& path, bool replace);
     // Downloads the chosen version and writes it; the write's outcome text, empty when nothing was
     // written.
     QString downloadAndWriteFirmware();

@@ -2,12 +2,14 @@
 #include "MainWindow.h"
 
 #include "DeviceReadings.h"
+#include "SaveFileChoice.h"
 #include "UserPrompts.h"
 #include "ui_MainWindow.h"
 
+#include <atomic_file.h>
+
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstring>
 #include <optional>
@@ -171,20 +173,25 @@ void MainWindow::on_pushButton_setDistortion_clicked() {
 }
 
 void MainWindow::on_pushButton_exportTestPaper_clicked() {
-    const QString path = userPrompts().saveFileName(this, tr("Export special test paper"),
-                                                    QStringLiteral("."), tr("jpg(*.jpg)"));
-    if (path.isEmpty()) return;
-    exportTestPaper(path);
+    const SaveFileChoice choice =
+        chooseSaveFile(this, tr("Export special test paper"), QStringLiteral("."), tr("jpg(*.jpg)"));
+    if (choice.path.isEmpty()) return;
+    if (exportTestPaper(choice.path, choice.replaces)) return;
+    //: %1 is the chosen file's path
+    userPrompts().inform(
+        this, QMessageBox::Warning, tr("Prompt"),
+        tr("The test paper could not be written to %1.").arg(QDir::toNativeSeparators(choice.path)));
 }
 
 // The embedded picture is read-only; its copy is a normal file (0666 less the umask), written
-// beside its name and renamed over it. An existing file is kept.
-bool MainWindow::exportTestPaper(const QString& path) {
-    if (QFileInfo::exists(path)) return false;
+// beside its name and then renamed over the file the user agreed to replace, or given a free name
+// only while no file has it.
+bool MainWindow::exportTestPaper(const QString& path, bool replace) {
     QFile picture(QString::fromLatin1(kTestPaperResource));
     if (!picture.open(QIODevice::ReadOnly)) return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(picture.readAll());
-    return file.commit();
+    const QByteArray bytes = picture.readAll();
+    if (bytes.isEmpty()) return false;
+    vl::AtomicFile file(QFile::encodeName(path).toStdString());
+    if (!file.ok() || !file.write(bytes.constData(), static_cast<size_t>(bytes.size()))) return false;
+    return replace ? file.commit() : file.commitNew();
 }

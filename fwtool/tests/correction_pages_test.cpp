@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -317,26 +318,57 @@ TEST_F(CorrectionPages, SettingWithAnEmptyEditDoesNothing) {
     EXPECT_EQ(journalCount("sane_vlsane_io_control(code=0xC0DE13A"), 0);
 }
 
-TEST_F(CorrectionPages, TheTestSheetIsExportedAsItsPictureWithoutOverwriting) {
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The sheet is exported as its picture under the chosen name, ".jpg" added to a name without a
+// suffix; a file of the final name is asked about first and kept on No; a failed write is reported
+// with the file's name.
+TEST_F(CorrectionPages, TheTestSheetIsExportedAsItsPictureAndAnExistingFileIsAskedAbout) {
     ASSERT_TRUE(start({}));
+    const QByteArray picture = fileBytes(QStringLiteral(":images/image_rsc/distortion/testPaper.jpg"));
+    ASSERT_FALSE(picture.isEmpty());
     prompts.saveAnswer = folder.filePath(QStringLiteral("sheet.jpg"));
     click("pushButton_exportTestPaper");
-    QFile exported(prompts.saveAnswer);
-    QFile embedded(QStringLiteral(":images/image_rsc/distortion/testPaper.jpg"));
-    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(embedded.open(QIODevice::ReadOnly));
-    EXPECT_EQ(exported.readAll(), embedded.readAll());
-
-    const QString existing = folder.filePath(QStringLiteral("existing.jpg"));
-    QFile file(existing);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("mine");
-    file.close();
-    prompts.saveAnswer = existing;
+    EXPECT_EQ(fileBytes(prompts.saveAnswer), picture);
+    prompts.saveAnswer = folder.filePath(QStringLiteral("testsheet"));
     click("pushButton_exportTestPaper");
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("mine"));
+    EXPECT_EQ(fileBytes(folder.filePath(QStringLiteral("testsheet.jpg"))), picture);
+    EXPECT_FALSE(QFileInfo::exists(prompts.saveAnswer));
+    EXPECT_TRUE(prompts.questions.empty());
+
+    // The user's files under the final names, typed whole or reached by the suffix.
+    for (const char* typed : {"existing.jpg", "existing"}) {
+        const QString existing = folder.filePath(QStringLiteral("existing.jpg"));
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the user's picture");
+        file.close();
+        prompts.saveAnswer = folder.filePath(QString::fromLatin1(typed));
+        prompts.questions.clear();
+        prompts.answerYes = false;
+        click("pushButton_exportTestPaper");
+        ASSERT_EQ(prompts.questions.size(), 1u) << typed;
+        EXPECT_TRUE(prompts.questions[0].text.contains(existing)) << prompts.questions[0].text.toStdString();
+        EXPECT_EQ(fileBytes(existing), "the user's picture") << typed;
+        prompts.answerYes = true;
+        click("pushButton_exportTestPaper");
+        EXPECT_EQ(fileBytes(existing), picture) << typed;
+    }
     EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_EQ(QDir(folder.path())
+                  .entryList({QStringLiteral("*.jpg"), QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("existing.jpg"), QStringLiteral("sheet.jpg"),
+                           QStringLiteral("testsheet.jpg")}));
+
+    prompts.saveAnswer = folder.filePath(QStringLiteral("missing/sheet"));
+    click("pushButton_exportTestPaper");
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(prompts.shown[0].text.contains(folder.filePath(QStringLiteral("missing/sheet.jpg"))))
+        << prompts.shown[0].text.toStdString();
 }
 
 struct ExportModeCase {

@@ -1,14 +1,15 @@
 #include "DeviceUser.h"
 
 #include "shared/ConfigAccess.h"
-#include "UserPrompts.h"
+#include "SaveFileChoice.h"
+
+#include <QFileInfo>
 
 #include <vector>
 
 namespace {
 constexpr const char* kAdministrator = "tamo";
 constexpr unsigned int kDeviceNameBuffer = 256;
-const QString kLogRefused = QStringLiteral("Fail");
 } // namespace
 
 DeviceUser::DeviceUser(QWidget* window, VLWindow* nativeWindow, VLTwainDS ds, const QString& password)
@@ -55,21 +56,29 @@ int DeviceUser::clearRollerCount() {
     return VLTwain_ClearDSRollerCount(ds_);
 }
 
-QString DeviceUser::saveDeviceLog() {
+DeviceUser::LogExport DeviceUser::saveDeviceLog() {
     return saveLog(&VLTwain_GetDSDeviceLog);
 }
 
-QString DeviceUser::saveDriverLog() {
+DeviceUser::LogExport DeviceUser::saveDriverLog() {
     return saveLog(&VLTwain_GetDSDriverLog);
 }
 
-QString DeviceUser::saveLog(int (*write)(VLTwainDS, const char*)) {
-    const QString chosen = userPrompts().saveFileName(window_, tr("Select log file path"),
-                                                      QStringLiteral("."), tr("text(*.txt)"));
-    if (chosen.isEmpty()) return QString(); // cancelled: nothing is asked of the source
-    const std::string path = toLocal8BitString(standardiseFileName(chosen));
-    if (write(ds_, path.c_str()) != 0) return kLogRefused;
-    return chosen;
+DeviceUser::LogExport DeviceUser::saveLog(int (*write)(VLTwainDS, const char*)) {
+    const SaveFileChoice choice =
+        chooseSaveFile(window_, tr("Select log file path"), QStringLiteral("."), tr("text(*.txt)"));
+    if (choice.path.isEmpty()) return {}; // cancelled: nothing is asked of the source
+    const int result = write(ds_, toLocal8BitString(standardiseFileName(choice.path)).c_str());
+    const QFileInfo written(choice.path);
+    if (result != 0) {
+        // The source answers the same whether it has no such log or could not write the file; a
+        // path it cannot take or a folder nobody may write into is the file's fault.
+        const bool fileAtFault =
+            result == VL_INVALID_ARG || written.isDir() || !QFileInfo(written.absolutePath()).isWritable();
+        return {fileAtFault ? LogExport::Failed : LogExport::Refused, choice.path};
+    }
+    if (!written.isFile()) return {LogExport::Failed, choice.path};
+    return {written.size() == 0 ? LogExport::Empty : LogExport::Written, choice.path};
 }
 
 void DeviceUser::DSEventFunc(VLTwainDS ds, unsigned int event, void* param) {

@@ -31,11 +31,23 @@ public:
     QString getDeviceName();
     int getDeviceCustomInfo(VLTwainDeviceCustomInfo* info);
     int clearRollerCount();
-    // Asks for a target file (the prompt seam's save dialog) and has the device or driver write its
-    // log there: the chosen path, "Fail" when the source refuses, empty when the dialog was cancelled
-    // (then nothing is asked of the source).
-    QString saveDeviceLog();
-    QString saveDriverLog();
+    // What became of a log the user asked to export, and the file meant.
+    struct LogExport {
+        enum Outcome {
+            Cancelled, // the dialog was cancelled, or a file was not to be replaced: nothing asked
+            Refused,   // the source does not give this log
+            Failed,    // the file could not be written (a folder not writable, a path too long)
+            Empty,     // written, but the source gave nothing
+            Written,
+        };
+        Outcome outcome = Cancelled;
+        QString path;
+    };
+    // Asks for a target file (the prompt seam's save dialog, with ".txt" added to a name without a
+    // suffix and an existing file of that final name asked about) and has the device or driver write
+    // its log there.
+    LogExport saveDeviceLog();
+    LogExport saveDriverLog();
 
     VLTwainDS handle() const { return ds_; }
 
@@ -50,7 +62,7 @@ signals:
 private:
     static void DSEventFunc(VLTwainDS ds, unsigned int event, void* param);
     static void DSImageFunc(VLTwainDS ds, VLImage image, void* param);
-    QString saveLog(int (*write)(VLTwainDS, const char*));
+    LogExport saveLog(int (*write)(VLTwainDS, const char*));
 
     QString password_;
     QWidget* window_;

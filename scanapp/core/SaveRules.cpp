@@ -30,6 +30,7 @@ const ErrorMessage kErrorMessages[] = {
     {10, QT_TRANSLATE_NOOP("MainWindow", "Failed to load dynamic library")},
     {11, QT_TRANSLATE_NOOP("MainWindow", "File data error")},
     {12, QT_TRANSLATE_NOOP("MainWindow", "Not enough disk space")},
+    {VL_NAME_TOO_LONG, QT_TRANSLATE_NOOP("MainWindow", "File name too long")},
     {kFileExists, QT_TRANSLATE_NOOP("MainWindow", "A file of that name already exists")},
     {kNoWritePermission, QT_TRANSLATE_NOOP("MainWindow", "No write permission")},
     {0x2001, QT_TRANSLATE_NOOP("MainWindow", "Image format processing error")},
@@ -76,6 +77,7 @@ QString errorText(int code) {
 
 int resultOfErrno(int error) {
     if (error == ENOSPC || error == EDQUOT) return VL_DISK_FULL;
+    if (error == ENAMETOOLONG) return VL_NAME_TOO_LONG;
     if (error == EEXIST) return kFileExists;
     return VL_ACCESS_DENIED;
 }

@@ -23,7 +23,8 @@ constexpr int kNoWritePermission = 0x5008;
 // in the context "MainWindow"; "Failed" for any code without a message of its own.
 QString errorText(int code);
 
-// The result code of a failed file operation by its errno: 12 for a full disk, kFileExists, else 4.
+// The result code of a failed file operation by its errno: 12 for a full disk, 13 for a name too
+// long, kFileExists, else 4.
 int resultOfErrno(int error);
 
 // Names a new file may take, offered in turn; an empty name ends the offers.

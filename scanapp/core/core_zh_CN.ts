@@ -97,6 +97,11 @@
     </message>
     <message>
         <location filename="SaveRules.cpp"/>
+        <source>File name too long</source>
+        <translation>文件名过长</translation>
+    </message>
+    <message>
+        <location filename="SaveRules.cpp"/>
         <source>A file of that name already exists</source>
         <translation>同名文件已存在</translation>
     </message>
@@ -113,6 +118,20 @@
         <source>%1 scanned pages could not be saved: %2</source>
         <extracomment>%1 is the number of pages, %2 the reason</extracomment>
         <translation>%1 张扫描页面未能保存：%2</translation>
+    </message>
+</context>
+<context>
+    <name>SaveFileChoice</name>
+    <message>
+        <extracomment>%1 is the file's path</extracomment>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 已存在。
+要替换它吗？</translation>
+    </message>
+    <message>
+        <source>Replace file</source>
+        <translation>替换文件</translation>
     </message>
 </context>
 </TS>

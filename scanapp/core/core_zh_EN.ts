@@ -97,6 +97,11 @@
     </message>
     <message>
         <location filename="SaveRules.cpp"/>
+        <source>File name too long</source>
+        <translation>File name too long</translation>
+    </message>
+    <message>
+        <location filename="SaveRules.cpp"/>
         <source>A file of that name already exists</source>
         <translation>A file of that name already exists</translation>
     </message>
@@ -113,6 +118,20 @@
         <source>%1 scanned pages could not be saved: %2</source>
         <extracomment>%1 is the number of pages, %2 the reason</extracomment>
         <translation>%1 scanned pages could not be saved: %2</translation>
+    </message>
+</context>
+<context>
+    <name>SaveFileChoice</name>
+    <message>
+        <extracomment>%1 is the file's path</extracomment>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 already exists.
+Do you want to replace it?</translation>
+    </message>
+    <message>
+        <source>Replace file</source>
+        <translation>Replace file</translation>
     </message>
 </context>
 </TS>

@@ -4,14 +4,12 @@
 #include "DialogFlags.h"
 #include "Dialog_Input.h"
 #include "Dialog_WriteSettings.h"
-#include "shared/FileNameValidator.h"
+#include "EmbeddedFileDialog.h"
 #include "shared/SaveParams.h"
 #include "shared/SchemeList.h"
 #include "shared/SchemeSelection.h"
 #include "UserPrompts.h"
 #include "ui_Dialog_AquireInto.h"
-
-#include <QRegularExpressionValidator>
 
 namespace {
 
@@ -32,8 +30,7 @@ Dialog_AquireInto::Dialog_AquireInto(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::Dialog_AquireInto>()) {
     ui->setupUi(this);
     setWindowFlags(kCloseOnlyDialogFlags);
-    ui->lineEdit_fileName->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(kFileNamePattern), ui->lineEdit_fileName));
+    limitToFileNameCharacters(ui->lineEdit_fileName);
 
     ui->comboBox_cfgScheme->addItem(defaultSchemeName());
     const QStringList entries = storedSchemeEntries();

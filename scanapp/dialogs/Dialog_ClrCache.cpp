@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -113,6 +114,16 @@ void Dialog_ClrCache::showFigures() {
 }
 
 void Dialog_ClrCache::on_btn_clr_clicked() {
+    // Clearing a link would empty whatever folder of the user's it points to.
+    if (isFolderLink(cachePath)) {
+        //: %1 is the cache folder's path
+        userPrompts().inform(
+            this, QMessageBox::Warning, tr("Warning"),
+            tr("The cache folder %1 is a symbolic link to another folder. It is not cleared, "
+               "so that nothing behind the link is deleted.")
+                .arg(QDir::toNativeSeparators(cachePath)));
+        return;
+    }
     if (!QFileInfo::exists(cachePath)) {
         userPrompts().inform(this, QMessageBox::Information, tr("Information"),
                              tr("No cached file is available"));

@@ -12,6 +12,11 @@ class QPushButton;
 // the file-name edit limited to characters a file name may hold, the filters set.
 void embedSaveFileDialog(QFileDialog* fileDialog, const QStringList& filters);
 
+// Limits a file-name edit to the characters a file name may hold (shared/FileNameValidator.h). A
+// refused character, typed or pasted, is explained in a message box (through the prompt seam) rather
+// than vanishing without a word: "docs/page3" would otherwise become "docspage3" unnoticed.
+void limitToFileNameCharacters(QLineEdit* edit);
+
 // Parts of Qt's file dialog; null when absent.
 QLineEdit* fileDialogNameEdit(QFileDialog* fileDialog);       // "fileNameEdit"
 QPushButton* fileDialogAcceptButton(QFileDialog* fileDialog); // AcceptRole button of "buttonBox"

@@ -52,7 +52,7 @@ void addFolder(const QString& folder, FolderTotals& totals) {
 
 FolderTotals folderTotals(const QString& folder) {
     FolderTotals totals;
-    addFolder(folder, totals);
+    if (!isFolderLink(folder)) addFolder(folder, totals);
     return totals;
 }
 
@@ -72,6 +72,15 @@ bool endsWithSeparator(const QString& path) {
     return path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'));
 }
 
+// The folder's path without its final separators (the root stays "/"). A final separator makes the
+// system resolve a symbolic link, so the folder itself is named without one.
+std::filesystem::path ownPath(const QString& folder) {
+    QString path = folder;
+    while (path.size() > 1 && endsWithSeparator(path))
+        path.chop(1);
+    return std::filesystem::path(toLocal8BitString(path));
+}
+
 // The last component of a folder path that ends in a separator.
 QString lastFolderName(const QString& folder) {
     const QString inner = folder.left(folder.size() - 1);
@@ -85,10 +94,17 @@ bool isClearableCachePath(const QString& path) {
     return endsWithSeparator(path) && lastFolderName(path) == QLatin1String("Cache");
 }
 
-bool removeFolderTree(const QString& folder) {
-    // remove_all removes links themselves and never descends through them.
+bool isFolderLink(const QString& folder) {
     std::error_code error;
-    const std::filesystem::path path(toLocal8BitString(folder));
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(ownPath(folder), error));
+}
+
+bool removeFolderTree(const QString& folder) {
+    const std::filesystem::path path = ownPath(folder);
+    if (isFolderLink(folder)) return false;
+    // Named without a final separator, remove_all removes links themselves and never descends
+    // through them.
+    std::error_code error;
     std::filesystem::remove_all(path, error);
     return !error && !std::filesystem::exists(std::filesystem::symlink_status(path));
 }

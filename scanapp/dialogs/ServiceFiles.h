@@ -17,15 +17,19 @@ struct CacheFigures {
 CacheFigures cacheFigures(std::uint64_t bytes);
 
 // Total size and number of the plain files below a folder, hidden files left out. Symbolic links
-// are neither counted nor followed, so a link loop ends. A missing folder gives 0.
+// are neither counted nor followed, so a link loop ends. A missing folder, or one that is itself a
+// symbolic link, gives 0.
 std::uint64_t folderByteSize(const QString& folder);
 std::uint64_t folderFileCount(const QString& folder);
 
 // Only a folder whose last component is exactly "Cache", written with its final separator, may be
 // cleared; "PhotoCache/" or "cache/" never.
 bool isClearableCachePath(const QString& path);
-// Removes the folder with everything in it without following symbolic links; true when nothing
-// of it is left.
+// Whether the folder itself (its final separator ignored) is a symbolic link, to a folder or not.
+bool isFolderLink(const QString& folder);
+// Removes the folder with everything in it without following symbolic links; links inside go as
+// links. A folder that is itself a link is refused (false), and what it points to stays. True when
+// nothing of the folder is left.
 bool removeFolderTree(const QString& folder);
 // The cache folder for a folder the administrator chose: a separator is added, then "Cache/"
 // unless the chosen folder's own name is exactly "Cache", and the result is standardised.

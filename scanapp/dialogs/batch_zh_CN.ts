@@ -617,4 +617,17 @@ Do you want to replace it?</source>
         <translation>最佳</translation>
     </message>
 </context>
+<context>
+    <name>EmbeddedFileDialog</name>
+    <message>
+        <source>A file name cannot contain any of these characters:
+\ / : * ? &quot; &lt; &gt; |</source>
+        <translation>文件名不能包含下列任何字符：
+\ / : * ? &quot; &lt; &gt; |</translation>
+    </message>
+    <message>
+        <source>Invalid file name</source>
+        <translation>文件名无效</translation>
+    </message>
+</context>
 </TS>

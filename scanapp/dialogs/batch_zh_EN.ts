@@ -617,4 +617,17 @@ Do you want to replace it?</translation>
         <translation>Best</translation>
     </message>
 </context>
+<context>
+    <name>EmbeddedFileDialog</name>
+    <message>
+        <source>A file name cannot contain any of these characters:
+\ / : * ? &quot; &lt; &gt; |</source>
+        <translation>A file name cannot contain any of these characters:
+\ / : * ? &quot; &lt; &gt; |</translation>
+    </message>
+    <message>
+        <source>Invalid file name</source>
+        <translation>Invalid file name</translation>
+    </message>
+</context>
 </TS>

@@ -4,13 +4,11 @@
 #pragma once
 
 #include "EmbeddedFileDialog.h"
-#include "shared/FileNameValidator.h"
 
 #include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 
 #include <memory>
 
@@ -30,8 +28,7 @@ protected:
         fileDialog = dialog;
         nameEdit = new QLineEdit(owner);
         nameEdit->setObjectName(QStringLiteral("exportNameEdit"));
-        nameEdit->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(kFileNamePattern), nameEdit));
+        limitToFileNameCharacters(nameEdit);
         nameEdit->hide();
         dialogEdit = fileDialogNameEdit(dialog);
         saveButton = fileDialogAcceptButton(dialog);

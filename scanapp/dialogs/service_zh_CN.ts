@@ -172,6 +172,11 @@
         <source>create cachePath failed: </source>
         <translation>创建缓存路径失败：</translation>
     </message>
+    <message>
+        <extracomment>%1 is the cache folder's path</extracomment>
+        <source>The cache folder %1 is a symbolic link to another folder. It is not cleared, so that nothing behind the link is deleted.</source>
+        <translation>缓存文件夹 %1 是指向另一个文件夹的符号链接。为避免删除链接所指向的文件，不清除该文件夹。</translation>
+    </message>
 </context>
 <context>
     <name>Dialog_Feedback</name>

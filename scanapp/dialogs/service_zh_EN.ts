@@ -172,6 +172,11 @@ Continue?</translation>
         <source>create cachePath failed: </source>
         <translation>Failed to create the cache folder: </translation>
     </message>
+    <message>
+        <extracomment>%1 is the cache folder's path</extracomment>
+        <source>The cache folder %1 is a symbolic link to another folder. It is not cleared, so that nothing behind the link is deleted.</source>
+        <translation>The cache folder %1 is a symbolic link to another folder. It is not cleared, so that nothing behind the link is deleted.</translation>
+    </message>
 </context>
 <context>
     <name>Dialog_Feedback</name>

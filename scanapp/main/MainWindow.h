@@ -99,6 +99,9 @@ public:
     QString upgraderProgramFolder;
     // The crash handler registered at start: writes crash.dmp into the log folder and posts it.
     static void crashCallback(void* exceptionAddress, void* param);
+    // Help: opens the manual with the desktop's program for PDF files; says so, naming the file, when
+    // it is missing or no program opened it.
+    static void openManual(QWidget* parent, const QString& manual);
 
 signals:
     void post_new_image(const QString& file);
@@ -269,7 +272,8 @@ private:
     // The status text of a scan the device refused, naming the reason it gave.
     static QString scanRefusalText(int result);
     void startBatch(const AquireIntoParam& param);
-    void showLog(QString (DeviceUser::*save)());
+    // Exports the driver's log (true) or the device's and tells how that went.
+    void showLog(bool driverLog);
     void removeOwnCachePages(const QString& cacheFolder);
 
     QString language;

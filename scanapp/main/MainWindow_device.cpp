@@ -11,6 +11,7 @@
 #include <UserPrompts.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -108,34 +109,56 @@ void MainWindow::on_act_clearRoller_triggered() {
                                      : tr("Roller scanned count has been set to 0."));
 }
 
-void MainWindow::showLog(QString (DeviceUser::*save)()) {
+void MainWindow::showLog(bool driverLog) {
     if (!device) return;
-    const QString result = (device.get()->*save)();
-    if (result.isEmpty()) return;
-    if (result == QLatin1String("Fail")) {
+    const DeviceUser::LogExport result = driverLog ? device->saveDriverLog() : device->saveDeviceLog();
+    const QString file = QDir::toNativeSeparators(result.path);
+    switch (result.outcome) {
+    case DeviceUser::LogExport::Cancelled:
+        return;
+    case DeviceUser::LogExport::Refused:
         userPrompts().inform(this, QMessageBox::Information, tr("tips"),
                              tr("The device does not support this operation"));
         return;
+    case DeviceUser::LogExport::Failed:
+        //: %1 is the log file's path
+        userPrompts().inform(this, QMessageBox::Warning, tr("tips"),
+                             tr("The log could not be written to %1.").arg(file));
+        return;
+    case DeviceUser::LogExport::Empty:
+        //: %1 is the log file's path
+        userPrompts().inform(this, QMessageBox::Warning, tr("tips"),
+                             tr("The device returned an empty log; %1 holds nothing.").arg(file));
+        return;
+    case DeviceUser::LogExport::Written:
+        userPrompts().openUrl(QUrl::fromLocalFile(result.path));
+        return;
     }
-    userPrompts().openUrl(QUrl::fromLocalFile(result));
 }
 
 void MainWindow::on_act_device_log_triggered() {
-    showLog(&DeviceUser::saveDeviceLog);
+    showLog(false);
 }
 void MainWindow::on_act_driver_log_triggered() {
-    showLog(&DeviceUser::saveDriverLog);
+    showLog(true);
 }
 
 void MainWindow::on_act_help_triggered() {
-    const QString manual =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/VorlaScan_App_Help_manual.pdf");
-    if (QFileInfo::exists(manual)) {
-        userPrompts().openUrl(QUrl::fromLocalFile(manual));
+    openManual(this,
+               QCoreApplication::applicationDirPath() + QStringLiteral("/VorlaScan_App_Help_manual.pdf"));
+}
+
+void MainWindow::openManual(QWidget* parent, const QString& manual) {
+    if (!QFileInfo::exists(manual)) {
+        userPrompts().inform(parent, QMessageBox::Warning, tr("Error"),
+                             tr("Document missing! It would be deleted or renamed."));
         return;
     }
-    userPrompts().inform(this, QMessageBox::Warning, tr("Error"),
-                         tr("Document missing! It would be deleted or renamed."));
+    if (userPrompts().openUrl(QUrl::fromLocalFile(manual))) return;
+    //: %1 is the manual's path
+    userPrompts().inform(parent, QMessageBox::Warning, tr("Error"),
+                         tr("No program could open the manual %1. Open it with a PDF viewer.")
+                             .arg(QDir::toNativeSeparators(manual)));
 }
 
 void MainWindow::on_act_about_triggered() {

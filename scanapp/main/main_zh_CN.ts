@@ -591,6 +591,21 @@ Do you want to clear?</source>
         <source>Settings could not be saved: %1</source>
         <translation>设置无法保存：%1</translation>
     </message>
+    <message>
+        <extracomment>%1 is the log file's path</extracomment>
+        <source>The log could not be written to %1.</source>
+        <translation>无法将日志写入 %1。</translation>
+    </message>
+    <message>
+        <extracomment>%1 is the log file's path</extracomment>
+        <source>The device returned an empty log; %1 holds nothing.</source>
+        <translation>设备返回的日志为空，%1 中没有内容。</translation>
+    </message>
+    <message>
+        <extracomment>%1 is the manual's path</extracomment>
+        <source>No program could open the manual %1. Open it with a PDF viewer.</source>
+        <translation>没有可以打开帮助手册 %1 的程序。请用 PDF 阅读器打开它。</translation>
+    </message>
 </context>
 <context>
     <name>Widget_StatusBar</name>

@@ -591,6 +591,21 @@ Do you want to clear them?</translation>
         <source>Settings could not be saved: %1</source>
         <translation>Settings could not be saved: %1</translation>
     </message>
+    <message>
+        <extracomment>%1 is the log file's path</extracomment>
+        <source>The log could not be written to %1.</source>
+        <translation>The log could not be written to %1.</translation>
+    </message>
+    <message>
+        <extracomment>%1 is the log file's path</extracomment>
+        <source>The device returned an empty log; %1 holds nothing.</source>
+        <translation>The device returned an empty log; %1 holds nothing.</translation>
+    </message>
+    <message>
+        <extracomment>%1 is the manual's path</extracomment>
+        <source>No program could open the manual %1. Open it with a PDF viewer.</source>
+        <translation>No program could open the manual %1. Open it with a PDF viewer.</translation>
+    </message>
 </context>
 <context>
     <name>Widget_StatusBar</name>

@@ -9,7 +9,7 @@
 // Every export answers an int result code shared with VLBase: 0 success, 1 failure (the
 // request failed, the server's "code" was not 1, an empty list, a buffer too small, a switch
 // that is off, a queue that refuses the record, a request cancelled), 3 invalid argument (a null
-// handle, pointer or string, a zero length or count), 4 the download file cannot be created, 13
+// handle, pointer or string, a zero length or count), 4 the download file cannot be created, 14
 // (VL_SERVER_UNREACHABLE) the requests of the version lists, the black list and the records sent
 // at once: the server could not be reached or gave no answer within the time limit.
 #ifndef VLVERSION_H
@@ -86,7 +86,7 @@ VLVERSION_API int VLVersion_GetServerConfig(VersionMgr mgr, VersionServerConfig*
 
 /* ---- Version lists, downloads, black list ---- */
 
-/* 0 with a new list and its count; 13 when the server could not be reached; 1 when the request
+/* 0 with a new list and its count; 14 when the server could not be reached; 1 when the request
  * failed otherwise or the list is empty. */
 VLVERSION_API int VLVersion_GetVersionList(VersionMgr mgr, const char* appName, const char* oemName,
                                            VersionEntry** list, int* count);

@@ -18,6 +18,7 @@ enum ResultCode : int {
     kFileMissing = 9,
     kBadData = 11,
     kDiskFull = 12,
+    kNameTooLong = 13,
     kFormatError = 0x2001,
 };
 
@@ -35,8 +36,9 @@ private:
 }
 
 // The code of a failed write as errno tells it, for codecs that write through a sink: 12 for a
-// full disk, else 4.
+// full disk, 13 for a name longer than the file system allows, else 4.
 inline int writeFailureCode() {
+    if (errno == ENAMETOOLONG) return kNameTooLong;
     return errno == ENOSPC || errno == EDQUOT ? kDiskFull : kCannotWrite;
 }
 

@@ -35,6 +35,7 @@ bool isOnFullFileSystem(const std::string& path) {
 
 void failWriting(const std::string& path, const std::string& what) {
     const int error = errno;
+    if (error == ENAMETOOLONG) fail(kNameTooLong, what);
     const bool full = error == ENOSPC || error == EDQUOT || isOnFullFileSystem(path);
     fail(full ? kDiskFull : kCannotWrite, what);
 }

@@ -44,7 +44,8 @@ Bytes readFileHead(const std::string& path, size_t count);
 bool fileExists(const std::string& path);
 
 // Throws the failure of a write to `path`: 12 when the disk is full (errno says so, or the folder's
-// file system has next to no space left), else 4.
+// file system has next to no space left), 13 when a name is longer than the file system allows,
+// else 4.
 [[noreturn]] void failWriting(const std::string& path, const std::string& what);
 
 // The target a writer fills: a vl::AtomicFile whose failing steps throw 4 (12 on a full disk).

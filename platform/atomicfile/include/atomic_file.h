@@ -6,6 +6,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -146,6 +147,19 @@ private:
         return false;
     }
 
+    // The longest temporary name: the file system's name limit less room for an extension that a
+    // writer adds to the temporary name (".pdf"), so a target near the limit still gets one.
+    static constexpr size_t kTempNameLimit = NAME_MAX - 8;
+
+    // The stem cut to at most `limit` bytes, never inside a UTF-8 character.
+    static std::string shortenedStem(const std::string& stem, size_t limit) {
+        if (stem.size() <= limit) return stem;
+        size_t end = limit;
+        while (end > 0 && (static_cast<unsigned char>(stem[end]) & 0xC0) == 0x80)
+            --end;
+        return stem.substr(0, end);
+    }
+
     void create(const Options& options) {
         if (target_.empty() || target_.back() == '/') {
             errno = EISDIR;
@@ -156,8 +170,14 @@ private:
         const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
         size_t dot = options.keepExtension ? name.find_last_of('.') : std::string::npos;
         if (dot == 0) dot = std::string::npos;
-        const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
-        const std::string stem = folder + "." + name.substr(0, dot) + ".";
+        std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+        // ".", "." and the eight random digits around the stem and before the extension.
+        constexpr size_t kFixedBytes = 10;
+        // An extension that long names no format; the temporary name goes without it.
+        if (extension.size() + kFixedBytes >= kTempNameLimit) extension.clear();
+        const std::string stem =
+            folder + "." +
+            shortenedStem(name.substr(0, dot), kTempNameLimit - kFixedBytes - extension.size()) + ".";
         // Created as a new file would be (the umask applies), never over an existing one.
         std::random_device random;
         for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {

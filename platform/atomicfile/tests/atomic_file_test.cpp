@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -19,6 +20,19 @@
 #include "small_file_system.h"
 
 namespace {
+
+// No UTF-8 character of the name is cut (every lead byte has all its continuation bytes).
+bool isWholeUtf8(const std::string& name) {
+    for (size_t i = 0; i < name.size();) {
+        const unsigned char lead = static_cast<unsigned char>(name[i]);
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        if (length == 0 || i + length > name.size()) return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(name[i + k]) & 0xC0) != 0x80) return false;
+        i += length;
+    }
+    return true;
+}
 
 class AtomicFileTest : public ::testing::Test {
 protected:
@@ -184,6 +198,64 @@ TEST_F(AtomicFileTest, TemporaryNamesAreHiddenUniqueAndCanKeepTheExtension) {
     EXPECT_EQ(typed.tempPath().rfind(path(".page."), 0), 0u) << typed.tempPath();
     EXPECT_EQ(typed.tempPath().substr(typed.tempPath().size() - 4), ".tif") << typed.tempPath();
     EXPECT_EQ(vl::AtomicFile(path(".hidden"), {true, -1}).tempPath().find(".hidden."), folder_.size() + 2);
+}
+
+// Names up to the file system's limit (255 bytes) get a temporary name within it, also with a
+// writer's own extension added, and replace an existing file; the temporary name is cut at a whole
+// UTF-8 character. A longer name fails with ENAMETOOLONG and leaves nothing behind.
+TEST_F(AtomicFileTest, NamesNearTheNameLimitGetShortenedTemporaryNames) {
+    struct Case {
+        const char* what;
+        std::string name;
+        bool keepExtension;
+    };
+    const std::string chinese = "\xe6\x89\xab\xe6\x8f\x8f"; // two three-byte characters
+    const Case cases[] = {
+        {"250 bytes", std::string(246, 'a') + ".png", false},
+        {"250 bytes, extension kept", std::string(246, 'b') + ".png", true},
+        {"255 bytes", std::string(251, 'c') + ".pdf", true},
+        {"multi-byte characters",
+         [&] {
+             std::string name;
+             while (name.size() + chinese.size() + 4 <= 255)
+                 name += chinese;
+             return name + ".jpg";
+         }(),
+         true},
+        {"a long extension", "x." + std::string(250, 'e'), true},
+    };
+    for (const Case& c : cases) {
+        const std::string target = path(c.name);
+        put(target, "the user's old file");
+        {
+            vl::AtomicFile file(target, {c.keepExtension, -1});
+            ASSERT_TRUE(file.ok()) << c.what << ": " << std::strerror(errno);
+            const std::string tempName = file.tempPath().substr(folder_.size() + 1);
+            EXPECT_LE(tempName.size() + 4, 255u) << c.what << ": room for a writer's own extension";
+            EXPECT_TRUE(isWholeUtf8(tempName)) << c.what;
+            if (c.keepExtension && c.name.size() - c.name.rfind('.') == 4) {
+                EXPECT_EQ(tempName.substr(tempName.size() - 4), c.name.substr(c.name.size() - 4)) << c.what;
+            }
+            const std::string own = file.tempPath() + ".pdf";
+            put(own, "new content");
+            ASSERT_TRUE(file.commitFrom(own)) << c.what << ": " << std::strerror(errno);
+        }
+        EXPECT_EQ(read(target), "new content") << c.what;
+        EXPECT_EQ(entries(), std::set<std::string>{c.name}) << c.what;
+        ::unlink(target.c_str());
+    }
+
+    const std::string tooLong = path(std::string(252, 'z') + ".png");
+    vl::AtomicFile file(tooLong);
+    ASSERT_TRUE(file.ok());
+    ASSERT_TRUE(file.write("page"));
+    EXPECT_FALSE(file.commit());
+    EXPECT_EQ(errno, ENAMETOOLONG);
+    vl::AtomicFile fresh(tooLong);
+    ASSERT_TRUE(fresh.ok());
+    EXPECT_FALSE(fresh.commitNew());
+    EXPECT_EQ(errno, ENAMETOOLONG);
+    EXPECT_TRUE(entries().empty());
 }
 
 TEST_F(AtomicFileTest, KeptExtensionsOfPlainDottedAndRelativeNames) {

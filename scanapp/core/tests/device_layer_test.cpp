@@ -181,21 +181,65 @@ TEST_F(DeviceLayer, TheDeviceLogGoesToTheChosenFileAndACancelAsksNothing) {
     DeviceUserMgr manager(QString(), nullptr, bridge.window());
     std::unique_ptr<DeviceUser> device(manager.openDefaultDevice());
     ASSERT_NE(device, nullptr);
+    using Export = DeviceUser::LogExport;
 
     vlsane_test_clear_journal();
     prompts.saveAnswer.clear();
-    EXPECT_TRUE(device->saveDeviceLog().isEmpty());
-    EXPECT_TRUE(device->saveDriverLog().isEmpty());
+    EXPECT_EQ(device->saveDeviceLog().outcome, Export::Cancelled);
+    EXPECT_EQ(device->saveDriverLog().outcome, Export::Cancelled);
     EXPECT_EQ(vlsane::testJournal().find("writeOptionString"), std::string::npos) << vlsane::testJournal();
 
     const QString target = newFolder() + QStringLiteral("device.txt");
     prompts.saveAnswer = target;
-    EXPECT_EQ(device->saveDeviceLog(), target);
+    Export written = device->saveDeviceLog();
+    EXPECT_EQ(written.outcome, Export::Written);
+    EXPECT_EQ(written.path, target);
     EXPECT_NE(readFileBytes(target).find("jam at page 7"), std::string::npos);
     EXPECT_NE(vlsane::testJournal().find("writeOptionString"), std::string::npos) << "the driver wrote it";
+}
 
-    prompts.saveAnswer = newFolder() + QString(300, QLatin1Char('x')) + QStringLiteral(".txt");
-    EXPECT_EQ(device->saveDeviceLog(), QStringLiteral("Fail"));
+// A name typed without a suffix gets the filter's ".txt"; a file of that final name is asked about
+// and kept on No; an empty log and a file that cannot be written are told apart from a success.
+TEST_F(DeviceLayer, TheDeviceLogTakesTheFiltersSuffixAsksAboutAFileAndTellsAnEmptyOrFailedWrite) {
+    DeviceUserMgr manager(QString(), nullptr, bridge.window());
+    std::unique_ptr<DeviceUser> device(manager.openDefaultDevice());
+    ASSERT_NE(device, nullptr);
+    using Export = DeviceUser::LogExport;
+    const QString folder = newFolder();
+    writeFileBytes(folder + "notes.txt", "the user's notes");
+
+    prompts.saveAnswer = folder + "devlog";
+    Export result = device->saveDeviceLog();
+    EXPECT_EQ(result.outcome, Export::Written);
+    EXPECT_EQ(result.path, folder + "devlog.txt");
+    EXPECT_NE(readFileBytes(folder + "devlog.txt").find("jam at page 7"), std::string::npos);
+
+    prompts.saveAnswer = folder + "notes";
+    prompts.answerYes = false;
+    vlsane_test_clear_journal();
+    EXPECT_EQ(device->saveDeviceLog().outcome, Export::Cancelled);
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_TRUE(prompts.questions[0].text.contains(folder + "notes.txt"))
+        << prompts.questions[0].text.toStdString();
+    EXPECT_EQ(readFileBytes(folder + "notes.txt"), "the user's notes");
+    EXPECT_EQ(vlsane::testJournal().find("writeOptionString"), std::string::npos)
+        << "nothing asked of the source";
+    prompts.answerYes = true;
+
+    ASSERT_EQ(VLTwain_ClearDSDriverLog(device->handle()), 0);
+    prompts.saveAnswer = folder + "driver";
+    result = device->saveDriverLog();
+    EXPECT_EQ(result.outcome, Export::Empty);
+    EXPECT_EQ(result.path, folder + "driver.txt");
+
+    for (const QString& unwritable :
+         {folder + QString(300, QLatin1Char('x')) + ".txt", folder + "missing/devlog.txt"}) {
+        prompts.saveAnswer = unwritable;
+        result = device->saveDeviceLog();
+        EXPECT_EQ(result.outcome, Export::Failed) << unwritable.toStdString();
+        EXPECT_EQ(result.path, unwritable);
+    }
+    EXPECT_EQ(filesUnder(folder), (std::vector<std::string>{"devlog.txt", "driver.txt", "notes.txt"}));
 }
 
 TEST_F(DeviceLayer, SignInDeviceInformationAndRollerResetReachTheDevice) {

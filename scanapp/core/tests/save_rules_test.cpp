@@ -71,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "加载动态库失败"},
         ErrorTextCase{11, "File data error", "File data error", "文件数据错误"},
         ErrorTextCase{12, "Not enough disk space", "Not enough disk space", "磁盘空间不足"},
+        ErrorTextCase{13, "File name too long", "File name too long", "文件名过长"},
         ErrorTextCase{kFileExists, "A file of that name already exists", "A file of that name already exists",
                       "同名文件已存在"},
         ErrorTextCase{kNoWritePermission, "No write permission", "No write permission", "没有写入权限"},
@@ -318,6 +319,42 @@ TEST(DocumentFile, IsKnownByItsContentNotItsName) {
         EXPECT_EQ(isDocumentFile(path), c.document) << c.name;
     }
     EXPECT_FALSE(isDocumentFile(folder + QStringLiteral("missing.png")));
+}
+
+// Names of 250 to 255 bytes are written by every road of a save (in place, as a copy, as a new
+// file, as a recognised document) over the user's file when agreed; a longer one answers "File name
+// too long" (13), never a want of access rights, and leaves the user's files as they were.
+TEST(LongFileNames, SaveUpToTheLimitAndAreNamedWhenTooLong) {
+    ::setenv("VLIMGPROC_OCR_LANGUAGES", "eng", 1);
+    const QString folder = newFolder();
+    writeFileBytes(folder + "keep.txt", "the user's notes");
+    ImagePtr page = makePage(2, 200, 100, true);
+    const QString name250 = QString(246, QChar('a')) + ".png";
+    const QString name255 = QString(251, QChar('b')) + ".pdf";
+    writeFileBytes(folder + name250, "the user's old page");
+
+    ASSERT_EQ(saveImageInPlace(page.get(), folder + name250), 0);
+    EXPECT_EQ(pageWidths(folder + name250), std::vector<uint32_t>{200});
+    ASSERT_EQ(saveOrOcrImage(page.get(), nullptr, true, (folder + name255).toUtf8().constData()), 0);
+    EXPECT_EQ(readFileBytes(folder + name255).substr(0, 5), "%PDF-");
+    const QString tif = QString(251, QChar('c')) + ".tif";
+    ASSERT_EQ(writeFileAs(folder + tif, false,
+                          [&](const std::string& path) {
+                              return saveOrOcrImage(page.get(), nullptr, false, path.c_str());
+                          }),
+              0);
+    EXPECT_GT(tiffCompression(folder + tif), 0);
+
+    const QString tooLong = folder + QString(252, QChar('z')) + ".png";
+    const FileWrite save = [&](const std::string& path) {
+        return saveOrOcrImage(page.get(), nullptr, false, path.c_str());
+    };
+    EXPECT_EQ(saveOrOcrImage(page.get(), nullptr, false, tooLong.toUtf8().constData()), VL_NAME_TOO_LONG);
+    EXPECT_EQ(writeFileAs(tooLong, false, save), VL_NAME_TOO_LONG);
+    EXPECT_EQ(errorText(VL_NAME_TOO_LONG), QStringLiteral("File name too long"));
+    EXPECT_EQ(readFileBytes(folder + "keep.txt"), "the user's notes");
+    EXPECT_EQ(filesUnder(folder), (std::vector<std::string>{name250.toStdString(), name255.toStdString(),
+                                                            tif.toStdString(), "keep.txt"}));
 }
 
 TEST(FolderProbe, ProbesInsideTheFolderWithOrWithoutItsSeparator) {

@@ -20,16 +20,20 @@
 #include "EmbeddedFileDialog.h"
 #include "ExportWorker.h"
 #include "FakeUserPrompts.h"
+#include "SaveFileChoice.h"
 #include "ScreenGrab.h"
+#include "UserPrompts.h"
 #include "shared/ConfigAccess.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -134,6 +138,78 @@ int shootStoppedRecognition(const QString& folder, const QString& suffix, const 
     return 0;
 }
 
+// Runs the event loop long enough for a box opened from a queued call to be saved and answered.
+void runBriefly() {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 2500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// Answers the save dialog with a fixed name; the question before a replacement is a real box.
+class NamedSavePrompts : public FakeUserPrompts {
+public:
+    bool askYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                  const QString& text) override {
+        QMessageBox box(icon, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+        box.setDefaultButton(QMessageBox::No);
+        fitMessageBoxToTitle(box);
+        return box.exec() == QMessageBox::Yes;
+    }
+};
+
+// The messages about the user's files: a cache folder that is a link, a character no file name may
+// hold, a file that a suffix added to a typed name would replace, and the main window's messages
+// about logs and the manual.
+void shootFileMessages(const QString& files, const QString& folder, const QString& suffix) {
+    QDir().mkpath(files + QStringLiteral("/Photos"));
+    QDir().mkpath(files + QStringLiteral("/Scans"));
+    QFile::link(files + QStringLiteral("/Photos"), files + QStringLiteral("/Scans/Cache"));
+    setCfgString("save", "cachePath", files + QStringLiteral("/Scans/Cache/"));
+    {
+        Dialog_ClrCache cache;
+        cache.show();
+        shootNextQuestion(folder + QStringLiteral("message-cache-link") + suffix);
+        cache.btn_clr->click();
+    }
+    {
+        Dialog_SaveAs saveAs(false);
+        saveAs.setDirectory(files);
+        saveAs.show();
+        QCoreApplication::processEvents();
+        shootNextQuestion(folder + QStringLiteral("message-file-name") + suffix);
+        emit fileDialogNameEdit(saveAs.fileDialog())->inputRejected();
+        runBriefly();
+    }
+    {
+        QFile planted(files + QStringLiteral("/devlog.txt"));
+        planted.open(QIODevice::WriteOnly);
+        NamedSavePrompts prompts;
+        prompts.saveAnswer = files + QStringLiteral("/devlog");
+        shootNextQuestion(folder + QStringLiteral("question-replace-log") + suffix);
+        chooseSaveFile(nullptr, QStringLiteral("Log"), QStringLiteral("."),
+                       QCoreApplication::translate("DeviceUser", "text(*.txt)"));
+    }
+    const QString log = files + QStringLiteral("/devlog.txt");
+    const struct {
+        const char* name;
+        const char* text;
+    } mainWindowMessages[] = {
+        {"message-log-empty", "The device returned an empty log; %1 holds nothing."},
+        {"message-log-failed", "The log could not be written to %1."},
+    };
+    for (const auto& message : mainWindowMessages) {
+        shootNextQuestion(folder + QLatin1String(message.name) + suffix);
+        userPrompts().inform(nullptr, QMessageBox::Warning, QCoreApplication::translate("MainWindow", "tips"),
+                             QCoreApplication::translate("MainWindow", message.text).arg(log));
+    }
+    shootNextQuestion(folder + QStringLiteral("message-manual") + suffix);
+    userPrompts().inform(nullptr, QMessageBox::Warning, QCoreApplication::translate("MainWindow", "Error"),
+                         QCoreApplication::translate(
+                             "MainWindow", "No program could open the manual %1. Open it with a PDF viewer.")
+                             .arg(QStringLiteral("/opt/vorla/VorlaScan_App_Help_manual.pdf")));
+}
+
 // The questions asked before files of the user's are replaced: save-as and export.
 int shootQuestions(const QString& folder, const QString& suffix) {
     QTemporaryDir files;
@@ -165,6 +241,7 @@ int shootQuestions(const QString& folder, const QString& suffix) {
     shootNextQuestion(folder + QStringLiteral("question-export") + suffix);
     Dialog_ExportImageFile::askReplacing(nullptr, out, QStringLiteral("scan"), QStringLiteral(".jpg"), false,
                                          pages, &replaceable);
+    shootFileMessages(files.path(), folder, suffix);
     return shootStoppedRecognition(folder, suffix, pages, out);
 }
 

@@ -1,9 +1,13 @@
 #include "DialogTestSupport.h"
+#include "Dialog_AquireInto.h"
+#include "Dialog_Export.h"
 #include "Dialog_SaveAs.h"
 #include "EmbeddedFileDialog.h"
 #include "FakeUserPrompts.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -14,6 +18,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -116,6 +124,66 @@ TEST_P(SaveAsDialog, AFreeNameIsNotAskedAbout) {
     EXPECT_TRUE(prompts.questions.empty());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(dialog.replacesExisting());
+}
+
+// A "/" (or another character no file name may hold) typed or pasted into a name field is refused
+// with one message, in the dialog's language, instead of vanishing without a word; the rest of the
+// name stays as typed and nothing is saved by the refusal.
+TEST_P(SaveAsDialog, ASlashInANameFieldIsRefusedWithAMessage) {
+    Language language(QString::fromLatin1(GetParam()));
+    const QString expected =
+        QByteArray(GetParam()) == "zh_CN"
+            ? QStringLiteral("文件名不能包含下列任何字符：\n\\ / : * ? \" < > |")
+            : QStringLiteral("A file name cannot contain any of these characters:\n\\ / : * ? \" < > |");
+    struct Field {
+        const char* dialog;
+        std::function<std::unique_ptr<QDialog>(QLineEdit**)> open;
+    };
+    const Field fields[] = {
+        {"save as",
+         [&](QLineEdit** edit) {
+             auto dialog = std::make_unique<Dialog_SaveAs>(false);
+             dialog->setDirectory(folder.path());
+             *edit = fileDialogNameEdit(dialog->fileDialog());
+             return std::unique_ptr<QDialog>(std::move(dialog));
+         }},
+        {"export",
+         [&](QLineEdit** edit) {
+             auto dialog = std::make_unique<Dialog_Export>(3, std::vector<int>{0});
+             *edit = dialog->fileNameEdit();
+             return std::unique_ptr<QDialog>(std::move(dialog));
+         }},
+        {"batch scan",
+         [&](QLineEdit** edit) {
+             auto dialog = std::make_unique<Dialog_AquireInto>();
+             *edit = dialog->findChild<QLineEdit*>(QStringLiteral("lineEdit_fileName"));
+             return std::unique_ptr<QDialog>(std::move(dialog));
+         }},
+    };
+    for (const Field& field : fields) {
+        prompts.shown.clear();
+        QLineEdit* edit = nullptr;
+        std::unique_ptr<QDialog> dialog = field.open(&edit);
+        ASSERT_NE(edit, nullptr) << field.dialog;
+        dialog->show();
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("docs/page3"));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(prompts.shown.size(), 1u) << field.dialog << ": one message for the refused key";
+        EXPECT_EQ(prompts.shown[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(prompts.shown[0].text, expected) << field.dialog;
+        EXPECT_FALSE(edit->text().contains(QLatin1Char('/'))) << field.dialog;
+
+        // A pasted name with a separator is refused whole, with the message again.
+        edit->clear();
+        QGuiApplication::clipboard()->setText(QStringLiteral("a/b:c"));
+        edit->paste();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prompts.shown.size(), 2u) << field.dialog;
+        EXPECT_EQ(edit->text(), QString()) << field.dialog;
+        EXPECT_EQ(dialog->result(), QDialog::Rejected) << field.dialog;
+    }
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SaveAsDialog, testing::Values("zh_EN", "zh_CN"));

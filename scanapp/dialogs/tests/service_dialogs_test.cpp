@@ -248,6 +248,36 @@ TEST_F(CacheDialog, AUsersFolderWhoseNameEndsInCacheGetsACacheFolderInsideAndIsN
     EXPECT_EQ(readFile(photos + "holiday.jpg"), holiday);
 }
 
+// A cache folder that is a link to the user's photos: counted as nothing and refused by Clear with
+// a message naming it, whether stored with or without its final separator; the photos stay.
+TEST_F(CacheDialog, ACacheFolderThatIsALinkIsCountedAsNothingAndNeverCleared) {
+    const QString photos = root.path() + "/Photos/";
+    const QByteArray holiday("\xff\xd8 the user's holiday photo");
+    const QByteArray album("\x89PNG the album cover");
+    writeFile(photos + "holiday.jpg", holiday);
+    writeFile(photos + "2024/album.png", album);
+    ASSERT_TRUE(QDir().mkpath(root.path() + "/Scans"));
+    ASSERT_TRUE(QFile::link(root.path() + "/Photos", root.path() + "/Scans/Cache"));
+    for (const char* stored : {"Scans/Cache/", "Scans/Cache"}) {
+        const QString cache = useCache(stored);
+        prompts.shown.clear();
+        prompts.questions.clear();
+        Dialog_ClrCache dialog;
+        EXPECT_EQ(dialog.lab_sizeByB->text(), "(0 Byte)") << stored;
+        EXPECT_EQ(dialog.lab_num->text(), "0") << stored;
+        QSignalSpy cleared(&dialog, &Dialog_ClrCache::clearCache);
+        dialog.btn_clr->click();
+        EXPECT_TRUE(prompts.questions.empty()) << "refused before asking";
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        EXPECT_EQ(prompts.shown[0].icon, QMessageBox::Warning);
+        EXPECT_TRUE(prompts.shown[0].text.contains(cache)) << prompts.shown[0].text.toStdString();
+        EXPECT_EQ(cleared.count(), 0);
+        EXPECT_EQ(readFile(photos + "holiday.jpg"), holiday);
+        EXPECT_EQ(readFile(photos + "2024/album.png"), album);
+        EXPECT_TRUE(QFileInfo(root.path() + "/Scans/Cache").isSymLink());
+    }
+}
+
 TEST_F(CacheDialog, BrowseShowsTheNormalisedChoiceAndOkStoresIt) {
     const QString cache = useCache("Scans/Cache/");
     Dialog_ClrCache dialog;
@@ -524,7 +554,7 @@ TEST_F(SilentServerTest, AnUpdateCheckThatCannotReachTheServerSaysToCheckTheNetw
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].title, "error");
     EXPECT_EQ(prompts.shown[0].text, kUnreachable) << "not the same as an empty list";
-    EXPECT_TRUE(readFile(todaysLog()).contains("GetVersionList:13"));
+    EXPECT_TRUE(readFile(todaysLog()).contains("GetVersionList:14"));
 }
 
 TEST_F(SilentServerTest, ACancelledUpdateCheckSaysNothing) {

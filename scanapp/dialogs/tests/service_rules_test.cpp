@@ -88,6 +88,26 @@ TEST(CacheFolderWalk, RemovalTakesTheFolderWithHiddenFilesButNotWhatLinksPointTo
     EXPECT_EQ(readFile(root.path() + "/keep/precious.txt"), "keep");
 }
 
+// A cache folder that is itself a link, named with or without its final separator, is neither
+// walked nor removed; what it points to stays byte for byte.
+TEST(CacheFolderWalk, AFolderThatIsALinkIsNeitherCountedNorRemoved) {
+    QTemporaryDir root;
+    writeFile(root.path() + "/Photos/holiday.jpg", "\xff\xd8 holiday");
+    writeFile(root.path() + "/Photos/2024/album.png", "album");
+    ASSERT_TRUE(QFile::link(root.path() + "/Photos", root.path() + "/Cache"));
+    for (const QString& cache : {root.path() + "/Cache/", root.path() + "/Cache"}) {
+        EXPECT_TRUE(isFolderLink(cache));
+        EXPECT_EQ(folderByteSize(cache), 0u);
+        EXPECT_EQ(folderFileCount(cache), 0u);
+        EXPECT_FALSE(removeFolderTree(cache));
+        EXPECT_EQ(readFile(root.path() + "/Photos/holiday.jpg"), "\xff\xd8 holiday");
+        EXPECT_EQ(readFile(root.path() + "/Photos/2024/album.png"), "album");
+        EXPECT_TRUE(QFileInfo(root.path() + "/Cache").isSymLink());
+    }
+    EXPECT_FALSE(isFolderLink(root.path() + "/Photos/"));
+    EXPECT_FALSE(isFolderLink(root.path() + "/missing/"));
+}
+
 TEST(CacheFolderChoice, AddsCacheUnlessTheChosenFolderIsNamedExactlyCache) {
     const std::pair<const char*, const char*> cases[] = {
         {"/data/Scans", "/data/Scans/Cache/"},

@@ -112,6 +112,28 @@ TEST_F(WindowFixture, HelpWithoutTheManualSaysItIsMissing) {
     EXPECT_EQ(prompts.shown[0].text, "Document missing! It would be deleted or renamed.");
 }
 
+// A manual that no program of the desktop opens: the user is told, with the manual's file named.
+TEST_F(WindowFixture, HelpWithNoProgramForTheManualSaysSoAndNamesIt) {
+    const QString manual = QDir::tempPath() + "/VorlaScan_App_Help_manual.pdf";
+    QFile planted(manual);
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    planted.write("%PDF-1.4 the manual");
+    planted.close();
+    prompts.openUrlResult = false;
+    MainWindow::openManual(window.get(), manual);
+    ASSERT_EQ(prompts.openedUrls.size(), 1u);
+    EXPECT_EQ(prompts.openedUrls[0], QUrl::fromLocalFile(manual));
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].title, "Error");
+    EXPECT_TRUE(prompts.shown[0].text.contains(manual)) << prompts.shown[0].text.toStdString();
+
+    prompts.shown.clear();
+    prompts.openUrlResult = true;
+    MainWindow::openManual(window.get(), manual);
+    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_EQ(prompts.openedUrls.size(), 2u);
+}
+
 TEST(HelpManual, TheBuildWritesAOnePagePdfBesideTheProgram) {
     VLImgFmtPdfReader reader = nullptr;
     ASSERT_EQ(VLImgFmt_OpenPdfReader(VL_PROGRAM_DIR "/VorlaScan_App_Help_manual.pdf", &reader), 0);
