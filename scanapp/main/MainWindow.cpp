@@ -186,9 +186,8 @@ void MainWindow::fitScreen(const QRect& screen, const QRect& available) {
     const int toolBarWidth = ui->toolBar->sizeHint().width();
     pageBoxAction_->setVisible(pageBoxShown);
     // The status text shown so far (how to select a device) reads whole beside the page, size,
-    // position and zoom fields.
-    // The widget is asked itself: a hidden widget's new text has not reached the status bar's layout.
-    const int statusBarWidth = statusWidget_->sizeHint().width() + kStatusBarIndent;
+    // position and zoom fields, also once they show a page's values.
+    const int statusBarWidth = statusWidget_->widthForWholeStatus() + kStatusBarIndent;
     const int room = available.width() - kWindowFrameWidth;
     opening.setWidth(std::max(opening.width(), std::min(std::max(toolBarWidth, statusBarWidth), room)));
     resize(opening);

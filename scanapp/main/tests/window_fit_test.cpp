@@ -180,7 +180,8 @@ TEST_P(WindowFits, LongTextsNeverWidenTheWindowsTheyAreShownIn) {
 }
 
 // On a 1280 x 800 screen the window opens wide enough to read the start-up status text, how to select
-// a device, whole; a text wider than the window is still shortened.
+// a device, whole, also once the fields beside it show a large page's values; a text wider than the
+// window is still shortened.
 TEST_P(WindowFits, TheMainWindowOpensWithItsStatusTextWhole) {
     FakeUserPrompts prompts;
     MainWindow window(language);
@@ -194,6 +195,12 @@ TEST_P(WindowFits, TheMainWindowOpensWithItsStatusTextWhole) {
     ASSERT_TRUE(status);
     EXPECT_EQ(status->text(), MainWindow::tr("Please go to 'Menu Bar ->Scan' to select a device"));
     EXPECT_FALSE(status->isElided()) << status->shownText().toStdString();
+    window.statusWidget()->setPage(120, 99);
+    window.statusWidget()->setImageSize(4960, 7016, 24);
+    window.statusWidget()->setMousePos(4959, 7015);
+    window.statusWidget()->setZoom(0.29);
+    QApplication::processEvents();
+    EXPECT_FALSE(status->isElided()) << "with values: " << status->shownText().toStdString();
 
     window.statusWidget()->setStatus(QString(400, QLatin1Char('W')), true);
     QApplication::processEvents();
