@@ -161,7 +161,11 @@ int main(int argc, char** argv) {
     std::snprintf(sources[0].ProductName, sizeof sources[0].ProductName, "%s", "Vorla DS-700 simulated");
     std::snprintf(sources[1].ProductName, sizeof sources[1].ProductName, "%s", "Vorla DS-600");
     ModalAnswerer answer([&](QWidget* list) {
-        saveScreenshot(list, folder + QStringLiteral("fit-source-list") + suffix);
+        // The screen around the dialog, with the title bar the window manager draws above it.
+        const QRect around = list->frameGeometry().adjusted(-20, -40, 20, 20);
+        list->screen()
+            ->grabWindow(0, around.x(), around.y(), around.width(), around.height())
+            .save(folder + QStringLiteral("fit-source-list") + suffix);
         list->close();
     });
     TW_IDENTITY choice{};
