@@ -40,6 +40,7 @@
 #include <QScreen>
 #include <QToolBar>
 
+#include <algorithm>
 #include <atomic>
 #include <cinttypes>
 #include <cstdio>
@@ -67,6 +68,10 @@ std::string logFolder() {
 }
 
 const char* const kScrollFolder = ":images/image_rsc/scroll/";
+// What a window manager's frame takes of the screen's width.
+constexpr int kWindowFrameWidth = 10;
+// The status bar's room before its first widget.
+constexpr int kStatusBarIndent = 2;
 
 QImage scrollPicture(const char* name) {
     return QImage(QString::fromLatin1(kScrollFolder) + QLatin1String(name));
@@ -93,11 +98,6 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
     QPalette background = palette();
     background.setColor(QPalette::Window, QColor(230, 230, 230, 255));
     setPalette(background);
-
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect desktop = screen->geometry();
-        if (desktop.width() > 1200 && desktop.height() > 900) resize(950, 720);
-    }
 
     ui->act_passwordChange->setEnabled(false);
     ui->act_clearRoller->setVisible(false);
@@ -171,8 +171,26 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
     deviceMgr = std::make_unique<DeviceUserMgr>(password, this, bridge->window());
     attachDevice(deviceMgr->openDefaultDevice());
 
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        fitScreen(screen->geometry(), screen->availableGeometry());
     placeSideBar();
     updateUiState();
+}
+
+void MainWindow::fitScreen(const QRect& screen, const QRect& available) {
+    QSize opening = screen.width() > 1200 && screen.height() > 900 ? QSize(950, 720) : QSize(800, 600);
+    // The page box appears with a multi-page file; counted from the start, it never pushes the
+    // last commands behind the tool bar's extension button.
+    const bool pageBoxShown = pageBoxAction_->isVisible();
+    pageBoxAction_->setVisible(true);
+    const int toolBarWidth = ui->toolBar->sizeHint().width();
+    pageBoxAction_->setVisible(pageBoxShown);
+    // The status text shown so far (how to select a device) reads whole beside the page, size,
+    // position and zoom fields, also once they show a page's values.
+    const int statusBarWidth = statusWidget_->widthForWholeStatus() + kStatusBarIndent;
+    const int room = available.width() - kWindowFrameWidth;
+    opening.setWidth(std::max(opening.width(), std::min(std::max(toolBarWidth, statusBarWidth), room)));
+    resize(opening);
 }
 
 MainWindow::~MainWindow() {

@@ -6,8 +6,11 @@
 #include <QDebug>
 #include <QEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QStatusBar>
 #include <QToolBar>
+
+#include <algorithm>
 
 Widget_StatusBar::Widget_StatusBar(QAction* zoomIn, QAction* zoomOut, QStatusBar* parent)
     : QWidget(parent), ui(new Ui::Widget_StatusBar) {
@@ -65,6 +68,25 @@ void Widget_StatusBar::setImageSize(int width, int height, int bits) {
 void Widget_StatusBar::setZoom(double scale) {
     // Truncated toward zero: 0.999 shows 99%.
     zoomLabel_->setText(QStringLiteral("%1%").arg(static_cast<int>(scale * 100.0)));
+}
+
+int Widget_StatusBar::widthForWholeStatus() const {
+    // The layout is asked afresh: a hidden label's new text has not reached it.
+    layout()->invalidate();
+    int width = sizeHint().width();
+    const struct {
+        const QLabel* field;
+        const char* widest;
+    } fields[] = {{ui->lbl_page, "9999/9999"},
+                  {ui->lbl_size, "99999*99999*24"},
+                  {ui->lbl_mousePos, "X:99999, Y:99999"}};
+    for (const auto& f : fields) {
+        const QMargins margins = f.field->contentsMargins();
+        const int widest = f.field->fontMetrics().horizontalAdvance(QLatin1String(f.widest)) +
+                           margins.left() + margins.right() + 2 * f.field->margin();
+        width += std::max(0, widest - f.field->sizeHint().width());
+    }
+    return width;
 }
 
 QString Widget_StatusBar::statusText() const {

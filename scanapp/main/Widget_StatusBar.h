@@ -26,6 +26,10 @@ public:
     void setImageSize(int width, int height, int bits);
     void setZoom(double scale);
 
+    // The width at which the present status text shows whole beside the other fields, however wide
+    // their usual values grow (a page of four-digit counts, five-digit sizes and positions).
+    int widthForWholeStatus() const;
+
     // Read back for the window's tests.
     QString statusText() const;
     bool statusIsError() const;

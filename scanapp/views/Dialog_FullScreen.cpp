@@ -33,6 +33,8 @@ Dialog_FullScreen::Dialog_FullScreen(FullScreenHost* mainWindow, const QStringLi
     hideTimer_.setSingleShot(true);
     hideTimer_.setInterval(kHideDelayMs);
     ui->setupUi(this);
+    // The viewer fills the screen and shows the page on black.
+    ui->view->setBackground(Qt::black);
 
     QFont font(QStringLiteral("Microsoft YaHei"));
     font.setPointSize(35);

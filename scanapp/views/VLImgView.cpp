@@ -21,7 +21,7 @@ const QRgb kBackground = 0xFFFAFAFA;
 
 } // namespace
 
-VLImgView::VLImgView(QWidget* parent) : PagedWidget(parent) {
+VLImgView::VLImgView(QWidget* parent) : PagedWidget(parent), background_(QColor::fromRgba(kBackground)) {
     setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true);
     setAcceptDrops(true);
@@ -31,6 +31,11 @@ VLImgView::VLImgView(QWidget* parent) : PagedWidget(parent) {
 VLImgView::~VLImgView() {
     releaseImage();
     qDebug() << "~VLImgView";
+}
+
+void VLImgView::setBackground(const QColor& colour) {
+    background_ = colour;
+    update();
 }
 
 // ---- image ----
@@ -493,7 +498,7 @@ void VLImgView::drawPicture(QPainter& painter) {
 
 void VLImgView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgba(kBackground));
+    painter.fillRect(rect(), background_);
     if (!hasPicture()) return;
     drawPicture(painter);
     bars_.paint(painter, barFrame(), pressedPart_, hoverPart_);

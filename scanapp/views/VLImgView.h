@@ -6,6 +6,7 @@
 #include <VLBase.h>
 #include <vl_image_ptr.h>
 
+#include <QColor>
 #include <QImage>
 #include <QPoint>
 #include <QStringList>
@@ -43,6 +44,8 @@ public:
     int rotate180();
 
     int setColorInfoEnabled(bool enabled);
+    // The colour around the picture: light grey unless the owner sets another.
+    void setBackground(const QColor& colour);
     // Whether the scroll bars may show; only before an image is held. The bars' look: PagedWidget.
     int setScrollBarEnabled(bool enabled);
 
@@ -116,4 +119,5 @@ private:
     bool panning_ = false;
     QPoint panAnchor_{-1, -1};
     bool dragOver_ = false;
+    QColor background_;
 };

@@ -2,8 +2,11 @@
 
 #include "SourceListDialog.h"
 
+#include <lang.h>
+
 #include <QApplication>
 #include <QThread>
+#include <QTranslator>
 
 namespace {
 
@@ -31,8 +34,12 @@ extern "C" VLTWAINUI_API int show_twain_srclist_ui(const TW_IDENTITY* sources, i
         QStringList names;
         for (int index = 0; index < count; ++index)
             names << productName(sources[index]);
+        // The program's language, as it told the language library once its catalogues were in.
+        QTranslator catalogue;
+        const QString catalogueFile = catalogueForCodePage(lang_get_code_page());
+        const bool translated = !catalogueFile.isEmpty() && catalogue.load(catalogueFile);
         SourceListDialog dialog(names, QString::fromUtf8(selectedName ? selectedName : ""),
-                                QApplication::activeWindow());
+                                QApplication::activeWindow(), translated ? &catalogue : nullptr);
         if (dialog.exec() != QDialog::Accepted) return 0;
         const int row = dialog.chosenRow();
         if (row >= 0 && row < count) *choice = sources[row];

@@ -3,6 +3,8 @@
 #include <ostream>
 #include "VLTwainUI.h"
 
+#include <lang.h>
+
 #include <QApplication>
 #include <QListWidget>
 #include <QTimer>
@@ -109,6 +111,40 @@ TEST(ShowTwainSourceList, NamesThatFillTheirWholeFieldAreShownWithoutReadingBeyo
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0], QString(int(sizeof(full.ProductName)), 'V'));
 }
+
+// The dialog speaks the language the program recorded with the language library.
+struct LanguageCase {
+    int codePage;
+    const char* title;
+};
+
+void PrintTo(const LanguageCase& c, std::ostream* os) {
+    *os << "code page " << c.codePage;
+}
+
+class SourceListLanguage : public testing::TestWithParam<LanguageCase> {
+protected:
+    void TearDown() override { lang_initialize(0); }
+};
+
+TEST_P(SourceListLanguage, TitleFollowsTheProgramsCodePage) {
+    lang_set_code_page(GetParam().codePage);
+    const TW_IDENTITY sources[] = {identity(11, "VORLASCAN R700 TWAIN")};
+    TW_IDENTITY choice{};
+    QString title;
+    whenDialogShows([&](QDialog& dialog, QListWidget&) {
+        title = dialog.windowTitle();
+        dialog.reject();
+    });
+    EXPECT_EQ(show_twain_srclist_ui(sources, 1, "", nullptr, &choice), 0);
+    EXPECT_EQ(title, QString::fromUtf8(GetParam().title));
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, SourceListLanguage,
+                         testing::Values(LanguageCase{LANG_CODE_PAGE_CHINESE, "选择源"},
+                                         LanguageCase{LANG_CODE_PAGE_ENGLISH, "Select Source"},
+                                         LanguageCase{0, "Select Source"},
+                                         LanguageCase{1252, "Select Source"}));
 
 TEST(ShowTwainSourceList, RefusesMissingArguments) {
     TW_IDENTITY choice{};

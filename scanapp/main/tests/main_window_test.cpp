@@ -277,6 +277,44 @@ TEST_F(WindowFixture, MultiPageFileShowsThePageBoxAndStepsPages) {
     EXPECT_FALSE(window->form()->act_save->isEnabled()) << "multi-page files are never saved from the viewer";
 }
 
+// The window opens wide enough for its whole tool bar, also once a multi-page file shows the page
+// box: no command slides behind the tool bar's extension button, and the window stays within the
+// screen with a window manager's frame (10 pixels) and title bar (40).
+TEST_F(WindowFixture, OpensWithItsWholeToolBarShownWhenTheScreenHasRoom) {
+    const QString path = writeThreePageTiff();
+    prompts.openAnswers = QStringList{path};
+    window->form()->act_open->trigger();
+    ASSERT_EQ(window->currentPageCount(), 3);
+    QToolBar* bar = window->form()->toolBar;
+    const struct {
+        QSize screen;
+        QSize opening;
+    } screens[] = {{{1280, 800}, {0, 600}}, {{1366, 768}, {0, 600}}, {{1920, 1080}, {0, 720}}};
+    for (const auto& s : screens) {
+        const QRect screen(QPoint(0, 0), s.screen);
+        const QString on = QStringLiteral("on %1 x %2").arg(s.screen.width()).arg(s.screen.height());
+        window->fitScreen(screen, screen);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->pageBox()->isVisible()) << on.toStdString();
+        EXPECT_LE(window->width() + 10, s.screen.width()) << on.toStdString();
+        EXPECT_LE(window->height() + 40, s.screen.height()) << on.toStdString();
+        EXPECT_EQ(window->height(), s.opening.height()) << on.toStdString();
+        auto* extension = bar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"));
+        ASSERT_TRUE(extension);
+        EXPECT_FALSE(extension->isVisible()) << on.toStdString();
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator() || !action->isVisible()) continue;
+            QWidget* shown = bar->widgetForAction(action);
+            ASSERT_TRUE(shown) << action->text().toStdString();
+            EXPECT_TRUE(shown->isVisible() && bar->rect().contains(shown->geometry()))
+                << action->text().toStdString() << " " << on.toStdString();
+        }
+        window->hide();
+    }
+}
+
 // Gaining the focus from a click or from the keyboard, the page box offers its number to be typed over.
 TEST_F(WindowFixture, TypingIntoThePageBoxReplacesTheNumberHoweverItGotTheFocus) {
     const QString path = writeThreePageTiff();

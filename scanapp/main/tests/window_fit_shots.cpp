@@ -1,12 +1,14 @@
 // Saves pictures of the windows that must fit a small screen, for looking at them under a window
-// manager (scripts/screenshots-scanapp): the main window with a long status text, the annotation
-// editor, the batch dialog with a 60-character prefix, the cache folder dialog with a long path, a
-// short message box and a box with the program's icon.
+// manager (scripts/screenshots-scanapp): the main window as it opens with a three-page file open, the
+// main window with a long status text, the annotation editor (also with the rectangle tool chosen),
+// the batch dialog with a 60-character prefix, the cache folder dialog with a long path, the
+// source list, a short message box and a box with the program's icon.
 //   main_window_fit_shots <folder> english|chinese
 // Runs in a private HOME of its own (the window writes config.ini), never reaching the version server.
 #include "ShotsProgram.h"
 #include "MainWindow.h"
 #include "Widget_StatusBar.h"
+#include "ui_MainWindow.h"
 
 #include "shared/ConfigAccess.h"
 #include "dialogs/Dialog_AquireInto.h"
@@ -14,8 +16,12 @@
 #include "ui_MainWindow.h"
 #include "views/VLImgThumb.h"
 #include "views/editing/Dialog_ImageEditor.h"
+#include <FakeUserPrompts.h>
 #include <ScreenGrab.h>
 #include <UserPrompts.h>
+#include <VLImgFmt.h>
+#include <VLTwainUI.h>
+#include <lang.h>
 
 #include <VLImgFmt.h>
 
@@ -27,8 +33,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 namespace {
 
@@ -51,6 +60,36 @@ void shootBox(const std::function<void()>& show, const QString& path) {
     show();
 }
 
+// A three-page TIFF of lined pages with a page number, as a multi-page document to open.
+QString writeThreePageTiff(const QString& folder) {
+    const QString path = folder + QStringLiteral("/three-pages.tif");
+    VLImgFmtWriter writer = nullptr;
+    if (VLImgFmt_OpenImageWriter(path.toUtf8().constData(), 4, &writer) != 0) return QString();
+    for (int number = 1; number <= 3; ++number) {
+        QImage page(1240, 1754, QImage::Format_RGB888);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        painter.setPen(QPen(Qt::darkGray, 6));
+        for (int y = 300; y < 1600; y += 60)
+            painter.drawLine(150, y, 1090, y);
+        QFont font = painter.font();
+        font.setPixelSize(120);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(0, 60, 1240, 200), Qt::AlignCenter, QString::number(number));
+        painter.end();
+        const VLImageInfo info{1240, 1754, VLBASE_IMGTYPE_RGB, static_cast<uint32_t>(page.bytesPerLine()),
+                               VLBASE_IMGORIGIN_TOP};
+        VLImage image = nullptr;
+        if (VLBase_CreateImageWithData(page.bits(), &info, &image) == 0) {
+            VLImgFmt_SaveImageToWriter(writer, image, nullptr);
+            VLBase_DestroyImage(image);
+        }
+    }
+    VLImgFmt_CloseImageWriter(writer);
+    return path;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -63,6 +102,15 @@ int main(int argc, char** argv) {
     const QString longFolder =
         program.home.path() + QStringLiteral("/Documents/VorlaScan2/Batch scans of the accounting "
                                              "department/Invoices and receipts/2026-12-13/");
+    {
+        MainWindow opened(language);
+        const QString document = writeThreePageTiff(program.home.path());
+        FakeUserPrompts answers;
+        answers.openAnswers = QStringList{document};
+        opened.form()->act_open->trigger();
+        shoot(opened, folder + QStringLiteral("fit-main-window-multipage") + suffix);
+    }
+
     MainWindow window(language);
     window.show();
     settle(800);
@@ -134,6 +182,8 @@ int main(int argc, char** argv) {
     Dialog_ImageEditor editor(&window);
     editor.setImage(page);
     shoot(editor, folder + QStringLiteral("fit-annotation-editor") + suffix);
+    editor.findChild<QPushButton*>(QStringLiteral("btn_rect"))->click();
+    shoot(editor, folder + QStringLiteral("fit-annotation-editor-rect-tool") + suffix);
     editor.resize(800, editor.height());
     shoot(editor, folder + QStringLiteral("fit-annotation-editor-narrow") + suffix);
     editor.hide();
@@ -147,5 +197,24 @@ int main(int argc, char** argv) {
     setCfgString("save", "cachePath", longFolder + QStringLiteral("Cache/"));
     Dialog_ClrCache cache(&window);
     shoot(cache, folder + QStringLiteral("fit-cache-long-path") + suffix);
+    cache.hide();
+
+    // The source list as the client library shows it, in the language the program recorded.
+    lang_set_code_page(codePageFor(language));
+    TW_IDENTITY sources[2] = {};
+    for (TW_IDENTITY& source : sources)
+        source.Id = 1 + TW_UINT32(&source - sources);
+    std::snprintf(sources[0].ProductName, sizeof sources[0].ProductName, "%s", "Vorla DS-700 simulated");
+    std::snprintf(sources[1].ProductName, sizeof sources[1].ProductName, "%s", "Vorla DS-600");
+    ModalAnswerer answer([&](QWidget* list) {
+        // The screen around the dialog, with the title bar the window manager draws above it.
+        const QRect around = list->frameGeometry().adjusted(-20, -40, 20, 20);
+        list->screen()
+            ->grabWindow(0, around.x(), around.y(), around.width(), around.height())
+            .save(folder + QStringLiteral("fit-source-list") + suffix);
+        list->close();
+    });
+    TW_IDENTITY choice{};
+    show_twain_srclist_ui(sources, 2, "Vorla DS-700 simulated", nullptr, &choice);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "dialogs/Dialog_Export.h"
 #include "dialogs/Dialog_ExportImageFile.h"
 #include "dialogs/Dialog_Feedback.h"
+#include "shared/ElidedLabel.h"
 #include "views/Dialog_FullScreen.h"
 #include "views/editing/Dialog_ImageEditor.h"
 #include "views/Dialog_ImageInfo.h"
@@ -39,6 +40,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <QTranslator>
 
@@ -175,6 +177,35 @@ TEST_P(WindowFits, LongTextsNeverWidenTheWindowsTheyAreShownIn) {
     Dialog_AquireInto batch;
     batch.findChild<QLineEdit*>(QStringLiteral("lineEdit_fileName"))->setText(QString(60, QLatin1Char('W')));
     screenfit::expectFitsScreen(&batch, QStringLiteral("batch scan with a long prefix ") + language);
+}
+
+// On a 1280 x 800 screen the window opens wide enough to read the start-up status text, how to select
+// a device, whole, also once the fields beside it show a large page's values; a text wider than the
+// window is still shortened.
+TEST_P(WindowFits, TheMainWindowOpensWithItsStatusTextWhole) {
+    FakeUserPrompts prompts;
+    MainWindow window(language);
+    const QRect screen(0, 0, screenfit::kScreenWidth, screenfit::kScreenHeight);
+    window.fitScreen(screen, screen);
+    screenfit::expectFitsScreen(&window, QStringLiteral("main window ") + language);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    auto* status = window.statusWidget()->findChild<ElidedLabel*>(QStringLiteral("lbl_devSts"));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->text(), MainWindow::tr("Please go to 'Menu Bar ->Scan' to select a device"));
+    EXPECT_FALSE(status->isElided()) << status->shownText().toStdString();
+    window.statusWidget()->setPage(120, 99);
+    window.statusWidget()->setImageSize(4960, 7016, 24);
+    window.statusWidget()->setMousePos(4959, 7015);
+    window.statusWidget()->setZoom(0.29);
+    QApplication::processEvents();
+    EXPECT_FALSE(status->isElided()) << "with values: " << status->shownText().toStdString();
+
+    window.statusWidget()->setStatus(QString(400, QLatin1Char('W')), true);
+    QApplication::processEvents();
+    EXPECT_TRUE(status->isElided());
+    EXPECT_LE(window.width() + screenfit::kFrameWidth, screenfit::kScreenWidth);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WindowFits, ::testing::Values("english", "chinese"));

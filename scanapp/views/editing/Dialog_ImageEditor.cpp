@@ -5,6 +5,7 @@
 #include "EditorGeometry.h"
 #include "shared/FlowLayout.h"
 #include "GraphicsScene.h"
+#include "PagePixmapItem.h"
 #include "UserPrompts.h"
 
 #include <QGuiApplication>
@@ -21,7 +22,7 @@ namespace {
 const int kTextSizes[] = {20, 26, 36, 48, 72, 96, 128, 160, 200};
 const int kLineWidths[] = {1, 3, 5, 8};
 constexpr int kZoomSteps = int(kEditorZoomFactors.size());
-// Room left for the window manager's frame when the form's width is cut to the screen.
+// Room left for the window manager's frame and title bar when the window takes the screen's size.
 constexpr int kFrameAllowance = 40;
 
 } // namespace
@@ -40,8 +41,9 @@ Dialog_ImageEditor::Dialog_ImageEditor(QWidget* parent)
     ui->comboBox_textSize->setCurrentIndex(2);
 
     ui->graphicsView->setScene(scene.get());
-    ui->btn_color->setStyleSheet(QStringLiteral("QPushButton{background-color:red;border:1px solid red;}"));
+    showShapeColor();
     ui->graphicsView->setBackgroundBrush(QBrush(QColor::fromRgba(0xFFF0F0F0), Qt::SolidPattern));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) fitScreen(screen->availableGeometry());
 }
 
 void Dialog_ImageEditor::wrapToolRow() {
@@ -78,11 +80,16 @@ void Dialog_ImageEditor::wrapToolRow() {
     delete row;
     ui->horizontalLayout = nullptr;
     ui->verticalLayout->insertLayout(at, flow);
-    // The form's width, where the screen has it.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen && screen->availableGeometry().width() < width() + kFrameAllowance)
-        resize(std::max(screen->availableGeometry().width() - kFrameAllowance, minimumSizeHint().width()),
-               height());
+}
+
+void Dialog_ImageEditor::fitScreen(const QRect& available) {
+    // The form's 378 pixels of height leave a page a strip of some 290; the window takes the
+    // screen's height instead, and its width where the screen has it.
+    const QSize smallest = minimumSizeHint();
+    const int width =
+        std::max(std::min(size().width(), available.width() - kFrameAllowance), smallest.width());
+    const int height = std::max(available.height() - kFrameAllowance, smallest.height());
+    resize(width, height);
 }
 
 Dialog_ImageEditor::~Dialog_ImageEditor() {
@@ -94,7 +101,7 @@ void Dialog_ImageEditor::setImage(const QImage& image) {
     pictureSize = image.size();
     dotsPerMeterX = image.dotsPerMeterX();
     dotsPerMeterY = image.dotsPerMeterY();
-    scene->addPixmap(QPixmap::fromImage(image));
+    scene->addItem(new PagePixmapItem(QPixmap::fromImage(image)));
     // Drawing past the edge never moves or shrinks the page.
     scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(pictureSize)));
     on_btn_fit_clicked();
@@ -124,11 +131,21 @@ void Dialog_ImageEditor::chooseTool(int tool, bool checked) {
                                     ui->btn_text, ui->btn_arrow,   ui->btn_pen};
     if (!checked) {
         scene->setToolType(GraphicsScene::ToolNone);
+        showShapeColor();
         return;
     }
     scene->setToolType(tool);
     for (int index = 0; index < int(std::size(buttons)); ++index)
         if (index + 1 != tool) buttons[index]->setChecked(false);
+    showShapeColor();
+}
+
+void Dialog_ImageEditor::showShapeColor() {
+    // The swatch shows what the next shape is drawn in: a rectangle's fill starts white while the
+    // other tools start red.
+    const QString name = scene->shapeColor().name();
+    ui->btn_color->setStyleSheet(
+        QStringLiteral("QPushButton{background-color:%1;border:1px solid %2}").arg(name, name));
 }
 
 void Dialog_ImageEditor::on_btn_rect_clicked(bool checked) {
@@ -156,11 +173,10 @@ void Dialog_ImageEditor::on_btn_pen_clicked(bool checked) {
 }
 
 void Dialog_ImageEditor::on_btn_color_clicked() {
-    const QColor color = userPrompts().chooseColor(nullptr, scene->currentPen().color(), QString());
+    const QColor color = userPrompts().chooseColor(nullptr, scene->shapeColor(), QString());
     if (!color.isValid()) return;
-    ui->btn_color->setStyleSheet(QStringLiteral("QPushButton{background-color:%1;border:1px solid %2}")
-                                     .arg(color.name(), color.name()));
     scene->setColor(color);
+    showShapeColor();
 }
 
 void Dialog_ImageEditor::on_comboBox_lineWidth_currentIndexChanged(int index) {

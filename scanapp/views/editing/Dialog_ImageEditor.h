@@ -21,6 +21,10 @@ public:
     explicit Dialog_ImageEditor(QWidget* parent = nullptr);
     ~Dialog_ImageEditor() override;
 
+    // Opening size for a screen with this available area: the form's width where the screen has it,
+    // and the screen's height, so that a portrait page shows at a legible size.
+    void fitScreen(const QRect& available);
+
     void setImage(const QImage& image);
     // The picture's rectangle rendered 1:1 onto a white page of the picture's size and resolution,
     // in RGB888; whatever was drawn past the edge is cut off.
@@ -54,6 +58,7 @@ private slots:
 private:
     void wrapToolRow();
     void chooseTool(int tool, bool checked);
+    void showShapeColor();
     void fitView();
     void zoomTo(int index);
     void updateZoomButtons();

@@ -30,6 +30,10 @@ void GraphicsScene::setColor(const QColor& color) {
     }
 }
 
+QColor GraphicsScene::shapeColor() const {
+    return tool == ToolRect ? brush.color() : pen.color();
+}
+
 void GraphicsScene::setPenWidth(int width) {
     pen.setWidth(width);
 }

@@ -37,6 +37,9 @@ public:
 
     int toolType() const { return tool; }
     const QPen& currentPen() const { return pen; }
+    // The colour the chosen tool draws in: rectangles are filled with the brush, every other shape
+    // and text takes the pen's colour (also with no tool chosen).
+    QColor shapeColor() const;
     const QFont& textFont() const { return font; }
     GraphicsTextEdit* openTextBox() const { return textBox; }
 

@@ -262,4 +262,25 @@ TEST_F(FullScreenTest, ExitButtonHandsBackToTheHost) {
     EXPECT_EQ(host.exits, 1);
 }
 
+// The page fills the screen on black: no light-grey viewer, no frame of the dialog around it.
+TEST_F(FullScreenTest, ThePageLiesOnBlackFromEdgeToEdge) {
+    ImagePtr tall = makeImage(VLBASE_IMGTYPE_RGB, 200, 2000, [](int, int) { return qRgb(255, 255, 255); });
+    const QString white = path("white.png");
+    ASSERT_EQ(VLImgFmt_SaveImage(tall.get(), 0, nullptr, white.toLocal8Bit().constData()), 0);
+    files = QStringList{white};
+    open(0, 0);
+    EXPECT_EQ(view()->geometry(), dialog->rect());
+    const QImage shot = dialog->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    const int w = shot.width();
+    const int h = shot.height();
+    // The page is fitted to the height, so both sides of it are background; the corners lie outside
+    // the exit button and the control bar.
+    const QPoint background[] = {{0, 0},     {w - 1, 0},     {0, h - 1},    {w - 1, h - 1},
+                                 {0, h / 2}, {w - 1, h / 2}, {w / 8, h / 3}};
+    for (const QPoint& at : background)
+        EXPECT_EQ(shot.pixelColor(at), QColor(Qt::black)) << at.x() << "," << at.y();
+    EXPECT_EQ(shot.pixelColor(w / 2, h / 2), QColor(Qt::white)) << "the page itself";
+}
+
 } // namespace

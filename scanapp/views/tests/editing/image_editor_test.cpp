@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,63 @@ TEST_F(ImageEditor, RectanglesAreFilledBoxesInTheChosenColour) {
     EXPECT_EQ(result.pixelColor(120, 35), QColor(Qt::blue));
     EXPECT_EQ(result.pixelColor(98, 35), QColor(128, 128, 128)); // a one-pixel outline only
     EXPECT_EQ(result.pixelColor(0, 0), QColor(Qt::black));
+}
+
+// The colour swatch shows what the next shape is drawn in, before and after a colour is chosen; a
+// wide pen makes a solid pixel of each shape to compare with.
+struct SwatchCase {
+    const char* tool;
+    QPointF from, to;
+    QPoint drawn; // a pixel the shape covers
+};
+
+void PrintTo(const SwatchCase& c, std::ostream* os) {
+    *os << c.tool;
+}
+
+class ImageEditorSwatch : public ImageEditor, public testing::WithParamInterface<SwatchCase> {
+protected:
+    QColor swatch() {
+        QPushButton* button = child<QPushButton>(editor, "btn_color");
+        const QImage shown = button->grab().toImage();
+        return shown.pixelColor(shown.rect().center());
+    }
+    QColor drawnColour() {
+        const SwatchCase& c = GetParam();
+        drag(scene, c.from, c.to);
+        const QColor colour = editor.getImage().pixelColor(c.drawn);
+        click("btn_undo");
+        return colour;
+    }
+};
+
+TEST_P(ImageEditorSwatch, ShowsTheColourTheNextShapeIsDrawnIn) {
+    child<QComboBox>(editor, "comboBox_lineWidth")->setCurrentIndex(3); // 8 pix
+    click(GetParam().tool);
+    EXPECT_EQ(swatch(), drawnColour()) << "before a colour is chosen";
+
+    prompts.colorAnswer = QColor(Qt::blue);
+    click("btn_color");
+    EXPECT_EQ(swatch(), QColor(Qt::blue));
+    EXPECT_EQ(drawnColour(), QColor(Qt::blue));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, ImageEditorSwatch,
+                         testing::Values(SwatchCase{"btn_rect", {20, 20}, {60, 50}, {40, 35}},
+                                         SwatchCase{"btn_ellipse", {20, 20}, {120, 100}, {20, 60}},
+                                         SwatchCase{"btn_line", {10, 60}, {150, 60}, {80, 60}},
+                                         SwatchCase{"btn_arrow", {20, 60}, {180, 60}, {170, 60}},
+                                         SwatchCase{"btn_pen", {10, 60}, {150, 60}, {80, 60}}));
+
+TEST_F(ImageEditor, TheSwatchFollowsTheToolBeforeAColourIsChosen) {
+    // A rectangle starts as a white box, every other shape red: the swatch tells them apart.
+    EXPECT_EQ(scene->shapeColor(), QColor(Qt::red)) << "no tool";
+    click("btn_rect");
+    EXPECT_EQ(scene->shapeColor(), QColor(Qt::white));
+    click("btn_rect"); // unchecked: no tool again
+    EXPECT_EQ(scene->shapeColor(), QColor(Qt::red));
+    EXPECT_EQ(child<QPushButton>(editor, "btn_color")->styleSheet(),
+              QStringLiteral("QPushButton{background-color:#ff0000;border:1px solid #ff0000}"));
 }
 
 TEST_F(ImageEditor, EllipsesAreOutlinesOfThePenWidth) {
@@ -310,6 +368,56 @@ TEST(ImageEditorWindow, TheToolRowWrapsSoEveryControlStaysInsideANarrowWindow) {
         EXPECT_GE(cancel.right(), editor.width() - 30) << "at width " << width;
         EXPECT_GT(child<QWidget>(editor, "graphicsView")->height(), 100) << "at width " << width;
     }
+}
+
+// On the screens users have, the editor opens within the screen and tall enough to show a portrait
+// page at most of the screen's height, not as a strip.
+TEST(ImageEditorWindow, OpensTallEnoughForAPortraitPageOnEachScreen) {
+    const QSize screens[] = {{1280, 800}, {1366, 768}, {1920, 1080}, {1024, 600}};
+    for (const QSize& screen : screens) {
+        Dialog_ImageEditor editor;
+        editor.fitScreen(QRect(QPoint(0, 0), screen));
+        editor.setImage(QImage(1240, 1754, QImage::Format_RGB888)); // A4 at 150 dpi
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        QCoreApplication::processEvents();
+        const QString on = QStringLiteral("on %1 x %2").arg(screen.width()).arg(screen.height());
+        EXPECT_LE(editor.width() + 10, screen.width()) << on.toStdString();
+        EXPECT_LE(editor.height() + 40, screen.height()) << on.toStdString();
+        const double pageHeight = child<QGraphicsView>(editor, "graphicsView")->transform().m22() * 1754;
+        EXPECT_GE(pageHeight, 0.7 * screen.height()) << on.toStdString();
+    }
+}
+
+// At the fitted size a page of fine print is drawn averaged, not sampled: one-pixel stripes of black
+// and white become an even grey instead of black and white bands.
+TEST(ImageEditorWindow, ThePageIsDrawnSmoothlyAtTheFittedSize) {
+    QImage stripes(1240, 1754, QImage::Format_RGB888);
+    for (int y = 0; y < stripes.height(); ++y)
+        for (int x = 0; x < stripes.width(); ++x)
+            stripes.setPixelColor(x, y, (x + y) % 2 ? Qt::white : Qt::black);
+    Dialog_ImageEditor editor;
+    editor.fitScreen(QRect(0, 0, 1280, 800));
+    editor.setImage(stripes);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QCoreApplication::processEvents();
+    auto* view = child<QGraphicsView>(editor, "graphicsView");
+    ASSERT_LT(view->transform().m11(), 0.6);
+    const QImage shown = view->viewport()->grab().toImage();
+    const QRect page = view->mapFromScene(QRectF(0, 0, 1240, 1754)).boundingRect().intersected(shown.rect());
+    const QRect inner =
+        page.adjusted(page.width() / 4, page.height() / 4, -page.width() / 4, -page.height() / 4);
+    ASSERT_FALSE(inner.isEmpty());
+    int uneven = 0;
+    for (int y = inner.top(); y <= inner.bottom(); ++y)
+        for (int x = inner.left(); x <= inner.right(); ++x) {
+            const int grey = qGray(shown.pixel(x, y));
+            if (grey < 96 || grey > 160) ++uneven;
+        }
+    EXPECT_EQ(uneven, 0) << "of " << inner.width() * inner.height() << " pixels";
+    // Rendering the result stays 1:1 with the page.
+    EXPECT_EQ(editor.getImage(), stripes);
 }
 
 TEST(ImageEditorWindow, EnterPressesOkWhileTheFocusIsOnFit) {
