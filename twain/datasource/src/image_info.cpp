@@ -53,16 +53,14 @@ Twpp::Result vorlan_ds::pendingXfersEnd(const Twpp::Identity& origin, TW_PENDING
 // unfinished memory transfer's too, so that none of them is handed out later.
 Twpp::Result vorlan_ds::pendingXfersReset(const Twpp::Identity& origin, TW_PENDINGXFERS& data) {
     if (!scanner) return seqError();
-    scanner->stopScan();
-    releaseKeptImage();
-    for (std::int32_t pending = scanner->imageCount(0); pending > 0; --pending)
-        if (!discardHeadImage()) break;
+    stopScanOnRequest();
+    dropPendingImages();
     return pendingXfersGet(origin, data);
 }
 
 // DG_CONTROL / DAT_PENDINGXFERS / MSG_STOPFEEDER
 Twpp::Result vorlan_ds::pendingXfersStopFeeder(const Twpp::Identity&, TW_PENDINGXFERS&) {
-    if (scanner) scanner->stopScan();
+    if (scanner) stopScanOnRequest();
     return Twpp::Result::success();
 }
 

@@ -45,11 +45,17 @@ void vorlan_ds::handleScannerEvent(int event) {
 
     switch (event) {
     case vlsane::EventScanEnded:
+        stopRequested = false;
         scanStatus = ScanEnded;
         return;
-    case vlsane::EventScanFault:
     case vlsane::EventScanStopped:
+        // A stop the application asked for ends its batch; only another stop counts as a failed scan,
+        // after which some end-of-scan refusals are softened (call_trace.cpp).
+        scanStatus = stopRequested.exchange(false) ? ScanEnded : ScanStopped;
+        return;
+    case vlsane::EventScanFault:
     case vlsane::EventDeviceLost:
+        stopRequested = false;
         scanStatus = ScanStopped;
         return;
     case vlsane::EventSettingsScan: {

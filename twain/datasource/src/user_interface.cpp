@@ -36,13 +36,14 @@ Twpp::Result vorlan_ds::showDriverUi(const TW_USERINTERFACE& ui, bool uiOnlyRequ
     return Twpp::Result::success();
 }
 
-// DG_CONTROL / DAT_USERINTERFACE / MSG_DISABLEDS
+// DG_CONTROL / DAT_USERINTERFACE / MSG_DISABLEDS: in state 4 no transfer is pending, so the images the
+// driver still holds are dropped with the scan (the next scan would never hand them out).
 Twpp::Result vorlan_ds::userInterfaceDisable(const Twpp::Identity&, TW_USERINTERFACE&) {
     if (scanner) {
-        scanner->stopScan();
+        stopScanOnRequest();
         scanner->closeUi();
     }
-    releaseKeptImage();
+    dropPendingImages();
     return Twpp::Result::success();
 }
 

@@ -36,6 +36,18 @@ bool vorlan_ds::discardHeadImage() {
     return true;
 }
 
+void vorlan_ds::dropPendingImages() {
+    releaseKeptImage();
+    if (!scanner) return;
+    for (std::int32_t pending = scanner->imageCount(0); pending > 0; --pending)
+        if (!discardHeadImage()) break;
+}
+
+void vorlan_ds::stopScanOnRequest() {
+    if (scanStatus.load() == ScanScanning) stopRequested = true;
+    scanner->stopScan();
+}
+
 // Unregisters the event callback first: once setEventCallback returns, no event runs any more.
 void vorlan_ds::releaseScanner() {
     if (!scanner) return;

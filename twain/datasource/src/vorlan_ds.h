@@ -158,6 +158,8 @@ private:
     std::unique_ptr<vlsane::ImageParams> flowRecord; // only with the debug switch flow = 1
     std::int32_t lastDpi = 200;
     std::atomic<std::int32_t> scanStatus{ScanNone};
+    // Set when the application stopped a running scan; taken by the scan's end event.
+    std::atomic<bool> stopRequested{false};
     bool logAllTriple = false;
     std::atomic<bool> uiOnly{false};
     std::int32_t xferCount = -1;
@@ -179,6 +181,11 @@ private:
     // Takes the image at the head of the driver's queue out without handing it over; false when the
     // driver gives none.
     bool discardHeadImage();
+    // Drops every image the driver holds and an unfinished memory transfer's.
+    void dropPendingImages();
+    // Stops the driver's scan because the application asked (MSG_RESET, MSG_DISABLEDS, MSG_STOPFEEDER):
+    // the stop event that follows ends the batch as the application chose, it is no failed scan.
+    void stopScanOnRequest();
     void releaseScanner();
     // Whether this instance counts among the open ones that keep the driver loaded.
     bool m_countsAsOpen = false;
