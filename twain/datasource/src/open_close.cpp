@@ -78,7 +78,7 @@ Twpp::Result vorlan_ds::identityOpenDs(const Twpp::Identity&, Twpp::Identity&) {
 
     if (readTwainAppSetting("flow") == 1) flowRecord = std::make_unique<vlsane::ImageParams>();
     logAllTriple = readTwainAppSetting("log-all-triple") == 1;
-    notifyCloseMode = readTwainAppSetting("notify-close");
+    closeNotification.setMode(readTwainAppSetting("notify-close"));
     doubleCheckMode = readTwainAppSetting("double-check");
     if (doubleCheckMode == 0) doubleCheckMode = isDoubleCheckHost(hostProgramName()) ? 2 : 1;
     logFormat(kLogInfo, L"Double check mode = %d\r\n", doubleCheckMode);
@@ -93,13 +93,13 @@ Twpp::Result vorlan_ds::identityOpenDs(const Twpp::Identity&, Twpp::Identity&) {
 
 // DG_CONTROL / DAT_IDENTITY / MSG_CLOSEDS
 Twpp::Result vorlan_ds::identityCloseDs(const Twpp::Identity&, Twpp::Identity&) {
-    joinCloseThread();
+    closeNotification.join();
     if (scanner) {
         scanner->setEventCallback(nullptr, nullptr);
         scanner->closeUi();
     }
     // An event that arrived before the callback was cleared may have started one more thread.
-    joinCloseThread();
+    closeNotification.join();
     releaseKeptImage();
     releaseScanner();
     if (m_countsAsOpen) {

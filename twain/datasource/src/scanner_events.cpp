@@ -1,15 +1,11 @@
 // Events the driver sends on its own thread: scan end and stop, a scan started from the settings
-// interface, and the closing of that interface with its three close-notification modes.
+// interface, and the closing of that interface (whose close request is the CloseNotification's).
 #include "vorlan_ds.h"
 
 #include "driver_log.h"
 #include "trace_names.h"
 
-#include <chrono>
-
 namespace {
-
-constexpr auto kDeferredCloseDelay = std::chrono::milliseconds(1000);
 
 // Event-0 callbacks since the last logged event, counted per process.
 std::atomic<unsigned> g_pageEvents{0};
@@ -83,51 +79,11 @@ void vorlan_ds::handleScannerEvent(int event) {
         scanStatus = ScanIdle;
         return;
     }
-    case vlsane::EventSettingsClosed: {
+    case vlsane::EventSettingsClosed:
         if (scanner) scanner->closeUi();
-        const std::int32_t mode = notifyCloseMode.load();
-        if (mode == static_cast<int>(NotifyCloseMode::Immediate)) {
-            logDriverMessage(L"close setting ui and notify close immediately.\r\n");
-            notifyApplication(Twpp::Msg::CloseDsReq);
-        } else if (mode == static_cast<int>(NotifyCloseMode::Passive)) {
-            logDriverMessage(L"close setting ui and notify close passively (wait eventProcess to do).\r\n");
-            closePending = true;
-        } else {
-            logDriverMessage(L"close setting ui and notify close in auto mode.\r\n");
-            closePending = true;
-            startDeferredClose();
-        }
+        closeNotification.settingsClosed();
         return;
-    }
     default:
         return;
-    }
-}
-
-// Waits for a deferred thread still running, then starts the next one.
-void vorlan_ds::startDeferredClose() {
-    joinCloseThread();
-    std::lock_guard<std::mutex> lock(closeMutex);
-    closeThread = std::make_unique<std::thread>([this] { deferredCloseThread(); });
-}
-
-// Takes the thread out under the lock and joins it outside, since the thread itself takes the lock.
-void vorlan_ds::joinCloseThread() {
-    std::unique_ptr<std::thread> thread;
-    {
-        std::lock_guard<std::mutex> lock(closeMutex);
-        thread = std::move(closeThread);
-    }
-    if (thread && thread->joinable() && thread->get_id() != std::this_thread::get_id()) thread->join();
-    if (thread && thread->joinable()) thread->detach();
-}
-
-void vorlan_ds::deferredCloseThread() {
-    std::this_thread::sleep_for(kDeferredCloseDelay);
-    if (takeClosePending()) {
-        notifyApplication(Twpp::Msg::CloseDsReq);
-        vlds::logDriverMessage(L"Trigger notifyCloseCancel in custom thread!\r\n");
-    } else {
-        vlds::logDriverMessage(L"Good! Trigger notifyCloseCancel in eventProcess ^_^\r\n");
     }
 }

@@ -7,7 +7,7 @@
 // DG_CONTROL / DAT_USERINTERFACE / MSG_ENABLEDS
 Twpp::Result vorlan_ds::userInterfaceEnable(const Twpp::Identity&, TW_USERINTERFACE& ui) {
     if (!scanner) return Twpp::Result::failure(Twpp::ConditionCode::SeqError);
-    closePending = false;
+    closeNotification.clear();
     uiOnly = false;
     scanner->setXferMech(xferMech);
     if (ui.ShowUI != 0) return showDriverUi(ui, false);
@@ -54,12 +54,7 @@ Twpp::Result vorlan_ds::deviceEventGet(const Twpp::Identity&, TW_DEVICEEVENT&) {
 
 // DG_CONTROL / DAT_EVENT / MSG_PROCESSEVENT: sends a pending close request; claims no event.
 Twpp::Result vorlan_ds::eventProcess(const Twpp::Identity&, TW_EVENT& event) {
-    if (takeClosePending()) notifyApplication(Twpp::Msg::CloseDsReq);
+    if (closeNotification.takePending()) notifyApplication(Twpp::Msg::CloseDsReq);
     event.TWMessage = MSG_NULL;
     return Twpp::Result(Twpp::ConditionCode::Success, Twpp::ReturnCode::NotDsEvent);
-}
-
-bool vorlan_ds::takeClosePending() {
-    std::lock_guard<std::mutex> lock(closeMutex);
-    return closePending.exchange(false);
 }

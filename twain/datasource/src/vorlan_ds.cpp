@@ -4,7 +4,9 @@
 #include "driver_binding.h"
 #include "driver_status.h"
 
-vorlan_ds::vorlan_ds() : m_capabilityHost(makeCapabilityHost(*this)) {
+vorlan_ds::vorlan_ds()
+    : closeNotification([this] { notifyApplication(Twpp::Msg::CloseDsReq); }),
+      m_capabilityHost(makeCapabilityHost(*this)) {
     capHandlers.max_load_factor(1.0f);
     capHandlers.rehash(8);
     capFlags.max_load_factor(1.0f);
@@ -13,7 +15,7 @@ vorlan_ds::vorlan_ds() : m_capabilityHost(makeCapabilityHost(*this)) {
 
 vorlan_ds::~vorlan_ds() {
     flowRecord.reset();
-    joinCloseThread();
+    closeNotification.join();
     releaseKeptImage();
     releaseScanner();
     if (m_countsAsOpen) vlds::noteInstanceClosed();

@@ -5,8 +5,8 @@
 // its CapabilityHost (caps/capability_host.h).
 //
 // Threads: every DS_Entry call runs on the application's thread; the driver's event thread runs
-// handleScannerEvent; in the automatic close-notification mode one deferred thread at a time sends
-// the close request. Fields those threads write are atomics, or guarded by closeMutex.
+// handleScannerEvent; the close request after the settings window closed is the CloseNotification's,
+// with its own deferred thread. Fields the driver's thread writes are atomics.
 //
 // Where things live: opening and closing in open_close.cpp, the capability table in
 // capability_table.cpp (handlers: capability_registration.cpp and caps/), enabling in
@@ -15,6 +15,7 @@
 // file_transfer.cpp, custom data in custom_data.cpp, the call trace in call_trace.cpp.
 #pragma once
 
+#include "CloseNotification.h"
 #include "caps/capability_host.h"
 #include "image_ref.h"
 #include "sane_driver.h"
@@ -25,8 +26,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <unordered_map>
 
 // Handler of every message of one capability: Get, GetCurrent, GetDefault, Set or Reset.
@@ -38,9 +37,6 @@ struct FileXferSetup {
     std::uint16_t format = 0; // TWAIN file format (2 BMP)
     std::int16_t vRefNum = 0;
 };
-
-// Close-notification modes of the debug switch notify-close.
-enum class NotifyCloseMode { Automatic = 0, Immediate = 1, Passive = 2 };
 
 // Scan status of an instance.
 enum ScanStatus : std::int32_t {
@@ -81,7 +77,6 @@ public:
     // ---- Driver events (driver's thread) ----
     static int onScannerEvent(int event, void* context);
     void handleScannerEvent(int event);
-    bool takeClosePending();
 
     // ---- Call trace ----
     Twpp::Result call(const Twpp::Identity& origin, Twpp::DataGroup dataGroup, Twpp::Dat dat, Twpp::Msg msg,
@@ -163,20 +158,15 @@ private:
     bool logAllTriple = false;
     std::atomic<bool> uiOnly{false};
     std::int32_t xferCount = -1;
-    std::atomic<bool> closePending{false};
-    std::atomic<std::int32_t> notifyCloseMode{0}; // read on the driver's thread
     std::int32_t doubleCheckMode = 0;
-    std::mutex closeMutex; // the test-and-clear of closePending and the closeThread handle
-    std::unique_ptr<std::thread> closeThread;
+    // MSG_CLOSEDSREQ after the settings window closed (mode, pending request, deferred thread).
+    vlds::CloseNotification closeNotification;
     vlds::ImageRef keptImage; // unfinished memory transfer
     std::uint32_t keptOffset = 0;
     // Handlers of the capability table hold this host, which refers to the instance.
     caps::HostPtr m_capabilityHost;
 
     Twpp::Result showDriverUi(const TW_USERINTERFACE& ui, bool uiOnlyRequest);
-    void startDeferredClose();
-    void joinCloseThread();
-    void deferredCloseThread();
     void releaseKeptImage();
     // Takes the image at the head of the driver's queue out without handing it over; false when the
     // driver gives none.
