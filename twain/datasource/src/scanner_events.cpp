@@ -41,32 +41,32 @@ void vorlan_ds::handleScannerEvent(int event) {
 
     switch (event) {
     case vlsane::EventScanEnded:
-        stopRequested = false;
-        scanStatus = ScanEnded;
+        stopRequested_ = false;
+        scanStatus_ = ScanEnded;
         return;
     case vlsane::EventScanStopped:
         // A stop the application asked for ends its batch; only another stop counts as a failed scan,
         // after which some end-of-scan refusals are softened (call_trace.cpp).
-        scanStatus = stopRequested.exchange(false) ? ScanEnded : ScanStopped;
+        scanStatus_ = stopRequested_.exchange(false) ? ScanEnded : ScanStopped;
         return;
     case vlsane::EventScanFault:
     case vlsane::EventDeviceLost:
-        stopRequested = false;
-        scanStatus = ScanStopped;
+        stopRequested_ = false;
+        scanStatus_ = ScanStopped;
         return;
     case vlsane::EventSettingsScan: {
-        if (!scanner) return;
-        scanner->prepareScan(nullptr, indicators);
-        scanStatus = ScanScanning;
-        const int error = scanner->startScan();
+        if (!scanner_) return;
+        scanner_->prepareScan(nullptr, indicators_);
+        scanStatus_ = ScanScanning;
+        const int error = scanner_->startScan();
         if (error == 0) {
             notifyApplication(Twpp::Msg::XferReady);
             return;
         }
         logFormat(kLogInfo, L"[%lx - %ls]Fatal: start scanning from setting UI failed with error %d\r\n",
                   thread, currentStateName(*this).c_str(), error);
-        scanStatus = ScanStopped;
-        if (uiOnly) {
+        scanStatus_ = ScanStopped;
+        if (uiOnly_) {
             const Twpp::ReturnCode rc = notifyApplication(Twpp::Msg::CloseDsReq);
             if (rc != Twpp::ReturnCode::Success) {
                 logFormat(kLogInfo,
@@ -76,12 +76,12 @@ void vorlan_ds::handleScannerEvent(int event) {
                 return;
             }
         }
-        scanStatus = ScanIdle;
+        scanStatus_ = ScanIdle;
         return;
     }
     case vlsane::EventSettingsClosed:
-        if (scanner) scanner->closeUi();
-        closeNotification.settingsClosed();
+        if (scanner_) scanner_->closeUi();
+        closeNotification_.settingsClosed();
         return;
     default:
         return;

@@ -72,7 +72,7 @@ public:
     // Empties both maps and registers every capability of the source (capability_registration.cpp).
     void registerStandardCaps();
     // What the capability handlers see of the instance: its scanner, settings, log and table.
-    caps::CapabilityHost& capabilityHost() { return *m_capabilityHost; }
+    caps::CapabilityHost& capabilityHost() { return *capabilityHost_; }
 
     // ---- Driver events (driver's thread) ----
     static int onScannerEvent(int event, void* context);
@@ -137,34 +137,36 @@ private:
     static caps::HostPtr makeCapabilityHost(vorlan_ds& ds);
 
     // ---- Fields (names shared by every part of the source) ----
-    std::unordered_map<Twpp::CapType, CapHandler> capHandlers;
-    std::unordered_map<Twpp::CapType, std::int32_t> capFlags;
+    std::unordered_map<Twpp::CapType, CapHandler> capHandlers_;
+    std::unordered_map<Twpp::CapType, std::int32_t> capFlags_;
     // The open scanner object: the one reference open_scanner gave.
-    vlds::ScannerRef scanner;
-    FileXferSetup fileXfer;
-    std::uint16_t xferMech = 0; // ICAP_XFERMECH: 0 native, 1 file, 2 memory
-    bool feederEnabled = true;
-    bool autoFeed = true;
-    std::uint16_t autoScan = 1;
-    std::uint32_t nonColorPixelType = 0;
-    std::atomic<bool> indicators{true}; // also read on the driver's thread (scan from the interface)
-    std::int32_t jpegQuality = 80;
-    std::uint16_t compression = 0;                   // ICAP_COMPRESSION: 0 none, 5 Group 4
-    std::unique_ptr<vlsane::ImageParams> flowRecord; // only with the debug switch flow = 1
-    std::int32_t lastDpi = 200;
-    std::atomic<std::int32_t> scanStatus{ScanNone};
+    vlds::ScannerRef scanner_;
+    FileXferSetup fileXfer_;
+    std::uint16_t xferMech_ = 0; // ICAP_XFERMECH: 0 native, 1 file, 2 memory
+    bool feederEnabled_ = true;
+    bool autoFeed_ = true;
+    std::uint16_t autoScan_ = 1;
+    std::uint32_t nonColorPixelType_ = 0;
+    std::atomic<bool> indicators_{true}; // also read on the driver's thread (scan from the interface)
+    std::int32_t jpegQuality_ = 80;
+    std::uint16_t compression_ = 0;                   // ICAP_COMPRESSION: 0 none, 5 Group 4
+    std::unique_ptr<vlsane::ImageParams> flowRecord_; // only with the debug switch flow = 1
+    std::int32_t lastDpi_ = 200;
+    std::atomic<std::int32_t> scanStatus_{ScanNone};
     // Set when the application stopped a running scan; taken by the scan's end event.
-    std::atomic<bool> stopRequested{false};
-    bool logAllTriple = false;
-    std::atomic<bool> uiOnly{false};
-    std::int32_t xferCount = -1;
-    std::int32_t doubleCheckMode = 0;
+    std::atomic<bool> stopRequested_{false};
+    bool logAllTriple_ = false;
+    std::atomic<bool> uiOnly_{false};
+    std::int32_t xferCount_ = -1;
+    std::int32_t doubleCheckMode_ = 0;
     // MSG_CLOSEDSREQ after the settings window closed (mode, pending request, deferred thread).
-    vlds::CloseNotification closeNotification;
-    vlds::ImageRef keptImage; // unfinished memory transfer
-    std::uint32_t keptOffset = 0;
+    vlds::CloseNotification closeNotification_;
+    vlds::ImageRef keptImage_; // unfinished memory transfer
+    std::uint32_t keptOffset_ = 0;
     // Handlers of the capability table hold this host, which refers to the instance.
-    caps::HostPtr m_capabilityHost;
+    caps::HostPtr capabilityHost_;
+    // Whether this instance counts among the open ones that keep the driver loaded.
+    bool countsAsOpen_ = false;
 
     Twpp::Result showDriverUi(const TW_USERINTERFACE& ui, bool uiOnlyRequest);
     void releaseKeptImage();
@@ -177,8 +179,6 @@ private:
     // the stop event that follows ends the batch as the application chose, it is no failed scan.
     void stopScanOnRequest();
     void releaseScanner();
-    // Whether this instance counts among the open ones that keep the driver loaded.
-    bool m_countsAsOpen = false;
     // "no image" answer: {driverStatusToCondition(lastError), Failure}
     Twpp::Result noImageResult() const;
     Twpp::Result applyTraceRewrite(Twpp::Dat dat, Twpp::Msg msg, void* data, Twpp::Result result) const;
