@@ -29,10 +29,10 @@ Twpp::Result vorlan_ds::traceCall(const Twpp::Identity& origin, Twpp::DataGroup 
     } catch (const Twpp::CapabilityException&) {
         return Twpp::Result::failure(Twpp::ConditionCode::BadValue);
     }
-    if (!logAllTriple && isSuccessLike(result.returnCode())) return result;
+    if (!logAllTriple_ && isSuccessLike(result.returnCode())) return result;
     writeTraceLine(dataGroup, dat, msg, data, result);
     if (isSuccessLike(result.returnCode())) return result;
-    if (scanStatus.load() != ScanStopped) return result;
+    if (scanStatus_.load() != ScanStopped) return result;
     return applyTraceRewrite(dat, msg, data, result);
 }
 

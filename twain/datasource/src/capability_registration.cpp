@@ -14,12 +14,12 @@
 class vorlan_ds::SourceCapabilityHost : public caps::CapabilityHost {
 public:
     explicit SourceCapabilityHost(vorlan_ds& ds)
-        : m_ds(ds), m_fields{ds.xferMech,  ds.compression,     ds.jpegQuality,    ds.indicators,
-                             ds.autoFeed,  ds.feederEnabled,   ds.autoScan,       ds.nonColorPixelType,
-                             ds.xferCount, ds.doubleCheckMode, ds.fileXfer.format} {}
+        : ds_(ds), fields_{ds.xferMech_,  ds.compression_,     ds.jpegQuality_,    ds.indicators_,
+                           ds.autoFeed_,  ds.feederEnabled_,   ds.autoScan_,       ds.nonColorPixelType_,
+                           ds.xferCount_, ds.doubleCheckMode_, ds.fileXfer_.format} {}
 
-    vlsane::ScannerInterface* scanner() override { return m_ds.scanner.get(); }
-    caps::SourceFields& fields() override { return m_fields; }
+    vlsane::ScannerInterface* scanner() override { return ds_.scanner_.get(); }
+    caps::SourceFields& fields() override { return fields_; }
     void log(const std::wstring& text, int level) override { vlds::logText(level, text); }
     bool scannerOnline(bool& bound) override {
         const vlsane_is_scanner_online_fn isOnline = vlds::isScannerOnlineEntry();
@@ -31,15 +31,15 @@ public:
     }
     std::vector<std::uint16_t> registeredIds() override {
         std::vector<std::uint16_t> ids;
-        ids.reserve(m_ds.capHandlers.size());
-        for (const auto& entry : m_ds.capHandlers)
+        ids.reserve(ds_.capHandlers_.size());
+        for (const auto& entry : ds_.capHandlers_)
             ids.push_back(static_cast<std::uint16_t>(entry.first));
         std::sort(ids.begin(), ids.end());
         return ids;
     }
     Twpp::Result callRegistered(std::uint16_t id, Twpp::Msg msg, Twpp::Capability& data) override {
-        const auto handler = m_ds.capHandlers.find(static_cast<Twpp::CapType>(id));
-        if (handler == m_ds.capHandlers.end())
+        const auto handler = ds_.capHandlers_.find(static_cast<Twpp::CapType>(id));
+        if (handler == ds_.capHandlers_.end())
             return Twpp::Result::failure(Twpp::ConditionCode::CapUnsupported);
         // A copy: the handler stays valid whatever the call does to the map.
         const CapHandler call = handler->second;
@@ -47,30 +47,28 @@ public:
     }
 
 private:
-    vorlan_ds& m_ds;
-    caps::SourceFields m_fields;
+    vorlan_ds& ds_;
+    caps::SourceFields fields_;
 };
 
 class vorlan_ds::SourceCapabilityRegistry : public caps::CapabilityRegistry {
 public:
-    explicit SourceCapabilityRegistry(vorlan_ds& ds) : m_ds(ds) {}
+    explicit SourceCapabilityRegistry(vorlan_ds& ds) : ds_(ds) {}
 
     void clear() override {
-        m_ds.capHandlers.clear();
-        m_ds.capFlags.clear();
+        ds_.capHandlers_.clear();
+        ds_.capFlags_.clear();
     }
     void add(std::uint16_t id, std::int32_t flags, caps::CapHandler handler) override {
-        m_ds.registerCapability(id, flags, std::move(handler));
+        ds_.registerCapability(id, flags, std::move(handler));
     }
-    void alias(std::uint16_t aliasId, std::uint16_t target) override {
-        m_ds.aliasCapability(aliasId, target);
-    }
+    void alias(std::uint16_t aliasId, std::uint16_t target) override { ds_.aliasCapability(aliasId, target); }
     bool contains(std::uint16_t id) const override {
-        return m_ds.capFlags.count(static_cast<Twpp::CapType>(id)) != 0;
+        return ds_.capFlags_.count(static_cast<Twpp::CapType>(id)) != 0;
     }
 
 private:
-    vorlan_ds& m_ds;
+    vorlan_ds& ds_;
 };
 
 caps::HostPtr vorlan_ds::makeCapabilityHost(vorlan_ds& ds) {
@@ -79,5 +77,5 @@ caps::HostPtr vorlan_ds::makeCapabilityHost(vorlan_ds& ds) {
 
 void vorlan_ds::registerStandardCaps() {
     SourceCapabilityRegistry registry(*this);
-    caps::registerStandardCaps(m_capabilityHost, registry);
+    caps::registerStandardCaps(capabilityHost_, registry);
 }

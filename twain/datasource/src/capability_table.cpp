@@ -70,29 +70,29 @@ private:
 } // namespace
 
 void vorlan_ds::registerCapability(Twpp::CapType id, std::int32_t flags, CapHandler handler) {
-    capFlags[id] = flags;
-    capHandlers[id] = std::move(handler);
+    capFlags_[id] = flags;
+    capHandlers_[id] = std::move(handler);
 }
 
 void vorlan_ds::aliasCapability(Twpp::CapType aliasId, Twpp::CapType targetId) {
-    const auto flags = capFlags.find(targetId);
-    const auto handler = capHandlers.find(targetId);
-    if (flags == capFlags.end() || handler == capHandlers.end()) return; // the target must be registered
+    const auto flags = capFlags_.find(targetId);
+    const auto handler = capHandlers_.find(targetId);
+    if (flags == capFlags_.end() || handler == capHandlers_.end()) return; // the target must be registered
     const std::int32_t targetFlags = flags->second;
     CapHandler copy = handler->second;
-    capFlags[aliasId] = targetFlags;
-    capHandlers[aliasId] = std::move(copy);
+    capFlags_[aliasId] = targetFlags;
+    capHandlers_[aliasId] = std::move(copy);
 }
 
 std::int32_t vorlan_ds::capabilityFlags(Twpp::CapType id) const {
-    const auto flags = capFlags.find(id);
-    return flags == capFlags.end() ? 0 : flags->second;
+    const auto flags = capFlags_.find(id);
+    return flags == capFlags_.end() ? 0 : flags->second;
 }
 
 Twpp::Result vorlan_ds::capabilityDispatch(Twpp::Msg msg, Twpp::Capability& data) {
     if (unreadableContainer(data)) return Twpp::Result::failure(Twpp::ConditionCode::BadValue);
-    const auto handler = capHandlers.find(data.type());
-    if (handler == capHandlers.end()) return Twpp::Result::failure(Twpp::ConditionCode::CapUnsupported);
+    const auto handler = capHandlers_.find(data.type());
+    if (handler == capHandlers_.end()) return Twpp::Result::failure(Twpp::ConditionCode::CapUnsupported);
     RecordKeptOnFailure record(data);
     return record.pass(handler->second(msg, data));
 }
@@ -128,10 +128,10 @@ Twpp::Result vorlan_ds::capabilityReset(const Twpp::Identity&, Twpp::Capability&
 // DG_CONTROL / DAT_CAPABILITY / MSG_RESETALL: every capability that announces Reset is reset once;
 // the handlers' results are not used and the application's record is left alone.
 Twpp::Result vorlan_ds::capabilityResetAll(const Twpp::Identity&, Twpp::Capability&) {
-    for (const auto& [id, flags] : capFlags) {
+    for (const auto& [id, flags] : capFlags_) {
         if (!(flags & kResetFlag) || !resetByResetAll(id)) continue;
-        const auto handler = capHandlers.find(id);
-        if (handler == capHandlers.end()) continue;
+        const auto handler = capHandlers_.find(id);
+        if (handler == capHandlers_.end()) continue;
         Twpp::Capability scratch(id, Twpp::ConType::DontCare);
         handler->second(Twpp::Msg::Reset, scratch); // its container is freed with scratch
     }

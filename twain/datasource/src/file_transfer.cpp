@@ -62,9 +62,9 @@ void removeQuietly(const std::string& path) {
 
 // DG_CONTROL / DAT_SETUPFILEXFER / MSG_GET
 Twpp::Result vorlan_ds::setupFileXferGet(const Twpp::Identity&, TW_SETUPFILEXFER& data) {
-    fileXfer.fileName.copyTo(data.FileName);
-    data.Format = fileXfer.format;
-    data.VRefNum = fileXfer.vRefNum;
+    fileXfer_.fileName.copyTo(data.FileName);
+    data.Format = fileXfer_.format;
+    data.VRefNum = fileXfer_.vRefNum;
     return Twpp::Result::success();
 }
 
@@ -77,15 +77,15 @@ Twpp::Result vorlan_ds::setupFileXferGetDefault(const Twpp::Identity&, TW_SETUPF
 
 // DG_CONTROL / DAT_SETUPFILEXFER / MSG_SET: stored as given.
 Twpp::Result vorlan_ds::setupFileXferSet(const Twpp::Identity&, TW_SETUPFILEXFER& data) {
-    fileXfer.fileName = Twpp::Str255::fromField(data.FileName);
-    fileXfer.format = data.Format;
-    fileXfer.vRefNum = data.VRefNum;
+    fileXfer_.fileName = Twpp::Str255::fromField(data.FileName);
+    fileXfer_.format = data.Format;
+    fileXfer_.vRefNum = data.VRefNum;
     return Twpp::Result::success();
 }
 
 // DG_CONTROL / DAT_SETUPFILEXFER / MSG_RESET: BMP into a new temporary file "VL...".
 Twpp::Result vorlan_ds::setupFileXferReset(const Twpp::Identity&, TW_SETUPFILEXFER&) {
-    fileXfer.format = TWFF_BMP;
+    fileXfer_.format = TWFF_BMP;
     const char* folder = std::getenv("TMPDIR");
     std::string pattern = folder && *folder ? folder : "/tmp/";
     if (pattern.back() != '/') pattern += '/';
@@ -101,22 +101,22 @@ Twpp::Result vorlan_ds::setupFileXferReset(const Twpp::Identity&, TW_SETUPFILEXF
         removeQuietly(name);
         return Twpp::Result::failure(Twpp::ConditionCode::BadProtocol);
     }
-    fileXfer.fileName = Twpp::Str255(name);
+    fileXfer_.fileName = Twpp::Str255(name);
     return Twpp::Result::success();
 }
 
 // DG_IMAGE / DAT_IMAGEFILEXFER / MSG_GET
 Twpp::Result vorlan_ds::imageFileXferGet(const Twpp::Identity&) {
     using namespace vlds;
-    if (!scanner) return Twpp::Result::failure(Twpp::ConditionCode::SeqError);
-    if (scanner->imageCount(-1) == 0) return noImageResult();
-    ImageRef image(scanner->takeImage(vlsane::KindFile));
+    if (!scanner_) return Twpp::Result::failure(Twpp::ConditionCode::SeqError);
+    if (scanner_->imageCount(-1) == 0) return noImageResult();
+    ImageRef image(scanner_->takeImage(vlsane::KindFile));
     if (!image) return Twpp::Result::failure(Twpp::ConditionCode::SeqError);
 
     const std::string driverPath = image->filePath() ? image->filePath() : "";
     image->prepareFile();
-    const std::string target = fileXfer.fileName.str();
-    const bool convert = fileXfer.format != TWFF_BMP;
+    const std::string target = fileXfer_.fileName.str();
+    const bool convert = fileXfer_.format != TWFF_BMP;
     Twpp::Result result(Twpp::ConditionCode::Success, Twpp::ReturnCode::XferDone);
     int detail = 0; // the move's or the conversion's answer, or errno, for the final log line
 
@@ -170,13 +170,13 @@ Twpp::Result vorlan_ds::imageFileXferGet(const Twpp::Identity&) {
         record.sourceCount = 1;
         record.sourcePath = stagingPath.c_str();
         record.sourcePathLength = static_cast<std::uint32_t>(stagingPath.size());
-        record.fileFormat = fileXfer.format;
-        record.jpegQuality = jpegQuality;
-        record.compression = compression;
+        record.fileFormat = fileXfer_.format;
+        record.jpegQuality = jpegQuality_;
+        record.compression = compression_;
         record.targetCount = 1;
         record.targetPath = converted.tempPath().c_str();
         record.targetPathLength = static_cast<std::uint32_t>(converted.tempPath().size());
-        detail = converted.ok() ? scanner->convertImage(&record) : errno;
+        detail = converted.ok() ? scanner_->convertImage(&record) : errno;
         if (detail == 0 && !converted.commit()) detail = errno;
         if (detail != 0) {
             // The driver's own file goes back where it was, so the queued page still has it.
@@ -187,7 +187,7 @@ Twpp::Result vorlan_ds::imageFileXferGet(const Twpp::Identity&) {
 
     if (result.returnCode() == Twpp::ReturnCode::XferDone) {
         if (movedDriverFile) image->keepFile(true); // the file now lives under the target's name
-        scanner->removeImage(image.get());
+        scanner_->removeImage(image.get());
     }
     const bool succeeded = result.condition() == Twpp::ConditionCode::Success;
     logFormat(kLogInfo, L"%ls: status = %d(Fail: 0x%x)\r\n", narrowToWide(target).c_str(), succeeded ? 1 : 0,

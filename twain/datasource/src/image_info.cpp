@@ -30,8 +30,8 @@ Twpp::Result seqError() {
 
 // DG_CONTROL / DAT_PENDINGXFERS / MSG_GET
 Twpp::Result vorlan_ds::pendingXfersGet(const Twpp::Identity&, TW_PENDINGXFERS& data) {
-    if (!scanner) return seqError();
-    data.Count = static_cast<TW_UINT16>(scanner->imageCount(-1));
+    if (!scanner_) return seqError();
+    data.Count = static_cast<TW_UINT16>(scanner_->imageCount(-1));
     return Twpp::Result::success();
 }
 
@@ -39,12 +39,12 @@ Twpp::Result vorlan_ds::pendingXfersGet(const Twpp::Identity&, TW_PENDINGXFERS& 
 // unless a memory transfer stopped part way, whose rest is dropped; in state 6 the application declines
 // the next image, which is dropped untransferred.
 Twpp::Result vorlan_ds::pendingXfersEnd(const Twpp::Identity& origin, TW_PENDINGXFERS& data) {
-    if (!scanner) return seqError();
-    if (keptImage) {
-        scanner->removeImage(keptImage.get());
+    if (!scanner_) return seqError();
+    if (keptImage_) {
+        scanner_->removeImage(keptImage_.get());
         releaseKeptImage();
     } else if (state() == Twpp::DsState::XferReady) {
-        if (scanner->imageCount(-1) > 0) discardHeadImage();
+        if (scanner_->imageCount(-1) > 0) discardHeadImage();
     }
     return pendingXfersGet(origin, data);
 }
@@ -52,27 +52,25 @@ Twpp::Result vorlan_ds::pendingXfersEnd(const Twpp::Identity& origin, TW_PENDING
 // DG_CONTROL / DAT_PENDINGXFERS / MSG_RESET: the scan stops and every pending image is dropped, an
 // unfinished memory transfer's too, so that none of them is handed out later.
 Twpp::Result vorlan_ds::pendingXfersReset(const Twpp::Identity& origin, TW_PENDINGXFERS& data) {
-    if (!scanner) return seqError();
-    scanner->stopScan();
-    releaseKeptImage();
-    for (std::int32_t pending = scanner->imageCount(0); pending > 0; --pending)
-        if (!discardHeadImage()) break;
+    if (!scanner_) return seqError();
+    stopScanOnRequest();
+    dropPendingImages();
     return pendingXfersGet(origin, data);
 }
 
 // DG_CONTROL / DAT_PENDINGXFERS / MSG_STOPFEEDER
 Twpp::Result vorlan_ds::pendingXfersStopFeeder(const Twpp::Identity&, TW_PENDINGXFERS&) {
-    if (scanner) scanner->stopScan();
+    if (scanner_) stopScanOnRequest();
     return Twpp::Result::success();
 }
 
 // DG_CONTROL / DAT_SETUPMEMXFER / MSG_GET
 Twpp::Result vorlan_ds::setupMemXferGet(const Twpp::Identity&, TW_SETUPMEMXFER& data) {
-    if (scanner && scanner->imageCount(flowRecord ? -1 : 0) != 0) {
+    if (scanner_ && scanner_->imageCount(flowRecord_ ? -1 : 0) != 0) {
         vlsane::ImageParams params{};
         std::size_t size = 0;
-        if (!scanner->imageParams(&params, &size, nullptr)) return badValue();
-        if (compression != 0) {
+        if (!scanner_->imageParams(&params, &size, nullptr)) return badValue();
+        if (compression_ != 0) {
             const auto bytes = static_cast<std::uint32_t>(size);
             data.MinBufSize = data.MaxBufSize = data.Preferred = bytes;
         } else {
@@ -83,7 +81,7 @@ Twpp::Result vorlan_ds::setupMemXferGet(const Twpp::Identity&, TW_SETUPMEMXFER& 
         }
         return Twpp::Result::success();
     }
-    if (flowRecord) {
+    if (flowRecord_) {
         // The flow has ended: the source disables itself through its own entry, so the framework's
         // state machine runs as for the application's own MSG_DISABLEDS.
         data.Preferred = 1;
@@ -101,17 +99,17 @@ Twpp::Result vorlan_ds::setupMemXferGet(const Twpp::Identity&, TW_SETUPMEMXFER& 
 Twpp::Result vorlan_ds::imageInfoGet(const Twpp::Identity&, TW_IMAGEINFO& data) {
     vlsane::ImageParams params{};
     std::int32_t dpi = kDefaultDpi;
-    if (flowRecord && flowRecord->lines != 0) {
-        params = *flowRecord;
-        flowRecord->lines = 0;
-        dpi = lastDpi;
+    if (flowRecord_ && flowRecord_->lines != 0) {
+        params = *flowRecord_;
+        flowRecord_->lines = 0;
+        dpi = lastDpi_;
     } else {
-        if (!scanner || scanner->imageCount(-1) <= 0 || !scanner->imageParams(&params, nullptr, &dpi)) {
+        if (!scanner_ || scanner_->imageCount(-1) <= 0 || !scanner_->imageParams(&params, nullptr, &dpi)) {
             vlds::logText(vlds::kLogInfo, L" imageInfoGet is false\r\n");
             data.ImageLength = 0;
             return Twpp::Result(Twpp::ConditionCode::Bummer, Twpp::ReturnCode::XferDone);
         }
-        lastDpi = dpi;
+        lastDpi_ = dpi;
     }
 
     const auto depth = static_cast<TW_INT16>(params.bitDepth);
@@ -126,7 +124,7 @@ Twpp::Result vorlan_ds::imageInfoGet(const Twpp::Identity&, TW_IMAGEINFO& data) 
     }
     data.ImageWidth = params.pixelsPerLine;
     data.ImageLength = params.lines;
-    if (compression == TWCP_GROUP4)
+    if (compression_ == TWCP_GROUP4)
         data.PixelType = TWPT_BW;
     else if (params.format == 1)
         data.PixelType = TWPT_RGB;
@@ -135,7 +133,7 @@ Twpp::Result vorlan_ds::imageInfoGet(const Twpp::Identity&, TW_IMAGEINFO& data) 
     data.Planar = 0;
     const Twpp::Fix32 resolution(static_cast<float>(dpi));
     data.XResolution = data.YResolution = TW_FIX32{resolution.whole(), resolution.frac()};
-    data.Compression = compression;
+    data.Compression = compression_;
     vlds::logFormat(vlds::kLogInfo,
                     L"imageInfoGet: h-->%d w-->%d bitsPerPixel-->%d  compression-->%d pixelType-->%d "
                     L"planar-->%d\r\n",
@@ -146,11 +144,11 @@ Twpp::Result vorlan_ds::imageInfoGet(const Twpp::Identity&, TW_IMAGEINFO& data) 
 
 // DG_IMAGE / DAT_IMAGELAYOUT / MSG_GET: the frame of the next image in inches; the layout is fixed.
 Twpp::Result vorlan_ds::imageLayoutGet(const Twpp::Identity&, TW_IMAGELAYOUT& data) {
-    if (!scanner) return seqError();
-    if (scanner->imageCount(-1) <= 0) return noImageResult();
+    if (!scanner_) return seqError();
+    if (scanner_->imageCount(-1) <= 0) return noImageResult();
     std::int32_t dpi = kDefaultDpi;
     vlsane::ImageParams params{};
-    scanner->imageParams(&params, nullptr, &dpi);
+    scanner_->imageParams(&params, nullptr, &dpi);
     // A resolution of 0 would divide by zero: no frame can be given.
     if (dpi <= 0) return Twpp::Result::failure(Twpp::ConditionCode::Bummer);
     const float resolution = static_cast<float>(dpi);

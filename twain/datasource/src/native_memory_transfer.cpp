@@ -37,9 +37,9 @@ bool copyChunks(vlsane::ScannedImage& image, std::uint32_t from, std::uint32_t t
 
 // DG_IMAGE / DAT_IMAGENATIVEXFER / MSG_GET
 Twpp::Result vorlan_ds::imageNativeXferGet(const Twpp::Identity&, TW_HANDLE& handle) {
-    if (!scanner) return failure(Twpp::ConditionCode::SeqError);
-    if (scanner->imageCount(-1) <= 0) return noImageResult();
-    vlds::ImageRef image(scanner->takeImage(vlsane::KindNative));
+    if (!scanner_) return failure(Twpp::ConditionCode::SeqError);
+    if (scanner_->imageCount(-1) <= 0) return noImageResult();
+    vlds::ImageRef image(scanner_->takeImage(vlsane::KindNative));
     if (!image) return failure(Twpp::ConditionCode::SeqError);
 
     handle = nullptr;
@@ -53,26 +53,26 @@ Twpp::Result vorlan_ds::imageNativeXferGet(const Twpp::Identity&, TW_HANDLE& han
             return failure(Twpp::ConditionCode::Bummer); // the block is freed, the page stays queued
     }
     handle = block.release();
-    scanner->removeImage(image.get());
+    scanner_->removeImage(image.get());
     return Twpp::Result(Twpp::ConditionCode::Success, Twpp::ReturnCode::XferDone);
 }
 
 // DG_IMAGE / DAT_IMAGEMEMXFER / MSG_GET
 Twpp::Result vorlan_ds::imageMemXferGet(const Twpp::Identity&, TW_IMAGEMEMXFER& mem) {
-    if (!scanner) return failure(Twpp::ConditionCode::SeqError);
-    const bool resumed = static_cast<bool>(keptImage);
-    if (!resumed && scanner->imageCount(-1) <= 0) return noImageResult();
+    if (!scanner_) return failure(Twpp::ConditionCode::SeqError);
+    const bool resumed = static_cast<bool>(keptImage_);
+    if (!resumed && scanner_->imageCount(-1) <= 0) return noImageResult();
 
     // A fresh image is owned by this call from the start; a kept one stays kept until the strip
     // can be made.
     vlds::ImageRef taken;
-    std::uint32_t offset = keptOffset;
+    std::uint32_t offset = keptOffset_;
     if (!resumed) {
-        taken.reset(scanner->takeImage(vlsane::KindMemory));
+        taken.reset(scanner_->takeImage(vlsane::KindMemory));
         if (!taken) return failure(Twpp::ConditionCode::SeqError);
         offset = taken->dataOffset();
     }
-    vlsane::ScannedImage* const image = resumed ? keptImage.get() : taken.get();
+    vlsane::ScannedImage* const image = resumed ? keptImage_.get() : taken.get();
 
     // Destination: a DSM handle locked for the copy, or a plain pointer; either way Length bytes long.
     Twpp::LockedData locked((mem.Memory.Flags & TWMF_HANDLE) ? mem.Memory.TheMem : nullptr);
@@ -88,10 +88,10 @@ Twpp::Result vorlan_ds::imageMemXferGet(const Twpp::Identity&, TW_IMAGEMEMXFER& 
 
     // From here this call holds the image's reference.
     if (resumed) {
-        taken = std::move(keptImage);
-        keptOffset = 0;
-    } else if (flowRecord) {
-        image->storeParams(flowRecord.get());
+        taken = std::move(keptImage_);
+        keptOffset_ = 0;
+    } else if (flowRecord_) {
+        image->storeParams(flowRecord_.get());
     }
 
     const std::uint32_t total = image->totalSize();
@@ -100,12 +100,12 @@ Twpp::Result vorlan_ds::imageMemXferGet(const Twpp::Identity&, TW_IMAGEMEMXFER& 
     mem.Rows = rows;
     mem.XOffset = 0;
     mem.YOffset = offset / rowBytes;
-    mem.Compression = compression;
+    mem.Compression = compression_;
 
     const auto copyRefused = [] {
         return Twpp::Result(Twpp::ConditionCode::Bummer, Twpp::ReturnCode::XferDone);
     };
-    if (compression != 0) {
+    if (compression_ != 0) {
         std::size_t n = offset < total ? std::min(length, total - offset) : 0;
         if (image->copyTo(dest, &n, offset) != 0) return copyRefused(); // released; stays queued
         mem.BytesWritten = static_cast<TW_UINT32>(n);
@@ -121,10 +121,10 @@ Twpp::Result vorlan_ds::imageMemXferGet(const Twpp::Identity&, TW_IMAGEMEMXFER& 
     }
 
     if (offset < total) {
-        keptImage = std::move(taken);
-        keptOffset = offset;
+        keptImage_ = std::move(taken);
+        keptOffset_ = offset;
         return Twpp::Result::success();
     }
-    scanner->removeImage(image);
+    scanner_->removeImage(image);
     return Twpp::Result(Twpp::ConditionCode::Success, Twpp::ReturnCode::XferDone);
 }

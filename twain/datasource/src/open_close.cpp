@@ -65,47 +65,47 @@ Twpp::Result vorlan_ds::identityOpenDs(const Twpp::Identity&, Twpp::Identity&) {
         const int reported = status == vlsane::StatusNotReady ? kMaxNotReadyRetries + 1 : retries;
         logFormat(kLogWait, L"OpenDS: wait and try %d times.\r\n", reported);
     }
-    if (!scanner) {
+    if (!scanner_) {
         logFormat(kLogError, L"OpenDS(%04x) error: %d\r\n", static_cast<unsigned>(kDeviceId & 0xFFFF),
                   status);
         unloadDriverIfUnused();
         return Twpp::Result::failure(driverStatusToCondition(status));
     }
 
-    scanner->setEventCallback(&vorlan_ds::onScannerEvent, this);
+    scanner_->setEventCallback(&vorlan_ds::onScannerEvent, this);
     noteInstanceOpened();
-    m_countsAsOpen = true;
+    countsAsOpen_ = true;
 
-    if (readTwainAppSetting("flow") == 1) flowRecord = std::make_unique<vlsane::ImageParams>();
-    logAllTriple = readTwainAppSetting("log-all-triple") == 1;
-    notifyCloseMode = readTwainAppSetting("notify-close");
-    doubleCheckMode = readTwainAppSetting("double-check");
-    if (doubleCheckMode == 0) doubleCheckMode = isDoubleCheckHost(hostProgramName()) ? 2 : 1;
-    logFormat(kLogInfo, L"Double check mode = %d\r\n", doubleCheckMode);
+    if (readTwainAppSetting("flow") == 1) flowRecord_ = std::make_unique<vlsane::ImageParams>();
+    logAllTriple_ = readTwainAppSetting("log-all-triple") == 1;
+    closeNotification_.setMode(readTwainAppSetting("notify-close"));
+    doubleCheckMode_ = readTwainAppSetting("double-check");
+    if (doubleCheckMode_ == 0) doubleCheckMode_ = isDoubleCheckHost(hostProgramName()) ? 2 : 1;
+    logFormat(kLogInfo, L"Double check mode = %d\r\n", doubleCheckMode_);
 
-    compression = 0;
+    compression_ = 0;
     registerStandardCaps();
 
-    fileXfer.format = TWFF_BMP;
-    scanStatus = ScanIdle;
+    fileXfer_.format = TWFF_BMP;
+    scanStatus_ = ScanIdle;
     return Twpp::Result::success();
 }
 
 // DG_CONTROL / DAT_IDENTITY / MSG_CLOSEDS
 Twpp::Result vorlan_ds::identityCloseDs(const Twpp::Identity&, Twpp::Identity&) {
-    joinCloseThread();
-    if (scanner) {
-        scanner->setEventCallback(nullptr, nullptr);
-        scanner->closeUi();
+    closeNotification_.join();
+    if (scanner_) {
+        scanner_->setEventCallback(nullptr, nullptr);
+        scanner_->closeUi();
     }
     // An event that arrived before the callback was cleared may have started one more thread.
-    joinCloseThread();
+    closeNotification_.join();
     releaseKeptImage();
     releaseScanner();
-    if (m_countsAsOpen) {
-        m_countsAsOpen = false;
+    if (countsAsOpen_) {
+        countsAsOpen_ = false;
         vlds::noteInstanceClosed();
     }
-    scanStatus = ScanNone;
+    scanStatus_ = ScanNone;
     return Twpp::Result::success();
 }

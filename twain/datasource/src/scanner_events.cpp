@@ -1,15 +1,11 @@
 // Events the driver sends on its own thread: scan end and stop, a scan started from the settings
-// interface, and the closing of that interface with its three close-notification modes.
+// interface, and the closing of that interface (whose close request is the CloseNotification's).
 #include "vorlan_ds.h"
 
 #include "driver_log.h"
 #include "trace_names.h"
 
-#include <chrono>
-
 namespace {
-
-constexpr auto kDeferredCloseDelay = std::chrono::milliseconds(1000);
 
 // Event-0 callbacks since the last logged event, counted per process.
 std::atomic<unsigned> g_pageEvents{0};
@@ -45,26 +41,32 @@ void vorlan_ds::handleScannerEvent(int event) {
 
     switch (event) {
     case vlsane::EventScanEnded:
-        scanStatus = ScanEnded;
+        stopRequested_ = false;
+        scanStatus_ = ScanEnded;
+        return;
+    case vlsane::EventScanStopped:
+        // A stop the application asked for ends its batch; only another stop counts as a failed scan,
+        // after which some end-of-scan refusals are softened (call_trace.cpp).
+        scanStatus_ = stopRequested_.exchange(false) ? ScanEnded : ScanStopped;
         return;
     case vlsane::EventScanFault:
-    case vlsane::EventScanStopped:
     case vlsane::EventDeviceLost:
-        scanStatus = ScanStopped;
+        stopRequested_ = false;
+        scanStatus_ = ScanStopped;
         return;
     case vlsane::EventSettingsScan: {
-        if (!scanner) return;
-        scanner->prepareScan(nullptr, indicators);
-        scanStatus = ScanScanning;
-        const int error = scanner->startScan();
+        if (!scanner_) return;
+        scanner_->prepareScan(nullptr, indicators_);
+        scanStatus_ = ScanScanning;
+        const int error = scanner_->startScan();
         if (error == 0) {
             notifyApplication(Twpp::Msg::XferReady);
             return;
         }
         logFormat(kLogInfo, L"[%lx - %ls]Fatal: start scanning from setting UI failed with error %d\r\n",
                   thread, currentStateName(*this).c_str(), error);
-        scanStatus = ScanStopped;
-        if (uiOnly) {
+        scanStatus_ = ScanStopped;
+        if (uiOnly_) {
             const Twpp::ReturnCode rc = notifyApplication(Twpp::Msg::CloseDsReq);
             if (rc != Twpp::ReturnCode::Success) {
                 logFormat(kLogInfo,
@@ -74,54 +76,14 @@ void vorlan_ds::handleScannerEvent(int event) {
                 return;
             }
         }
-        scanStatus = ScanIdle;
+        scanStatus_ = ScanIdle;
         return;
     }
-    case vlsane::EventSettingsClosed: {
-        if (scanner) scanner->closeUi();
-        const std::int32_t mode = notifyCloseMode.load();
-        if (mode == static_cast<int>(NotifyCloseMode::Immediate)) {
-            logDriverMessage(L"close setting ui and notify close immediately.\r\n");
-            notifyApplication(Twpp::Msg::CloseDsReq);
-        } else if (mode == static_cast<int>(NotifyCloseMode::Passive)) {
-            logDriverMessage(L"close setting ui and notify close passively (wait eventProcess to do).\r\n");
-            closePending = true;
-        } else {
-            logDriverMessage(L"close setting ui and notify close in auto mode.\r\n");
-            closePending = true;
-            startDeferredClose();
-        }
+    case vlsane::EventSettingsClosed:
+        if (scanner_) scanner_->closeUi();
+        closeNotification_.settingsClosed();
         return;
-    }
     default:
         return;
-    }
-}
-
-// Waits for a deferred thread still running, then starts the next one.
-void vorlan_ds::startDeferredClose() {
-    joinCloseThread();
-    std::lock_guard<std::mutex> lock(closeMutex);
-    closeThread = std::make_unique<std::thread>([this] { deferredCloseThread(); });
-}
-
-// Takes the thread out under the lock and joins it outside, since the thread itself takes the lock.
-void vorlan_ds::joinCloseThread() {
-    std::unique_ptr<std::thread> thread;
-    {
-        std::lock_guard<std::mutex> lock(closeMutex);
-        thread = std::move(closeThread);
-    }
-    if (thread && thread->joinable() && thread->get_id() != std::this_thread::get_id()) thread->join();
-    if (thread && thread->joinable()) thread->detach();
-}
-
-void vorlan_ds::deferredCloseThread() {
-    std::this_thread::sleep_for(kDeferredCloseDelay);
-    if (takeClosePending()) {
-        notifyApplication(Twpp::Msg::CloseDsReq);
-        vlds::logDriverMessage(L"Trigger notifyCloseCancel in custom thread!\r\n");
-    } else {
-        vlds::logDriverMessage(L"Good! Trigger notifyCloseCancel in eventProcess ^_^\r\n");
     }
 }

@@ -6,16 +6,16 @@
 
 // DG_CONTROL / DAT_USERINTERFACE / MSG_ENABLEDS
 Twpp::Result vorlan_ds::userInterfaceEnable(const Twpp::Identity&, TW_USERINTERFACE& ui) {
-    if (!scanner) return Twpp::Result::failure(Twpp::ConditionCode::SeqError);
-    closePending = false;
-    uiOnly = false;
-    scanner->setXferMech(xferMech);
+    if (!scanner_) return Twpp::Result::failure(Twpp::ConditionCode::SeqError);
+    closeNotification_.clear();
+    uiOnly_ = false;
+    scanner_->setXferMech(xferMech_);
     if (ui.ShowUI != 0) return showDriverUi(ui, false);
-    scanner->prepareScan(ui.hParent, indicators);
-    scanStatus = ScanScanning;
-    const int error = scanner->startScan();
+    scanner_->prepareScan(ui.hParent, indicators_);
+    scanStatus_ = ScanScanning;
+    const int error = scanner_->startScan();
     if (error != 0) {
-        scanStatus = ScanIdle;
+        scanStatus_ = ScanIdle;
         return Twpp::Result::failure(vlds::driverStatusToCondition(error));
     }
     return Twpp::Result::success();
@@ -23,26 +23,27 @@ Twpp::Result vorlan_ds::userInterfaceEnable(const Twpp::Identity&, TW_USERINTERF
 
 // DG_CONTROL / DAT_USERINTERFACE / MSG_ENABLEDSUIONLY
 Twpp::Result vorlan_ds::userInterfaceEnableUiOnly(const Twpp::Identity&, TW_USERINTERFACE& ui) {
-    if (!scanner) return Twpp::Result::failure(Twpp::ConditionCode::SeqError);
+    if (!scanner_) return Twpp::Result::failure(Twpp::ConditionCode::SeqError);
     return showDriverUi(ui, true);
 }
 
 // Scanning from the interface is allowed exactly when it was not asked for by MSG_ENABLEDSUIONLY.
 Twpp::Result vorlan_ds::showDriverUi(const TW_USERINTERFACE& ui, bool uiOnlyRequest) {
-    if (!scanner->isOnline()) return Twpp::Result::failure(Twpp::ConditionCode::CheckDeviceOnline);
-    uiOnly = uiOnlyRequest;
-    if (!scanner->showSettingsUi(ui.hParent, !uiOnlyRequest, indicators))
+    if (!scanner_->isOnline()) return Twpp::Result::failure(Twpp::ConditionCode::CheckDeviceOnline);
+    uiOnly_ = uiOnlyRequest;
+    if (!scanner_->showSettingsUi(ui.hParent, !uiOnlyRequest, indicators_))
         return Twpp::Result::failure(Twpp::ConditionCode::SeqError);
     return Twpp::Result::success();
 }
 
-// DG_CONTROL / DAT_USERINTERFACE / MSG_DISABLEDS
+// DG_CONTROL / DAT_USERINTERFACE / MSG_DISABLEDS: in state 4 no transfer is pending, so the images the
+// driver still holds are dropped with the scan (the next scan would never hand them out).
 Twpp::Result vorlan_ds::userInterfaceDisable(const Twpp::Identity&, TW_USERINTERFACE&) {
-    if (scanner) {
-        scanner->stopScan();
-        scanner->closeUi();
+    if (scanner_) {
+        stopScanOnRequest();
+        scanner_->closeUi();
     }
-    releaseKeptImage();
+    dropPendingImages();
     return Twpp::Result::success();
 }
 
@@ -53,12 +54,7 @@ Twpp::Result vorlan_ds::deviceEventGet(const Twpp::Identity&, TW_DEVICEEVENT&) {
 
 // DG_CONTROL / DAT_EVENT / MSG_PROCESSEVENT: sends a pending close request; claims no event.
 Twpp::Result vorlan_ds::eventProcess(const Twpp::Identity&, TW_EVENT& event) {
-    if (takeClosePending()) notifyApplication(Twpp::Msg::CloseDsReq);
+    if (closeNotification_.takePending()) notifyApplication(Twpp::Msg::CloseDsReq);
     event.TWMessage = MSG_NULL;
     return Twpp::Result(Twpp::ConditionCode::Success, Twpp::ReturnCode::NotDsEvent);
-}
-
-bool vorlan_ds::takeClosePending() {
-    std::lock_guard<std::mutex> lock(closeMutex);
-    return closePending.exchange(false);
 }

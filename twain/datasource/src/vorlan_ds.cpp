@@ -4,19 +4,21 @@
 #include "driver_binding.h"
 #include "driver_status.h"
 
-vorlan_ds::vorlan_ds() : m_capabilityHost(makeCapabilityHost(*this)) {
-    capHandlers.max_load_factor(1.0f);
-    capHandlers.rehash(8);
-    capFlags.max_load_factor(1.0f);
-    capFlags.rehash(8);
+vorlan_ds::vorlan_ds()
+    : closeNotification_([this] { notifyApplication(Twpp::Msg::CloseDsReq); }),
+      capabilityHost_(makeCapabilityHost(*this)) {
+    capHandlers_.max_load_factor(1.0f);
+    capHandlers_.rehash(8);
+    capFlags_.max_load_factor(1.0f);
+    capFlags_.rehash(8);
 }
 
 vorlan_ds::~vorlan_ds() {
-    flowRecord.reset();
-    joinCloseThread();
+    flowRecord_.reset();
+    closeNotification_.join();
     releaseKeptImage();
     releaseScanner();
-    if (m_countsAsOpen) vlds::noteInstanceClosed();
+    if (countsAsOpen_) vlds::noteInstanceClosed();
 }
 
 const Twpp::Identity& vorlan_ds::defaultIdentity() {
@@ -24,30 +26,42 @@ const Twpp::Identity& vorlan_ds::defaultIdentity() {
 }
 
 void vorlan_ds::releaseKeptImage() {
-    keptImage.reset();
-    keptOffset = 0;
+    keptImage_.reset();
+    keptOffset_ = 0;
 }
 
 bool vorlan_ds::discardHeadImage() {
-    if (!scanner) return false;
-    vlds::ImageRef image(scanner->takeImage(vlsane::KindNative));
+    if (!scanner_) return false;
+    vlds::ImageRef image(scanner_->takeImage(vlsane::KindNative));
     if (!image) return false;
-    scanner->removeImage(image.get());
+    scanner_->removeImage(image.get());
     return true;
+}
+
+void vorlan_ds::dropPendingImages() {
+    releaseKeptImage();
+    if (!scanner_) return;
+    for (std::int32_t pending = scanner_->imageCount(0); pending > 0; --pending)
+        if (!discardHeadImage()) break;
+}
+
+void vorlan_ds::stopScanOnRequest() {
+    if (scanStatus_.load() == ScanScanning) stopRequested_ = true;
+    scanner_->stopScan();
 }
 
 // Unregisters the event callback first: once setEventCallback returns, no event runs any more.
 void vorlan_ds::releaseScanner() {
-    if (!scanner) return;
-    scanner->setEventCallback(nullptr, nullptr);
-    scanner.reset();
+    if (!scanner_) return;
+    scanner_->setEventCallback(nullptr, nullptr);
+    scanner_.reset();
 }
 
 void vorlan_ds::adoptScanner(vlsane::ScannerInterface* opened) {
     releaseScanner();
-    scanner.reset(opened);
+    scanner_.reset(opened);
 }
 
 Twpp::Result vorlan_ds::noImageResult() const {
-    return Twpp::Result::failure(vlds::driverStatusToCondition(scanner ? scanner->lastError() : 0));
+    return Twpp::Result::failure(vlds::driverStatusToCondition(scanner_ ? scanner_->lastError() : 0));
 }

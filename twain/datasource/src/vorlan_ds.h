@@ -5,8 +5,8 @@
 // its CapabilityHost (caps/capability_host.h).
 //
 // Threads: every DS_Entry call runs on the application's thread; the driver's event thread runs
-// handleScannerEvent; in the automatic close-notification mode one deferred thread at a time sends
-// the close request. Fields those threads write are atomics, or guarded by closeMutex.
+// handleScannerEvent; the close request after the settings window closed is the CloseNotification's,
+// with its own deferred thread. Fields the driver's thread writes are atomics.
 //
 // Where things live: opening and closing in open_close.cpp, the capability table in
 // capability_table.cpp (handlers: capability_registration.cpp and caps/), enabling in
@@ -15,6 +15,7 @@
 // file_transfer.cpp, custom data in custom_data.cpp, the call trace in call_trace.cpp.
 #pragma once
 
+#include "CloseNotification.h"
 #include "caps/capability_host.h"
 #include "image_ref.h"
 #include "sane_driver.h"
@@ -25,8 +26,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <unordered_map>
 
 // Handler of every message of one capability: Get, GetCurrent, GetDefault, Set or Reset.
@@ -38,9 +37,6 @@ struct FileXferSetup {
     std::uint16_t format = 0; // TWAIN file format (2 BMP)
     std::int16_t vRefNum = 0;
 };
-
-// Close-notification modes of the debug switch notify-close.
-enum class NotifyCloseMode { Automatic = 0, Immediate = 1, Passive = 2 };
 
 // Scan status of an instance.
 enum ScanStatus : std::int32_t {
@@ -76,12 +72,11 @@ public:
     // Empties both maps and registers every capability of the source (capability_registration.cpp).
     void registerStandardCaps();
     // What the capability handlers see of the instance: its scanner, settings, log and table.
-    caps::CapabilityHost& capabilityHost() { return *m_capabilityHost; }
+    caps::CapabilityHost& capabilityHost() { return *capabilityHost_; }
 
     // ---- Driver events (driver's thread) ----
     static int onScannerEvent(int event, void* context);
     void handleScannerEvent(int event);
-    bool takeClosePending();
 
     // ---- Call trace ----
     Twpp::Result call(const Twpp::Identity& origin, Twpp::DataGroup dataGroup, Twpp::Dat dat, Twpp::Msg msg,
@@ -142,46 +137,48 @@ private:
     static caps::HostPtr makeCapabilityHost(vorlan_ds& ds);
 
     // ---- Fields (names shared by every part of the source) ----
-    std::unordered_map<Twpp::CapType, CapHandler> capHandlers;
-    std::unordered_map<Twpp::CapType, std::int32_t> capFlags;
+    std::unordered_map<Twpp::CapType, CapHandler> capHandlers_;
+    std::unordered_map<Twpp::CapType, std::int32_t> capFlags_;
     // The open scanner object: the one reference open_scanner gave.
-    vlds::ScannerRef scanner;
-    FileXferSetup fileXfer;
-    std::uint16_t xferMech = 0; // ICAP_XFERMECH: 0 native, 1 file, 2 memory
-    bool feederEnabled = true;
-    bool autoFeed = true;
-    std::uint16_t autoScan = 1;
-    std::uint32_t nonColorPixelType = 0;
-    std::atomic<bool> indicators{true}; // also read on the driver's thread (scan from the interface)
-    std::int32_t jpegQuality = 80;
-    std::uint16_t compression = 0;                   // ICAP_COMPRESSION: 0 none, 5 Group 4
-    std::unique_ptr<vlsane::ImageParams> flowRecord; // only with the debug switch flow = 1
-    std::int32_t lastDpi = 200;
-    std::atomic<std::int32_t> scanStatus{ScanNone};
-    bool logAllTriple = false;
-    std::atomic<bool> uiOnly{false};
-    std::int32_t xferCount = -1;
-    std::atomic<bool> closePending{false};
-    std::atomic<std::int32_t> notifyCloseMode{0}; // read on the driver's thread
-    std::int32_t doubleCheckMode = 0;
-    std::mutex closeMutex; // the test-and-clear of closePending and the closeThread handle
-    std::unique_ptr<std::thread> closeThread;
-    vlds::ImageRef keptImage; // unfinished memory transfer
-    std::uint32_t keptOffset = 0;
+    vlds::ScannerRef scanner_;
+    FileXferSetup fileXfer_;
+    std::uint16_t xferMech_ = 0; // ICAP_XFERMECH: 0 native, 1 file, 2 memory
+    bool feederEnabled_ = true;
+    bool autoFeed_ = true;
+    std::uint16_t autoScan_ = 1;
+    std::uint32_t nonColorPixelType_ = 0;
+    std::atomic<bool> indicators_{true}; // also read on the driver's thread (scan from the interface)
+    std::int32_t jpegQuality_ = 80;
+    std::uint16_t compression_ = 0;                   // ICAP_COMPRESSION: 0 none, 5 Group 4
+    std::unique_ptr<vlsane::ImageParams> flowRecord_; // only with the debug switch flow = 1
+    std::int32_t lastDpi_ = 200;
+    std::atomic<std::int32_t> scanStatus_{ScanNone};
+    // Set when the application stopped a running scan; taken by the scan's end event.
+    std::atomic<bool> stopRequested_{false};
+    bool logAllTriple_ = false;
+    std::atomic<bool> uiOnly_{false};
+    std::int32_t xferCount_ = -1;
+    std::int32_t doubleCheckMode_ = 0;
+    // MSG_CLOSEDSREQ after the settings window closed (mode, pending request, deferred thread).
+    vlds::CloseNotification closeNotification_;
+    vlds::ImageRef keptImage_; // unfinished memory transfer
+    std::uint32_t keptOffset_ = 0;
     // Handlers of the capability table hold this host, which refers to the instance.
-    caps::HostPtr m_capabilityHost;
+    caps::HostPtr capabilityHost_;
+    // Whether this instance counts among the open ones that keep the driver loaded.
+    bool countsAsOpen_ = false;
 
     Twpp::Result showDriverUi(const TW_USERINTERFACE& ui, bool uiOnlyRequest);
-    void startDeferredClose();
-    void joinCloseThread();
-    void deferredCloseThread();
     void releaseKeptImage();
     // Takes the image at the head of the driver's queue out without handing it over; false when the
     // driver gives none.
     bool discardHeadImage();
+    // Drops every image the driver holds and an unfinished memory transfer's.
+    void dropPendingImages();
+    // Stops the driver's scan because the application asked (MSG_RESET, MSG_DISABLEDS, MSG_STOPFEEDER):
+    // the stop event that follows ends the batch as the application chose, it is no failed scan.
+    void stopScanOnRequest();
     void releaseScanner();
-    // Whether this instance counts among the open ones that keep the driver loaded.
-    bool m_countsAsOpen = false;
     // "no image" answer: {driverStatusToCondition(lastError), Failure}
     Twpp::Result noImageResult() const;
     Twpp::Result applyTraceRewrite(Twpp::Dat dat, Twpp::Msg msg, void* data, Twpp::Result result) const;

@@ -16,6 +16,10 @@ using Twpp::Capability;
 using Twpp::Msg;
 using Twpp::Result;
 
+// Query-support flags of a registered capability.
+constexpr std::int32_t kReadOnly = static_cast<std::int32_t>(TWQC_GET | TWQC_GETDEFAULT | TWQC_GETCURRENT);
+constexpr std::int32_t kNegotiable = kReadOnly | static_cast<std::int32_t>(TWQC_SET | TWQC_RESET);
+
 inline Result success() {
     return Result::success();
 }

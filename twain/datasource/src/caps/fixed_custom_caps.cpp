@@ -19,19 +19,23 @@ struct FixedCapRow {
     FixedKind kind;
 };
 
+constexpr std::int32_t kGetCurrent = TWQC_GETCURRENT;
+constexpr std::int32_t kSetOnly = TWQC_SET;
+constexpr std::int32_t kGetCurrentReset = TWQC_GETCURRENT | TWQC_RESET;
+
 // In the order of registration.
 //  id      flags  kind
 constexpr FixedCapRow kFixedCaps[] = {
-    {0x8849, 0x08, FixedKind::DriverInt},    {0x884A, 0x08, FixedKind::DriverString},
-    {0x884B, 0x08, FixedKind::DriverString}, {0x884C, 0x08, FixedKind::DriverString},
-    {0x884D, 0x08, FixedKind::DriverString}, {0x884E, 0x08, FixedKind::DriverString},
-    {0x884F, 0x08, FixedKind::DriverString}, {0x8850, 0x08, FixedKind::DriverString},
-    {0x885D, 0x08, FixedKind::DriverString}, {0x8854, 0x08, FixedKind::DriverString},
-    {0x8855, 0x08, FixedKind::DriverString}, {0x8852, 0x08, FixedKind::DriverInt},
-    {0x8853, 0x08, FixedKind::DriverInt},    {0x8851, 0x02, FixedKind::Trigger},
-    {0x9900, 0x02, FixedKind::AdminLogin},   {0x9901, 0x02, FixedKind::AdminLogin},
-    {0x9902, 0x18, FixedKind::RollerCount},  {0x9903, 0x18, FixedKind::Log},
-    {0x9904, 0x18, FixedKind::Log},
+    {0x8849, kGetCurrent, FixedKind::DriverInt},        {0x884A, kGetCurrent, FixedKind::DriverString},
+    {0x884B, kGetCurrent, FixedKind::DriverString},     {0x884C, kGetCurrent, FixedKind::DriverString},
+    {0x884D, kGetCurrent, FixedKind::DriverString},     {0x884E, kGetCurrent, FixedKind::DriverString},
+    {0x884F, kGetCurrent, FixedKind::DriverString},     {0x8850, kGetCurrent, FixedKind::DriverString},
+    {0x885D, kGetCurrent, FixedKind::DriverString},     {0x8854, kGetCurrent, FixedKind::DriverString},
+    {0x8855, kGetCurrent, FixedKind::DriverString},     {0x8852, kGetCurrent, FixedKind::DriverInt},
+    {0x8853, kGetCurrent, FixedKind::DriverInt},        {0x8851, kSetOnly, FixedKind::Trigger},
+    {0x9900, kSetOnly, FixedKind::AdminLogin},          {0x9901, kSetOnly, FixedKind::AdminLogin},
+    {0x9902, kGetCurrentReset, FixedKind::RollerCount}, {0x9903, kGetCurrentReset, FixedKind::Log},
+    {0x9904, kGetCurrentReset, FixedKind::Log},
 };
 
 constexpr std::uint16_t kAdminLoginCap = 0x9900;

@@ -200,7 +200,7 @@ void registerCustomCaps(const HostPtr& host, CapabilityRegistry& registry) {
         const std::optional<OptionCapabilityKind> kind = optionKindOf(valueType, constraint);
         if (!kind) continue;
         const auto option = static_cast<std::uint16_t>(id);
-        registry.add(option, 0x1F, makeOptionHandler(host, *kind, option));
+        registry.add(option, kNegotiable, makeOptionHandler(host, *kind, option));
     }
     registerFixedCustomCaps(host, registry);
 }

@@ -15,8 +15,6 @@ namespace {
 
 using Scanner = vlsane::ScannerInterface;
 
-constexpr std::int32_t kReadOnly = 13;   // Get, GetDefault, GetCurrent
-constexpr std::int32_t kNegotiable = 31; // and Set, Reset
 constexpr std::uint16_t kLanguagePresenceOption = 0x885C;
 
 enum class Needs {
