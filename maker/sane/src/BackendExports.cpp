@@ -148,14 +148,14 @@ int ioControl(Model& model, Device& device, unsigned code, void* data, unsigned*
     case VLSANE_IO_CTRL_START_TEST_SCAN: {
         if (!device.supports("distortion")) return VLSANE_STATUS_UNSUPPORTED;
         {
-            std::lock_guard<std::mutex> lock(model.mutex);
+            const auto locked = model.lock();
             device.testScanDone = false;
         }
         Device* target = &device;
         model.post(
             [&model, target] {
                 {
-                    std::lock_guard<std::mutex> lock(model.mutex);
+                    const auto locked = model.lock();
                     target->testScanDone = true;
                 }
                 model.fireBackendEvent(VLSANE_EVENT_SCAN_FINISHED,
@@ -167,7 +167,7 @@ int ioControl(Model& model, Device& device, unsigned code, void* data, unsigned*
     case VLSANE_IO_CTRL_GET_DISTORTION_RESULT: {
         if (!device.supports("distortion")) return VLSANE_STATUS_UNSUPPORTED;
         if (!data) return VLSANE_STATUS_INVALID;
-        std::lock_guard<std::mutex> lock(model.mutex);
+        const auto locked = model.lock();
         if (!device.testScanDone) return VLSANE_STATUS_IO_ERROR;
         std::memcpy(data, device.spec.distortionResult, sizeof device.spec.distortionResult);
         return VLSANE_STATUS_GOOD;
@@ -193,14 +193,14 @@ int ioControl(Model& model, Device& device, unsigned code, void* data, unsigned*
                                strnlen(static_cast<const char*>(data), *length));
         if (text != VLSANE_TEXT_COLOR_MODE_COLOR && text != VLSANE_TEXT_COLOR_MODE_GRAY)
             return VLSANE_STATUS_INVALID;
-        std::lock_guard<std::mutex> lock(model.mutex);
+        const auto locked = model.lock();
         device.colorModeText = text;
         return VLSANE_STATUS_GOOD;
     }
     case VLSANE_IO_CTRL_SET_RESOLUTION: {
         if (readInt(data, length, number) != VLSANE_STATUS_GOOD || number < 50 || number > 1200)
             return VLSANE_STATUS_INVALID;
-        std::lock_guard<std::mutex> lock(model.mutex);
+        const auto locked = model.lock();
         device.scanResolution = number;
         return VLSANE_STATUS_GOOD;
     }
@@ -216,7 +216,7 @@ int controlOption(Model& model, Device& device, int option, int action, void* va
         if (action == VLSANE_ACTION_SET_VALUE) return model.writeDeviceOption(device, option, value);
         return vlsane::readForBackend(*fromDevice, value);
     }
-    std::lock_guard<std::mutex> lock(model.mutex);
+    const auto locked = model.lock();
     vlsane::OptionSpec* spec = device.option(option);
     if (!spec) return VLSANE_STATUS_UNSUPPORTED;
     if (action == VLSANE_ACTION_SET_VALUE) return vlsane::writeFromBackend(*spec, value);
@@ -257,7 +257,7 @@ VLSANE_API int sane_vlsane_open(const char* name, vlsane_handle* handle) {
         std::shared_ptr<Device> device = model.deviceByName(deviceName);
         bool online = false;
         if (device) {
-            std::lock_guard<std::mutex> lock(model.mutex);
+            const auto locked = model.lock();
             online = device->online;
         }
         if (!device || !online) return answer(VLSANE_STATUS_INVALID);

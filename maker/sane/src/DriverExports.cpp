@@ -68,7 +68,7 @@ VLSANE_API int open_scanner(uint32_t deviceId, vlsane::ScannerInterface** out, b
             std::shared_ptr<vlsane::Device> device = model.deviceById(deviceId);
             bool online = false;
             if (device) {
-                std::lock_guard<std::mutex> lock(model.mutex);
+                const auto locked = model.lock();
                 online = device->online;
             }
             if (!device || !online) return answer(vlsane::StatusNotReady);
@@ -86,7 +86,7 @@ VLSANE_API int is_scanner_online(uint32_t deviceId) {
         [&] {
             Model& model = Model::instance();
             std::shared_ptr<vlsane::Device> device = model.deviceById(deviceId);
-            std::lock_guard<std::mutex> lock(model.mutex);
+            const auto locked = model.lock();
             return device && device->online ? 1 : 0;
         },
         0);

@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "CallbackSlot.h"
 #include "Config.h"
 #include "DriverThread.h"
 #include "StateStore.h"
@@ -56,7 +58,37 @@ public:
     int32_t startBackendFace(vlsane_event_callback callback, void* param);
     void stopBackendFace();
     bool running();
-    bool runningLocked() const { return thread_ != nullptr; } // with mutex held
+
+    // The model's lock, held for as long as the view lives. Every field of the model, of its
+    // devices and of its scanner objects is read and written only through a live view. The lock
+    // is not recursive: a holder calls none of the model's other methods, only the view's (the
+    // journal and the configured statuses have locks of their own and may be used).
+    class Locked {
+    public:
+        Locked(const Locked&) = delete;
+        Locked& operator=(const Locked&) = delete;
+
+        bool running() const { return model_.thread_ != nullptr; }
+        // Queues a task on the driver's thread; nothing when the model is stopped.
+        void post(std::function<void()> task, int delayMs = 0) const;
+        // Wakes the callers waiting for a change (see waitFor).
+        void notifyAll() const { model_.changed_.notify_all(); }
+        // Waits, the lock let go meanwhile, until `ready` holds or `limit` passed.
+        template <class Duration, class Predicate>
+        bool waitFor(Duration limit, Predicate ready) {
+            return model_.changed_.wait_for(lock_, limit, std::move(ready));
+        }
+
+    private:
+        friend class Model;
+        explicit Locked(Model& model) : model_(model), lock_(model.mutex_) {}
+        void unlock() { lock_.unlock(); }
+        void relock() { lock_.lock(); }
+
+        Model& model_;
+        std::unique_lock<std::mutex> lock_;
+    };
+    Locked lock() { return Locked(*this); }
 
     // ---- Devices ----
     std::shared_ptr<Device> deviceById(uint32_t deviceId);
@@ -74,7 +106,7 @@ public:
     int32_t writeDeviceOption(Device& device, int32_t id, void* value);
     bool writeLog(Device& device, int32_t id, const std::string& path);
 
-    // ---- Journal (callable with or without mutex held), configured statuses, driver log ----
+    // ---- Journal (callable with the model locked or not), configured statuses, driver log ----
     void record(const std::string& line);
     std::string journal();
     void clearJournal();
@@ -90,7 +122,6 @@ public:
 
     // ---- Driver thread and events ----
     void post(std::function<void()> task, int delayMs = 0);
-    void postLocked(std::function<void()> task, int delayMs = 0); // with mutex held
     bool onDriverThread();
     bool waitIdle(int timeoutMs);
     void fireBackendEvent(int event, void* data);
@@ -107,14 +138,14 @@ public:
     std::string driverVersion();
     std::string stateFolder();
 
-    // Guards every field of the model and of its devices and scanner objects.
-    std::mutex mutex;
-    std::condition_variable changed;
-
 private:
     Model() = default;
-    int32_t ensureRunning(); // with mutex held
-    void stopIfUnused(std::unique_lock<std::mutex>& lock);
+    int32_t ensureRunning(const Locked&);
+    void stopIfUnused(Locked& locked);
+
+    // Guards every field of the model and of its devices and scanner objects; taken through lock().
+    std::mutex mutex_;
+    std::condition_variable changed_;
 
     std::unique_ptr<Config> config_;
     std::shared_ptr<StateStore> store_; // shared: state updates use it outside the lock
@@ -132,11 +163,7 @@ private:
     int driverFaceCount_ = 0;
     bool backendFace_ = false;
 
-    // The backend callback; delivery holds backendMutex_ so that clearing it waits for a
-    // running callback (recursive: a callback may stop the face itself).
-    std::recursive_mutex backendMutex_;
-    vlsane_event_callback backendCallback_ = nullptr;
-    void* backendParam_ = nullptr;
+    CallbackSlot<vlsane_event_callback> backendCallback_;
 };
 
 } // namespace vlsane

@@ -71,37 +71,38 @@ bool paperSize(int32_t code, double& widthMm, double& heightMm) {
 Scanner::Scanner(Model& model, std::shared_ptr<Device> device) : model_(model), device_(std::move(device)) {}
 
 int32_t Scanner::feature(const char* name) {
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    const auto locked = model_.lock();
     return device_->featureId(name);
 }
 
 void Scanner::detach() {
     setEventCallback(nullptr, nullptr);
-    std::lock_guard<std::mutex> lock(model_.mutex);
-    scanning_ = false;
-    ++run_;
+    const auto locked = model_.lock();
+    endRun(locked);
     ++uiGeneration_;
-    model_.changed.notify_all();
 }
 
 void Scanner::deviceLost() {
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    const auto locked = model_.lock();
     if (!scanning_) return;
     lastError_ = StatusNotReady;
-    stopLocked(EventDeviceLost);
+    stop(locked, EventDeviceLost);
 }
 
 void Scanner::fire(int32_t event) {
-    std::lock_guard<std::recursive_mutex> delivery(callbackMutex_);
-    if (callback_) callback_(event, context_);
+    callback_.fire(event);
 }
 
-void Scanner::stopLocked(int32_t event) {
+void Scanner::endRun(const Model::Locked& locked) {
     scanning_ = false;
     ++run_;
-    model_.changed.notify_all();
+    locked.notifyAll();
+}
+
+void Scanner::stop(const Model::Locked& locked, int32_t event) {
+    endRun(locked);
     std::shared_ptr<Scanner> self = shared_from_this();
-    model_.postLocked([self, event] { self->fire(event); });
+    locked.post([self, event] { self->fire(event); });
 }
 
 void Scanner::release() {
@@ -109,7 +110,7 @@ void Scanner::release() {
     if (references_.fetch_sub(1) != 1) return;
     detach();
     {
-        std::lock_guard<std::mutex> lock(model_.mutex);
+        const auto locked = model_.lock();
         queue_.clear();
         if (!fileFolder_.empty()) ::rmdir(fileFolder_.c_str());
     }
@@ -117,7 +118,7 @@ void Scanner::release() {
     model_.removeScanner(this); // the last owner may be a pending task of the driver thread
 }
 
-ScanPlan Scanner::makePlan() {
+ScanPlan Scanner::makePlan(const Model::Locked&) {
     const PageSpec& pages = device_->spec.pages;
     ScanPlan plan;
     plan.sheets = pages.count;
@@ -153,7 +154,7 @@ ScanPlan Scanner::makePlan() {
 int32_t Scanner::startScan() {
     const std::optional<int32_t> configured = model_.takeStatus("startScan");
     const int intervalMs = model_.timing().pagesPerMinute > 0 ? 60000 / model_.timing().pagesPerMinute : 0;
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    const auto locked = model_.lock();
     int32_t status = StatusGood;
     if (configured)
         status = *configured;
@@ -171,14 +172,14 @@ int32_t Scanner::startScan() {
     // A new scan starts with an empty queue: images an earlier scan left (a cancelled batch) are
     // never handed out as pages of this one. Images already handed out keep their pages.
     queue_.clear();
-    plan_ = makePlan();
+    plan_ = makePlan(locked);
     plan_.intervalMs = intervalMs;
     scanning_ = true;
     lastError_ = StatusGood;
     imagesMade_ = 0;
     const uint64_t run = ++run_;
     std::shared_ptr<Scanner> self = shared_from_this();
-    model_.postLocked([self, run] { self->scanSheet(run, 1); }, intervalMs);
+    locked.post([self, run] { self->scanSheet(run, 1); }, intervalMs);
     return StatusGood;
 }
 
@@ -198,7 +199,7 @@ std::shared_ptr<Page> Scanner::makePage(const ScanPlan& plan, int number, int si
                                   sheet);
 }
 
-int32_t Scanner::endEventBefore(int sheet) {
+int32_t Scanner::endEventBefore(const Model::Locked&, int sheet) {
     if (plan_.jamAfter > 0 && sheet > plan_.jamAfter)
         lastError_ = StatusPaperJam;
     else if (plan_.doubleFeedAfter > 0 && sheet > plan_.doubleFeedAfter)
@@ -226,17 +227,15 @@ void Scanner::scanSheet(uint64_t run, int sheet) {
     int firstNumber = 0;
     int32_t endEvent = 0;
     {
-        std::lock_guard<std::mutex> lock(model_.mutex);
+        const auto locked = model_.lock();
         if (run != run_ || !scanning_) return;
         plan = plan_;
         firstNumber = imagesMade_ + 1;
-        endEvent = endEventBefore(sheet);
+        endEvent = endEventBefore(locked, sheet);
         if (endEvent == 0) {
             imagesMade_ += plan.duplex ? 2 : 1;
         } else {
-            scanning_ = false;
-            ++run_;
-            model_.changed.notify_all();
+            endRun(locked);
             model_.record("event(" + hex(endEvent) + ")");
         }
     }
@@ -246,10 +245,10 @@ void Scanner::scanSheet(uint64_t run, int sheet) {
     }
     const std::vector<std::shared_ptr<Page>> pages = feedSheet(plan, firstNumber);
     {
-        std::lock_guard<std::mutex> lock(model_.mutex);
+        const auto locked = model_.lock();
         if (run != run_) return; // stopped while the sheet was fed
         queue_.insert(queue_.end(), pages.begin(), pages.end());
-        model_.changed.notify_all();
+        locked.notifyAll();
     }
     for (size_t i = 0; i < pages.size(); ++i)
         fire(EventPageQueued);
@@ -258,28 +257,22 @@ void Scanner::scanSheet(uint64_t run, int sheet) {
 }
 
 void Scanner::stopScan() {
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    const auto locked = model_.lock();
     model_.record("stopScan()");
     if (!scanning_) return;
-    stopLocked(EventScanStopped);
+    stop(locked, EventScanStopped);
 }
 
 void Scanner::setEventCallback(EventCallback callback, void* context) {
-    {
-        std::lock_guard<std::recursive_mutex> delivery(callbackMutex_);
-        callback_ = callback;
-        context_ = context;
-    }
+    callback_.set(callback, context);
     note(std::string("setEventCallback(callback=") + (callback ? "set" : "null") + ")");
 }
 
 int32_t Scanner::imageCount(int32_t wait) {
     const bool mayWait = wait == -1 && !model_.onDriverThread();
-    std::unique_lock<std::mutex> lock(model_.mutex);
-    if (mayWait) {
-        model_.changed.wait_for(lock, QueueWaitLimit,
-                                [this] { return !queue_.empty() || !scanning_ || !model_.runningLocked(); });
-    }
+    auto locked = model_.lock();
+    if (mayWait)
+        locked.waitFor(QueueWaitLimit, [&] { return !queue_.empty() || !scanning_ || !locked.running(); });
     return static_cast<int32_t>(queue_.size());
 }
 
@@ -306,7 +299,7 @@ ScannedImage* Scanner::takeImage(int32_t kind) {
         return nullptr;
     }
     {
-        std::lock_guard<std::mutex> lock(model_.mutex);
+        const auto locked = model_.lock();
         if (queue_.empty() || kind < KindNative || kind > KindMemory) {
             model_.record("takeImage(kind=" + std::to_string(kind) + ") -> null");
             return nullptr;
@@ -325,7 +318,7 @@ bool Scanner::imageParams(ImageParams* params, size_t* size, int32_t* dpi) {
     if (std::optional<int32_t> configured = model_.takeStatus("imageParams"); configured && *configured != 0)
         return false;
     {
-        std::lock_guard<std::mutex> lock(model_.mutex);
+        const auto locked = model_.lock();
         if (queue_.empty()) return false;
         page = queue_.front();
         compressed = compression_ == CompressionGroup4;
@@ -337,24 +330,24 @@ bool Scanner::imageParams(ImageParams* params, size_t* size, int32_t* dpi) {
 }
 
 bool Scanner::isOnline() {
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    const auto locked = model_.lock();
     return device_->online;
 }
 
 bool Scanner::isFeederLoaded() {
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    const auto locked = model_.lock();
     return device_->online && device_->spec.feederLoaded;
 }
 
 int32_t Scanner::lastError() {
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    const auto locked = model_.lock();
     if (lastError_ != StatusGood) return lastError_;
     return !scanning_ && queue_.empty() ? StatusNoDocuments : StatusGood;
 }
 
 void Scanner::removeImage(ScannedImage* image) {
     auto* ours = dynamic_cast<Image*>(image);
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    const auto locked = model_.lock();
     if (!ours) return;
     for (auto it = queue_.begin(); it != queue_.end(); ++it) {
         if (*it != ours->page()) continue;
@@ -366,7 +359,7 @@ void Scanner::removeImage(ScannedImage* image) {
 
 bool Scanner::queryOptionDescriptor(int32_t option, int32_t* valueType, int32_t* constraint, intptr_t) {
     if (model_.describeDeviceOption(*device_, option, valueType, constraint)) return true;
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    const auto locked = model_.lock();
     const OptionSpec* spec = device_->option(option);
     if (!spec) return false;
     if (valueType) *valueType = spec->type;
@@ -387,7 +380,7 @@ bool Scanner::writeOptionString(int32_t option, const char* text, int32_t* lengt
 int32_t Scanner::enumerateOptionValues(int32_t option, OptionValueCallback callback, void* context) {
     std::optional<OptionSpec> snapshot = model_.deviceOption(*device_, option);
     if (!snapshot) {
-        std::lock_guard<std::mutex> lock(model_.mutex);
+        const auto locked = model_.lock();
         if (const OptionSpec* spec = device_->option(option)) snapshot = *spec;
     }
     if (!snapshot) {
@@ -412,7 +405,7 @@ int32_t Scanner::setOptionValue(int32_t option, void* value) {
         note("setOptionValue(option=" + hex(option) + ", value=" + shown + ") -> " + std::to_string(status));
         return status;
     }
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    const auto locked = model_.lock();
     OptionSpec* spec = device_->option(option);
     if (!spec) {
         model_.record("setOptionValue(option=" + hex(option) + ") -> 1");
@@ -445,7 +438,7 @@ int32_t Scanner::convertImage(ConvertRecord* record) {
 
 bool Scanner::showSettingsUi(void*, bool mayScan, bool indicators) {
     const std::optional<int32_t> configured = model_.takeStatus("showSettingsUi");
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    const auto locked = model_.lock();
     const SettingsUiSpec& ui = device_->spec.settingsUi;
     const bool shown = (!configured || *configured == StatusGood) && ui.show && device_->online;
     model_.record(std::string("showSettingsUi(mayScan=") + (mayScan ? "true" : "false") +
@@ -455,10 +448,10 @@ bool Scanner::showSettingsUi(void*, bool mayScan, bool indicators) {
     const int32_t event = ui.action == "scan" && mayScan ? EventSettingsScan : EventSettingsClosed;
     std::shared_ptr<Scanner> self = shared_from_this();
     const int delayMs = ui.delayMs;
-    model_.postLocked(
+    locked.post(
         [self, generation, event] {
             {
-                std::lock_guard<std::mutex> lock(self->model_.mutex);
+                const auto locked = self->model_.lock();
                 if (generation != self->uiGeneration_) return;
             }
             self->fire(event);
@@ -472,31 +465,31 @@ void Scanner::prepareScan(void*, bool indicators) {
 }
 
 void Scanner::closeUi() {
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    const auto locked = model_.lock();
     ++uiGeneration_;
     model_.record("closeUi()");
 }
 
 bool Scanner::hasIndicators() {
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    const auto locked = model_.lock();
     return device_->spec.indicators;
 }
 
 void Scanner::setXferMech(uint16_t mechanism) {
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    const auto locked = model_.lock();
     xferMech_ = mechanism;
     model_.record("setXferMech(mechanism=" + std::to_string(mechanism) + ")");
 }
 
 void Scanner::setCompression(uint16_t compression, int32_t) {
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    const auto locked = model_.lock();
     compression_ = compression;
     model_.record("setCompression(compression=" + std::to_string(compression) + ")");
 }
 
 int32_t Scanner::getCustomData(void* data, uint32_t* length) {
     if (std::optional<int32_t> configured = model_.takeStatus("getCustomData")) return *configured;
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    const auto locked = model_.lock();
     if (!length) return StatusInvalid;
     const uint32_t needed = static_cast<uint32_t>(device_->customData.size());
     int32_t status = StatusGood;
@@ -516,7 +509,7 @@ int32_t Scanner::getCustomData(void* data, uint32_t* length) {
 
 int32_t Scanner::setCustomData(const void* data, uint32_t length) {
     if (std::optional<int32_t> configured = model_.takeStatus("setCustomData")) return *configured;
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    const auto locked = model_.lock();
     if (!data && length > 0) return StatusInvalid;
     const auto* bytes = static_cast<const uint8_t*>(data);
     device_->customData.assign(bytes, bytes + length);
