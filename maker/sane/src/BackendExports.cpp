@@ -237,7 +237,7 @@ VLSANE_API int sane_vlsane_init_ex(int* version, vlsane_event_callback callback,
     return guarded([&] {
         if (version) *version = 1 << 24;
         const int status = Model::instance().startBackendFace(callback, param);
-        Model::instance().record("sane_vlsane_init_ex() -> " + std::to_string(status));
+        Model::instance().journal().record("sane_vlsane_init_ex() -> " + std::to_string(status));
         return status;
     });
 }
@@ -247,12 +247,13 @@ VLSANE_API int sane_vlsane_open(const char* name, vlsane_handle* handle) {
         Model& model = Model::instance();
         const std::string deviceName = name ? name : "";
         auto answer = [&](int status) {
-            model.record("sane_vlsane_open(name=\"" + deviceName + "\") -> " + std::to_string(status));
+            model.journal().record("sane_vlsane_open(name=\"" + deviceName + "\") -> " +
+                                   std::to_string(status));
             return status;
         };
         if (!handle) return answer(VLSANE_STATUS_INVALID);
         *handle = nullptr;
-        if (std::optional<int32_t> configured = model.takeStatus("sane_vlsane_open"))
+        if (std::optional<int32_t> configured = model.statuses().take("sane_vlsane_open"))
             return answer(*configured);
         std::shared_ptr<Device> device = model.deviceByName(deviceName);
         bool online = false;
@@ -274,12 +275,13 @@ VLSANE_API int sane_vlsane_control_option(vlsane_handle handle, int option, int 
         if (info) *info = 0;
         std::shared_ptr<Device> device = model.handleDevice(reinterpret_cast<vlsane::BackendHandle*>(handle));
         int status = VLSANE_STATUS_INVALID;
-        if (std::optional<int32_t> configured = model.takeStatus("sane_vlsane_control_option", hex(option)))
+        if (std::optional<int32_t> configured =
+                model.statuses().take("sane_vlsane_control_option", hex(option)))
             status = *configured;
         else if (device)
             status = controlOption(model, *device, option, action, value);
-        model.record("sane_vlsane_control_option(option=" + hex(static_cast<uint32_t>(option)) +
-                     ", action=" + std::to_string(action) + ") -> " + std::to_string(status));
+        model.journal().record("sane_vlsane_control_option(option=" + hex(static_cast<uint32_t>(option)) +
+                               ", action=" + std::to_string(action) + ") -> " + std::to_string(status));
         return status;
     });
 }
@@ -290,14 +292,14 @@ VLSANE_API int sane_vlsane_io_control(vlsane_handle handle, unsigned code, void*
         std::shared_ptr<Device> device = model.handleDevice(reinterpret_cast<vlsane::BackendHandle*>(handle));
         const unsigned lengthBefore = length ? *length : 0;
         int status = VLSANE_STATUS_INVALID;
-        if (std::optional<int32_t> configured = model.takeStatus("sane_vlsane_io_control", hex(code)))
+        if (std::optional<int32_t> configured = model.statuses().take("sane_vlsane_io_control", hex(code)))
             status = *configured;
         else if (device)
             status = ioControl(model, *device, code, data, length);
-        model.record("sane_vlsane_io_control(code=" + hex(code) + ", data=" + (data ? "set" : "null") +
-                     ", length=" + (length ? std::to_string(lengthBefore) : std::string("null")) + ") -> " +
-                     std::to_string(status) +
-                     (length ? " length " + std::to_string(*length) : std::string()));
+        model.journal().record(
+            "sane_vlsane_io_control(code=" + hex(code) + ", data=" + (data ? "set" : "null") +
+            ", length=" + (length ? std::to_string(lengthBefore) : std::string("null")) + ") -> " +
+            std::to_string(status) + (length ? " length " + std::to_string(*length) : std::string()));
         return status;
     });
 }
@@ -305,14 +307,15 @@ VLSANE_API int sane_vlsane_io_control(vlsane_handle handle, unsigned code, void*
 VLSANE_API void sane_vlsane_close(vlsane_handle handle) {
     guarded([&] {
         const bool closed = Model::instance().closeHandle(reinterpret_cast<vlsane::BackendHandle*>(handle));
-        Model::instance().record(std::string("sane_vlsane_close()") + (closed ? "" : " -> not open"));
+        Model::instance().journal().record(std::string("sane_vlsane_close()") +
+                                           (closed ? "" : " -> not open"));
         return 0;
     });
 }
 
 VLSANE_API void sane_vlsane_exit(void) {
     guarded([] {
-        Model::instance().record("sane_vlsane_exit()");
+        Model::instance().journal().record("sane_vlsane_exit()");
         Model::instance().stopBackendFace();
         return 0;
     });

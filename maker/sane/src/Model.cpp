@@ -12,8 +12,6 @@
 namespace vlsane {
 namespace {
 
-// The journal keeps the most recent lines; older ones are dropped.
-constexpr size_t MaxJournalLines = 200000;
 // The driver log keeps its most recent bytes.
 constexpr size_t MaxDriverLogBytes = 1 << 20;
 
@@ -69,9 +67,7 @@ int32_t Model::ensureRunning(const Locked&) {
             device->deviceLog = spec.deviceLog;
             devices_.push_back(device);
         }
-        statuses_.clear();
-        for (const auto& [operation, list] : config->statuses)
-            statuses_[operation].assign(list.begin(), list.end());
+        statuses_.reset(config->statuses);
         driverLog_ = config->driverLog;
         keptTexts_.clear();
         config_ = std::move(config);
@@ -361,54 +357,6 @@ bool Model::writeLog(Device& device, int32_t id, const std::string& path) {
     return !path.empty() && writeFileAtomically(path, text);
 }
 
-void Model::record(const std::string& line) {
-    std::lock_guard<std::mutex> lock(journalMutex_);
-    if (journal_.size() >= MaxJournalLines)
-        journal_.erase(journal_.begin(), journal_.begin() + MaxJournalLines / 2);
-    std::string escaped; // one line per call, whatever the texts hold
-    for (char c : line) {
-        if (c == '\r')
-            escaped += "\\r";
-        else if (c == '\n')
-            escaped += "\\n";
-        else
-            escaped += c;
-    }
-    journal_.push_back(escaped);
-}
-
-std::string Model::journal() {
-    std::lock_guard<std::mutex> lock(journalMutex_);
-    std::string text;
-    for (const std::string& line : journal_)
-        text += line + "\n";
-    return text;
-}
-
-void Model::clearJournal() {
-    std::lock_guard<std::mutex> lock(journalMutex_);
-    journal_.clear();
-}
-
-std::optional<int32_t> Model::takeStatus(const std::string& operation, const std::string& detail) {
-    auto locked = lock();
-    for (const std::string& key : {detail.empty() ? std::string() : operation + "/" + detail, operation}) {
-        if (key.empty()) continue;
-        auto found = statuses_.find(key);
-        if (found == statuses_.end() || found->second.empty()) continue;
-        const int32_t status = found->second.front();
-        found->second.pop_front();
-        return status;
-    }
-    return std::nullopt;
-}
-
-void Model::addStatus(const std::string& operation, int32_t status, int count) {
-    auto locked = lock();
-    for (int i = 0; i < count; ++i)
-        statuses_[operation].push_back(status);
-}
-
 void Model::appendDriverLog(const std::string& line) {
     auto locked = lock();
     driverLog_ += line;
@@ -458,12 +406,6 @@ bool Model::waitIdle(int timeoutMs) {
 
 void Model::fireBackendEvent(int event, void* data) {
     backendCallback_.fire(intptr_t(0), event, data, intptr_t(0));
-}
-
-const char* Model::keepText(const std::string& text) {
-    auto locked = lock();
-    keptTexts_.push_back(text);
-    return keptTexts_.back().c_str();
 }
 
 void Model::postDeviceEvent(const std::shared_ptr<Device>& device, int event) {

@@ -18,7 +18,10 @@
 #include "CallbackSlot.h"
 #include "Config.h"
 #include "DriverThread.h"
+#include "Journal.h"
+#include "KeptTexts.h"
 #include "StateStore.h"
+#include "Statuses.h"
 #include "sane_backend.h"
 
 namespace vlsane {
@@ -106,13 +109,12 @@ public:
     int32_t writeDeviceOption(Device& device, int32_t id, void* value);
     bool writeLog(Device& device, int32_t id, const std::string& path);
 
-    // ---- Journal (callable with the model locked or not), configured statuses, driver log ----
-    void record(const std::string& line);
-    std::string journal();
-    void clearJournal();
-    // The configured status for the next call of an operation (also "operation/detail").
-    std::optional<int32_t> takeStatus(const std::string& operation, const std::string& detail = "");
-    void addStatus(const std::string& operation, int32_t status, int count);
+    // ---- Test hooks, each with its own lock (usable with the model locked or not) ----
+    Journal& journal() { return journal_; }
+    Statuses& statuses() { return statuses_; } // reset from the configuration at each start
+    // Event data that must outlive the call, kept until the model starts again.
+    KeptTexts& keptTexts() { return keptTexts_; }
+
     void appendDriverLog(const std::string& line);
 
     // ---- Scanner objects (data-source face) ----
@@ -125,8 +127,6 @@ public:
     bool onDriverThread();
     bool waitIdle(int timeoutMs);
     void fireBackendEvent(int event, void* data);
-    // Keeps a text until the model is started again, for event data that must outlive the call.
-    const char* keepText(const std::string& text);
     void postDeviceEvent(const std::shared_ptr<Device>& device, int event);
 
     // ---- Backend device handles ----
@@ -155,10 +155,9 @@ private:
     std::vector<std::shared_ptr<DriverThread>> retiredThreads_;
     std::vector<std::shared_ptr<Scanner>> scanners_;
     std::set<BackendHandle*> handles_;
-    std::deque<std::string> keptTexts_;
-    std::map<std::string, std::deque<int32_t>> statuses_;
-    std::mutex journalMutex_; // the journal has its own lock: calls are recorded under the model's
-    std::vector<std::string> journal_;
+    Journal journal_;
+    Statuses statuses_;
+    KeptTexts keptTexts_;
     std::string driverLog_;
     int driverFaceCount_ = 0;
     bool backendFace_ = false;

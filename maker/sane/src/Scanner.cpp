@@ -152,7 +152,7 @@ ScanPlan Scanner::makePlan(const Model::Locked&) {
 }
 
 int32_t Scanner::startScan() {
-    const std::optional<int32_t> configured = model_.takeStatus("startScan");
+    const std::optional<int32_t> configured = model_.statuses().take("startScan");
     const int intervalMs = model_.timing().pagesPerMinute > 0 ? 60000 / model_.timing().pagesPerMinute : 0;
     const auto locked = model_.lock();
     int32_t status = StatusGood;
@@ -164,10 +164,10 @@ int32_t Scanner::startScan() {
         status = StatusNoDocuments;
     if (status != StatusGood) {
         lastError_ = status;
-        model_.record("startScan() -> " + std::to_string(status));
+        note("startScan() -> " + std::to_string(status));
         return status;
     }
-    model_.record("startScan() -> 0");
+    note("startScan() -> 0");
     if (scanning_) return StatusGood;
     // A new scan starts with an empty queue: images an earlier scan left (a cancelled batch) are
     // never handed out as pages of this one. Images already handed out keep their pages.
@@ -236,7 +236,7 @@ void Scanner::scanSheet(uint64_t run, int sheet) {
             imagesMade_ += plan.duplex ? 2 : 1;
         } else {
             endRun(locked);
-            model_.record("event(" + hex(endEvent) + ")");
+            note("event(" + hex(endEvent) + ")");
         }
     }
     if (endEvent != 0) {
@@ -258,7 +258,7 @@ void Scanner::scanSheet(uint64_t run, int sheet) {
 
 void Scanner::stopScan() {
     const auto locked = model_.lock();
-    model_.record("stopScan()");
+    note("stopScan()");
     if (!scanning_) return;
     stop(locked, EventScanStopped);
 }
@@ -294,20 +294,21 @@ ScannedImage* Scanner::takeImage(int32_t kind) {
     std::shared_ptr<Page> page;
     std::string path;
     bool compressed = false;
-    if (std::optional<int32_t> configured = model_.takeStatus("takeImage"); configured && *configured != 0) {
+    if (std::optional<int32_t> configured = model_.statuses().take("takeImage");
+        configured && *configured != 0) {
         note("takeImage(kind=" + std::to_string(kind) + ") -> null (configured)");
         return nullptr;
     }
     {
         const auto locked = model_.lock();
         if (queue_.empty() || kind < KindNative || kind > KindMemory) {
-            model_.record("takeImage(kind=" + std::to_string(kind) + ") -> null");
+            note("takeImage(kind=" + std::to_string(kind) + ") -> null");
             return nullptr;
         }
         page = queue_.front();
         if (kind == KindFile && device_->spec.fileAsPath) path = newFilePath(*page);
         compressed = compression_ == CompressionGroup4;
-        model_.record("takeImage(kind=" + std::to_string(kind) + ") -> page " + std::to_string(page->number));
+        note("takeImage(kind=" + std::to_string(kind) + ") -> page " + std::to_string(page->number));
     }
     return new Image(page, kind, path, compressed);
 }
@@ -315,7 +316,8 @@ ScannedImage* Scanner::takeImage(int32_t kind) {
 bool Scanner::imageParams(ImageParams* params, size_t* size, int32_t* dpi) {
     std::shared_ptr<Page> page;
     bool compressed = false;
-    if (std::optional<int32_t> configured = model_.takeStatus("imageParams"); configured && *configured != 0)
+    if (std::optional<int32_t> configured = model_.statuses().take("imageParams");
+        configured && *configured != 0)
         return false;
     {
         const auto locked = model_.lock();
@@ -351,7 +353,7 @@ void Scanner::removeImage(ScannedImage* image) {
     if (!ours) return;
     for (auto it = queue_.begin(); it != queue_.end(); ++it) {
         if (*it != ours->page()) continue;
-        model_.record("removeImage(page " + std::to_string((*it)->number) + ")");
+        note("removeImage(page " + std::to_string((*it)->number) + ")");
         queue_.erase(it);
         return;
     }
@@ -370,7 +372,7 @@ bool Scanner::queryOptionDescriptor(int32_t option, int32_t* valueType, int32_t*
 bool Scanner::writeOptionString(int32_t option, const char* text, int32_t* length) {
     std::string path;
     if (text) path.assign(text, strnlen(text, length && *length >= 0 ? static_cast<size_t>(*length) : 4096));
-    const std::optional<int32_t> configured = model_.takeStatus("writeOptionString");
+    const std::optional<int32_t> configured = model_.statuses().take("writeOptionString");
     const bool done = configured ? *configured == 0 : model_.writeLog(*device_, option, path);
     note("writeOptionString(option=" + hex(option) + ", text=\"" + path + "\") -> " +
          (done ? "true" : "false"));
@@ -393,7 +395,7 @@ int32_t Scanner::enumerateOptionValues(int32_t option, OptionValueCallback callb
 }
 
 int32_t Scanner::setOptionValue(int32_t option, void* value) {
-    if (std::optional<int32_t> configured = model_.takeStatus("setOptionValue", hex(option))) {
+    if (std::optional<int32_t> configured = model_.statuses().take("setOptionValue", hex(option))) {
         note("setOptionValue(option=" + hex(option) + ") -> " + std::to_string(*configured));
         return *configured;
     }
@@ -408,7 +410,7 @@ int32_t Scanner::setOptionValue(int32_t option, void* value) {
     const auto locked = model_.lock();
     OptionSpec* spec = device_->option(option);
     if (!spec) {
-        model_.record("setOptionValue(option=" + hex(option) + ") -> 1");
+        note("setOptionValue(option=" + hex(option) + ") -> 1");
         return StatusUnsupported;
     }
     const std::string asked = describeValue(*spec, value);
@@ -417,12 +419,12 @@ int32_t Scanner::setOptionValue(int32_t option, void* value) {
         "setOptionValue(option=" + hex(option) + ", value=" + asked + ") -> " + std::to_string(status);
     if (status == StatusGood && describeValue(*spec, value) != asked)
         line += " as " + describeValue(*spec, value);
-    model_.record(line);
+    note(line);
     return status;
 }
 
 int32_t Scanner::convertImage(ConvertRecord* record) {
-    std::optional<int32_t> configured = model_.takeStatus("convertImage");
+    std::optional<int32_t> configured = model_.statuses().take("convertImage");
     const int32_t status = configured ? *configured : (record ? convertImageFile(*record) : StatusInvalid);
     std::string line = "convertImage(";
     if (record) {
@@ -437,12 +439,12 @@ int32_t Scanner::convertImage(ConvertRecord* record) {
 }
 
 bool Scanner::showSettingsUi(void*, bool mayScan, bool indicators) {
-    const std::optional<int32_t> configured = model_.takeStatus("showSettingsUi");
+    const std::optional<int32_t> configured = model_.statuses().take("showSettingsUi");
     const auto locked = model_.lock();
     const SettingsUiSpec& ui = device_->spec.settingsUi;
     const bool shown = (!configured || *configured == StatusGood) && ui.show && device_->online;
-    model_.record(std::string("showSettingsUi(mayScan=") + (mayScan ? "true" : "false") +
-                  ", indicators=" + (indicators ? "true" : "false") + ") -> " + (shown ? "true" : "false"));
+    note(std::string("showSettingsUi(mayScan=") + (mayScan ? "true" : "false") +
+         ", indicators=" + (indicators ? "true" : "false") + ") -> " + (shown ? "true" : "false"));
     if (!shown || ui.action == "none") return shown;
     const uint64_t generation = ++uiGeneration_;
     const int32_t event = ui.action == "scan" && mayScan ? EventSettingsScan : EventSettingsClosed;
@@ -467,7 +469,7 @@ void Scanner::prepareScan(void*, bool indicators) {
 void Scanner::closeUi() {
     const auto locked = model_.lock();
     ++uiGeneration_;
-    model_.record("closeUi()");
+    note("closeUi()");
 }
 
 bool Scanner::hasIndicators() {
@@ -478,17 +480,17 @@ bool Scanner::hasIndicators() {
 void Scanner::setXferMech(uint16_t mechanism) {
     const auto locked = model_.lock();
     xferMech_ = mechanism;
-    model_.record("setXferMech(mechanism=" + std::to_string(mechanism) + ")");
+    note("setXferMech(mechanism=" + std::to_string(mechanism) + ")");
 }
 
 void Scanner::setCompression(uint16_t compression, int32_t) {
     const auto locked = model_.lock();
     compression_ = compression;
-    model_.record("setCompression(compression=" + std::to_string(compression) + ")");
+    note("setCompression(compression=" + std::to_string(compression) + ")");
 }
 
 int32_t Scanner::getCustomData(void* data, uint32_t* length) {
-    if (std::optional<int32_t> configured = model_.takeStatus("getCustomData")) return *configured;
+    if (std::optional<int32_t> configured = model_.statuses().take("getCustomData")) return *configured;
     const auto locked = model_.lock();
     if (!length) return StatusInvalid;
     const uint32_t needed = static_cast<uint32_t>(device_->customData.size());
@@ -502,18 +504,18 @@ int32_t Scanner::getCustomData(void* data, uint32_t* length) {
         std::memcpy(data, device_->customData.data(), needed);
         *length = needed;
     }
-    model_.record("getCustomData(buffer=" + std::string(data ? "set" : "null") + ") -> " +
-                  std::to_string(status) + " length " + std::to_string(*length));
+    note("getCustomData(buffer=" + std::string(data ? "set" : "null") + ") -> " + std::to_string(status) +
+         " length " + std::to_string(*length));
     return status;
 }
 
 int32_t Scanner::setCustomData(const void* data, uint32_t length) {
-    if (std::optional<int32_t> configured = model_.takeStatus("setCustomData")) return *configured;
+    if (std::optional<int32_t> configured = model_.statuses().take("setCustomData")) return *configured;
     const auto locked = model_.lock();
     if (!data && length > 0) return StatusInvalid;
     const auto* bytes = static_cast<const uint8_t*>(data);
     device_->customData.assign(bytes, bytes + length);
-    model_.record("setCustomData(length=" + std::to_string(length) + ") -> 0");
+    note("setCustomData(length=" + std::to_string(length) + ") -> 0");
     return StatusGood;
 }
 

@@ -115,7 +115,7 @@ private:
     std::string newFilePath(const Page& page);
     void endRun(const Model::Locked& locked);              // no sheet of the run is fed after it
     void stop(const Model::Locked& locked, int32_t event); // ends the run and posts the event
-    void note(const std::string& line) { model_.record(line); }
+    void note(const std::string& line) { model_.journal().record(line); }
 
     Model& model_;
     std::shared_ptr<Device> device_;
