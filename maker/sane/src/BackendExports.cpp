@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "DeviceOptions.h"
 #include "Model.h"
 #include "OptionTable.h"
 #include "sane_backend.h"
@@ -212,9 +213,10 @@ int ioControl(Model& model, Device& device, unsigned code, void* data, unsigned*
 int controlOption(Model& model, Device& device, int option, int action, void* value) {
     if (action != VLSANE_ACTION_GET_VALUE && action != VLSANE_ACTION_SET_VALUE) return VLSANE_STATUS_INVALID;
     if (!value) return VLSANE_STATUS_INVALID;
-    if (std::optional<vlsane::OptionSpec> fromDevice = model.deviceOption(device, option)) {
-        if (action == VLSANE_ACTION_SET_VALUE) return model.writeDeviceOption(device, option, value);
-        return vlsane::readForBackend(*fromDevice, value);
+    vlsane::DeviceOptions fromDevice(model, device);
+    if (std::optional<vlsane::OptionSpec> answered = fromDevice.read(option)) {
+        if (action == VLSANE_ACTION_SET_VALUE) return fromDevice.write(option, value);
+        return vlsane::readForBackend(*answered, value);
     }
     const auto locked = model.lock();
     vlsane::OptionSpec* spec = device.option(option);

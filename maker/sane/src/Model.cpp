@@ -15,17 +15,6 @@ namespace {
 // The driver log keeps its most recent bytes.
 constexpr size_t MaxDriverLogBytes = 1 << 20;
 
-bool isStringOption(int32_t id) {
-    return (id >= OptionDriverVersion && id <= OptionCompanyGps) ||
-           (id >= OptionDeviceName && id <= OptionHardwareVersion) || id == OptionMotorVersion;
-}
-
-bool isIntOption(int32_t id) {
-    return id == OptionDeviceId || id == OptionTrigger || id == OptionScanCount || id == OptionSpeedMode ||
-           id == OptionLanguagePresence || id == OptionRollerCount || id == OptionDriverLog ||
-           id == OptionDeviceLog;
-}
-
 } // namespace
 
 DeviceState Device::initialState() const {
@@ -226,135 +215,14 @@ int32_t Model::setOnline(const std::string& name, bool online) {
     return StatusGood;
 }
 
-bool Model::describeDeviceOption(Device& device, int32_t id, int32_t* type, int32_t* constraint) {
+std::string Model::driverLog() {
     auto locked = lock();
-    int32_t foundType = 0;
-    if (id == OptionLanguagePresence) {
-        if (!device.option(OptionLanguage)) return false;
-        foundType = ValueInt32;
-    } else if (id == OptionMotorVersion && !device.supports("motorVersion")) {
-        return false;
-    } else if (isStringOption(id)) {
-        foundType = ValueString;
-    } else if (isIntOption(id)) {
-        foundType = ValueInt32;
-    } else if (id == OptionAdminLogin || id == OptionAdminLogout) {
-        foundType = ValueRecord;
-    } else {
-        return false;
-    }
-    if (type) *type = foundType;
-    if (constraint) *constraint = ConstraintNone;
-    return true;
+    return driverLog_;
 }
 
-std::optional<OptionSpec> Model::deviceOption(Device& device, int32_t id) {
-    int32_t type = 0;
-    if (!describeDeviceOption(device, id, &type, nullptr) || type == ValueRecord) return std::nullopt;
-    const DeviceState current = state(device);
+void Model::clearDriverLog() {
     auto locked = lock();
-    OptionSpec option;
-    option.id = id;
-    option.type = type;
-    option.writable = false;
-    OptionValue& value = option.current;
-    switch (id) {
-    case OptionDeviceId:
-        value.i = static_cast<int32_t>(device.spec.deviceId);
-        break;
-    case OptionDriverVersion:
-        value.s = config_ ? config_->driverVersion : std::string();
-        break;
-    case OptionScanCount:
-        value.i = current.scanCount;
-        break;
-    case OptionSpeedMode:
-        value.i = device.spec.speedMode;
-        break;
-    case OptionDeviceName:
-        value.s = device.spec.name;
-        break;
-    case OptionFirmwareNumber:
-        value.s = current.firmware;
-        break;
-    case OptionSerialNumber:
-        value.s = device.spec.serial;
-        break;
-    case OptionModel:
-        value.s = device.spec.model;
-        break;
-    case OptionHardwareVersion:
-        value.s = device.spec.hardwareVersion;
-        break;
-    case OptionMotorVersion:
-        value.s = device.spec.motorVersion;
-        break;
-    case OptionRollerCount:
-        value.i = current.rollerCount;
-        break;
-    case OptionLanguagePresence:
-        value.i = 1;
-        break;
-    default:
-        if (device.spec.companyTexts.count(id)) value.s = device.spec.companyTexts.at(id);
-        break;
-    }
-    option.defaultValue = option.current;
-    return option;
-}
-
-int32_t Model::writeDeviceOption(Device& device, int32_t id, void* value) {
-    if (!value && id != OptionAdminLogout) return StatusInvalid;
-    int32_t number = 0;
-    if (value && id != OptionAdminLogin && id != OptionAdminLogout)
-        std::memcpy(&number, value, sizeof(number));
-    switch (id) {
-    case OptionTrigger:
-        return StatusGood;
-    case OptionAdminLogin: {
-        const char* record = static_cast<const char*>(value);
-        const std::string user(record, strnlen(record, 32));
-        const std::string password(record + 32, strnlen(record + 32, 32));
-        auto locked = lock();
-        return user == device.spec.adminUser && password == device.spec.adminPassword ? StatusGood
-                                                                                      : StatusAccessDenied;
-    }
-    case OptionAdminLogout:
-        return StatusGood;
-    case OptionRollerCount:
-        if (!device.supports("rollerCount")) return StatusUnsupported;
-        if (number != 0) return StatusInvalid;
-        return updateState(device, [](DeviceState& state) { state.rollerCount = 0; }) ? StatusGood
-                                                                                      : StatusIoError;
-    case OptionDriverLog: {
-        if (number != 0) return StatusInvalid;
-        auto locked = lock();
-        driverLog_.clear();
-        return StatusGood;
-    }
-    case OptionDeviceLog: {
-        if (number != 0) return StatusInvalid;
-        auto locked = lock();
-        device.deviceLog.clear();
-        return StatusGood;
-    }
-    default:
-        return describeDeviceOption(device, id, nullptr, nullptr) ? StatusAccessDenied : StatusUnsupported;
-    }
-}
-
-bool Model::writeLog(Device& device, int32_t id, const std::string& path) {
-    std::string text;
-    {
-        auto locked = lock();
-        if (id == OptionDriverLog)
-            text = driverLog_;
-        else if (id == OptionDeviceLog)
-            text = device.deviceLog;
-        else
-            return false;
-    }
-    return !path.empty() && writeFileAtomically(path, text);
+    driverLog_.clear();
 }
 
 void Model::appendDriverLog(const std::string& line) {

@@ -103,12 +103,6 @@ public:
     bool updateState(const Device& device, const std::function<void(DeviceState&)>& change);
     int32_t setOnline(const std::string& name, bool online);
 
-    // ---- Options answered from the device rather than the option table ----
-    bool describeDeviceOption(Device& device, int32_t id, int32_t* type, int32_t* constraint);
-    std::optional<OptionSpec> deviceOption(Device& device, int32_t id); // a snapshot for reading
-    int32_t writeDeviceOption(Device& device, int32_t id, void* value);
-    bool writeLog(Device& device, int32_t id, const std::string& path);
-
     // ---- Test hooks, each with its own lock (usable with the model locked or not) ----
     Journal& journal() { return journal_; }
     Statuses& statuses() { return statuses_; } // reset from the configuration at each start
@@ -116,6 +110,8 @@ public:
     KeptTexts& keptTexts() { return keptTexts_; }
 
     void appendDriverLog(const std::string& line);
+    std::string driverLog();
+    void clearDriverLog();
 
     // ---- Scanner objects (data-source face) ----
     void addScanner(const std::shared_ptr<Scanner>& scanner);

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "Convert.h"
+#include "DeviceOptions.h"
 #include "c_free.h"
 #include "OptionTable.h"
 
@@ -360,7 +361,7 @@ void Scanner::removeImage(ScannedImage* image) {
 }
 
 bool Scanner::queryOptionDescriptor(int32_t option, int32_t* valueType, int32_t* constraint, intptr_t) {
-    if (model_.describeDeviceOption(*device_, option, valueType, constraint)) return true;
+    if (DeviceOptions(model_, *device_).describe(option, valueType, constraint)) return true;
     const auto locked = model_.lock();
     const OptionSpec* spec = device_->option(option);
     if (!spec) return false;
@@ -373,14 +374,14 @@ bool Scanner::writeOptionString(int32_t option, const char* text, int32_t* lengt
     std::string path;
     if (text) path.assign(text, strnlen(text, length && *length >= 0 ? static_cast<size_t>(*length) : 4096));
     const std::optional<int32_t> configured = model_.statuses().take("writeOptionString");
-    const bool done = configured ? *configured == 0 : model_.writeLog(*device_, option, path);
+    const bool done = configured ? *configured == 0 : DeviceOptions(model_, *device_).writeLog(option, path);
     note("writeOptionString(option=" + hex(option) + ", text=\"" + path + "\") -> " +
          (done ? "true" : "false"));
     return done;
 }
 
 int32_t Scanner::enumerateOptionValues(int32_t option, OptionValueCallback callback, void* context) {
-    std::optional<OptionSpec> snapshot = model_.deviceOption(*device_, option);
+    std::optional<OptionSpec> snapshot = DeviceOptions(model_, *device_).read(option);
     if (!snapshot) {
         const auto locked = model_.lock();
         if (const OptionSpec* spec = device_->option(option)) snapshot = *spec;
@@ -400,8 +401,8 @@ int32_t Scanner::setOptionValue(int32_t option, void* value) {
         return *configured;
     }
     int32_t type = 0;
-    if (model_.describeDeviceOption(*device_, option, &type, nullptr)) {
-        const int32_t status = model_.writeDeviceOption(*device_, option, value);
+    if (DeviceOptions(model_, *device_).describe(option, &type, nullptr)) {
+        const int32_t status = DeviceOptions(model_, *device_).write(option, value);
         std::string shown = "record";
         if (type == ValueInt32 && value) shown = std::to_string(*static_cast<const int32_t*>(value));
         note("setOptionValue(option=" + hex(option) + ", value=" + shown + ") -> " + std::to_string(status));
