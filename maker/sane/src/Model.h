@@ -1,5 +1,5 @@
 // The device model behind both faces of the simulated scanner: configuration, devices, their
-// options and counters, the driver's thread, the journal of calls and the configured statuses.
+// options and counters, the driver's thread and the open scanner objects and backend handles.
 // One per process; it is never destroyed (only stopped), so late calls find it.
 #ifndef VLSANE_MODEL_H
 #define VLSANE_MODEL_H
