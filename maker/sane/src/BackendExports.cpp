@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "DeviceOptions.h"
 #include "Model.h"
 #include "OptionTable.h"
 #include "sane_backend.h"
@@ -148,14 +149,14 @@ int ioControl(Model& model, Device& device, unsigned code, void* data, unsigned*
     case VLSANE_IO_CTRL_START_TEST_SCAN: {
         if (!device.supports("distortion")) return VLSANE_STATUS_UNSUPPORTED;
         {
-            std::lock_guard<std::mutex> lock(model.mutex);
+            const auto locked = model.lock();
             device.testScanDone = false;
         }
         Device* target = &device;
         model.post(
             [&model, target] {
                 {
-                    std::lock_guard<std::mutex> lock(model.mutex);
+                    const auto locked = model.lock();
                     target->testScanDone = true;
                 }
                 model.fireBackendEvent(VLSANE_EVENT_SCAN_FINISHED,
@@ -167,7 +168,7 @@ int ioControl(Model& model, Device& device, unsigned code, void* data, unsigned*
     case VLSANE_IO_CTRL_GET_DISTORTION_RESULT: {
         if (!device.supports("distortion")) return VLSANE_STATUS_UNSUPPORTED;
         if (!data) return VLSANE_STATUS_INVALID;
-        std::lock_guard<std::mutex> lock(model.mutex);
+        const auto locked = model.lock();
         if (!device.testScanDone) return VLSANE_STATUS_IO_ERROR;
         std::memcpy(data, device.spec.distortionResult, sizeof device.spec.distortionResult);
         return VLSANE_STATUS_GOOD;
@@ -193,14 +194,14 @@ int ioControl(Model& model, Device& device, unsigned code, void* data, unsigned*
                                strnlen(static_cast<const char*>(data), *length));
         if (text != VLSANE_TEXT_COLOR_MODE_COLOR && text != VLSANE_TEXT_COLOR_MODE_GRAY)
             return VLSANE_STATUS_INVALID;
-        std::lock_guard<std::mutex> lock(model.mutex);
+        const auto locked = model.lock();
         device.colorModeText = text;
         return VLSANE_STATUS_GOOD;
     }
     case VLSANE_IO_CTRL_SET_RESOLUTION: {
         if (readInt(data, length, number) != VLSANE_STATUS_GOOD || number < 50 || number > 1200)
             return VLSANE_STATUS_INVALID;
-        std::lock_guard<std::mutex> lock(model.mutex);
+        const auto locked = model.lock();
         device.scanResolution = number;
         return VLSANE_STATUS_GOOD;
     }
@@ -212,11 +213,12 @@ int ioControl(Model& model, Device& device, unsigned code, void* data, unsigned*
 int controlOption(Model& model, Device& device, int option, int action, void* value) {
     if (action != VLSANE_ACTION_GET_VALUE && action != VLSANE_ACTION_SET_VALUE) return VLSANE_STATUS_INVALID;
     if (!value) return VLSANE_STATUS_INVALID;
-    if (std::optional<vlsane::OptionSpec> fromDevice = model.deviceOption(device, option)) {
-        if (action == VLSANE_ACTION_SET_VALUE) return model.writeDeviceOption(device, option, value);
-        return vlsane::readForBackend(*fromDevice, value);
+    vlsane::DeviceOptions fromDevice(model, device);
+    if (std::optional<vlsane::OptionSpec> answered = fromDevice.read(option)) {
+        if (action == VLSANE_ACTION_SET_VALUE) return fromDevice.write(option, value);
+        return vlsane::readForBackend(*answered, value);
     }
-    std::lock_guard<std::mutex> lock(model.mutex);
+    const auto locked = model.lock();
     vlsane::OptionSpec* spec = device.option(option);
     if (!spec) return VLSANE_STATUS_UNSUPPORTED;
     if (action == VLSANE_ACTION_SET_VALUE) return vlsane::writeFromBackend(*spec, value);
@@ -237,7 +239,7 @@ VLSANE_API int sane_vlsane_init_ex(int* version, vlsane_event_callback callback,
     return guarded([&] {
         if (version) *version = 1 << 24;
         const int status = Model::instance().startBackendFace(callback, param);
-        Model::instance().record("sane_vlsane_init_ex() -> " + std::to_string(status));
+        Model::instance().journal().record("sane_vlsane_init_ex() -> " + std::to_string(status));
         return status;
     });
 }
@@ -247,17 +249,18 @@ VLSANE_API int sane_vlsane_open(const char* name, vlsane_handle* handle) {
         Model& model = Model::instance();
         const std::string deviceName = name ? name : "";
         auto answer = [&](int status) {
-            model.record("sane_vlsane_open(name=\"" + deviceName + "\") -> " + std::to_string(status));
+            model.journal().record("sane_vlsane_open(name=\"" + deviceName + "\") -> " +
+                                   std::to_string(status));
             return status;
         };
         if (!handle) return answer(VLSANE_STATUS_INVALID);
         *handle = nullptr;
-        if (std::optional<int32_t> configured = model.takeStatus("sane_vlsane_open"))
+        if (std::optional<int32_t> configured = model.statuses().take("sane_vlsane_open"))
             return answer(*configured);
         std::shared_ptr<Device> device = model.deviceByName(deviceName);
         bool online = false;
         if (device) {
-            std::lock_guard<std::mutex> lock(model.mutex);
+            const auto locked = model.lock();
             online = device->online;
         }
         if (!device || !online) return answer(VLSANE_STATUS_INVALID);
@@ -274,12 +277,13 @@ VLSANE_API int sane_vlsane_control_option(vlsane_handle handle, int option, int 
         if (info) *info = 0;
         std::shared_ptr<Device> device = model.handleDevice(reinterpret_cast<vlsane::BackendHandle*>(handle));
         int status = VLSANE_STATUS_INVALID;
-        if (std::optional<int32_t> configured = model.takeStatus("sane_vlsane_control_option", hex(option)))
+        if (std::optional<int32_t> configured =
+                model.statuses().take("sane_vlsane_control_option", hex(option)))
             status = *configured;
         else if (device)
             status = controlOption(model, *device, option, action, value);
-        model.record("sane_vlsane_control_option(option=" + hex(static_cast<uint32_t>(option)) +
-                     ", action=" + std::to_string(action) + ") -> " + std::to_string(status));
+        model.journal().record("sane_vlsane_control_option(option=" + hex(static_cast<uint32_t>(option)) +
+                               ", action=" + std::to_string(action) + ") -> " + std::to_string(status));
         return status;
     });
 }
@@ -290,14 +294,14 @@ VLSANE_API int sane_vlsane_io_control(vlsane_handle handle, unsigned code, void*
         std::shared_ptr<Device> device = model.handleDevice(reinterpret_cast<vlsane::BackendHandle*>(handle));
         const unsigned lengthBefore = length ? *length : 0;
         int status = VLSANE_STATUS_INVALID;
-        if (std::optional<int32_t> configured = model.takeStatus("sane_vlsane_io_control", hex(code)))
+        if (std::optional<int32_t> configured = model.statuses().take("sane_vlsane_io_control", hex(code)))
             status = *configured;
         else if (device)
             status = ioControl(model, *device, code, data, length);
-        model.record("sane_vlsane_io_control(code=" + hex(code) + ", data=" + (data ? "set" : "null") +
-                     ", length=" + (length ? std::to_string(lengthBefore) : std::string("null")) + ") -> " +
-                     std::to_string(status) +
-                     (length ? " length " + std::to_string(*length) : std::string()));
+        model.journal().record(
+            "sane_vlsane_io_control(code=" + hex(code) + ", data=" + (data ? "set" : "null") +
+            ", length=" + (length ? std::to_string(lengthBefore) : std::string("null")) + ") -> " +
+            std::to_string(status) + (length ? " length " + std::to_string(*length) : std::string()));
         return status;
     });
 }
@@ -305,14 +309,15 @@ VLSANE_API int sane_vlsane_io_control(vlsane_handle handle, unsigned code, void*
 VLSANE_API void sane_vlsane_close(vlsane_handle handle) {
     guarded([&] {
         const bool closed = Model::instance().closeHandle(reinterpret_cast<vlsane::BackendHandle*>(handle));
-        Model::instance().record(std::string("sane_vlsane_close()") + (closed ? "" : " -> not open"));
+        Model::instance().journal().record(std::string("sane_vlsane_close()") +
+                                           (closed ? "" : " -> not open"));
         return 0;
     });
 }
 
 VLSANE_API void sane_vlsane_exit(void) {
     guarded([] {
-        Model::instance().record("sane_vlsane_exit()");
+        Model::instance().journal().record("sane_vlsane_exit()");
         Model::instance().stopBackendFace();
         return 0;
     });

@@ -42,7 +42,7 @@ VLSANE_API int initialize(int) {
     return guarded(
         [] {
             const int32_t status = Model::instance().startDriverFace();
-            Model::instance().record("initialize() -> " + std::to_string(status));
+            Model::instance().journal().record("initialize() -> " + std::to_string(status));
             return static_cast<int>(status);
         },
         static_cast<int>(vlsane::StatusNoMemory));
@@ -53,22 +53,22 @@ VLSANE_API int open_scanner(uint32_t deviceId, vlsane::ScannerInterface** out, b
         [&]() -> int {
             Model& model = Model::instance();
             auto answer = [&](int status) {
-                model.record("open_scanner(device=" + hex(deviceId) +
-                             ", lastTry=" + (lastTry ? "true" : "false") + ") -> " + std::to_string(status) +
-                             (out && *out ? " with object" : ""));
+                model.journal().record("open_scanner(device=" + hex(deviceId) +
+                                       ", lastTry=" + (lastTry ? "true" : "false") + ") -> " +
+                                       std::to_string(status) + (out && *out ? " with object" : ""));
                 return status;
             };
             if (!out) return answer(vlsane::StatusInvalid);
             *out = nullptr;
             if (!model.running()) return answer(vlsane::StatusNotReady);
-            const std::optional<int32_t> configured = model.takeStatus("open_scanner");
+            const std::optional<int32_t> configured = model.statuses().take("open_scanner");
             const std::optional<int32_t> withObject =
-                configured ? std::nullopt : model.takeStatus("open_scanner+object");
+                configured ? std::nullopt : model.statuses().take("open_scanner+object");
             if (configured) return answer(*configured);
             std::shared_ptr<vlsane::Device> device = model.deviceById(deviceId);
             bool online = false;
             if (device) {
-                std::lock_guard<std::mutex> lock(model.mutex);
+                const auto locked = model.lock();
                 online = device->online;
             }
             if (!device || !online) return answer(vlsane::StatusNotReady);
@@ -86,7 +86,7 @@ VLSANE_API int is_scanner_online(uint32_t deviceId) {
         [&] {
             Model& model = Model::instance();
             std::shared_ptr<vlsane::Device> device = model.deviceById(deviceId);
-            std::lock_guard<std::mutex> lock(model.mutex);
+            const auto locked = model.lock();
             return device && device->online ? 1 : 0;
         },
         0);
@@ -95,7 +95,7 @@ VLSANE_API int is_scanner_online(uint32_t deviceId) {
 VLSANE_API void uninitialize(int) {
     guarded(
         [] {
-            Model::instance().record("uninitialize()");
+            Model::instance().journal().record("uninitialize()");
             Model::instance().stopDriverFace();
             return 0;
         },
@@ -108,7 +108,8 @@ VLSANE_API void log_info(const wchar_t* text, int level) {
         [&] {
             const std::string line = toUtf8(text);
             Model::instance().appendDriverLog("[" + std::to_string(level) + "] " + line);
-            Model::instance().record("log_info(level=" + std::to_string(level) + ", text=\"" + line + "\")");
+            Model::instance().journal().record("log_info(level=" + std::to_string(level) + ", text=\"" +
+                                               line + "\")");
             return 0;
         },
         0);

@@ -232,13 +232,13 @@ int32_t Image::bytesPerLine() {
 }
 
 uint32_t Image::totalSize() {
-    if (std::optional<int32_t> configured = Model::instance().takeStatus("totalSize"))
+    if (std::optional<int32_t> configured = Model::instance().statuses().take("totalSize"))
         return static_cast<uint32_t>(*configured);
     return static_cast<uint32_t>(size());
 }
 
 const uint8_t* Image::chunkAt(uint32_t offset, uint32_t* length) {
-    if (std::optional<int32_t> configured = Model::instance().takeStatus("chunkAt");
+    if (std::optional<int32_t> configured = Model::instance().statuses().take("chunkAt");
         configured && *configured != 0) {
         if (length) *length = 0;
         return nullptr;
@@ -255,7 +255,7 @@ const uint8_t* Image::chunkAt(uint32_t offset, uint32_t* length) {
 }
 
 int32_t Image::copyTo(void* dest, size_t* length, uint32_t offset) {
-    if (std::optional<int32_t> configured = Model::instance().takeStatus("copyTo");
+    if (std::optional<int32_t> configured = Model::instance().statuses().take("copyTo");
         configured && *configured != 0)
         return StatusInvalid;
     const size_t total = size();

@@ -12,21 +12,8 @@
 namespace vlsane {
 namespace {
 
-// The journal keeps the most recent lines; older ones are dropped.
-constexpr size_t MaxJournalLines = 200000;
 // The driver log keeps its most recent bytes.
 constexpr size_t MaxDriverLogBytes = 1 << 20;
-
-bool isStringOption(int32_t id) {
-    return (id >= OptionDriverVersion && id <= OptionCompanyGps) ||
-           (id >= OptionDeviceName && id <= OptionHardwareVersion) || id == OptionMotorVersion;
-}
-
-bool isIntOption(int32_t id) {
-    return id == OptionDeviceId || id == OptionTrigger || id == OptionScanCount || id == OptionSpeedMode ||
-           id == OptionLanguagePresence || id == OptionRollerCount || id == OptionDriverLog ||
-           id == OptionDeviceLog;
-}
 
 } // namespace
 
@@ -55,7 +42,7 @@ Model& Model::instance() {
     return *model;
 }
 
-int32_t Model::ensureRunning() {
+int32_t Model::ensureRunning(const Locked&) {
     if (thread_) return StatusGood;
     try {
         auto config = std::make_unique<Config>(loadConfig(defaultConfigPath()));
@@ -69,9 +56,7 @@ int32_t Model::ensureRunning() {
             device->deviceLog = spec.deviceLog;
             devices_.push_back(device);
         }
-        statuses_.clear();
-        for (const auto& [operation, list] : config->statuses)
-            statuses_[operation].assign(list.begin(), list.end());
+        statuses_.reset(config->statuses);
         driverLog_ = config->driverLog;
         keptTexts_.clear();
         config_ = std::move(config);
@@ -83,25 +68,25 @@ int32_t Model::ensureRunning() {
     return StatusGood;
 }
 
-void Model::stopIfUnused(std::unique_lock<std::mutex>& lock) {
+void Model::stopIfUnused(Locked& locked) {
     if (driverFaceCount_ > 0 || backendFace_ || !thread_) return;
     std::shared_ptr<DriverThread> thread = std::move(thread_);
-    lock.unlock();
+    locked.unlock();
     const bool fromDriverThread = thread->isCurrent();
     thread->stop();
-    lock.lock();
+    locked.relock();
     if (fromDriverThread) retiredThreads_.push_back(std::move(thread));
-    changed.notify_all();
+    locked.notifyAll();
 }
 
 bool Model::running() {
-    std::lock_guard<std::mutex> lock(mutex);
+    auto locked = lock();
     return thread_ != nullptr;
 }
 
 int32_t Model::startDriverFace() {
-    std::lock_guard<std::mutex> lock(mutex);
-    const int32_t status = ensureRunning();
+    auto locked = lock();
+    const int32_t status = ensureRunning(locked);
     if (status == StatusGood) ++driverFaceCount_;
     return status;
 }
@@ -109,27 +94,23 @@ int32_t Model::startDriverFace() {
 void Model::stopDriverFace() {
     std::vector<std::shared_ptr<Scanner>> open;
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        auto locked = lock();
         if (driverFaceCount_ == 0) return;
         if (driverFaceCount_ == 1) open = scanners_;
     }
     for (const auto& scanner : open)
         scanner->detach();
-    std::unique_lock<std::mutex> lock(mutex);
+    auto locked = lock();
     --driverFaceCount_;
-    stopIfUnused(lock);
+    stopIfUnused(locked);
 }
 
 int32_t Model::startBackendFace(vlsane_event_callback callback, void* param) {
-    {
-        std::lock_guard<std::recursive_mutex> delivery(backendMutex_);
-        backendCallback_ = callback;
-        backendParam_ = param;
-    }
+    backendCallback_.set(callback, param);
     std::vector<std::shared_ptr<Device>> present;
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        const int32_t status = ensureRunning();
+        auto locked = lock();
+        const int32_t status = ensureRunning(locked);
         if (status != StatusGood) return status;
         backendFace_ = true;
         for (const auto& device : devices_)
@@ -141,46 +122,42 @@ int32_t Model::startBackendFace(vlsane_event_callback callback, void* param) {
 }
 
 void Model::stopBackendFace() {
-    {
-        std::lock_guard<std::recursive_mutex> delivery(backendMutex_);
-        backendCallback_ = nullptr;
-        backendParam_ = nullptr;
-    }
+    backendCallback_.set(nullptr, nullptr);
     std::set<BackendHandle*> open;
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        auto locked = lock();
         if (!backendFace_) return;
         open.swap(handles_);
     }
     for (BackendHandle* handle : open) {
         {
-            std::lock_guard<std::mutex> lock(mutex);
+            auto locked = lock();
             --handle->device->backendOpenCount;
         }
         releaseDevice(*handle->device);
         delete handle;
     }
-    std::unique_lock<std::mutex> lock(mutex);
+    auto locked = lock();
     backendFace_ = false;
-    stopIfUnused(lock);
+    stopIfUnused(locked);
 }
 
 std::shared_ptr<Device> Model::deviceById(uint32_t deviceId) {
-    std::lock_guard<std::mutex> lock(mutex);
+    auto locked = lock();
     for (const auto& device : devices_)
         if (device->spec.deviceId == deviceId) return device;
     return nullptr;
 }
 
 std::shared_ptr<Device> Model::deviceByName(const std::string& name) {
-    std::lock_guard<std::mutex> lock(mutex);
+    auto locked = lock();
     for (const auto& device : devices_)
         if (device->spec.name == name) return device;
     return nullptr;
 }
 
 bool Model::holdDevice(Device& device) {
-    std::lock_guard<std::mutex> lock(mutex);
+    auto locked = lock();
     if (device.holdCount == 0 && store_) {
         const int descriptor = store_->holdDevice(device.stateKey());
         if (descriptor == StateStore::DeviceHeldElsewhere) return false;
@@ -191,7 +168,7 @@ bool Model::holdDevice(Device& device) {
 }
 
 void Model::releaseDevice(Device& device) {
-    std::lock_guard<std::mutex> lock(mutex);
+    auto locked = lock();
     if (device.holdCount == 0) return;
     if (--device.holdCount > 0) return;
     StateStore::releaseDevice(device.holdDescriptor);
@@ -199,7 +176,7 @@ void Model::releaseDevice(Device& device) {
 }
 
 DeviceState Model::state(const Device& device) {
-    std::lock_guard<std::mutex> lock(mutex);
+    auto locked = lock();
     if (!store_) return device.initialState();
     return store_->read(device.stateKey(), device.initialState());
 }
@@ -209,7 +186,7 @@ bool Model::updateState(const Device& device, const std::function<void(DeviceSta
     std::string key;
     DeviceState initial;
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        auto locked = lock();
         if (!store_) return false;
         store = store_;
         key = device.stateKey();
@@ -226,11 +203,11 @@ int32_t Model::setOnline(const std::string& name, bool online) {
     if (!device) return StatusInvalid;
     std::vector<std::shared_ptr<Scanner>> open;
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        auto locked = lock();
         if (device->online == online) return StatusGood;
         device->online = online;
         if (!online) open = scanners_;
-        changed.notify_all();
+        locked.notifyAll();
     }
     for (const auto& scanner : open)
         if (scanner->device().get() == device.get()) scanner->deviceLost();
@@ -238,198 +215,29 @@ int32_t Model::setOnline(const std::string& name, bool online) {
     return StatusGood;
 }
 
-bool Model::describeDeviceOption(Device& device, int32_t id, int32_t* type, int32_t* constraint) {
-    std::lock_guard<std::mutex> lock(mutex);
-    int32_t foundType = 0;
-    if (id == OptionLanguagePresence) {
-        if (!device.option(OptionLanguage)) return false;
-        foundType = ValueInt32;
-    } else if (id == OptionMotorVersion && !device.supports("motorVersion")) {
-        return false;
-    } else if (isStringOption(id)) {
-        foundType = ValueString;
-    } else if (isIntOption(id)) {
-        foundType = ValueInt32;
-    } else if (id == OptionAdminLogin || id == OptionAdminLogout) {
-        foundType = ValueRecord;
-    } else {
-        return false;
-    }
-    if (type) *type = foundType;
-    if (constraint) *constraint = ConstraintNone;
-    return true;
+std::string Model::driverLog() {
+    auto locked = lock();
+    return driverLog_;
 }
 
-std::optional<OptionSpec> Model::deviceOption(Device& device, int32_t id) {
-    int32_t type = 0;
-    if (!describeDeviceOption(device, id, &type, nullptr) || type == ValueRecord) return std::nullopt;
-    const DeviceState current = state(device);
-    std::lock_guard<std::mutex> lock(mutex);
-    OptionSpec option;
-    option.id = id;
-    option.type = type;
-    option.writable = false;
-    OptionValue& value = option.current;
-    switch (id) {
-    case OptionDeviceId:
-        value.i = static_cast<int32_t>(device.spec.deviceId);
-        break;
-    case OptionDriverVersion:
-        value.s = config_ ? config_->driverVersion : std::string();
-        break;
-    case OptionScanCount:
-        value.i = current.scanCount;
-        break;
-    case OptionSpeedMode:
-        value.i = device.spec.speedMode;
-        break;
-    case OptionDeviceName:
-        value.s = device.spec.name;
-        break;
-    case OptionFirmwareNumber:
-        value.s = current.firmware;
-        break;
-    case OptionSerialNumber:
-        value.s = device.spec.serial;
-        break;
-    case OptionModel:
-        value.s = device.spec.model;
-        break;
-    case OptionHardwareVersion:
-        value.s = device.spec.hardwareVersion;
-        break;
-    case OptionMotorVersion:
-        value.s = device.spec.motorVersion;
-        break;
-    case OptionRollerCount:
-        value.i = current.rollerCount;
-        break;
-    case OptionLanguagePresence:
-        value.i = 1;
-        break;
-    default:
-        if (device.spec.companyTexts.count(id)) value.s = device.spec.companyTexts.at(id);
-        break;
-    }
-    option.defaultValue = option.current;
-    return option;
-}
-
-int32_t Model::writeDeviceOption(Device& device, int32_t id, void* value) {
-    if (!value && id != OptionAdminLogout) return StatusInvalid;
-    int32_t number = 0;
-    if (value && id != OptionAdminLogin && id != OptionAdminLogout)
-        std::memcpy(&number, value, sizeof(number));
-    switch (id) {
-    case OptionTrigger:
-        return StatusGood;
-    case OptionAdminLogin: {
-        const char* record = static_cast<const char*>(value);
-        const std::string user(record, strnlen(record, 32));
-        const std::string password(record + 32, strnlen(record + 32, 32));
-        std::lock_guard<std::mutex> lock(mutex);
-        return user == device.spec.adminUser && password == device.spec.adminPassword ? StatusGood
-                                                                                      : StatusAccessDenied;
-    }
-    case OptionAdminLogout:
-        return StatusGood;
-    case OptionRollerCount:
-        if (!device.supports("rollerCount")) return StatusUnsupported;
-        if (number != 0) return StatusInvalid;
-        return updateState(device, [](DeviceState& state) { state.rollerCount = 0; }) ? StatusGood
-                                                                                      : StatusIoError;
-    case OptionDriverLog: {
-        if (number != 0) return StatusInvalid;
-        std::lock_guard<std::mutex> lock(mutex);
-        driverLog_.clear();
-        return StatusGood;
-    }
-    case OptionDeviceLog: {
-        if (number != 0) return StatusInvalid;
-        std::lock_guard<std::mutex> lock(mutex);
-        device.deviceLog.clear();
-        return StatusGood;
-    }
-    default:
-        return describeDeviceOption(device, id, nullptr, nullptr) ? StatusAccessDenied : StatusUnsupported;
-    }
-}
-
-bool Model::writeLog(Device& device, int32_t id, const std::string& path) {
-    std::string text;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (id == OptionDriverLog)
-            text = driverLog_;
-        else if (id == OptionDeviceLog)
-            text = device.deviceLog;
-        else
-            return false;
-    }
-    return !path.empty() && writeFileAtomically(path, text);
-}
-
-void Model::record(const std::string& line) {
-    std::lock_guard<std::mutex> lock(journalMutex_);
-    if (journal_.size() >= MaxJournalLines)
-        journal_.erase(journal_.begin(), journal_.begin() + MaxJournalLines / 2);
-    std::string escaped; // one line per call, whatever the texts hold
-    for (char c : line) {
-        if (c == '\r')
-            escaped += "\\r";
-        else if (c == '\n')
-            escaped += "\\n";
-        else
-            escaped += c;
-    }
-    journal_.push_back(escaped);
-}
-
-std::string Model::journal() {
-    std::lock_guard<std::mutex> lock(journalMutex_);
-    std::string text;
-    for (const std::string& line : journal_)
-        text += line + "\n";
-    return text;
-}
-
-void Model::clearJournal() {
-    std::lock_guard<std::mutex> lock(journalMutex_);
-    journal_.clear();
-}
-
-std::optional<int32_t> Model::takeStatus(const std::string& operation, const std::string& detail) {
-    std::lock_guard<std::mutex> lock(mutex);
-    for (const std::string& key : {detail.empty() ? std::string() : operation + "/" + detail, operation}) {
-        if (key.empty()) continue;
-        auto found = statuses_.find(key);
-        if (found == statuses_.end() || found->second.empty()) continue;
-        const int32_t status = found->second.front();
-        found->second.pop_front();
-        return status;
-    }
-    return std::nullopt;
-}
-
-void Model::addStatus(const std::string& operation, int32_t status, int count) {
-    std::lock_guard<std::mutex> lock(mutex);
-    for (int i = 0; i < count; ++i)
-        statuses_[operation].push_back(status);
+void Model::clearDriverLog() {
+    auto locked = lock();
+    driverLog_.clear();
 }
 
 void Model::appendDriverLog(const std::string& line) {
-    std::lock_guard<std::mutex> lock(mutex);
+    auto locked = lock();
     driverLog_ += line;
     if (driverLog_.size() > MaxDriverLogBytes) driverLog_.erase(0, driverLog_.size() - MaxDriverLogBytes / 2);
 }
 
 void Model::addScanner(const std::shared_ptr<Scanner>& scanner) {
-    std::lock_guard<std::mutex> lock(mutex);
+    auto locked = lock();
     scanners_.push_back(scanner);
 }
 
 void Model::removeScanner(Scanner* scanner) {
-    std::lock_guard<std::mutex> lock(mutex);
+    auto locked = lock();
     for (auto it = scanners_.begin(); it != scanners_.end(); ++it) {
         if (it->get() != scanner) continue;
         scanners_.erase(it);
@@ -438,42 +246,34 @@ void Model::removeScanner(Scanner* scanner) {
 }
 
 std::vector<std::shared_ptr<Scanner>> Model::scanners() {
-    std::lock_guard<std::mutex> lock(mutex);
+    auto locked = lock();
     return scanners_;
 }
 
 void Model::post(std::function<void()> task, int delayMs) {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (thread_) thread_->post(std::move(task), delayMs);
+    lock().post(std::move(task), delayMs);
 }
 
-void Model::postLocked(std::function<void()> task, int delayMs) {
-    if (thread_) thread_->post(std::move(task), delayMs);
+void Model::Locked::post(std::function<void()> task, int delayMs) const {
+    if (model_.thread_) model_.thread_->post(std::move(task), delayMs);
 }
 
 bool Model::onDriverThread() {
-    std::lock_guard<std::mutex> lock(mutex);
+    auto locked = lock();
     return thread_ && thread_->isCurrent();
 }
 
 bool Model::waitIdle(int timeoutMs) {
     std::shared_ptr<DriverThread> thread;
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        auto locked = lock();
         thread = thread_;
     }
     return !thread || thread->waitIdle(timeoutMs);
 }
 
 void Model::fireBackendEvent(int event, void* data) {
-    std::lock_guard<std::recursive_mutex> delivery(backendMutex_);
-    if (backendCallback_) backendCallback_(0, event, data, 0, backendParam_);
-}
-
-const char* Model::keepText(const std::string& text) {
-    std::lock_guard<std::mutex> lock(mutex);
-    keptTexts_.push_back(text);
-    return keptTexts_.back().c_str();
+    backendCallback_.fire(intptr_t(0), event, data, intptr_t(0));
 }
 
 void Model::postDeviceEvent(const std::shared_ptr<Device>& device, int event) {
@@ -482,7 +282,7 @@ void Model::postDeviceEvent(const std::shared_ptr<Device>& device, int event) {
         std::string model;
         int32_t opened = 0;
         {
-            std::lock_guard<std::mutex> lock(mutex);
+            auto locked = lock();
             name = device->spec.name;
             model = device->spec.model;
             opened = device->backendOpenCount > 0 ? 1 : 0;
@@ -493,7 +293,7 @@ void Model::postDeviceEvent(const std::shared_ptr<Device>& device, int event) {
 }
 
 BackendHandle* Model::openHandle(const std::shared_ptr<Device>& device) {
-    std::lock_guard<std::mutex> lock(mutex);
+    auto locked = lock();
     auto* handle = new BackendHandle{device};
     handles_.insert(handle);
     ++device->backendOpenCount;
@@ -502,7 +302,7 @@ BackendHandle* Model::openHandle(const std::shared_ptr<Device>& device) {
 
 bool Model::closeHandle(BackendHandle* handle) {
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        auto locked = lock();
         if (handles_.erase(handle) == 0) return false;
         --handle->device->backendOpenCount;
     }
@@ -512,22 +312,22 @@ bool Model::closeHandle(BackendHandle* handle) {
 }
 
 std::shared_ptr<Device> Model::handleDevice(BackendHandle* handle) {
-    std::lock_guard<std::mutex> lock(mutex);
+    auto locked = lock();
     return handles_.count(handle) ? handle->device : nullptr;
 }
 
 TimingSpec Model::timing() {
-    std::lock_guard<std::mutex> lock(mutex);
+    auto locked = lock();
     return config_ ? config_->timing : TimingSpec{};
 }
 
 std::string Model::driverVersion() {
-    std::lock_guard<std::mutex> lock(mutex);
+    auto locked = lock();
     return config_ ? config_->driverVersion : std::string();
 }
 
 std::string Model::stateFolder() {
-    std::lock_guard<std::mutex> lock(mutex);
+    auto locked = lock();
     return store_ ? store_->folder() : std::string();
 }
 

@@ -1,11 +1,12 @@
 // The device model behind both faces of the simulated scanner: configuration, devices, their
-// options and counters, the driver's thread, the journal of calls and the configured statuses.
+// options and counters, the driver's thread and the open scanner objects and backend handles.
 // One per process; it is never destroyed (only stopped), so late calls find it.
 #ifndef VLSANE_MODEL_H
 #define VLSANE_MODEL_H
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,9 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "CallbackSlot.h"
 #include "Config.h"
 #include "DriverThread.h"
+#include "Journal.h"
+#include "KeptTexts.h"
 #include "StateStore.h"
+#include "Statuses.h"
 #include "sane_backend.h"
 
 namespace vlsane {
@@ -56,7 +61,37 @@ public:
     int32_t startBackendFace(vlsane_event_callback callback, void* param);
     void stopBackendFace();
     bool running();
-    bool runningLocked() const { return thread_ != nullptr; } // with mutex held
+
+    // The model's lock, held for as long as the view lives. Every field of the model, of its
+    // devices and of its scanner objects is read and written only through a live view. The lock
+    // is not recursive: a holder calls none of the model's other methods, only the view's (the
+    // journal and the configured statuses have locks of their own and may be used).
+    class Locked {
+    public:
+        Locked(const Locked&) = delete;
+        Locked& operator=(const Locked&) = delete;
+
+        bool running() const { return model_.thread_ != nullptr; }
+        // Queues a task on the driver's thread; nothing when the model is stopped.
+        void post(std::function<void()> task, int delayMs = 0) const;
+        // Wakes the callers waiting for a change (see waitFor).
+        void notifyAll() const { model_.changed_.notify_all(); }
+        // Waits, the lock let go meanwhile, until `ready` holds or `limit` passed.
+        template <class Duration, class Predicate>
+        bool waitFor(Duration limit, Predicate ready) {
+            return model_.changed_.wait_for(lock_, limit, std::move(ready));
+        }
+
+    private:
+        friend class Model;
+        explicit Locked(Model& model) : model_(model), lock_(model.mutex_) {}
+        void unlock() { lock_.unlock(); }
+        void relock() { lock_.lock(); }
+
+        Model& model_;
+        std::unique_lock<std::mutex> lock_;
+    };
+    Locked lock() { return Locked(*this); }
 
     // ---- Devices ----
     std::shared_ptr<Device> deviceById(uint32_t deviceId);
@@ -68,20 +103,15 @@ public:
     bool updateState(const Device& device, const std::function<void(DeviceState&)>& change);
     int32_t setOnline(const std::string& name, bool online);
 
-    // ---- Options answered from the device rather than the option table ----
-    bool describeDeviceOption(Device& device, int32_t id, int32_t* type, int32_t* constraint);
-    std::optional<OptionSpec> deviceOption(Device& device, int32_t id); // a snapshot for reading
-    int32_t writeDeviceOption(Device& device, int32_t id, void* value);
-    bool writeLog(Device& device, int32_t id, const std::string& path);
+    // ---- Test hooks, each with its own lock (usable with the model locked or not) ----
+    Journal& journal() { return journal_; }
+    Statuses& statuses() { return statuses_; } // reset from the configuration at each start
+    // Event data that must outlive the call, kept until the model starts again.
+    KeptTexts& keptTexts() { return keptTexts_; }
 
-    // ---- Journal (callable with or without mutex held), configured statuses, driver log ----
-    void record(const std::string& line);
-    std::string journal();
-    void clearJournal();
-    // The configured status for the next call of an operation (also "operation/detail").
-    std::optional<int32_t> takeStatus(const std::string& operation, const std::string& detail = "");
-    void addStatus(const std::string& operation, int32_t status, int count);
     void appendDriverLog(const std::string& line);
+    std::string driverLog();
+    void clearDriverLog();
 
     // ---- Scanner objects (data-source face) ----
     void addScanner(const std::shared_ptr<Scanner>& scanner);
@@ -90,12 +120,9 @@ public:
 
     // ---- Driver thread and events ----
     void post(std::function<void()> task, int delayMs = 0);
-    void postLocked(std::function<void()> task, int delayMs = 0); // with mutex held
     bool onDriverThread();
     bool waitIdle(int timeoutMs);
     void fireBackendEvent(int event, void* data);
-    // Keeps a text until the model is started again, for event data that must outlive the call.
-    const char* keepText(const std::string& text);
     void postDeviceEvent(const std::shared_ptr<Device>& device, int event);
 
     // ---- Backend device handles ----
@@ -107,14 +134,14 @@ public:
     std::string driverVersion();
     std::string stateFolder();
 
-    // Guards every field of the model and of its devices and scanner objects.
-    std::mutex mutex;
-    std::condition_variable changed;
-
 private:
     Model() = default;
-    int32_t ensureRunning(); // with mutex held
-    void stopIfUnused(std::unique_lock<std::mutex>& lock);
+    int32_t ensureRunning(const Locked&);
+    void stopIfUnused(Locked& locked);
+
+    // Guards every field of the model and of its devices and scanner objects; taken through lock().
+    std::mutex mutex_;
+    std::condition_variable changed_;
 
     std::unique_ptr<Config> config_;
     std::shared_ptr<StateStore> store_; // shared: state updates use it outside the lock
@@ -124,19 +151,14 @@ private:
     std::vector<std::shared_ptr<DriverThread>> retiredThreads_;
     std::vector<std::shared_ptr<Scanner>> scanners_;
     std::set<BackendHandle*> handles_;
-    std::deque<std::string> keptTexts_;
-    std::map<std::string, std::deque<int32_t>> statuses_;
-    std::mutex journalMutex_; // the journal has its own lock: calls are recorded under the model's
-    std::vector<std::string> journal_;
+    Journal journal_;
+    Statuses statuses_;
+    KeptTexts keptTexts_;
     std::string driverLog_;
     int driverFaceCount_ = 0;
     bool backendFace_ = false;
 
-    // The backend callback; delivery holds backendMutex_ so that clearing it waits for a
-    // running callback (recursive: a callback may stop the face itself).
-    std::recursive_mutex backendMutex_;
-    vlsane_event_callback backendCallback_ = nullptr;
-    void* backendParam_ = nullptr;
+    CallbackSlot<vlsane_event_callback> backendCallback_;
 };
 
 } // namespace vlsane

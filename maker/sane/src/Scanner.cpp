@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "Convert.h"
+#include "DeviceOptions.h"
 #include "c_free.h"
 #include "OptionTable.h"
 
@@ -71,37 +72,38 @@ bool paperSize(int32_t code, double& widthMm, double& heightMm) {
 Scanner::Scanner(Model& model, std::shared_ptr<Device> device) : model_(model), device_(std::move(device)) {}
 
 int32_t Scanner::feature(const char* name) {
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    const auto locked = model_.lock();
     return device_->featureId(name);
 }
 
 void Scanner::detach() {
     setEventCallback(nullptr, nullptr);
-    std::lock_guard<std::mutex> lock(model_.mutex);
-    scanning_ = false;
-    ++run_;
+    const auto locked = model_.lock();
+    endRun(locked);
     ++uiGeneration_;
-    model_.changed.notify_all();
 }
 
 void Scanner::deviceLost() {
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    const auto locked = model_.lock();
     if (!scanning_) return;
     lastError_ = StatusNotReady;
-    stopLocked(EventDeviceLost);
+    stop(locked, EventDeviceLost);
 }
 
 void Scanner::fire(int32_t event) {
-    std::lock_guard<std::recursive_mutex> delivery(callbackMutex_);
-    if (callback_) callback_(event, context_);
+    callback_.fire(event);
 }
 
-void Scanner::stopLocked(int32_t event) {
+void Scanner::endRun(const Model::Locked& locked) {
     scanning_ = false;
     ++run_;
-    model_.changed.notify_all();
+    locked.notifyAll();
+}
+
+void Scanner::stop(const Model::Locked& locked, int32_t event) {
+    endRun(locked);
     std::shared_ptr<Scanner> self = shared_from_this();
-    model_.postLocked([self, event] { self->fire(event); });
+    locked.post([self, event] { self->fire(event); });
 }
 
 void Scanner::release() {
@@ -109,7 +111,7 @@ void Scanner::release() {
     if (references_.fetch_sub(1) != 1) return;
     detach();
     {
-        std::lock_guard<std::mutex> lock(model_.mutex);
+        const auto locked = model_.lock();
         queue_.clear();
         if (!fileFolder_.empty()) ::rmdir(fileFolder_.c_str());
     }
@@ -117,7 +119,7 @@ void Scanner::release() {
     model_.removeScanner(this); // the last owner may be a pending task of the driver thread
 }
 
-ScanPlan Scanner::makePlan() {
+ScanPlan Scanner::makePlan(const Model::Locked&) {
     const PageSpec& pages = device_->spec.pages;
     ScanPlan plan;
     plan.sheets = pages.count;
@@ -151,9 +153,9 @@ ScanPlan Scanner::makePlan() {
 }
 
 int32_t Scanner::startScan() {
-    const std::optional<int32_t> configured = model_.takeStatus("startScan");
+    const std::optional<int32_t> configured = model_.statuses().take("startScan");
     const int intervalMs = model_.timing().pagesPerMinute > 0 ? 60000 / model_.timing().pagesPerMinute : 0;
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    const auto locked = model_.lock();
     int32_t status = StatusGood;
     if (configured)
         status = *configured;
@@ -163,22 +165,22 @@ int32_t Scanner::startScan() {
         status = StatusNoDocuments;
     if (status != StatusGood) {
         lastError_ = status;
-        model_.record("startScan() -> " + std::to_string(status));
+        note("startScan() -> " + std::to_string(status));
         return status;
     }
-    model_.record("startScan() -> 0");
+    note("startScan() -> 0");
     if (scanning_) return StatusGood;
     // A new scan starts with an empty queue: images an earlier scan left (a cancelled batch) are
     // never handed out as pages of this one. Images already handed out keep their pages.
     queue_.clear();
-    plan_ = makePlan();
+    plan_ = makePlan(locked);
     plan_.intervalMs = intervalMs;
     scanning_ = true;
     lastError_ = StatusGood;
     imagesMade_ = 0;
     const uint64_t run = ++run_;
     std::shared_ptr<Scanner> self = shared_from_this();
-    model_.postLocked([self, run] { self->scanSheet(run, 1); }, intervalMs);
+    locked.post([self, run] { self->scanSheet(run, 1); }, intervalMs);
     return StatusGood;
 }
 
@@ -198,7 +200,7 @@ std::shared_ptr<Page> Scanner::makePage(const ScanPlan& plan, int number, int si
                                   sheet);
 }
 
-int32_t Scanner::endEventBefore(int sheet) {
+int32_t Scanner::endEventBefore(const Model::Locked&, int sheet) {
     if (plan_.jamAfter > 0 && sheet > plan_.jamAfter)
         lastError_ = StatusPaperJam;
     else if (plan_.doubleFeedAfter > 0 && sheet > plan_.doubleFeedAfter)
@@ -226,18 +228,16 @@ void Scanner::scanSheet(uint64_t run, int sheet) {
     int firstNumber = 0;
     int32_t endEvent = 0;
     {
-        std::lock_guard<std::mutex> lock(model_.mutex);
+        const auto locked = model_.lock();
         if (run != run_ || !scanning_) return;
         plan = plan_;
         firstNumber = imagesMade_ + 1;
-        endEvent = endEventBefore(sheet);
+        endEvent = endEventBefore(locked, sheet);
         if (endEvent == 0) {
             imagesMade_ += plan.duplex ? 2 : 1;
         } else {
-            scanning_ = false;
-            ++run_;
-            model_.changed.notify_all();
-            model_.record("event(" + hex(endEvent) + ")");
+            endRun(locked);
+            note("event(" + hex(endEvent) + ")");
         }
     }
     if (endEvent != 0) {
@@ -246,10 +246,10 @@ void Scanner::scanSheet(uint64_t run, int sheet) {
     }
     const std::vector<std::shared_ptr<Page>> pages = feedSheet(plan, firstNumber);
     {
-        std::lock_guard<std::mutex> lock(model_.mutex);
+        const auto locked = model_.lock();
         if (run != run_) return; // stopped while the sheet was fed
         queue_.insert(queue_.end(), pages.begin(), pages.end());
-        model_.changed.notify_all();
+        locked.notifyAll();
     }
     for (size_t i = 0; i < pages.size(); ++i)
         fire(EventPageQueued);
@@ -258,28 +258,22 @@ void Scanner::scanSheet(uint64_t run, int sheet) {
 }
 
 void Scanner::stopScan() {
-    std::lock_guard<std::mutex> lock(model_.mutex);
-    model_.record("stopScan()");
+    const auto locked = model_.lock();
+    note("stopScan()");
     if (!scanning_) return;
-    stopLocked(EventScanStopped);
+    stop(locked, EventScanStopped);
 }
 
 void Scanner::setEventCallback(EventCallback callback, void* context) {
-    {
-        std::lock_guard<std::recursive_mutex> delivery(callbackMutex_);
-        callback_ = callback;
-        context_ = context;
-    }
+    callback_.set(callback, context);
     note(std::string("setEventCallback(callback=") + (callback ? "set" : "null") + ")");
 }
 
 int32_t Scanner::imageCount(int32_t wait) {
     const bool mayWait = wait == -1 && !model_.onDriverThread();
-    std::unique_lock<std::mutex> lock(model_.mutex);
-    if (mayWait) {
-        model_.changed.wait_for(lock, QueueWaitLimit,
-                                [this] { return !queue_.empty() || !scanning_ || !model_.runningLocked(); });
-    }
+    auto locked = model_.lock();
+    if (mayWait)
+        locked.waitFor(QueueWaitLimit, [&] { return !queue_.empty() || !scanning_ || !locked.running(); });
     return static_cast<int32_t>(queue_.size());
 }
 
@@ -301,20 +295,21 @@ ScannedImage* Scanner::takeImage(int32_t kind) {
     std::shared_ptr<Page> page;
     std::string path;
     bool compressed = false;
-    if (std::optional<int32_t> configured = model_.takeStatus("takeImage"); configured && *configured != 0) {
+    if (std::optional<int32_t> configured = model_.statuses().take("takeImage");
+        configured && *configured != 0) {
         note("takeImage(kind=" + std::to_string(kind) + ") -> null (configured)");
         return nullptr;
     }
     {
-        std::lock_guard<std::mutex> lock(model_.mutex);
+        const auto locked = model_.lock();
         if (queue_.empty() || kind < KindNative || kind > KindMemory) {
-            model_.record("takeImage(kind=" + std::to_string(kind) + ") -> null");
+            note("takeImage(kind=" + std::to_string(kind) + ") -> null");
             return nullptr;
         }
         page = queue_.front();
         if (kind == KindFile && device_->spec.fileAsPath) path = newFilePath(*page);
         compressed = compression_ == CompressionGroup4;
-        model_.record("takeImage(kind=" + std::to_string(kind) + ") -> page " + std::to_string(page->number));
+        note("takeImage(kind=" + std::to_string(kind) + ") -> page " + std::to_string(page->number));
     }
     return new Image(page, kind, path, compressed);
 }
@@ -322,10 +317,11 @@ ScannedImage* Scanner::takeImage(int32_t kind) {
 bool Scanner::imageParams(ImageParams* params, size_t* size, int32_t* dpi) {
     std::shared_ptr<Page> page;
     bool compressed = false;
-    if (std::optional<int32_t> configured = model_.takeStatus("imageParams"); configured && *configured != 0)
+    if (std::optional<int32_t> configured = model_.statuses().take("imageParams");
+        configured && *configured != 0)
         return false;
     {
-        std::lock_guard<std::mutex> lock(model_.mutex);
+        const auto locked = model_.lock();
         if (queue_.empty()) return false;
         page = queue_.front();
         compressed = compression_ == CompressionGroup4;
@@ -337,36 +333,36 @@ bool Scanner::imageParams(ImageParams* params, size_t* size, int32_t* dpi) {
 }
 
 bool Scanner::isOnline() {
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    const auto locked = model_.lock();
     return device_->online;
 }
 
 bool Scanner::isFeederLoaded() {
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    const auto locked = model_.lock();
     return device_->online && device_->spec.feederLoaded;
 }
 
 int32_t Scanner::lastError() {
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    const auto locked = model_.lock();
     if (lastError_ != StatusGood) return lastError_;
     return !scanning_ && queue_.empty() ? StatusNoDocuments : StatusGood;
 }
 
 void Scanner::removeImage(ScannedImage* image) {
     auto* ours = dynamic_cast<Image*>(image);
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    const auto locked = model_.lock();
     if (!ours) return;
     for (auto it = queue_.begin(); it != queue_.end(); ++it) {
         if (*it != ours->page()) continue;
-        model_.record("removeImage(page " + std::to_string((*it)->number) + ")");
+        note("removeImage(page " + std::to_string((*it)->number) + ")");
         queue_.erase(it);
         return;
     }
 }
 
 bool Scanner::queryOptionDescriptor(int32_t option, int32_t* valueType, int32_t* constraint, intptr_t) {
-    if (model_.describeDeviceOption(*device_, option, valueType, constraint)) return true;
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    if (DeviceOptions(model_, *device_).describe(option, valueType, constraint)) return true;
+    const auto locked = model_.lock();
     const OptionSpec* spec = device_->option(option);
     if (!spec) return false;
     if (valueType) *valueType = spec->type;
@@ -377,17 +373,17 @@ bool Scanner::queryOptionDescriptor(int32_t option, int32_t* valueType, int32_t*
 bool Scanner::writeOptionString(int32_t option, const char* text, int32_t* length) {
     std::string path;
     if (text) path.assign(text, strnlen(text, length && *length >= 0 ? static_cast<size_t>(*length) : 4096));
-    const std::optional<int32_t> configured = model_.takeStatus("writeOptionString");
-    const bool done = configured ? *configured == 0 : model_.writeLog(*device_, option, path);
+    const std::optional<int32_t> configured = model_.statuses().take("writeOptionString");
+    const bool done = configured ? *configured == 0 : DeviceOptions(model_, *device_).writeLog(option, path);
     note("writeOptionString(option=" + hex(option) + ", text=\"" + path + "\") -> " +
          (done ? "true" : "false"));
     return done;
 }
 
 int32_t Scanner::enumerateOptionValues(int32_t option, OptionValueCallback callback, void* context) {
-    std::optional<OptionSpec> snapshot = model_.deviceOption(*device_, option);
+    std::optional<OptionSpec> snapshot = DeviceOptions(model_, *device_).read(option);
     if (!snapshot) {
-        std::lock_guard<std::mutex> lock(model_.mutex);
+        const auto locked = model_.lock();
         if (const OptionSpec* spec = device_->option(option)) snapshot = *spec;
     }
     if (!snapshot) {
@@ -400,22 +396,22 @@ int32_t Scanner::enumerateOptionValues(int32_t option, OptionValueCallback callb
 }
 
 int32_t Scanner::setOptionValue(int32_t option, void* value) {
-    if (std::optional<int32_t> configured = model_.takeStatus("setOptionValue", hex(option))) {
+    if (std::optional<int32_t> configured = model_.statuses().take("setOptionValue", hex(option))) {
         note("setOptionValue(option=" + hex(option) + ") -> " + std::to_string(*configured));
         return *configured;
     }
     int32_t type = 0;
-    if (model_.describeDeviceOption(*device_, option, &type, nullptr)) {
-        const int32_t status = model_.writeDeviceOption(*device_, option, value);
+    if (DeviceOptions(model_, *device_).describe(option, &type, nullptr)) {
+        const int32_t status = DeviceOptions(model_, *device_).write(option, value);
         std::string shown = "record";
         if (type == ValueInt32 && value) shown = std::to_string(*static_cast<const int32_t*>(value));
         note("setOptionValue(option=" + hex(option) + ", value=" + shown + ") -> " + std::to_string(status));
         return status;
     }
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    const auto locked = model_.lock();
     OptionSpec* spec = device_->option(option);
     if (!spec) {
-        model_.record("setOptionValue(option=" + hex(option) + ") -> 1");
+        note("setOptionValue(option=" + hex(option) + ") -> 1");
         return StatusUnsupported;
     }
     const std::string asked = describeValue(*spec, value);
@@ -424,12 +420,12 @@ int32_t Scanner::setOptionValue(int32_t option, void* value) {
         "setOptionValue(option=" + hex(option) + ", value=" + asked + ") -> " + std::to_string(status);
     if (status == StatusGood && describeValue(*spec, value) != asked)
         line += " as " + describeValue(*spec, value);
-    model_.record(line);
+    note(line);
     return status;
 }
 
 int32_t Scanner::convertImage(ConvertRecord* record) {
-    std::optional<int32_t> configured = model_.takeStatus("convertImage");
+    std::optional<int32_t> configured = model_.statuses().take("convertImage");
     const int32_t status = configured ? *configured : (record ? convertImageFile(*record) : StatusInvalid);
     std::string line = "convertImage(";
     if (record) {
@@ -444,21 +440,21 @@ int32_t Scanner::convertImage(ConvertRecord* record) {
 }
 
 bool Scanner::showSettingsUi(void*, bool mayScan, bool indicators) {
-    const std::optional<int32_t> configured = model_.takeStatus("showSettingsUi");
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    const std::optional<int32_t> configured = model_.statuses().take("showSettingsUi");
+    const auto locked = model_.lock();
     const SettingsUiSpec& ui = device_->spec.settingsUi;
     const bool shown = (!configured || *configured == StatusGood) && ui.show && device_->online;
-    model_.record(std::string("showSettingsUi(mayScan=") + (mayScan ? "true" : "false") +
-                  ", indicators=" + (indicators ? "true" : "false") + ") -> " + (shown ? "true" : "false"));
+    note(std::string("showSettingsUi(mayScan=") + (mayScan ? "true" : "false") +
+         ", indicators=" + (indicators ? "true" : "false") + ") -> " + (shown ? "true" : "false"));
     if (!shown || ui.action == "none") return shown;
     const uint64_t generation = ++uiGeneration_;
     const int32_t event = ui.action == "scan" && mayScan ? EventSettingsScan : EventSettingsClosed;
     std::shared_ptr<Scanner> self = shared_from_this();
     const int delayMs = ui.delayMs;
-    model_.postLocked(
+    locked.post(
         [self, generation, event] {
             {
-                std::lock_guard<std::mutex> lock(self->model_.mutex);
+                const auto locked = self->model_.lock();
                 if (generation != self->uiGeneration_) return;
             }
             self->fire(event);
@@ -472,31 +468,31 @@ void Scanner::prepareScan(void*, bool indicators) {
 }
 
 void Scanner::closeUi() {
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    const auto locked = model_.lock();
     ++uiGeneration_;
-    model_.record("closeUi()");
+    note("closeUi()");
 }
 
 bool Scanner::hasIndicators() {
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    const auto locked = model_.lock();
     return device_->spec.indicators;
 }
 
 void Scanner::setXferMech(uint16_t mechanism) {
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    const auto locked = model_.lock();
     xferMech_ = mechanism;
-    model_.record("setXferMech(mechanism=" + std::to_string(mechanism) + ")");
+    note("setXferMech(mechanism=" + std::to_string(mechanism) + ")");
 }
 
 void Scanner::setCompression(uint16_t compression, int32_t) {
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    const auto locked = model_.lock();
     compression_ = compression;
-    model_.record("setCompression(compression=" + std::to_string(compression) + ")");
+    note("setCompression(compression=" + std::to_string(compression) + ")");
 }
 
 int32_t Scanner::getCustomData(void* data, uint32_t* length) {
-    if (std::optional<int32_t> configured = model_.takeStatus("getCustomData")) return *configured;
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    if (std::optional<int32_t> configured = model_.statuses().take("getCustomData")) return *configured;
+    const auto locked = model_.lock();
     if (!length) return StatusInvalid;
     const uint32_t needed = static_cast<uint32_t>(device_->customData.size());
     int32_t status = StatusGood;
@@ -509,18 +505,18 @@ int32_t Scanner::getCustomData(void* data, uint32_t* length) {
         std::memcpy(data, device_->customData.data(), needed);
         *length = needed;
     }
-    model_.record("getCustomData(buffer=" + std::string(data ? "set" : "null") + ") -> " +
-                  std::to_string(status) + " length " + std::to_string(*length));
+    note("getCustomData(buffer=" + std::string(data ? "set" : "null") + ") -> " + std::to_string(status) +
+         " length " + std::to_string(*length));
     return status;
 }
 
 int32_t Scanner::setCustomData(const void* data, uint32_t length) {
-    if (std::optional<int32_t> configured = model_.takeStatus("setCustomData")) return *configured;
-    std::lock_guard<std::mutex> lock(model_.mutex);
+    if (std::optional<int32_t> configured = model_.statuses().take("setCustomData")) return *configured;
+    const auto locked = model_.lock();
     if (!data && length > 0) return StatusInvalid;
     const auto* bytes = static_cast<const uint8_t*>(data);
     device_->customData.assign(bytes, bytes + length);
-    model_.record("setCustomData(length=" + std::to_string(length) + ") -> 0");
+    note("setCustomData(length=" + std::to_string(length) + ") -> 0");
     return StatusGood;
 }
 

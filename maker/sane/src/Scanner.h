@@ -6,11 +6,11 @@
 #include <atomic>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "CallbackSlot.h"
 #include "Image.h"
 #include "Model.h"
 #include "sane_driver.h"
@@ -107,24 +107,23 @@ public:
 
 private:
     int32_t feature(const char* name);
-    ScanPlan makePlan();                     // with the model's mutex held
+    ScanPlan makePlan(const Model::Locked&);
     void scanSheet(uint64_t run, int sheet); // a task of the driver thread: one sheet of a run
-    int32_t endEventBefore(int sheet);       // with the model's mutex held; 0 while the run goes on
+    int32_t endEventBefore(const Model::Locked&, int sheet); // 0 while the run goes on
     std::vector<std::shared_ptr<Page>> feedSheet(const ScanPlan& plan, int firstNumber);
     std::shared_ptr<Page> makePage(const ScanPlan& plan, int number, int side);
     std::string newFilePath(const Page& page);
-    void stopLocked(int32_t event); // with the model's mutex held: ends the run, posts the event
-    void note(const std::string& line) { model_.record(line); }
+    void endRun(const Model::Locked& locked);              // no sheet of the run is fed after it
+    void stop(const Model::Locked& locked, int32_t event); // ends the run and posts the event
+    void note(const std::string& line) { model_.journal().record(line); }
 
     Model& model_;
     std::shared_ptr<Device> device_;
     std::atomic<int> references_{1};
 
-    std::recursive_mutex callbackMutex_;
-    EventCallback callback_ = nullptr;
-    void* context_ = nullptr;
+    CallbackSlot<EventCallback> callback_;
 
-    // Guarded by the model's mutex.
+    // Read and written with the model locked (Model::lock).
     std::deque<std::shared_ptr<Page>> queue_;
     bool scanning_ = false;
     uint64_t run_ = 0;

@@ -40,7 +40,7 @@ VLSANE_API int vlsane_test_unplug(const char* deviceName) {
 VLSANE_API int vlsane_test_set_status(const char* operation, int status, int count) {
     return guarded([&] {
         if (!operation || count < 0) return static_cast<int>(vlsane::StatusInvalid);
-        Model::instance().addStatus(operation, status, count);
+        Model::instance().statuses().add(operation, status, count);
         return 0;
     });
 }
@@ -64,7 +64,7 @@ VLSANE_API int vlsane_test_fire_event(int face, int event, const char* text) {
             model.postDeviceEvent(first, event);
             return 0;
         }
-        const char* kept = model.keepText(text ? text : "");
+        const char* kept = model.keptTexts().keep(text ? text : "");
         model.post([&model, kept, event] { model.fireBackendEvent(event, const_cast<char*>(kept)); });
         return 0;
     });
@@ -76,7 +76,7 @@ VLSANE_API int vlsane_test_wait_idle(int timeoutMs) {
 
 VLSANE_API size_t vlsane_test_journal(char* buffer, size_t size) {
     try {
-        const std::string text = Model::instance().journal();
+        const std::string text = Model::instance().journal().text();
         if (buffer && size > 0) {
             const size_t copied = text.size() < size ? text.size() : size - 1;
             text.copy(buffer, copied);
@@ -90,7 +90,7 @@ VLSANE_API size_t vlsane_test_journal(char* buffer, size_t size) {
 
 VLSANE_API void vlsane_test_clear_journal(void) {
     guarded([] {
-        Model::instance().clearJournal();
+        Model::instance().journal().clear();
         return 0;
     });
 }
