@@ -25,5 +25,9 @@ void Dialog_SaveMessageBox::on_pbtn_yesToAll_clicked() {
 
 void Dialog_SaveMessageBox::on_pbtn_No_clicked() {
     answer = No;
+    accept();
+}
+
+void Dialog_SaveMessageBox::on_pbtn_cancel_clicked() {
     reject();
 }

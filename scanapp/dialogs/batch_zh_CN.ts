@@ -531,6 +531,11 @@ Do you want to replace it?</source>
         <translation>否</translation>
     </message>
     <message>
+        <location filename="Dialog_SaveMessageBox.ui" line="21"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
         <location filename="Dialog_SaveMessageBox.cpp" line="10"/>
         <source>modified, save it?</source>
         <translation>页面已修改，是否保存？</translation>

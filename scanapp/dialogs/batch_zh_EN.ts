@@ -531,6 +531,11 @@ Do you want to replace it?</translation>
         <translation>No</translation>
     </message>
     <message>
+        <location filename="Dialog_SaveMessageBox.ui" line="21"/>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
         <location filename="Dialog_SaveMessageBox.cpp" line="10"/>
         <source>modified, save it?</source>
         <translation>The page was modified. Save it?</translation>

@@ -382,12 +382,15 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     if (closePrompt) {
         const bool unsaved = hasUnsavedPages() || isPageModified();
-        const bool yes = unsaved
-                             ? userPrompts().askYesNo(
-                                   this, QMessageBox::Question, tr("Question"),
-                                   tr("There are pictures that have not been saved.\nAre you sure to close?"))
-                             : userPrompts().askYesNo(this, QMessageBox::Question, tr("tips"),
-                                                      tr("Are you sure to close?"));
+        // With unsaved pages No is the default: Enter, like Escape, keeps the window and its pages.
+        const bool yes =
+            unsaved
+                ? userPrompts().ask(this, QMessageBox::Question, tr("Question"),
+                                    tr("There are pictures that have not been saved.\nAre you "
+                                       "sure to close?"),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes
+                : userPrompts().askYesNo(this, QMessageBox::Question, tr("tips"),
+                                         tr("Are you sure to close?"));
         if (!yes) {
             event->ignore();
             return;

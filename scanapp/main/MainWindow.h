@@ -220,8 +220,22 @@ private:
     void showLoadedImage(vl::ImagePtr image);
     void showPage();
     bool editedPageNeedsSaving() const;
-    // Saves the shown page (in place, or a cache page); true when it was written.
-    bool saveShownPage();
+    // Saves the shown page (in place, or a cache page); true when it was written. automatic: the save
+    // of auto-save, which never asks for a name and leaves a document's page unsaved.
+    bool saveShownPage(bool automatic);
+    // Saves the shown page back into its own file (a cache page with auto-save), else under the name
+    // of the save dialog, to which the list item then moves.
+    bool saveShownPageAs(VLImage image, bool intoOwnFile);
+    // Waits, with the recognition box, until no worker recognises any of the files any more; false
+    // when one still does (nothing may be written to it then).
+    bool waitForRecognition(const QStringList& files);
+    // Before the shown edited page is left for another: the save question (or auto-save); false when
+    // the page must stay, as after Cancel or a failed save.
+    bool leaveEditedPage();
+    // The same before opened or inserted files take the viewer; an edit the user dropped goes first.
+    bool leaveEditedPageForNewFiles();
+    // Selects the item of the shown file again once the list's current change has run.
+    void keepShownPageCurrent();
     // A target that is already a listed page is refused with a box; true when refused.
     bool refuseListedTarget(const QString& target);
     // Writes the image as a file, or as a recognised document, with the record for its pixel type.
@@ -230,12 +244,15 @@ private:
                      bool mayReplace);
     // The critical box and the red status text of a failed save.
     void reportSaveSuccess();
-    void reportSaveFailure(int result);
+    void reportSaveFailure(int result, const QString& file);
     void openMoveDialog(bool jump);
     bool deviceOpen() const;
     void updateSideBarVisibility(bool shown);
     void sideBarTakesSource(VLImage image);
-    void saveIfModified();
+    // The save question before the shown edited page is closed, cleared or turned on disk: true when
+    // the caller may go on (saved, or the edit dropped by No); false after Cancel, Escape, closing the
+    // box or a save that did not happen, the page and its edits kept.
+    bool saveIfModified();
     std::vector<int> selectedIndexes() const;
     QString itemPath(int index) const;
     int itemCount() const;
@@ -284,6 +301,8 @@ private:
     bool savingOnPageSwitch = false;
     bool saveAsOcr = false;
     SaveParams saveAsParams;
+    // The document whose page auto-save left unsaved, told once in the status bar.
+    QString documentNoticeFor_;
 
     // Scan state.
     ScanState scan_;

@@ -75,7 +75,7 @@ void MainWindow::markModified() {
     cursor_.setModified(true);
     updateImageSizeStatus();
     updateUiState();
-    if (autoSave) on_act_save_triggered();
+    if (autoSave) saveShownPage(true);
 }
 
 // ---- rotations ----
@@ -124,7 +124,7 @@ void MainWindow::on_act_adjust_triggered() {
     sideBarPreview = false;
     updateImageSizeStatus();
     updateUiState();
-    if (autoSave) on_act_save_triggered();
+    if (autoSave) saveShownPage(true);
     disconnect(&dialog, &Dialog_ImgProc_Adjust::applyToImage, this,
                &MainWindow::on_dialog_adjust_applyToImage);
 }
@@ -250,11 +250,12 @@ void MainWindow::on_act_multiRotate_triggered() {
     // it is saved or dropped first (saving a cache page may rename its item, so the list is made
     // again), and kept with nothing turned when it could not be saved.
     if (editedPageNeedsSaving() && files.contains(currentFilePath())) {
-        saveIfModified();
-        if (isPageModified()) return;
+        if (!saveIfModified()) return;
         files = filesToRotate();
         if (files.isEmpty()) return;
     }
+    // A file in recognition is turned only once its worker has replaced it.
+    if (!waitForRecognition(files)) return;
 
     Dialog_MultiRotateImageFile progress(files, choice.rotateType, this);
     connect(&progress, &Dialog_MultiRotateImageFile::refreshImageFile, this,

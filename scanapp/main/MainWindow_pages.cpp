@@ -223,41 +223,53 @@ bool MainWindow::editedPageNeedsSaving() const {
     return cursor_.editedSinglePage(shownImage() != nullptr);
 }
 
+bool MainWindow::leaveEditedPage() {
+    // Auto-save never writes over a document, so leaving an edited document page asks as without it.
+    const bool automatic = autoSave && !isDocumentFile(currentFilePath());
+    bool save = automatic;
+    if (automatic) {
+        setStatus(tr("Automatically save the edited the edited iamge when switching pictures. To cancel, "
+                     "uncheck the menu item: image-> automatically save"));
+    } else {
+        Dialog_SaveMessageBox box(this);
+        // Cancel, Escape and the close button: the page and its edits stay.
+        if (runDialog(&box) != QDialog::Accepted) return false;
+        if (box.answer == Dialog_SaveMessageBox::YesToAll) {
+            autoSave = true;
+            ui->act_autoSave->setChecked(true);
+        }
+        save = box.answer == Dialog_SaveMessageBox::Yes || box.answer == Dialog_SaveMessageBox::YesToAll;
+    }
+    if (!save) return true;
+    savingOnPageSwitch = true;
+    const bool saved = saveShownPage(automatic);
+    savingOnPageSwitch = false;
+    return saved;
+}
+
+void MainWindow::keepShownPageCurrent() {
+    // The list has already moved on; it goes back to the item of the shown file once this change
+    // has run its course. Items inserted meanwhile may have moved it, so it is found by its file.
+    const QString path = currentFilePath();
+    const int shown = currentIndex();
+    QMetaObject::invokeMethod(
+        this,
+        [this, path, shown] {
+            int keep = shown < itemCount() && itemPath(shown) == path ? shown : -1;
+            for (int i = 0, n = itemCount(); keep == -1 && i < n; ++i)
+                if (itemPath(i) == path) keep = i;
+            if (keep != -1) thumb_->setCurrItem(keep);
+        },
+        Qt::QueuedConnection);
+}
+
 void MainWindow::on_currItemChanged(int index) {
     if (editedPageNeedsSaving()) {
         const QString newPath = index == -1 ? QString() : itemPath(index);
-        if (newPath != currentFilePath()) {
-            bool save = autoSave;
-            if (autoSave) {
-                setStatus(
-                    tr("Automatically save the edited the edited iamge when switching pictures. To cancel, "
-                       "uncheck the menu item: image-> automatically save"));
-            } else {
-                Dialog_SaveMessageBox box(this);
-                const bool accepted = runDialog(&box) == QDialog::Accepted;
-                if (accepted && box.answer == Dialog_SaveMessageBox::YesToAll) {
-                    autoSave = true;
-                    ui->act_autoSave->setChecked(true);
-                }
-                save = accepted && (box.answer == Dialog_SaveMessageBox::Yes ||
-                                    box.answer == Dialog_SaveMessageBox::YesToAll);
-            }
-            if (save) {
-                savingOnPageSwitch = true;
-                const bool saved = saveShownPage();
-                savingOnPageSwitch = false;
-                // A failed save keeps the edited page current so that the edit is not lost.
-                if (!saved) {
-                    const int keep = currentIndex();
-                    QMetaObject::invokeMethod(
-                        this,
-                        [this, keep] {
-                            if (keep < itemCount()) thumb_->setCurrItem(keep);
-                        },
-                        Qt::QueuedConnection);
-                    return;
-                }
-            }
+        // A cancelled question or a failed save keeps the edited page current, so the edit is not lost.
+        if (newPath != currentFilePath() && !leaveEditedPage()) {
+            keepShownPageCurrent();
+            return;
         }
     }
 
@@ -269,6 +281,7 @@ void MainWindow::on_currItemChanged(int index) {
         cursor_.setIndex(index);
         const QString path = itemPath(index);
         if (path != currentFilePath()) {
+            documentNoticeFor_.clear();
             cursor_.openFile(path, filePageCount(path));
             vl::ImagePtr image = loadCurrentPage();
             const bool loaded = image != nullptr;
@@ -328,39 +341,54 @@ void MainWindow::on_viewerDrop(const QObject* source, const QStringList& files) 
 
 // ---- opening, closing, deleting ----
 
+bool MainWindow::leaveEditedPageForNewFiles() {
+    if (!editedPageNeedsSaving()) return true;
+    if (!leaveEditedPage()) return false;
+    // Not saved, by the user's No: the edit is dropped before the new files take the viewer.
+    if (isPageModified()) showPage();
+    return true;
+}
+
 void MainWindow::on_act_open_triggered() {
     if (isScanning()) return;
     const QStringList files =
         userPrompts().openFileNames(nullptr, tr("Open images"), QString(), QString::fromLatin1(kOpenFilter));
-    if (!files.isEmpty()) thumb_->addItems(files, true);
+    if (!files.isEmpty() && leaveEditedPageForNewFiles()) thumb_->addItems(files, true);
 }
 
 void MainWindow::on_act_insert_triggered() {
     if (isScanning()) return;
     const QStringList files = userPrompts().openFileNames(nullptr, tr("Insert images"), QString(),
                                                           QString::fromLatin1(kOpenFilter));
-    if (files.isEmpty()) return;
+    if (files.isEmpty() || !leaveEditedPageForNewFiles()) return;
     if (currentIndex() == -1)
         thumb_->addItems(files, true);
     else
         thumb_->insertItems(files, currentIndex(), false, true);
 }
 
-void MainWindow::saveIfModified() {
-    if (!editedPageNeedsSaving()) return;
-    if (userPrompts().askYesNo(this, QMessageBox::Question, tr("Question"), tr("modified, save it?"))) {
+bool MainWindow::saveIfModified() {
+    if (!editedPageNeedsSaving()) return true;
+    // Escape and the close button answer Cancel: the page and its edits stay, nothing else happens.
+    const QMessageBox::StandardButton answer =
+        userPrompts().ask(this, QMessageBox::Question, tr("Question"), tr("modified, save it?"),
+                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes) {
         on_act_save_triggered();
-    } else {
-        cursor_.setModified(false);
-        updateUiState();
+        return !isPageModified();
     }
+    if (answer != QMessageBox::No) return false;
+    cursor_.setModified(false);
+    updateUiState();
+    return true;
 }
 
 void MainWindow::on_act_closeFile_triggered() {
     if (isScanning()) return;
     const std::vector<int> indexes = selectedIndexes();
     if (indexes.empty()) return;
-    if (std::find(indexes.begin(), indexes.end(), currentIndex()) != indexes.end()) saveIfModified();
+    if (std::find(indexes.begin(), indexes.end(), currentIndex()) != indexes.end() && !saveIfModified())
+        return;
     thumb_->removeItems(indexes, 0);
 }
 
@@ -368,7 +396,8 @@ void MainWindow::on_act_deleteFile_triggered() {
     if (isScanning()) return;
     const std::vector<int> indexes = selectedIndexes();
     if (indexes.empty()) return;
-    if (std::find(indexes.begin(), indexes.end(), currentIndex()) != indexes.end()) saveIfModified();
+    if (std::find(indexes.begin(), indexes.end(), currentIndex()) != indexes.end() && !saveIfModified())
+        return;
     if (userPrompts().askYesNo(this, QMessageBox::Question, tr("tips"),
                                tr("Are you sure to delete selected file?")))
         thumb_->removeItems(indexes, 2);
@@ -376,9 +405,9 @@ void MainWindow::on_act_deleteFile_triggered() {
 
 void MainWindow::on_act_closeAll_triggered() {
     if (isScanning()) return;
+    if (itemCount() > 0 && !saveIfModified()) return;
     cursor_.setSaveAsPath(QString());
     if (itemCount() == 0) return;
-    saveIfModified();
     thumb_->removeAllItems(0);
 }
 

@@ -3,7 +3,9 @@
 // listed pages.
 #include "MainWindow.h"
 
+#include "core/OcrQueue.h"
 #include "core/SaveRules.h"
+#include "Dialog_WaitingOcr.h"
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
 
@@ -18,67 +20,109 @@
 #include "views/VLImgThumb.h"
 
 void MainWindow::on_act_save_triggered() {
-    saveShownPage();
+    saveShownPage(false);
 }
 
-bool MainWindow::saveShownPage() {
+bool MainWindow::saveShownPage(bool automatic) {
     VLImage image = shownImage();
     if (!image || currentIndex() == -1 || currentPageCount() != 1) return false;
 
+    const QString current = currentFilePath();
+    const bool cachePage = isCachePage(current, getCachePath());
     int result = 0;
-    if (!isCachePage(currentFilePath(), getCachePath())) {
-        result = saveImageInPlace(image, currentFilePath());
+    if (!cachePage) {
+        if (!waitForRecognition({current})) return false;
+        // A document is never written over with a picture of its page: the page goes to a new file
+        // the user names, and auto-save leaves it unsaved.
+        if (isDocumentFile(current)) {
+            if (!automatic) return saveShownPageAs(image, false);
+            if (documentNoticeFor_ != current) {
+                documentNoticeFor_ = current;
+                setStatus(tr("%1 is a document: the edited page is not saved automatically; save it with "
+                             "Save As")
+                              .arg(current),
+                          true);
+            }
+            return false;
+        }
+        result = saveImageInPlace(image, current);
         if (result == 0) {
             if (autoSave && savingOnPageSwitch) thumb_->resetMouseState();
-            thumb_->refreshItemByName(currentFilePath());
+            thumb_->refreshItemByName(current);
             cursor_.setModified(false);
             updateUiState();
             reportSaveSuccess();
             return true;
         }
-    } else {
-        QString target = autoSave ? currentFilePath() : cursor_.saveAsPath();
-        bool ocr = autoSave ? false : saveAsOcr;
-        // Auto-save rewrites the page's own cache file; a chosen name is replaced only after a yes.
-        bool mayReplace = autoSave;
-        SaveParams params = saveAsParams;
-        if (!autoSave || cursor_.saveAsPath().isEmpty()) {
-            Dialog_SaveAs dialog(false, this);
-            const int slash = target.lastIndexOf(QLatin1Char('/'));
-            if (!target.isEmpty() && slash > 0) dialog.setDirectory(target.left(slash));
-            if (!autoSave) {
-                if (runDialog(&dialog) != QDialog::Accepted) return false;
-                cursor_.setSaveAsPath(dialog.getSavePath());
-                saveAsOcr = dialog.isOcr();
-                mayReplace = dialog.replacesExisting();
-                target = cursor_.saveAsPath();
-                ocr = saveAsOcr;
-            } else {
-                target = currentFilePath();
-            }
-            params.jpegQuality = dialog.getJpegQuality();
-            params.tiffCompBW = dialog.getTiffCompBW();
-            params.tiffCompClr = dialog.getTiffCompClr();
-            params.tiffQuality = dialog.getTiffQuality();
-            saveAsParams = params;
-        }
-        if (autoSave && savingOnPageSwitch) thumb_->resetMouseState();
-        if (!autoSave && refuseListedTarget(target)) return false;
-        result = writeImageAs(image, target, ocr, params, mayReplace);
-        if (result == 0) {
-            if (!autoSave)
-                thumb_->renameItem(currentIndex(), target);
-            else
-                thumb_->refreshItem(currentIndex());
-            cursor_.renameFile(target);
-            cursor_.setModified(false);
-            updateUiState();
-            reportSaveSuccess();
-            return true;
-        }
+        reportSaveFailure(result, current);
+        return false;
     }
-    reportSaveFailure(result);
-    return false;
+    return saveShownPageAs(image, autoSave);
+}
+
+bool MainWindow::saveShownPageAs(VLImage image, bool intoOwnFile) {
+    QString target = intoOwnFile ? currentFilePath() : cursor_.saveAsPath();
+    bool ocr = intoOwnFile ? false : saveAsOcr;
+    // Auto-save rewrites the page's own cache file; a chosen name is replaced only after a yes.
+    bool mayReplace = intoOwnFile;
+    SaveParams params = saveAsParams;
+    if (!intoOwnFile || cursor_.saveAsPath().isEmpty()) {
+        Dialog_SaveAs dialog(false, this);
+        const int slash = target.lastIndexOf(QLatin1Char('/'));
+        if (!target.isEmpty() && slash > 0) dialog.setDirectory(target.left(slash));
+        if (!intoOwnFile) {
+            if (runDialog(&dialog) != QDialog::Accepted) return false;
+            cursor_.setSaveAsPath(dialog.getSavePath());
+            saveAsOcr = dialog.isOcr();
+            mayReplace = dialog.replacesExisting();
+            target = cursor_.saveAsPath();
+            ocr = saveAsOcr;
+        } else {
+            target = currentFilePath();
+        }
+        params.jpegQuality = dialog.getJpegQuality();
+        params.tiffCompBW = dialog.getTiffCompBW();
+        params.tiffCompClr = dialog.getTiffCompClr();
+        params.tiffQuality = dialog.getTiffQuality();
+        saveAsParams = params;
+    }
+    if (autoSave && savingOnPageSwitch) thumb_->resetMouseState();
+    if (!intoOwnFile && refuseListedTarget(target)) return false;
+    if (!waitForRecognition({target})) return false;
+    const int result = writeImageAs(image, target, ocr, params, mayReplace);
+    if (result != 0) {
+        reportSaveFailure(result, target);
+        return false;
+    }
+    if (!intoOwnFile)
+        thumb_->renameItem(currentIndex(), target);
+    else
+        thumb_->refreshItem(currentIndex());
+    cursor_.renameFile(target);
+    cursor_.setModified(false);
+    updateUiState();
+    reportSaveSuccess();
+    return true;
+}
+
+bool MainWindow::waitForRecognition(const QStringList& files) {
+    auto busy = [this, files] {
+        for (const QString& file : files)
+            if (ocrQueue_->isRecognising(file)) return true;
+        return false;
+    };
+    if (!busy()) return true;
+    // The waiting box closes once the last of the files' workers has ended; a worker that ends
+    // before the connection is made is seen by the check after it.
+    Dialog_WaitingOcr waiting(this);
+    connect(
+        ocrQueue_.get(), &OcrQueue::fileRecognitionEnded, &waiting,
+        [&waiting, busy] {
+            if (!busy()) emit waiting.ocrFinish();
+        },
+        Qt::QueuedConnection);
+    if (busy()) runDialog(&waiting);
+    return !busy();
 }
 
 void MainWindow::on_act_saveAs_triggered() {
@@ -91,9 +135,10 @@ void MainWindow::on_act_saveAs_triggered() {
     if (refuseListedTarget(target)) return;
     const SaveParams params{dialog.getJpegQuality(), dialog.getTiffCompBW(), dialog.getTiffCompClr(),
                             dialog.getTiffQuality()};
+    if (!waitForRecognition({target})) return;
     const int result = writeImageAs(image, target, dialog.isOcr(), params, dialog.replacesExisting());
     if (result != 0) {
-        reportSaveFailure(result);
+        reportSaveFailure(result, target);
         return;
     }
     reportSaveSuccess();
@@ -152,8 +197,11 @@ void MainWindow::reportSaveSuccess() {
     if (!autoSave) userPrompts().inform(this, QMessageBox::Information, tr("tips"), tr("save succeed"));
 }
 
-void MainWindow::reportSaveFailure(int result) {
-    const QString message = tr("save image doc failed: ") + errorText(result);
+void MainWindow::reportSaveFailure(int result, const QString& file) {
+    // A file the user may not write is named, so that the user knows which one to save elsewhere.
+    const QString message =
+        tr("save image doc failed: ") +
+        (result == kNoWritePermission ? tr("no write permission for %1").arg(file) : errorText(result));
     userPrompts().inform(this, QMessageBox::Critical, tr("tips"), message);
     setStatus(message, true);
 }

@@ -64,11 +64,10 @@ int MainWindow::askClearBeforeScan() {
     if (answer == kKeep) return 2;
     if (answer != kClear) return 0;
     if (!isScanning()) {
+        // Cancel at the save question clears nothing and scans nothing.
+        if (itemCount() > 0 && !saveIfModified()) return 0;
         cursor_.setSaveAsPath(QString());
-        if (itemCount() > 0) {
-            saveIfModified();
-            thumb_->removeAllItems(0);
-        }
+        if (itemCount() > 0) thumb_->removeAllItems(0);
     }
     return 1;
 }
@@ -99,9 +98,9 @@ void MainWindow::on_act_acquire_triggered() {
     const QString cache = getCachePath();
     if (!checkFolderWritable(1, cache) || !checkDiskSpace(cache) || isScanning()) return;
     if (itemCount() > 0 && askClearBeforeScan() == 0) return;
+    if (!saveIfModified()) return;
     scan_.startCacheScan(false);
     writer_.startCacheScan(cache);
-    saveIfModified();
     enableDevice(false);
 }
 
@@ -109,9 +108,9 @@ void MainWindow::on_act_acquireSingle_triggered() {
     const QString cache = getCachePath();
     if (!checkFolderWritable(1, cache) || isScanning()) return;
     if (itemCount() > 0 && askClearBeforeScan() == 0) return;
+    if (!saveIfModified()) return;
     scan_.startCacheScan(true);
     writer_.startCacheScan(cache);
-    saveIfModified();
     enableDevice(true);
 }
 
@@ -119,17 +118,16 @@ void MainWindow::on_act_insertFromScanner_triggered() {
     const QString cache = getCachePath();
     if (!checkFolderWritable(1, cache) || isScanning()) return;
     Dialog_InsertIndex dialog(this);
-    if (runDialog(&dialog) != QDialog::Accepted) return;
+    if (runDialog(&dialog) != QDialog::Accepted || !saveIfModified()) return;
     scan_.startCacheScan(false, insertionPosition(dialog.id, currentIndex(), itemCount()));
     writer_.startCacheScan(cache);
-    saveIfModified();
     enableDevice(false);
 }
 
 void MainWindow::startBatch(const AquireIntoParam& param) {
+    if (!saveIfModified()) return;
     scan_.startBatchScan();
     writer_.startBatchScan(param);
-    saveIfModified();
     enableDevice(false);
 }
 

@@ -519,6 +519,16 @@ Are you sure to close?</source>
         <translation>保存图片文件失败： </translation>
     </message>
     <message>
+        <location filename="MainWindow_save.cpp"/>
+        <source>%1 is a document: the edited page is not saved automatically; save it with Save As</source>
+        <translation>%1 是文档：编辑后的页面不会自动保存，请用“另存为”保存</translation>
+    </message>
+    <message>
+        <location filename="MainWindow_save.cpp"/>
+        <source>no write permission for %1</source>
+        <translation>没有 %1 的写入权限</translation>
+    </message>
+    <message>
         <source>cache path folder limit:%1</source>
         <translation>缓存文件夹无写入权限：%1</translation>
     </message>

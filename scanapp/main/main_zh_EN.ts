@@ -519,6 +519,16 @@ Are you sure to close?</translation>
         <translation>Failed to save image: </translation>
     </message>
     <message>
+        <location filename="MainWindow_save.cpp"/>
+        <source>%1 is a document: the edited page is not saved automatically; save it with Save As</source>
+        <translation>%1 is a document: the edited page is not saved automatically; save it with Save As</translation>
+    </message>
+    <message>
+        <location filename="MainWindow_save.cpp"/>
+        <source>no write permission for %1</source>
+        <translation>no write permission for %1</translation>
+    </message>
+    <message>
         <source>cache path folder limit:%1</source>
         <translation>No write access to the cache folder: %1</translation>
     </message>

@@ -15,7 +15,9 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTest>
 
+#include <functional>
 #include <ostream>
 
 namespace {
@@ -87,25 +89,40 @@ TEST_F(InsertIndexDialog, AClickedPositionIsRememberedAndCancelWritesNothing) {
     EXPECT_EQ(getCfgInt("insertScan", "insertType", -100), 1);
 }
 
-TEST(SaveMessageBox, EachButtonGivesItsAnswerAndClosingRejects) {
+// Yes, Yes to All and No answer; Cancel, Escape and the close button reject, so that the page and its
+// edits stay.
+TEST(SaveMessageBox, EachButtonGivesItsAnswerAndCancelEscapeAndClosingReject) {
     const struct {
-        const char* button;
+        const char* how;
+        std::function<void(Dialog_SaveMessageBox&)> act;
         int answer;
         int result;
-    } cases[] = {{"pbtn_yes", Dialog_SaveMessageBox::Yes, QDialog::Accepted},
-                 {"pbtn_yesToAll", Dialog_SaveMessageBox::YesToAll, QDialog::Accepted},
-                 {"pbtn_No", Dialog_SaveMessageBox::No, QDialog::Rejected}};
+    } cases[] = {
+        {"yes", [](Dialog_SaveMessageBox& b) { child<QPushButton>(b, "pbtn_yes")->click(); },
+         Dialog_SaveMessageBox::Yes, QDialog::Accepted},
+        {"yes to all", [](Dialog_SaveMessageBox& b) { child<QPushButton>(b, "pbtn_yesToAll")->click(); },
+         Dialog_SaveMessageBox::YesToAll, QDialog::Accepted},
+        {"no", [](Dialog_SaveMessageBox& b) { child<QPushButton>(b, "pbtn_No")->click(); },
+         Dialog_SaveMessageBox::No, QDialog::Accepted},
+        {"cancel", [](Dialog_SaveMessageBox& b) { child<QPushButton>(b, "pbtn_cancel")->click(); },
+         Dialog_SaveMessageBox::Cancel, QDialog::Rejected},
+        {"escape", [](Dialog_SaveMessageBox& b) { QTest::keyClick(&b, Qt::Key_Escape); },
+         Dialog_SaveMessageBox::Cancel, QDialog::Rejected},
+        {"closed", [](Dialog_SaveMessageBox& b) { b.close(); }, Dialog_SaveMessageBox::Cancel,
+         QDialog::Rejected},
+    };
     for (const auto& c : cases) {
         Dialog_SaveMessageBox box;
-        child<QPushButton>(box, c.button)->click();
-        EXPECT_EQ(box.answer, c.answer) << c.button;
-        EXPECT_EQ(box.result(), c.result) << c.button;
+        box.show();
+        box.setResult(-1);
+        c.act(box);
+        EXPECT_EQ(box.answer, c.answer) << c.how;
+        EXPECT_EQ(box.result(), c.result) << c.how;
+        EXPECT_FALSE(box.isVisible()) << c.how;
     }
     Dialog_SaveMessageBox box;
-    box.show();
-    box.close();
-    EXPECT_EQ(box.result(), QDialog::Rejected);
     EXPECT_EQ(child<QLabel>(box, "label")->text(), QStringLiteral("modified, save it?"));
+    EXPECT_EQ(child<QPushButton>(box, "pbtn_cancel")->text(), QStringLiteral("Cancel"));
 }
 
 struct SettingsCase {

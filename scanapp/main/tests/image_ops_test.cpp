@@ -464,7 +464,7 @@ TEST_F(ImageOpsFixture, MultiRotateOfTheEditedShownFileSavesOrDropsTheEditFirst)
         window->form()->act_90Right->trigger();
         ASSERT_TRUE(window->isPageModified());
 
-        prompts.answerYes = c.answerYes;
+        prompts.buttonAnswers = {c.answerYes ? QMessageBox::Yes : QMessageBox::No};
         onDialog = [](QDialog* dialog) {
             if (auto* choice = qobject_cast<Dialog_MultiRotate*>(dialog)) {
                 choice->pageType = 0;   // the current page

@@ -6,7 +6,10 @@
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
 
+#include "dialogs/Dialog_SaveMessageBox.h"
+#include "shared/CachePath.h"
 #include "shared/ConfigAccess.h"
+#include "views/editing/Dialog_MultiRotate.h"
 #include <FakeUserPrompts.h>
 #include <VLImgFmt.h>
 #include "views/VLImgThumb.h"
@@ -31,7 +34,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -417,6 +423,172 @@ TEST_F(WindowFixture, ClosingWithAListedFileOutsideTheCacheAsksThePlainQuestion)
     EXPECT_TRUE(event.isAccepted());
     ASSERT_EQ(prompts.questions.size(), 1u);
     EXPECT_EQ(prompts.questions[0].title, "tips");
+}
+
+// ---- questions before an edited page is left ----
+
+enum class Key { Escape, CloseButton };
+
+struct LeaveCase {
+    const char* question;
+    // Leaves the shown page (the first of a.png and b.png, turned and not saved) as the user asked.
+    std::function<void(WindowFixture&)> leave;
+    bool saveMessageBox; // the page switch's own dialog, else the prompt seam's question
+};
+
+// At every question before an edited page is left, Escape and the close button answer Cancel: the
+// page stays shown with its edit, the list as it was, the file byte for byte, nothing else happens.
+TEST_F(WindowFixture, EscapeAndTheCloseButtonAtASaveQuestionKeepThePageAndItsEdit) {
+    const LeaveCase cases[] = {
+        {"close file", [](WindowFixture& f) { f.window->form()->act_closeFile->trigger(); }, false},
+        {"delete file", [](WindowFixture& f) { f.window->form()->act_deleteFile->trigger(); }, false},
+        {"close all", [](WindowFixture& f) { f.window->form()->act_closeAll->trigger(); }, false},
+        {"clear before a scan",
+         [](WindowFixture& f) {
+             f.prompts.choiceAnswers = {0}; // "Clear, then start scan"
+             // The scan commands run their checks and questions without a device too.
+             QMetaObject::invokeMethod(f.window.get(), "on_act_acquire_triggered");
+         },
+         false},
+        {"scan beside the list",
+         [](WindowFixture& f) {
+             f.prompts.choiceAnswers = {1}; // "Do NOT clear, then start scan"
+             QMetaObject::invokeMethod(f.window.get(), "on_act_acquire_triggered");
+         },
+         false},
+        {"batch scan",
+         [](WindowFixture& f) {
+             f.prompts.choiceAnswers = {1};
+             QMetaObject::invokeMethod(f.window.get(), "on_AcquireInto2");
+         },
+         false},
+        {"rotation of files", [](WindowFixture& f) { f.window->form()->act_multiRotate->trigger(); }, false},
+        {"page switch", [](WindowFixture& f) { f.window->pageList()->setCurrItem(1); }, true},
+        {"open",
+         [](WindowFixture& f) {
+             f.prompts.openAnswers = QStringList{f.writePage("opened.png")};
+             f.window->form()->act_open->trigger();
+         },
+         true},
+        {"insert",
+         [](WindowFixture& f) {
+             f.prompts.openAnswers = QStringList{f.writePage("inserted.png")};
+             f.window->form()->act_insert->trigger();
+         },
+         true},
+    };
+    const QString a = writePage("a.png");
+    const QString b = writePage("b.png");
+    QFile file(a);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    for (const LeaveCase& c : cases) {
+        for (const Key key : {Key::Escape, Key::CloseButton}) {
+            if (!c.saveMessageBox && key == Key::CloseButton) continue; // the fake answers both alike
+            SCOPED_TRACE(std::string(c.question) + (key == Key::Escape ? ", Escape" : ", close button"));
+            window = std::make_unique<MainWindow>("english");
+            prompts.questions.clear();
+            prompts.shown.clear();
+            std::vector<QString> dialogs;
+            window->runDialog = [&](QDialog* dialog) {
+                dialogs.push_back(QString::fromLatin1(dialog->metaObject()->className()));
+                if (auto* choice = qobject_cast<Dialog_MultiRotate*>(dialog)) {
+                    choice->pageType = 0; // the current page
+                    choice->rotateType = 1;
+                    return int(QDialog::Accepted);
+                }
+                if (!qobject_cast<Dialog_SaveMessageBox*>(dialog)) return int(QDialog::Rejected);
+                QTimer::singleShot(0, dialog, [dialog, key] {
+                    if (key == Key::Escape)
+                        QTest::keyClick(dialog, Qt::Key_Escape);
+                    else
+                        dialog->close();
+                });
+                return dialog->exec();
+            };
+            prompts.openAnswers = QStringList{a, b};
+            window->form()->act_open->trigger();
+            window->pageList()->setCurrItem(0);
+            window->form()->act_90Right->trigger();
+            ASSERT_TRUE(window->isPageModified());
+
+            prompts.buttonAnswers = {FakeUserPrompts::kEscape};
+            c.leave(*this);
+            QCoreApplication::processEvents();
+
+            if (c.saveMessageBox) {
+                EXPECT_EQ(std::count(dialogs.begin(), dialogs.end(), "Dialog_SaveMessageBox"), 1);
+            } else {
+                ASSERT_FALSE(prompts.questions.empty());
+                const FakeUserPrompts::Shown& asked = prompts.questions.back();
+                EXPECT_EQ(asked.text, "modified, save it?");
+                EXPECT_EQ(asked.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            }
+            EXPECT_EQ(std::count(dialogs.begin(), dialogs.end(), "Dialog_MultiRotateImageFile"), 0);
+            EXPECT_FALSE(window->isScanning());
+            int count = 0;
+            window->pageList()->getItemCount(&count);
+            EXPECT_EQ(count, 2);
+            EXPECT_EQ(window->currentIndex(), 0);
+            EXPECT_EQ(window->currentFilePath(), a);
+            EXPECT_TRUE(window->isPageModified());
+            VLImageInfo info{};
+            ASSERT_EQ(VLBase_GetImageInfo(window->shownImage(), &info), 0);
+            EXPECT_EQ(QSize(int(info.width), int(info.height)), QSize(80, 60)) << "the turn is still shown";
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), before);
+            file.close();
+            EXPECT_TRUE(QFile::exists(b));
+        }
+    }
+}
+
+// No, unlike Cancel, drops the edit and goes on.
+TEST_F(WindowFixture, NoAtTheSaveQuestionDropsTheEditAndGoesOn) {
+    prompts.openAnswers = QStringList{writePage("a.png"), writePage("b.png")};
+    window->form()->act_open->trigger();
+    window->form()->act_90Right->trigger();
+    prompts.buttonAnswers = {QMessageBox::No};
+    window->form()->act_closeAll->trigger();
+    int count = -1;
+    window->pageList()->getItemCount(&count);
+    EXPECT_EQ(count, 0);
+    EXPECT_FALSE(window->isPageModified());
+}
+
+// With unsaved pages the closing question defaults to No: Enter, like Escape, keeps the window, its
+// pages and their files; only Yes closes.
+TEST_F(WindowFixture, ClosingWithUnsavedPagesKeepsTheWindowOnEnterAndEscape) {
+    QDir().mkpath(getCachePath());
+    const QString cachePage = getCachePath() + "0123456789abcdef0123456789abcdef.png";
+    ASSERT_TRUE(QFile::copy(writePage("scanned.png"), cachePage));
+    QFile file(cachePage);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    prompts.openAnswers = QStringList{cachePage};
+    window->form()->act_open->trigger();
+    for (const QMessageBox::StandardButton key : {FakeUserPrompts::kEnter, FakeUserPrompts::kEscape}) {
+        prompts.buttonAnswers = {key};
+        QCloseEvent event;
+        QApplication::sendEvent(window.get(), &event);
+        EXPECT_FALSE(event.isAccepted());
+        ASSERT_FALSE(prompts.questions.empty());
+        EXPECT_EQ(prompts.questions.back().text,
+                  "There are pictures that have not been saved.\nAre you sure to close?");
+        EXPECT_EQ(prompts.questions.back().defaultButton, QMessageBox::No);
+        int count = 0;
+        window->pageList()->getItemCount(&count);
+        EXPECT_EQ(count, 1);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        file.close();
+    }
+    prompts.buttonAnswers = {QMessageBox::Yes};
+    QCloseEvent event;
+    QApplication::sendEvent(window.get(), &event);
+    EXPECT_TRUE(event.isAccepted());
 }
 
 TEST_F(WindowFixture, DeleteRemovesTheSelectedFileOnlyAfterYes) {

@@ -1,6 +1,8 @@
 // The main window through the real chain in one process, offscreen: main window -> VLTwainUser ->
 // libtwaindsm.so -> vorlantwain700.ds -> libvlsane.so with generated pages that carry their number.
 #include "core/DeviceUser.h"
+#include "core/OcrQueue.h"
+#include "Dialog_WaitingOcr.h"
 #include "MainWindow.h"
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
@@ -327,7 +329,7 @@ TEST_F(ScanChain, ClosingWithYesRemovesOnlyTheProgramsCachePages) {
     own.close();
     const QStringList pages = items();
 
-    prompts.answerYes = true;
+    prompts.buttonAnswers = {QMessageBox::Yes};
     QCloseEvent event;
     QApplication::sendEvent(window.get(), &event);
     ASSERT_TRUE(event.isAccepted());
@@ -374,7 +376,7 @@ TEST_F(ScanChain, ClosingOneOfTwoWindowsOnOneCacheFolderLeavesTheOtherWindowsPag
     for (const QString& page : secondPages)
         EXPECT_FALSE(firstPages.contains(page));
 
-    prompts.answerYes = true;
+    prompts.buttonAnswers = {QMessageBox::Yes, QMessageBox::Yes};
     QCloseEvent closeSecond;
     QApplication::sendEvent(window.get(), &closeSecond);
     ASSERT_TRUE(closeSecond.isAccepted());
@@ -408,7 +410,7 @@ TEST_F(ScanChain, ClosingWithYesRemovesTheEmptyCacheFolderOnlyWhenItIsNamedCache
         ASSERT_TRUE(scan(window->form()->act_acquire, 4));
         for (const QString& page : items())
             EXPECT_TRUE(page.startsWith(cache)) << page.toStdString();
-        prompts.answerYes = true;
+        prompts.buttonAnswers = {QMessageBox::Yes};
         QCloseEvent event;
         QApplication::sendEvent(window.get(), &event);
         ASSERT_TRUE(event.isAccepted());
@@ -694,6 +696,88 @@ TEST_F(ScanChain, FilesTheRecogniserFailedOnAreNamedInRedAndKeepTheirPages) {
     EXPECT_EQ(pageMarkOf(folder + "Ocr001.pdf"), 1);
     EXPECT_EQ(pageMarkOf(folder + "Ocr002.pdf"), 2);
     EXPECT_EQ(filesUnder(folder), (QStringList{"Ocr001.pdf", "Ocr002.pdf"}));
+}
+
+// A page of an OCR->PDF batch edited with auto-save on, its worker a stand-in that waits to be
+// released and then replaces the file with its document (unconditionally, as a careless worker
+// would). Edited while the worker runs, the window shows the waiting box and writes nothing until
+// the worker has ended; edited after the worker replaced the file, the window finds a document and
+// leaves it. Either way the file ends as the worker's document, byte for byte, and the edit stays.
+TEST_F(ScanChain, APageInRecognitionIsWrittenOnlyAfterItsWorkerAndNeverOverItsDocument) {
+    for (const bool workerFirst : {false, true}) {
+        SCOPED_TRACE(workerFirst ? "the worker ends before the edit" : "the edit while the worker runs");
+        startWindowWithScanner(2, {});
+        prompts.questions.clear();
+        const QString gate = QDir::tempPath() + (workerFirst ? "/gate-after/" : "/gate-during/");
+        QDir().mkpath(gate);
+        const QString document = gate + "recognised.pdf";
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VL_PROGRAM_DIR "/VorlaScan_App_Help_manual.pdf"), document));
+        const QString worker = gate + "worker.sh";
+        {
+            QFile script(worker);
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\n"
+                         "f=\"${1#-filePath=}\"\n"
+                         "dir=$(dirname \"$0\")\n"
+                         "name=$(basename \"$f\")\n"
+                         ": > \"$dir/$name.started\"\n"
+                         // Released by the test, or gone after a minute whatever happens.
+                         "n=0\n"
+                         "while [ ! -e \"$dir/$name.go\" ]; do\n"
+                         "    n=$((n + 1)); [ $n -gt 3000 ] && exit 1; sleep 0.02\n"
+                         "done\n"
+                         "cp \"$dir/recognised.pdf\" \"$f.part\" && mv \"$f.part\" \"$f\"\n");
+        }
+        QFile::setPermissions(worker, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        window->useOcrWorker(worker);
+        const QString folder = QDir::tempPath() + (workerFirst ? "/batch-after/" : "/batch-during/");
+        useScheme(workerFirst ? "ocr-after" : "ocr-during", recognisingScheme(folder));
+        prompts.answerYes = false;
+        window->scanIntoAction()->trigger();
+        ASSERT_TRUE(pumpUntil([&] { return itemCount() == 2 && !window->isScanning() && scanEnded(); }));
+        const QString page = folder + "Ocr002.pdf";
+        ASSERT_TRUE(pumpUntil([&] {
+            return QFile::exists(gate + "Ocr001.pdf.started") && QFile::exists(gate + "Ocr002.pdf.started");
+        }));
+        const auto bytes = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray scanned = bytes(page);
+        const auto release = [&](const char* name) {
+            QFile go(gate + name + ".go");
+            ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+        };
+        release("Ocr001.pdf");
+        if (workerFirst) {
+            release("Ocr002.pdf");
+            ASSERT_TRUE(pumpUntil([&] { return OcrQueue::runningWorkers() == 0; }));
+            ASSERT_EQ(bytes(page), bytes(document));
+        }
+
+        int waitingBoxes = 0;
+        window->runDialog = [&](QDialog* dialog) {
+            if (!qobject_cast<Dialog_WaitingOcr*>(dialog)) return int(QDialog::Rejected);
+            ++waitingBoxes;
+            EXPECT_EQ(bytes(page), scanned) << "nothing is written while the worker runs";
+            release("Ocr002.pdf");
+            return dialog->exec(); // ends when the worker has
+        };
+        window->pageList()->setCurrItem(1);
+        ASSERT_EQ(window->currentFilePath(), page);
+        if (!window->form()->act_autoSave->isChecked()) window->form()->act_autoSave->trigger();
+        window->form()->act_90Right->trigger();
+
+        EXPECT_EQ(waitingBoxes, workerFirst ? 0 : 1);
+        EXPECT_EQ(bytes(page), bytes(document)) << "the worker's document, byte for byte";
+        EXPECT_TRUE(window->isPageModified()) << "the turn stays for Save As";
+        EXPECT_EQ(window->statusWidget()->statusText(),
+                  page + " is a document: the edited page is not saved automatically; save it with Save As");
+        release("Ocr002.pdf"); // had the window not waited, its worker would still wait
+        EXPECT_TRUE(pumpUntil([&] { return OcrQueue::runningWorkers() == 0; }));
+        EXPECT_EQ(filesUnder(folder), (QStringList{"Ocr001.pdf", "Ocr002.pdf"}));
+        window.reset();
+    }
 }
 
 // An insertion scan of four pages into three listed files with the second one current, the place

@@ -11,15 +11,21 @@
 #include "shared/ConfigAccess.h"
 #include "dialogs/Dialog_AquireInto.h"
 #include "dialogs/Dialog_ClrCache.h"
+#include "ui_MainWindow.h"
+#include "views/VLImgThumb.h"
 #include "views/editing/Dialog_ImageEditor.h"
 #include <ScreenGrab.h>
 #include <UserPrompts.h>
 
+#include <VLImgFmt.h>
+
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -77,6 +83,46 @@ int main(int argc, char** argv) {
                                  MainWindow::tr("<p>Vendor: %1</p>").arg(QStringLiteral("Vorla")));
         },
         folder + QStringLiteral("fit-about") + suffix);
+
+    // The questions before an edited page is left, the closing question with an unsaved page, the
+    // refusal of a file without write permission and the note on a document's page under auto-save,
+    // each as the window shows it. Each box is closed by its close button, which keeps the page.
+    {
+        QImage small(300, 400, QImage::Format_RGB888);
+        small.fill(Qt::lightGray);
+        const QString locked = program.home.path() + QStringLiteral("/read-only page.png");
+        const QString other = program.home.path() + QStringLiteral("/other page.png");
+        small.save(locked);
+        small.save(other);
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        window.pageList()->addItems({other, locked}, true);
+        window.form()->act_90Right->trigger();
+        shootBox([&] { window.form()->act_closeAll->trigger(); },
+                 folder + QStringLiteral("question-save-modified") + suffix);
+        shootBox([&] { window.pageList()->setCurrItem(0); },
+                 folder + QStringLiteral("question-save-on-page-switch") + suffix);
+        settle(200);
+        shootBox([&] { window.close(); }, folder + QStringLiteral("question-close-unsaved") + suffix);
+        shootBox([&] { window.form()->act_save->trigger(); },
+                 folder + QStringLiteral("save-no-write-permission") + suffix);
+
+        const QString document = program.home.path() + QStringLiteral("/document.ofd");
+        VLImage picture = nullptr;
+        if (VLBase_CreateImage(300, 400, 3, 1, &picture) == 0) {
+            VLImgFmt_SaveImage(picture, 0, nullptr, document.toUtf8().constData());
+            VLBase_DestroyImage(picture);
+        }
+        // The turned page is dropped (No) when the document takes the viewer.
+        ModalAnswerer drop([](QWidget* box) {
+            if (auto* no = box->findChild<QPushButton*>(QStringLiteral("pbtn_No"))) no->click();
+        });
+        window.pageList()->addItems({document}, true);
+        settle(1500);
+        window.form()->act_autoSave->trigger();
+        window.form()->act_90Right->trigger();
+        shoot(window, folder + QStringLiteral("status-document-not-auto-saved") + suffix);
+        window.form()->act_autoSave->trigger();
+    }
 
     QImage page(2480, 3508, QImage::Format_RGB888);
     page.fill(Qt::white);

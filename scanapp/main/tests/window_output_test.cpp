@@ -17,6 +17,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -309,6 +310,96 @@ TEST_F(WindowOutput, SaveAsAsksAboutTheNameWithItsSuffixAndNoKeepsTheFile) {
     EXPECT_EQ(prompts.shown[0].text, "save succeed");
     EXPECT_EQ(pagesOf(out.path() + "/scan001.jpg"), (Sizes{{40, 50}}));
     EXPECT_EQ(written(), QStringList{"scan001.jpg"});
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A document is never written over with a picture of its page: Save opens the save dialog (the page
+// then goes to the new file, to which the list item moves), and auto-save leaves the page unsaved and
+// says so in the status bar. A text PDF (the help manual) and an OFD, byte for byte.
+TEST_F(WindowOutput, AnEditedDocumentPageIsSavedOnlyUnderANewName) {
+    const QString pdf = pages.path() + "/manual.pdf";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VL_PROGRAM_DIR "/VorlaScan_App_Help_manual.pdf"), pdf));
+    const QString ofd = page("page.ofd", {{40, 50}});
+    for (const QString& document : {pdf, ofd}) {
+        SCOPED_TRACE(document.toStdString());
+        const QByteArray before = bytesOf(document);
+        ASSERT_FALSE(before.isEmpty());
+        window->form()->act_closeAll->trigger();
+        QDir(out.path()).removeRecursively();
+        QDir().mkpath(out.path());
+        if (window->form()->act_autoSave->isChecked()) window->form()->act_autoSave->trigger();
+        open({document}, {0});
+        std::vector<QString> dialogs;
+        auto recordAnd = [&](std::function<int(QDialog*)> answer) {
+            return [&dialogs, answer](QDialog* dialog) {
+                dialogs.push_back(QString::fromLatin1(dialog->metaObject()->className()));
+                return answer(dialog);
+            };
+        };
+
+        // Auto-save: not saved, said in the status bar, no dialog, no box.
+        window->runDialog = recordAnd([](QDialog*) { return int(QDialog::Rejected); });
+        window->form()->act_autoSave->trigger();
+        window->form()->act_90Right->trigger();
+        window->form()->act_90Right->trigger();
+        EXPECT_TRUE(dialogs.empty());
+        EXPECT_TRUE(prompts.shown.empty());
+        EXPECT_TRUE(window->isPageModified());
+        EXPECT_EQ(window->statusWidget()->statusText(),
+                  document +
+                      " is a document: the edited page is not saved automatically; save it with Save As");
+        EXPECT_EQ(bytesOf(document), before);
+
+        // Save: the save dialog; cancelled, nothing changes.
+        window->form()->act_save->trigger();
+        EXPECT_EQ(dialogs, std::vector<QString>{"Dialog_SaveAs"});
+        EXPECT_TRUE(window->isPageModified());
+        EXPECT_EQ(bytesOf(document), before);
+
+        // Save under a new name: the page goes there, the document stays.
+        window->runDialog = recordAnd(saveAsAnswer(out.path(), 0, QStringLiteral("page")));
+        window->form()->act_save->trigger();
+        EXPECT_EQ(written(), QStringList{"page.jpg"});
+        EXPECT_EQ(pagesOf(out.path() + "/page.jpg").size(), 1u);
+        EXPECT_FALSE(window->isPageModified());
+        QString listed;
+        window->pageList()->getItemFileName(0, &listed);
+        EXPECT_EQ(QFileInfo(listed).fileName(), "page.jpg");
+        EXPECT_EQ(bytesOf(document), before);
+        prompts.shown.clear();
+    }
+}
+
+// Save and auto-save leave a file without write permission as it was, say which file and why, and
+// keep the edit for a save under another name. The folder is writable, so only the file's own mode
+// stops a replacement (which holds for root too).
+TEST_F(WindowOutput, AFileWithoutWritePermissionIsNotReplacedAndTheEditStays) {
+    for (const bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic ? "auto-save" : "save");
+        prompts.buttonAnswers = {QMessageBox::No}; // the last round's edit is dropped
+        window->form()->act_closeAll->trigger();
+        prompts.shown.clear();
+        const QString file = page(automatic ? "auto.png" : "saved.png", {{40, 50}});
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        const QByteArray before = bytesOf(file);
+        open({file}, {0});
+        if (automatic != window->form()->act_autoSave->isChecked()) window->form()->act_autoSave->trigger();
+        window->form()->act_90Right->trigger();
+        if (!automatic) window->form()->act_save->trigger();
+        const QString expected = "save image doc failed: no write permission for " + file;
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        EXPECT_EQ(prompts.shown[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(prompts.shown[0].text, expected);
+        EXPECT_EQ(window->statusWidget()->statusText(), expected);
+        EXPECT_TRUE(window->isPageModified());
+        EXPECT_EQ(bytesOf(file), before);
+        EXPECT_EQ(QFile::permissions(file) & 0x7077, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        EXPECT_EQ(QDir(pages.path()).entryList(QDir::Files).filter(automatic ? "auto" : "saved").size(), 1);
+    }
 }
 
 TEST_F(WindowOutput, CancelledDialogsWriteNothing) {
