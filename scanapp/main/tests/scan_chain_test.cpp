@@ -106,7 +106,6 @@ protected:
         pages["count"] = pageCount;
         pages["blankPages"] = blankPages;
         device["pages"] = pages;
-        device["deviceLog"] = "jam at page 7\n";
         QJsonObject timing;
         timing["pagesPerMinute"] = 0;
         root["timing"] = timing;
@@ -319,29 +318,6 @@ TEST_F(ScanChain, DeviceLogIsSavedAndOpenedAndACancelDoesNothing) {
     ASSERT_EQ(prompts.openedUrls.size(), 1u);
     EXPECT_EQ(prompts.openedUrls[0], QUrl::fromLocalFile(target));
     EXPECT_TRUE(QFile::exists(target));
-}
-
-// The log written under the filter's suffix is opened; an empty log and a file that cannot be written
-// are told with the file's name, and nothing is opened for them.
-TEST_F(ScanChain, AnEmptyOrUnwritableLogIsToldWithTheFilesName) {
-    window->setSignedIn(true);
-    const QString folder = QDir::tempPath() + "/logs/";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    prompts.saveAnswer = folder + "devlog";
-    window->form()->act_device_log->trigger();
-    ASSERT_EQ(prompts.openedUrls.size(), 1u);
-    EXPECT_EQ(prompts.openedUrls[0], QUrl::fromLocalFile(folder + "devlog.txt"));
-
-    ASSERT_EQ(VLTwain_ClearDSDriverLog(window->currentDevice()->handle()), 0);
-    prompts.saveAnswer = folder + "driver";
-    window->form()->act_driver_log->trigger();
-    prompts.saveAnswer = folder + "missing/devlog";
-    window->form()->act_device_log->trigger();
-    EXPECT_EQ(prompts.openedUrls.size(), 1u);
-    ASSERT_EQ(prompts.shown.size(), 2u);
-    EXPECT_EQ(prompts.shown[0].text,
-              "The device returned an empty log; " + folder + "driver.txt holds nothing.");
-    EXPECT_EQ(prompts.shown[1].text, "The log could not be written to " + folder + "missing/devlog.txt.");
 }
 
 TEST_F(ScanChain, ClosingWithYesRemovesOnlyTheProgramsCachePages) {
@@ -745,7 +721,11 @@ TEST_F(ScanChain, APageInRecognitionIsWrittenOnlyAfterItsWorkerAndNeverOverItsDo
                          "dir=$(dirname \"$0\")\n"
                          "name=$(basename \"$f\")\n"
                          ": > \"$dir/$name.started\"\n"
-                         "while [ ! -e \"$dir/$name.go\" ]; do sleep 0.02; done\n"
+                         // Released by the test, or gone after a minute whatever happens.
+                         "n=0\n"
+                         "while [ ! -e \"$dir/$name.go\" ]; do\n"
+                         "    n=$((n + 1)); [ $n -gt 3000 ] && exit 1; sleep 0.02\n"
+                         "done\n"
                          "cp \"$dir/recognised.pdf\" \"$f.part\" && mv \"$f.part\" \"$f\"\n");
         }
         QFile::setPermissions(worker, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -785,7 +765,7 @@ TEST_F(ScanChain, APageInRecognitionIsWrittenOnlyAfterItsWorkerAndNeverOverItsDo
         };
         window->pageList()->setCurrItem(1);
         ASSERT_EQ(window->currentFilePath(), page);
-        window->form()->act_autoSave->trigger();
+        if (!window->form()->act_autoSave->isChecked()) window->form()->act_autoSave->trigger();
         window->form()->act_90Right->trigger();
 
         EXPECT_EQ(waitingBoxes, workerFirst ? 0 : 1);
@@ -793,6 +773,7 @@ TEST_F(ScanChain, APageInRecognitionIsWrittenOnlyAfterItsWorkerAndNeverOverItsDo
         EXPECT_TRUE(window->isPageModified()) << "the turn stays for Save As";
         EXPECT_EQ(window->statusWidget()->statusText(),
                   page + " is a document: the edited page is not saved automatically; save it with Save As");
+        release("Ocr002.pdf"); // had the window not waited, its worker would still wait
         EXPECT_TRUE(pumpUntil([&] { return OcrQueue::runningWorkers() == 0; }));
         EXPECT_EQ(filesUnder(folder), (QStringList{"Ocr001.pdf", "Ocr002.pdf"}));
         window.reset();

@@ -25,6 +25,8 @@
 
 #include <VLImgFmt.h>
 
+#include <VLImgFmt.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
