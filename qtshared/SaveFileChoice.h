@@ -22,6 +22,6 @@ struct SaveFileChoice {
 
 // Asks for a file with the save dialog and adds the filter's suffix where the name has none. When a
 // file has that final name, the user is asked whether to replace it (the dialog itself does not ask,
-// as it knows only the name typed); No counts as a cancel.
+// as it knows only the name typed); No, the default, counts as a cancel.
 SaveFileChoice chooseSaveFile(QWidget* parent, const QString& caption, const QString& folder,
                               const QString& filter);

@@ -348,12 +348,11 @@ TEST_F(CorrectionPages, TheTestSheetIsExportedAsItsPictureAndAnExistingFileIsAsk
         file.close();
         prompts.saveAnswer = folder.filePath(QString::fromLatin1(typed));
         prompts.questions.clear();
-        prompts.answerYes = false;
         click("pushButton_exportTestPaper");
         ASSERT_EQ(prompts.questions.size(), 1u) << typed;
         EXPECT_TRUE(prompts.questions[0].text.contains(existing)) << prompts.questions[0].text.toStdString();
         EXPECT_EQ(fileBytes(existing), "the user's picture") << typed;
-        prompts.answerYes = true;
+        prompts.buttonAnswers = {QMessageBox::Yes};
         click("pushButton_exportTestPaper");
         EXPECT_EQ(fileBytes(existing), picture) << typed;
     }

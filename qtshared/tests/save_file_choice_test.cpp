@@ -54,9 +54,9 @@ protected:
     const QString filter = QStringLiteral("文本(*.txt)");
 };
 
+// No is the question's default button, so Enter and Escape keep the file.
 TEST_F(ChoosingASaveFile, ASuffixLeadingToAnExistingFileIsAskedAboutAndNoCancels) {
     prompts.saveAnswer = folder.filePath(QStringLiteral("devlog"));
-    prompts.answerYes = false;
     const SaveFileChoice refused =
         chooseSaveFile(nullptr, QStringLiteral("Log"), QStringLiteral("."), filter);
     EXPECT_TRUE(refused.path.isEmpty());
@@ -64,7 +64,7 @@ TEST_F(ChoosingASaveFile, ASuffixLeadingToAnExistingFileIsAskedAboutAndNoCancels
     EXPECT_TRUE(prompts.questions[0].text.contains(folder.filePath(QStringLiteral("devlog.txt"))))
         << prompts.questions[0].text.toStdString();
 
-    prompts.answerYes = true;
+    prompts.buttonAnswers = {QMessageBox::Yes};
     const SaveFileChoice agreed = chooseSaveFile(nullptr, QStringLiteral("Log"), QStringLiteral("."), filter);
     EXPECT_EQ(agreed.path, folder.filePath(QStringLiteral("devlog.txt")));
     EXPECT_TRUE(agreed.replaces);
@@ -82,7 +82,6 @@ TEST_F(ChoosingASaveFile, AFreeNameOrACancelIsNotAskedAbout) {
     EXPECT_TRUE(prompts.questions.empty());
     // The existing name typed whole is asked about like one reached by the suffix.
     prompts.saveAnswer = folder.filePath(QStringLiteral("devlog.txt"));
-    prompts.answerYes = false;
     EXPECT_TRUE(chooseSaveFile(nullptr, QStringLiteral("Log"), QStringLiteral("."), filter).path.isEmpty());
     EXPECT_EQ(prompts.questions.size(), 1u);
     EXPECT_EQ(plantedBytes(), "the user's notes");

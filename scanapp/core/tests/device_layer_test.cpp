@@ -215,7 +215,6 @@ TEST_F(DeviceLayer, TheDeviceLogTakesTheFiltersSuffixAsksAboutAFileAndTellsAnEmp
     EXPECT_NE(readFileBytes(folder + "devlog.txt").find("jam at page 7"), std::string::npos);
 
     prompts.saveAnswer = folder + "notes";
-    prompts.answerYes = false;
     vlsane_test_clear_journal();
     EXPECT_EQ(device->saveDeviceLog().outcome, Export::Cancelled);
     ASSERT_EQ(prompts.questions.size(), 1u);
@@ -224,7 +223,6 @@ TEST_F(DeviceLayer, TheDeviceLogTakesTheFiltersSuffixAsksAboutAFileAndTellsAnEmp
     EXPECT_EQ(readFileBytes(folder + "notes.txt"), "the user's notes");
     EXPECT_EQ(vlsane::testJournal().find("writeOptionString"), std::string::npos)
         << "nothing asked of the source";
-    prompts.answerYes = true;
 
     ASSERT_EQ(VLTwain_ClearDSDriverLog(device->handle()), 0);
     prompts.saveAnswer = folder + "driver";

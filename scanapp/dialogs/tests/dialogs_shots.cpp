@@ -149,12 +149,13 @@ void runBriefly() {
 // Answers the save dialog with a fixed name; the question before a replacement is a real box.
 class NamedSavePrompts : public FakeUserPrompts {
 public:
-    bool askYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& title,
-                  const QString& text) override {
-        QMessageBox box(icon, title, text, QMessageBox::Yes | QMessageBox::No, parent);
-        box.setDefaultButton(QMessageBox::No);
+    QMessageBox::StandardButton ask(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                    const QString& text, QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton) override {
+        QMessageBox box(icon, title, text, buttons, parent);
+        box.setDefaultButton(defaultButton);
         fitMessageBoxToTitle(box);
-        return box.exec() == QMessageBox::Yes;
+        return QMessageBox::StandardButton(box.exec());
     }
 };
 
