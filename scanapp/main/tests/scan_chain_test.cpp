@@ -106,6 +106,7 @@ protected:
         pages["count"] = pageCount;
         pages["blankPages"] = blankPages;
         device["pages"] = pages;
+        device["deviceLog"] = "jam at page 7\n";
         QJsonObject timing;
         timing["pagesPerMinute"] = 0;
         root["timing"] = timing;
@@ -318,6 +319,29 @@ TEST_F(ScanChain, DeviceLogIsSavedAndOpenedAndACancelDoesNothing) {
     ASSERT_EQ(prompts.openedUrls.size(), 1u);
     EXPECT_EQ(prompts.openedUrls[0], QUrl::fromLocalFile(target));
     EXPECT_TRUE(QFile::exists(target));
+}
+
+// The log written under the filter's suffix is opened; an empty log and a file that cannot be written
+// are told with the file's name, and nothing is opened for them.
+TEST_F(ScanChain, AnEmptyOrUnwritableLogIsToldWithTheFilesName) {
+    window->setSignedIn(true);
+    const QString folder = QDir::tempPath() + "/logs/";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    prompts.saveAnswer = folder + "devlog";
+    window->form()->act_device_log->trigger();
+    ASSERT_EQ(prompts.openedUrls.size(), 1u);
+    EXPECT_EQ(prompts.openedUrls[0], QUrl::fromLocalFile(folder + "devlog.txt"));
+
+    ASSERT_EQ(VLTwain_ClearDSDriverLog(window->currentDevice()->handle()), 0);
+    prompts.saveAnswer = folder + "driver";
+    window->form()->act_driver_log->trigger();
+    prompts.saveAnswer = folder + "missing/devlog";
+    window->form()->act_device_log->trigger();
+    EXPECT_EQ(prompts.openedUrls.size(), 1u);
+    ASSERT_EQ(prompts.shown.size(), 2u);
+    EXPECT_EQ(prompts.shown[0].text,
+              "The device returned an empty log; " + folder + "driver.txt holds nothing.");
+    EXPECT_EQ(prompts.shown[1].text, "The log could not be written to " + folder + "missing/devlog.txt.");
 }
 
 TEST_F(ScanChain, ClosingWithYesRemovesOnlyTheProgramsCachePages) {
