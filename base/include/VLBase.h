@@ -35,7 +35,7 @@ enum {
     VL_FILE_NOT_EXIST = 9,
     VL_LIBRARY_LOAD_FAILED = 10,
     VL_FILE_DATA_ERROR = 11,
-    VL_DISK_FULL = 12, /* no space left on the disk, or the user's quota used up */
+    VL_DISK_FULL = 12,         /* no space left on the disk, or the user's quota used up */
     VL_SERVER_UNREACHABLE = 13 /* a server could not be reached or did not answer within the time limit */
 };
 
