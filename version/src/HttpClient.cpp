@@ -95,8 +95,11 @@ CURLcode performAbortable(CURL* curl, const AbortCheck& abort) {
     return result;
 }
 
-// Failures in which the server gave no answer at all: the user's network or the server is down.
-bool isNoAnswer(CURLcode code) {
+// Whether a failed transfer got no answer at all (no status line arrived): the user's network or
+// the server is down. A server that answered and then misbehaved is not.
+bool isNoAnswer(CURL* curl, CURLcode code) {
+    long status = 0;
+    if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 0) return false;
     switch (code) {
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -121,7 +124,7 @@ JsonAnswer performJsonRequest(CURL* curl, const AbortCheck& abort) {
     CURLcode code = performAbortable(curl, abort);
     if (code != CURLE_OK) {
         logTransferError(code);
-        if (isNoAnswer(code)) answer.result = VL_SERVER_UNREACHABLE;
+        if (isNoAnswer(curl, code)) answer.result = VL_SERVER_UNREACHABLE;
         return answer;
     }
     writeLog(kLogDescription, "str_json=%s", text.c_str());
