@@ -349,9 +349,15 @@ Result SourceBase::userInterface(const Identity& origin, Msg msg, TW_USERINTERFA
     }
     case Msg::EnableDs: {
         if (!inState({DsState::Open}) || anyInstanceEnabled()) return seqError();
+        // The source's interface may start a scan, or be closed, and say so from another thread before
+        // this call returns: from the moment it may show, the state is 5, so that no announcement is lost.
+        if (data.ShowUI != 0) setState(DsState::Enabled);
         const Result result = userInterfaceEnable(origin, data);
         const ReturnCode rc = result.returnCode();
-        if (rc != ReturnCode::Success && rc != ReturnCode::CheckStatus) return result;
+        if (rc != ReturnCode::Success && rc != ReturnCode::CheckStatus) {
+            backToOpen();
+            return result;
+        }
         DsState expected = DsState::Open;
         if (m_state.compare_exchange_strong(expected, DsState::Enabled) && data.ShowUI == 0)
             notifyApplication(Msg::XferReady);
@@ -359,13 +365,20 @@ Result SourceBase::userInterface(const Identity& origin, Msg msg, TW_USERINTERFA
     }
     case Msg::EnableDsUiOnly: {
         if (!inState({DsState::Open})) return seqError();
+        setState(DsState::Enabled); // as for MSG_ENABLEDS with the interface
         const Result result = userInterfaceEnableUiOnly(origin, data);
-        if (result.returnCode() == ReturnCode::Success) setState(DsState::Enabled);
+        if (result.returnCode() != ReturnCode::Success) backToOpen();
         return result;
     }
     default:
         return badProtocol();
     }
+}
+
+// A refused enable leaves state 4; an interface that was never shown has announced nothing.
+void SourceBase::backToOpen() noexcept {
+    DsState expected = DsState::Enabled;
+    m_state.compare_exchange_strong(expected, DsState::Open);
 }
 
 // DG_CONTROL / DAT_XFERGROUP

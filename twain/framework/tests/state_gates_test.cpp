@@ -352,6 +352,40 @@ TEST_F(StateGates, EnableAnnouncesTheTransferWithinTheCallOnlyWithoutInterface) 
     }
 }
 
+// The driver's thread may announce a scan started in the interface, or ask to close it, before the
+// enabling call has returned: the announcement goes out and the state follows it.
+TEST_F(StateGates, InterfaceAnnouncementsDuringTheEnablingCallAreSent) {
+    TW_IDENTITY app = stub::applicationIdentity(1);
+    struct Case {
+        TW_UINT16 msg;
+        const char* operation;
+        Msg announced;
+        TW_UINT16 sentMsg;
+        DsState after;
+    };
+    const Case cases[] = {
+        {MSG_ENABLEDS, "userInterfaceEnable", Msg::XferReady, MSG_XFERREADY, DsState::XferReady},
+        {MSG_ENABLEDSUIONLY, "userInterfaceEnableUiOnly", Msg::CloseDsReq, MSG_CLOSEDSREQ, DsState::Enabled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        StubSource& source = sourceIn(4);
+        dsm().reset();
+        ReturnCode announcement = ReturnCode::Failure;
+        config().act(c.operation, [&](void*) {
+            announcement = source.notifyApplication(c.announced);
+            return kSuccess;
+        });
+        TW_USERINTERFACE ui{1, 0, nullptr};
+        EXPECT_EQ(call(&app, DG_CONTROL, DAT_USERINTERFACE, c.msg, &ui), TWRC_SUCCESS);
+        EXPECT_EQ(announcement, ReturnCode::Success);
+        EXPECT_EQ(source.state(), c.after);
+        const auto sent = dsm().notifications();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].msg, c.sentMsg);
+    }
+}
+
 TEST_F(StateGates, EnableIsRefusedWhileAnotherApplicationsInstanceIsEnabled) {
     TW_IDENTITY first = stub::applicationIdentity(1);
     TW_IDENTITY second = stub::applicationIdentity(2);

@@ -188,6 +188,7 @@ protected:
 private:
     bool inState(std::initializer_list<DsState> allowed) const noexcept;
     DataGroup currentXferGroup(const Identity& origin);
+    void backToOpen() noexcept;
 
     Identity m_sourceIdentity{};
     Identity m_applicationIdentity{};
