@@ -3,6 +3,7 @@
 #pragma once
 
 #include "PageCursor.h"
+#include "core/PageSaver.h"
 #include "core/ScanPageWriter.h"
 #include "ScanState.h"
 #include "UiState.h"
@@ -227,12 +228,13 @@ private:
     void showLoadedImage(vl::ImagePtr image);
     void showPage();
     bool editedPageNeedsSaving() const;
-    // Saves the shown page (in place, or a cache page); true when it was written. automatic: the save
-    // of auto-save, which never asks for a name and leaves a document's page unsaved.
-    bool saveShownPage(bool automatic);
-    // Saves the shown page back into its own file (a cache page with auto-save), else under the name
-    // of the save dialog, to which the list item then moves.
-    bool saveShownPageAs(VLImage image, bool intoOwnFile);
+    // Saves the shown page as the page saver plans it; true when it was written. automatic: the save
+    // of auto-save, which never asks for a name and leaves a document's page unsaved; pageSwitch: the
+    // save before the shown page is left for another.
+    bool saveShownPage(bool automatic, bool pageSwitch = false);
+    // Carries out a plan of the page saver: the save dialog, the wait for recognition, the write and
+    // the report; true when the page was written.
+    bool runSavePlan(VLImage image, SavePlan plan);
     // Waits, with the recognition box, until no worker recognises any of the files any more; false
     // when one still does (nothing may be written to it then).
     bool waitForRecognition(const QStringList& files);
@@ -249,8 +251,9 @@ private:
     // mayReplace: the user agreed to replace an existing target; else the write never replaces one.
     int writeImageAs(VLImage image, const QString& target, bool ocr, const SaveParams& params,
                      bool mayReplace);
+    // The box of a save that succeeded, unless quiet (auto-save is on).
+    void reportSaveSuccess(bool quiet);
     // The critical box and the red status text of a failed save.
-    void reportSaveSuccess();
     void reportSaveFailure(int result, const QString& file);
     void openMoveDialog(bool jump);
     bool deviceOpen() const;
@@ -306,11 +309,7 @@ private:
     // Page state.
     PageCursor cursor_;
     bool sideBarPreview = false;
-    bool savingOnPageSwitch = false;
-    bool saveAsOcr = false;
-    SaveParams saveAsParams;
-    // The document whose page auto-save left unsaved, told once in the status bar.
-    QString documentNoticeFor_;
+    PageSaver saver_;
 
     // Scan state.
     ScanState scan_;

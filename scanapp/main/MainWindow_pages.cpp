@@ -241,10 +241,7 @@ bool MainWindow::leaveEditedPage() {
         save = box.answer == Dialog_SaveMessageBox::Yes || box.answer == Dialog_SaveMessageBox::YesToAll;
     }
     if (!save) return true;
-    savingOnPageSwitch = true;
-    const bool saved = saveShownPage(automatic);
-    savingOnPageSwitch = false;
-    return saved;
+    return saveShownPage(automatic, true);
 }
 
 void MainWindow::keepShownPageCurrent() {
@@ -281,7 +278,7 @@ void MainWindow::on_currItemChanged(int index) {
         cursor_.setIndex(index);
         const QString path = itemPath(index);
         if (path != currentFilePath()) {
-            documentNoticeFor_.clear();
+            saver_.otherFileShown();
             cursor_.openFile(path, filePageCount(path));
             vl::ImagePtr image = loadCurrentPage();
             const bool loaded = image != nullptr;

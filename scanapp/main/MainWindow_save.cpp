@@ -1,6 +1,5 @@
-// Saving the shown page: in place for a file outside the cache folder; a cache page under a name the
-// user chooses, or back into its cache file with auto-save; a copy under another name; the export of
-// listed pages.
+// Carrying out the page saver's plans for the shown page (the save dialog, the wait for recognition, the
+// write through the saving rules, the report) and the export of listed pages.
 #include "MainWindow.h"
 
 #include "core/OcrQueue.h"
@@ -10,7 +9,6 @@
 #include "ui_MainWindow.h"
 
 #include "shared/CachePath.h"
-#include "shared/ConfigAccess.h"
 #include "dialogs/Dialog_Export.h"
 #include "dialogs/Dialog_ExportImageFile.h"
 #include "dialogs/Dialog_SaveAs.h"
@@ -23,85 +21,80 @@ void MainWindow::on_act_save_triggered() {
     saveShownPage(false);
 }
 
-bool MainWindow::saveShownPage(bool automatic) {
+bool MainWindow::saveShownPage(bool automatic, bool pageSwitch) {
     VLImage image = shownImage();
-    if (!image || currentIndex() == -1 || currentPageCount() != 1) return false;
-
-    const QString current = currentFilePath();
-    const bool cachePage = isCachePage(current, getCachePath());
-    int result = 0;
-    if (!cachePage) {
-        if (!waitForRecognition({current})) return false;
-        // A document is never written over with a picture of its page: the page goes to a new file
-        // the user names, and auto-save leaves it unsaved.
-        if (isDocumentFile(current)) {
-            if (!automatic) return saveShownPageAs(image, false);
-            if (documentNoticeFor_ != current) {
-                documentNoticeFor_ = current;
-                setStatus(tr("%1 is a document: the edited page is not saved automatically; save it with "
-                             "Save As")
-                              .arg(current),
-                          true);
-            }
-            return false;
-        }
-        result = saveImageInPlace(image, current);
-        if (result == 0) {
-            if (autoSave && savingOnPageSwitch) thumb_->resetMouseState();
-            thumb_->refreshItemByName(current);
-            cursor_.setModified(false);
-            updateUiState();
-            reportSaveSuccess();
-            return true;
-        }
-        reportSaveFailure(result, current);
-        return false;
+    ShownPage page;
+    page.file = currentFilePath();
+    page.index = currentIndex();
+    page.pageCount = currentPageCount();
+    page.imageShown = image != nullptr;
+    page.saveAsPath = cursor_.saveAsPath();
+    if (!PageSaver::savable(page)) return false;
+    page.cachePage = isCachePage(page.file, getCachePath());
+    if (!page.cachePage) {
+        // A file still being recognised is neither looked at nor written before its worker ended.
+        if (!waitForRecognition({page.file})) return false;
+        page.document = isDocumentFile(page.file);
     }
-    return saveShownPageAs(image, autoSave);
+    return runSavePlan(image, saver_.plan(page, {automatic, autoSave, pageSwitch}));
 }
 
-bool MainWindow::saveShownPageAs(VLImage image, bool intoOwnFile) {
-    QString target = intoOwnFile ? currentFilePath() : cursor_.saveAsPath();
-    bool ocr = intoOwnFile ? false : saveAsOcr;
-    // Auto-save rewrites the page's own cache file; a chosen name is replaced only after a yes.
-    bool mayReplace = intoOwnFile;
-    SaveParams params = saveAsParams;
-    if (!intoOwnFile || cursor_.saveAsPath().isEmpty()) {
-        Dialog_SaveAs dialog(false, this);
-        const int slash = target.lastIndexOf(QLatin1Char('/'));
-        if (!target.isEmpty() && slash > 0) dialog.setDirectory(target.left(slash));
-        if (!intoOwnFile) {
-            if (runDialog(&dialog) != QDialog::Accepted) return false;
-            cursor_.setSaveAsPath(dialog.getSavePath());
-            saveAsOcr = dialog.isOcr();
-            mayReplace = dialog.replacesExisting();
-            target = cursor_.saveAsPath();
-            ocr = saveAsOcr;
-        } else {
-            target = currentFilePath();
+bool MainWindow::runSavePlan(VLImage image, SavePlan plan) {
+    using Kind = SavePlan::Kind;
+    switch (plan.kind) {
+    case Kind::Nothing:
+        return false;
+    case Kind::NotSaved:
+        if (plan.notice)
+            setStatus(tr("%1 is a document: the edited page is not saved automatically; save it with "
+                         "Save As")
+                          .arg(plan.target),
+                      true);
+        return false;
+    case Kind::InPlace: {
+        const int result = saveImageInPlace(image, plan.target);
+        if (result != 0) {
+            reportSaveFailure(result, plan.target);
+            return false;
         }
-        params.jpegQuality = dialog.getJpegQuality();
-        params.tiffCompBW = dialog.getTiffCompBW();
-        params.tiffCompClr = dialog.getTiffCompClr();
-        params.tiffQuality = dialog.getTiffQuality();
-        saveAsParams = params;
+        if (plan.resetMouseState) thumb_->resetMouseState();
+        thumb_->refreshItemByName(plan.target);
+        cursor_.setModified(false);
+        updateUiState();
+        reportSaveSuccess(plan.quiet);
+        return true;
     }
-    if (autoSave && savingOnPageSwitch) thumb_->resetMouseState();
-    if (!intoOwnFile && refuseListedTarget(target)) return false;
-    if (!waitForRecognition({target})) return false;
-    const int result = writeImageAs(image, target, ocr, params, mayReplace);
+    case Kind::OwnFile:
+    case Kind::ChosenName:
+    case Kind::Copy:
+        break;
+    }
+
+    if (plan.asksName) {
+        Dialog_SaveAs dialog(plan.kind == Kind::Copy, this);
+        if (!plan.dialogFolder.isEmpty()) dialog.setDirectory(plan.dialogFolder);
+        if (runDialog(&dialog) != QDialog::Accepted) return false;
+        saver_.nameChosen(&plan, dialog.getSavePath(), dialog.isOcr(), dialog.replacesExisting());
+        if (plan.kind == Kind::ChosenName) cursor_.setSaveAsPath(plan.target);
+    }
+    if (plan.resetMouseState) thumb_->resetMouseState();
+    if (plan.refusesListed && refuseListedTarget(plan.target)) return false;
+    if (!waitForRecognition({plan.target})) return false;
+    const int result = writeImageAs(image, plan.target, plan.ocr, plan.params, plan.mayReplace);
     if (result != 0) {
-        reportSaveFailure(result, target);
+        reportSaveFailure(result, plan.target);
         return false;
     }
-    if (!intoOwnFile)
-        thumb_->renameItem(currentIndex(), target);
-    else
-        thumb_->refreshItem(currentIndex());
-    cursor_.renameFile(target);
-    cursor_.setModified(false);
-    updateUiState();
-    reportSaveSuccess();
+    if (plan.kind != Kind::Copy) {
+        if (plan.kind == Kind::ChosenName)
+            thumb_->renameItem(currentIndex(), plan.target);
+        else
+            thumb_->refreshItem(currentIndex());
+        cursor_.renameFile(plan.target);
+        cursor_.setModified(false);
+        updateUiState();
+    }
+    reportSaveSuccess(plan.quiet);
     return true;
 }
 
@@ -128,20 +121,7 @@ bool MainWindow::waitForRecognition(const QStringList& files) {
 void MainWindow::on_act_saveAs_triggered() {
     // Any shown page may be copied, a page of a multi-page file too; the list is left as it is.
     VLImage image = shownImage();
-    if (!image) return;
-    Dialog_SaveAs dialog(true, this);
-    if (runDialog(&dialog) != QDialog::Accepted) return;
-    const QString target = dialog.getSavePath();
-    if (refuseListedTarget(target)) return;
-    const SaveParams params{dialog.getJpegQuality(), dialog.getTiffCompBW(), dialog.getTiffCompClr(),
-                            dialog.getTiffQuality()};
-    if (!waitForRecognition({target})) return;
-    const int result = writeImageAs(image, target, dialog.isOcr(), params, dialog.replacesExisting());
-    if (result != 0) {
-        reportSaveFailure(result, target);
-        return;
-    }
-    reportSaveSuccess();
+    if (image) runSavePlan(image, PageSaver::copyPlan(autoSave));
 }
 
 void MainWindow::on_act_Export_triggered() {
@@ -192,9 +172,8 @@ int MainWindow::writeImageAs(VLImage image, const QString& target, bool ocr, con
     });
 }
 
-// Auto-save saves without a word.
-void MainWindow::reportSaveSuccess() {
-    if (!autoSave) userPrompts().inform(this, QMessageBox::Information, tr("tips"), tr("save succeed"));
+void MainWindow::reportSaveSuccess(bool quiet) {
+    if (!quiet) userPrompts().inform(this, QMessageBox::Information, tr("tips"), tr("save succeed"));
 }
 
 void MainWindow::reportSaveFailure(int result, const QString& file) {
