@@ -6,6 +6,8 @@
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
 
+#include "core/PageSaver.h"
+
 #include "dialogs/Dialog_Export.h"
 #include "dialogs/Dialog_ExportImageFile.h"
 #include "dialogs/Dialog_SaveAs.h"
@@ -443,6 +445,35 @@ TEST_F(WindowOutput, ExportWithNothingSelectedAsksForASelectionFirst) {
     EXPECT_FALSE(asked);
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text, "Please select at least one picture before export");
+}
+
+// The window plans an own-file save without building the save dialog: the parameters are those the
+// dialog's getters give for the same stored settings.
+TEST_F(ConfigTest, SavePlansTakeTheParametersTheSaveDialogGives) {
+    const char* stored[] = {
+        "",
+        "[saveParam]\r\njpegQuality=95\r\ntiffCompBW=2\r\ntiffCompClr=2\r\ntiffQuality=60\r\n",
+        "[saveParam]\r\ntiffCompClr=0\r\n",
+        "[saveParam]\njpegQuality=abc\ntiffQuality=7\n",
+    };
+    for (const char* bytes : stored) {
+        SCOPED_TRACE(bytes);
+        writeConfigBytes(bytes);
+        Dialog_SaveAs dialog(false);
+        const std::vector<int> fromDialog{dialog.getJpegQuality(), dialog.getTiffCompBW(),
+                                          dialog.getTiffCompClr(), dialog.getTiffQuality()};
+        ShownPage page;
+        page.file = QStringLiteral("/cache/p1.jpg");
+        page.index = 0;
+        page.pageCount = 1;
+        page.imageShown = true;
+        page.cachePage = true;
+        PageSaver saver;
+        const SaveParams planned = saver.plan(page, {true, true, false}).params;
+        EXPECT_EQ((std::vector<int>{planned.jpegQuality, planned.tiffCompBW, planned.tiffCompClr,
+                                    planned.tiffQuality}),
+                  fromDialog);
+    }
 }
 
 } // namespace
