@@ -449,7 +449,9 @@ TEST_F(WindowOutput, ExportWithNothingSelectedAsksForASelectionFirst) {
 
 // The window plans an own-file save without building the save dialog: the parameters are those the
 // dialog's getters give for the same stored settings.
-TEST_F(ConfigTest, SavePlansTakeTheParametersTheSaveDialogGives) {
+class SavePlanParams : public ConfigTest {};
+
+TEST_F(SavePlanParams, AreThoseTheSaveDialogGives) {
     const char* stored[] = {
         "",
         "[saveParam]\r\njpegQuality=95\r\ntiffCompBW=2\r\ntiffCompClr=2\r\ntiffQuality=60\r\n",
