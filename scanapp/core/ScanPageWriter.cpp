@@ -68,7 +68,7 @@ void ScanPageWriter::writePage(VLImage image) {
 OrderedWriterPool::Outcome ScanPageWriter::writeCopy(VLImage copy) {
     OrderedWriterPool::Outcome outcome;
     outcome.result = mode_.load() == ScanMode::Cache ? cachePages_.write(copy, &outcome.written)
-                                               : batchFiles_.write(copy, &outcome.written);
+                                                     : batchFiles_.write(copy, &outcome.written);
     return outcome;
 }
 

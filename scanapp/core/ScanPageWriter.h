@@ -72,7 +72,7 @@ public:
     // other copies of the program, so these are the only pages a copy may remove as its own.
     QStringList cachePagesWritten() const;
 
-    // The main window counts the pages it has listed; the count appears in the debug log lines.
+    // The pages the window has listed (counted by the scan session); for the debug log lines.
     void noteListed() { listedCount_.fetch_add(1, std::memory_order_relaxed); }
     int listedCount() const { return listedCount_.load(std::memory_order_relaxed); }
 

@@ -66,7 +66,12 @@ struct ModeRow {
 
 TEST(ScanSessionTable, EveryScanCommandSetsItsModeOnceAndListsItsPagesInPlace) {
     const ModeRow rows[] = {
-        {"nothing started: appended", [](ScanSession&, const QString&) {}, 2, ScanMode::None, false, {-1, -1}},
+        {"nothing started: appended",
+         [](ScanSession&, const QString&) {},
+         2,
+         ScanMode::None,
+         false,
+         {-1, -1}},
         {"cache scan",
          [](ScanSession& s, const QString& f) { s.startCacheScan(f, false); },
          2,
@@ -224,8 +229,8 @@ TEST_F(SessionRoad, TheEndOfEachScanAnswersItsLostPagesAndHowToContinue) {
          [](ScanSession& s, const QString& f) { s.startCacheScan(f + "worker.sh/", false); }, 2, false, 0, 0,
          2, false},
         {"pages before any scan", [](ScanSession&, const QString&) {}, 1, false, 0, 0, 1, false},
-        {"batch scan", [](ScanSession& s, const QString& f) { s.startBatchScan(batchInto(f + "Batch/")); },
-         2, false, 2, 2, 0, false},
+        {"batch scan", [](ScanSession& s, const QString& f) { s.startBatchScan(batchInto(f + "Batch/")); }, 2,
+         false, 2, 2, 0, false},
         {"recognising batch",
          [](ScanSession& s, const QString& f) {
              AquireIntoParam param = batchInto(f + "Ocr/");
@@ -249,7 +254,8 @@ TEST_F(SessionRoad, TheEndOfEachScanAnswersItsLostPagesAndHowToContinue) {
         session.setScanning(true);
         EXPECT_EQ(session.startRecognition(), row.recognises) << row.name;
         transfer(row.pages);
-        ASSERT_TRUE(waitUntil([&] { return static_cast<int>(listed.size()) == row.listedInScan; })) << row.name;
+        ASSERT_TRUE(waitUntil([&] { return static_cast<int>(listed.size()) == row.listedInScan; }))
+            << row.name;
 
         session.setScanning(false);
         bool waited = false;
