@@ -1,6 +1,6 @@
 // One open source of the maker: scanning, the settings interface, device information and service
 // capabilities. The library's callbacks arrive on the source's transfer thread and leave as signals;
-// the main window connects newImage directly (the page is written while the image is lent) and the
+// the scan session wires newImage directly (the page is written while the image is lent) and the
 // two events queued. Deleting a DeviceUser closes the source and joins its transfer thread, also
 // while it is enabled; the owner disconnects the signals first.
 #pragma once

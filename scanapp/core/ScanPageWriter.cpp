@@ -35,7 +35,7 @@ void ScanPageWriter::startCacheScan(const QString& cacheFolder) {
     waitUntilWritten();
     cachePages_.start(cacheFolder);
     pool_.setOneAtATime(false);
-    mode_ = CacheScan;
+    mode_ = ScanMode::Cache;
 }
 
 void ScanPageWriter::startBatchScan(const AquireIntoParam& param, const QDate& today) {
@@ -44,11 +44,7 @@ void ScanPageWriter::startBatchScan(const AquireIntoParam& param, const QDate& t
     pagesReceived_ = 0;
     batchFiles_.start(param, today);
     pool_.setOneAtATime(true);
-    mode_ = BatchScan;
-}
-
-ScanPageWriter::Mode ScanPageWriter::mode() const {
-    return mode_.load();
+    mode_ = ScanMode::Batch;
 }
 
 AquireIntoParam ScanPageWriter::batchParam() const {
@@ -56,13 +52,13 @@ AquireIntoParam ScanPageWriter::batchParam() const {
 }
 
 bool ScanPageWriter::writesOcrFiles() const {
-    return mode_.load() == BatchScan && batchFiles_.writesOcrFiles();
+    return mode_.load() == ScanMode::Batch && batchFiles_.writesOcrFiles();
 }
 
 void ScanPageWriter::writePage(VLImage image) {
-    const Mode mode = mode_.load();
-    if (mode == NoScan) return lostPages_.add(VL_FAILURE, QStringLiteral("(no scan started)"));
-    if (mode == BatchScan && !isBatchPageWritten(batchEvenOdd_.load(), ++pagesReceived_))
+    const ScanMode mode = mode_.load();
+    if (mode == ScanMode::None) return lostPages_.add(VL_FAILURE, QStringLiteral("(no scan started)"));
+    if (mode == ScanMode::Batch && !isBatchPageWritten(batchEvenOdd_.load(), ++pagesReceived_))
         return; // the other parity
     if (pool_.submit(image) != VL_OK)
         lostPages_.add(VL_OUT_OF_MEMORY, QStringLiteral("(no memory for the page)"));
@@ -71,8 +67,8 @@ void ScanPageWriter::writePage(VLImage image) {
 // On a writer thread, with the pool's copy of the page.
 OrderedWriterPool::Outcome ScanPageWriter::writeCopy(VLImage copy) {
     OrderedWriterPool::Outcome outcome;
-    outcome.result = mode_.load() == CacheScan ? cachePages_.write(copy, &outcome.written)
-                                               : batchFiles_.write(copy, &outcome.written);
+    outcome.result = mode_.load() == ScanMode::Cache ? cachePages_.write(copy, &outcome.written)
+                                                     : batchFiles_.write(copy, &outcome.written);
     return outcome;
 }
 

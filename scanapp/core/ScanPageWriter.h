@@ -28,11 +28,13 @@
 
 #include <atomic>
 
+// The kind of the running scan: the one scan mode of the application, set by the scan session's
+// start of a scan and read by the writer's threads.
+enum class ScanMode { None, Cache, Batch };
+
 class ScanPageWriter : public QObject {
     Q_OBJECT
 public:
-    enum Mode { NoScan = 0, CacheScan = 1, BatchScan = 2 };
-
     explicit ScanPageWriter(QObject* parent = nullptr);
     // Writes the pages still queued, then closes a multi-page file still open (its pages are kept;
     // nothing is announced after the queue).
@@ -55,7 +57,7 @@ public:
     // GUI thread, after the scan's last page: closes an open multi-page file and announces it.
     void finishScan();
 
-    Mode mode() const;
+    ScanMode mode() const { return mode_.load(); }
     // The batch parameters as the scan left them (folder with its date, index advanced).
     AquireIntoParam batchParam() const;
     // Whether the running batch writes text-recognition files (TIFF data to hand to VLOCR).
@@ -70,7 +72,7 @@ public:
     // other copies of the program, so these are the only pages a copy may remove as its own.
     QStringList cachePagesWritten() const;
 
-    // The main window counts the pages it has listed; the count appears in the debug log lines.
+    // The pages the window has listed (counted by the scan session); for the debug log lines.
     void noteListed() { listedCount_.fetch_add(1, std::memory_order_relaxed); }
     int listedCount() const { return listedCount_.load(std::memory_order_relaxed); }
 
@@ -84,7 +86,7 @@ private:
     LostPages lostPages_;
     CachePageSink cachePages_{lostPages_};
     BatchFileSink batchFiles_{lostPages_};
-    std::atomic<Mode> mode_{NoScan}; // changed on the GUI thread while no page is written
+    std::atomic<ScanMode> mode_{ScanMode::None}; // changed on the GUI thread while no page is written
     std::atomic<int> batchEvenOdd_{0};
     std::atomic<int> pagesReceived_{0}; // pages of the batch scan handed in, either parity
     std::atomic<int> listedCount_{0};

@@ -3,7 +3,6 @@
 
 #include "core/DeviceUser.h"
 #include "core/DeviceUserMgr.h"
-#include "core/OcrQueue.h"
 #include "core/OldLogs.h"
 #include "core/SaveRules.h"
 #include "VLLineEdit.h"
@@ -163,9 +162,8 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
     createSideBarButton();
     connectImageOps();
 
-    connect(&writer_, &ScanPageWriter::pageWritten, this, &MainWindow::post_new_image);
+    connectScanSession();
     connect(this, &MainWindow::post_new_image, this, &MainWindow::on_post_new_image);
-    useOcrWorker(OcrQueue::defaultWorkerProgram());
 
     bridge = std::make_unique<VLWindowBridge>(this);
     deviceMgr = std::make_unique<DeviceUserMgr>(password, this, bridge->window());
@@ -423,7 +421,7 @@ void MainWindow::removeOwnCachePages(const QString& cacheFolder) {
     // Only the pages this window's scans wrote: another running copy may share the folder, and
     // pages an earlier run left are not ours to judge (Clear Cache empties the folder on request).
     QStringList folders{cacheFolder};
-    for (const QString& page : writer_.cachePagesWritten()) {
+    for (const QString& page : session_.cachePagesWritten()) {
         QFile::remove(page);
         const QString folder = QFileInfo(page).absolutePath();
         if (!folders.contains(folder)) folders << folder;

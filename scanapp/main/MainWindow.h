@@ -4,9 +4,8 @@
 
 #include "PageCursor.h"
 #include "core/PageSaver.h"
-#include "core/ScanPageWriter.h"
-#include "ScanState.h"
 #include "UiState.h"
+#include "core/ScanSession.h"
 
 #include "shared/AquireIntoParam.h"
 #include "views/FullScreenHost.h"
@@ -26,7 +25,6 @@
 
 class DeviceUser;
 class DeviceUserMgr;
-class OcrQueue;
 class QAction;
 class QComboBox;
 class QDialog;
@@ -81,7 +79,7 @@ public:
     VLImage shownImage() const;
     // Called by the full-screen viewer when it ends: the window shows again, the viewer goes.
     void exitFullScreen() override;
-    bool isScanning() const { return scan_.isScanning(); }
+    bool isScanning() const { return session_.isScanning(); }
     int currentIndex() const { return cursor_.index(); }
     int currentPage() const { return cursor_.page(); }
     int currentPageCount() const { return cursor_.pageCount(); }
@@ -92,7 +90,6 @@ public:
     QString adminPassword() const { return password; }
     DeviceUser* currentDevice() const { return device.get(); }
     VersionDll* versionBinding() const { return version.get(); }
-    ScanPageWriter& pageWriter() { return writer_; }
     // The text-recognition worker to start (VLOCR beside the program unless replaced).
     void useOcrWorker(const QString& program);
 
@@ -279,6 +276,9 @@ private:
     // The status text of a scan the device refused, naming the reason it gave.
     static QString scanRefusalText(int result);
     void startBatch(const AquireIntoParam& param);
+    // Gives the scan session the window's side of the road: the device's events and written files
+    // reach the slots below; recognition that failed is told in the status bar.
+    void connectScanSession();
     // Exports the driver's log (true) or the device's and tells how that went.
     void showLog(bool driverLog);
     void removeOwnCachePages(const QString& cacheFolder);
@@ -311,18 +311,17 @@ private:
     bool sideBarPreview = false;
     PageSaver saver_;
 
-    // Scan state.
-    ScanState scan_;
-    ScanPageWriter writer_;
+    // The scan: its state, page writer, recognition queue and device wiring (destroyed after the
+    // device that feeds it).
+    ScanSession session_;
 
     // What the window owns beyond its child widgets, in the order of construction and destroyed in
-    // reverse: the form, the version binding (the crash handler's, cleared first), the recognition
-    // queue, the native window for the TWAIN client, the device layer on it and the open device (the
-    // device stops before the writer and the queue it feeds), then what comes and goes: the waiting
-    // box of a recognising scan and the full-screen viewer.
+    // reverse: the form, the version binding (the crash handler's, cleared first), the native window
+    // for the TWAIN client, the device layer on it and the open device (the device stops before the
+    // scan session it feeds), then what comes and goes: the waiting box of a recognising scan and the
+    // full-screen viewer.
     std::unique_ptr<Ui::MainWindow> ui;
     std::unique_ptr<VersionDll> version;
-    std::unique_ptr<OcrQueue> ocrQueue_;
     std::unique_ptr<VLWindowBridge> bridge;
     std::unique_ptr<DeviceUserMgr> deviceMgr;
     std::unique_ptr<DeviceUser> device;

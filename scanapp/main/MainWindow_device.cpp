@@ -47,15 +47,7 @@ void MainWindow::attachDevice(DeviceUser* opened) {
     device.reset(opened);
     if (!device) return;
     setStatus(tr("Device %1 is open").arg(device->getDeviceName()));
-    connect(device.get(), &DeviceUser::newImage, this, &MainWindow::on_newImage, Qt::DirectConnection);
-    // On the transfer thread, before the end of the scan is queued: every page of the scan is
-    // written and its file listed first.
-    connect(device.get(), &DeviceUser::scanFinishEvent, &writer_, &ScanPageWriter::waitUntilWritten,
-            Qt::DirectConnection);
-    connect(device.get(), &DeviceUser::scanWorkingEvent, this, &MainWindow::on_scanWorkingEvent,
-            Qt::QueuedConnection);
-    connect(device.get(), &DeviceUser::scanFinishEvent, this, &MainWindow::on_scanFinishEvent,
-            Qt::QueuedConnection);
+    session_.connectDevice(device.get());
 }
 
 void MainWindow::detachDevice() {

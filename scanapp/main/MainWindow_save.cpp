@@ -101,7 +101,7 @@ bool MainWindow::runSavePlan(VLImage image, SavePlan plan) {
 bool MainWindow::waitForRecognition(const QStringList& files) {
     auto busy = [this, files] {
         for (const QString& file : files)
-            if (ocrQueue_->isRecognising(file)) return true;
+            if (session_.recognition().isRecognising(file)) return true;
         return false;
     };
     if (!busy()) return true;
@@ -109,7 +109,7 @@ bool MainWindow::waitForRecognition(const QStringList& files) {
     // before the connection is made is seen by the check after it.
     Dialog_WaitingOcr waiting(this);
     connect(
-        ocrQueue_.get(), &OcrQueue::fileRecognitionEnded, &waiting,
+        &session_.recognition(), &OcrQueue::fileRecognitionEnded, &waiting,
         [&waiting, busy] {
             if (!busy()) emit waiting.ocrFinish();
         },

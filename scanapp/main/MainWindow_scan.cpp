@@ -1,13 +1,13 @@
-// The scan commands of the main window and its side of the scanning road: checks before a scan, the
-// page writer on the transfer thread, listing the written files, text recognition of batch scans and
-// the end of a scan.
+// The scan commands of the main window and its side of the scanning road: the checks and questions
+// before a scan, listing the written files, the recognition waiting box and the end of a scan's
+// texts and question. The road itself is the scan session's.
 #include "MainWindow.h"
 
 #include "core/DeviceUser.h"
 #include "Dialog_WaitingOcr.h"
 #include "core/OcrQueue.h"
 #include "core/SaveRules.h"
-#include "ScanState.h"
+#include "core/ScanState.h"
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
 
@@ -26,14 +26,21 @@
 #include <QDebug>
 #include <QDialog>
 
-void MainWindow::useOcrWorker(const QString& program) {
-    if (isScanning()) return;
-    ocrQueue_.reset();
-    ocrQueue_ = std::make_unique<OcrQueue>(program, 0, this);
+void MainWindow::connectScanSession() {
+    ScanSession::Handlers handlers;
+    handlers.newImage = [this](void* image) { on_newImage(image); };
+    handlers.scanWorking = [this] { on_scanWorkingEvent(); };
+    handlers.scanFinished = [this] { on_scanFinishEvent(); };
+    handlers.pageWritten = [this](const QString& file) { emit post_new_image(file); };
+    session_.connectWindow(this, std::move(handlers));
     // Workers end after the scan's own end; files they could not recognise are named then.
-    connect(ocrQueue_.get(), &OcrQueue::recognitionFinished, this, [this](int failedFiles, int) {
+    connect(&session_, &ScanSession::recognitionFinished, this, [this](int failedFiles, int) {
         if (failedFiles > 0) setStatus(OcrQueue::failedFilesText(failedFiles), true);
     });
+}
+
+void MainWindow::useOcrWorker(const QString& program) {
+    session_.useOcrWorker(program);
 }
 
 bool MainWindow::checkFolderWritable(int type, const QString& folder) {
@@ -99,8 +106,7 @@ void MainWindow::on_act_acquire_triggered() {
     if (!checkFolderWritable(1, cache) || !checkDiskSpace(cache) || isScanning()) return;
     if (itemCount() > 0 && askClearBeforeScan() == 0) return;
     if (!saveIfModified()) return;
-    scan_.startCacheScan(false);
-    writer_.startCacheScan(cache);
+    session_.startCacheScan(cache, false);
     enableDevice(false);
 }
 
@@ -109,8 +115,7 @@ void MainWindow::on_act_acquireSingle_triggered() {
     if (!checkFolderWritable(1, cache) || isScanning()) return;
     if (itemCount() > 0 && askClearBeforeScan() == 0) return;
     if (!saveIfModified()) return;
-    scan_.startCacheScan(true);
-    writer_.startCacheScan(cache);
+    session_.startCacheScan(cache, true);
     enableDevice(true);
 }
 
@@ -119,15 +124,13 @@ void MainWindow::on_act_insertFromScanner_triggered() {
     if (!checkFolderWritable(1, cache) || isScanning()) return;
     Dialog_InsertIndex dialog(this);
     if (runDialog(&dialog) != QDialog::Accepted || !saveIfModified()) return;
-    scan_.startCacheScan(false, insertionPosition(dialog.id, currentIndex(), itemCount()));
-    writer_.startCacheScan(cache);
+    session_.startCacheScan(cache, false, insertionPosition(dialog.id, currentIndex(), itemCount()));
     enableDevice(false);
 }
 
 void MainWindow::startBatch(const AquireIntoParam& param) {
     if (!saveIfModified()) return;
-    scan_.startBatchScan();
-    writer_.startBatchScan(param);
+    session_.startBatchScan(param);
     enableDevice(false);
 }
 
@@ -154,21 +157,21 @@ void MainWindow::on_AcquireInto2() {
 }
 
 void MainWindow::on_newImage(void* image) {
-    qDebug("on_newImage start, m_currScanCount=%d", writer_.listedCount());
+    qDebug("on_newImage start, m_currScanCount=%d", session_.listedCount());
     uint64_t start = 0, end = 0;
     VLBase_GetTickCount(&start);
-    writer_.writePage(static_cast<VLImage>(image));
+    session_.writePage(static_cast<VLImage>(image));
     VLBase_GetTickCount(&end);
     double seconds = 0;
     VLBase_GetIntervalSeconds(start, end, &seconds);
-    qDebug("on_newImage end, m_currScanCount=%d, seconds=%f", writer_.listedCount(), seconds);
+    qDebug("on_newImage end, m_currScanCount=%d, seconds=%f", session_.listedCount(), seconds);
 }
 
 void MainWindow::on_post_new_image(const QString& file) {
-    qDebug("on_post_new_image start, m_currScanCount=%d", writer_.listedCount());
+    qDebug("on_post_new_image start, m_currScanCount=%d", session_.listedCount());
     uint64_t start = 0, end = 0;
     VLBase_GetTickCount(&start);
-    const int position = scan_.takePagePosition();
+    const int position = session_.takePagePosition();
     if (position != -1) {
         thumb_->insertItem(file, position, false);
     } else {
@@ -177,41 +180,33 @@ void MainWindow::on_post_new_image(const QString& file) {
     VLBase_GetTickCount(&end);
     double seconds = 0;
     VLBase_GetIntervalSeconds(start, end, &seconds);
-    qDebug("on_post_new_image end, m_currScanCount=%d, seconds=%f", writer_.listedCount(), seconds);
-    writer_.noteListed();
-    ocrQueue_->post(file);
+    qDebug("on_post_new_image end, m_currScanCount=%d, seconds=%f", session_.listedCount(), seconds);
+    session_.pageListed(file);
 }
 
 void MainWindow::on_scanWorkingEvent() {
-    scan_.setScanning(true);
+    session_.setScanning(true);
     updateUiState();
-    if (scan_.mode() == ScanState::BatchScan && writer_.writesOcrFiles() && ocrQueue_->start()) {
+    if (session_.startRecognition()) {
         auto waiting = std::make_unique<Dialog_WaitingOcr>(this);
-        connect(ocrQueue_.get(), &OcrQueue::finished, waiting.get(), &Dialog_WaitingOcr::ocrFinish,
+        connect(&session_.recognition(), &OcrQueue::finished, waiting.get(), &Dialog_WaitingOcr::ocrFinish,
                 Qt::QueuedConnection);
         waitingDialog_ = std::move(waiting);
     }
 }
 
 void MainWindow::on_scanFinishEvent() {
-    scan_.setScanning(false);
+    session_.setScanning(false);
     updateUiState();
-    writer_.finishScan();
-    if (ocrQueue_->isRunning()) {
-        ocrQueue_->finish();
+    const ScanSession::Ending ending = session_.finishScan([this] {
         if (waitingDialog_) runDialog(waitingDialog_.get());
-        ocrQueue_->wait();
-    }
+    });
     waitingDialog_.reset();
-
-    int lastError = 0;
-    const int lost = writer_.takeLostPages(&lastError);
-    const QString lostText = ScanPageWriter::lostPagesText(lost, lastError);
-    if (!lostText.isEmpty()) setStatus(lostText, true);
+    if (!ending.lostPagesText.isEmpty()) setStatus(ending.lostPagesText, true);
 
     if (userPrompts().askYesNo(this, QMessageBox::Information, tr("Prompt"),
                                tr("This scan is complete. Do you want to continue scanning?")))
-        enableDevice(scan_.isSingleScan());
+        enableDevice(ending.single);
 }
 
 void MainWindow::on_reloadAcquireIntoCfg() {

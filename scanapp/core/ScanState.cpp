@@ -1,7 +1,7 @@
 #include "ScanState.h"
 
 #include "shared/InsertPosition.h"
-#include "core/SaveRules.h"
+#include "SaveRules.h"
 
 #include <VLBase.h>
 
@@ -40,18 +40,16 @@ ScanRefusal checkScanDiskSpace(const QString& folder, int64_t minFreeKiB) {
 }
 
 void ScanState::startCacheScan(bool single, int insertAt) {
-    mode_ = CacheScan;
     single_ = single;
     insertAt_ = insertAt;
 }
 
 void ScanState::startBatchScan() {
-    mode_ = BatchScan;
     single_ = false;
     insertAt_ = -1;
 }
 
 int ScanState::takePagePosition() {
-    if (mode_ != CacheScan || insertAt_ == -1) return -1;
+    if (insertAt_ == -1) return -1; // a batch scan starts with -1
     return insertAt_++;
 }

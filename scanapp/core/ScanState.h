@@ -1,6 +1,6 @@
-// The main window's scan state without widgets: the kind of the running scan, whether it is a single
-// scan, where its pages go in the page list, and the checks of the target folder before a scan, which
-// answer a reason for the window to show.
+// The state of a scan beside its kind (which the page writer holds, see ScanSession): whether it is
+// running, whether it is a single scan and where its pages go in the page list; and the checks of the
+// target folder before a scan, which answer a reason for the window to show.
 #pragma once
 
 #include <QString>
@@ -27,8 +27,6 @@ ScanRefusal checkScanDiskSpace(const QString& folder, int64_t minFreeKiB = kScan
 
 class ScanState {
 public:
-    enum Mode { NoScan, CacheScan, BatchScan };
-
     // A scan into the cache folder whose pages are listed from insertAt on (-1: appended), or a batch
     // scan into files, whose pages are appended. Neither sets the scan running: the device says so.
     void startCacheScan(bool single, int insertAt = -1);
@@ -37,8 +35,6 @@ public:
     void setScanning(bool scanning) { scanning_ = scanning; }
     bool isScanning() const { return scanning_; }
     bool isSingleScan() const { return single_; }
-    Mode mode() const { return mode_; }
-    int insertPosition() const { return insertAt_; }
 
     // The list index for the next page of the scan, or -1 to append; an insertion moves on by one.
     int takePagePosition();
@@ -46,6 +42,5 @@ public:
 private:
     bool scanning_ = false;
     bool single_ = false;
-    Mode mode_ = NoScan;
     int insertAt_ = -1;
 };

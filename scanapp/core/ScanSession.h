@@ -1,0 +1,109 @@
+// One scan of the main window from its command to its end, without widgets: the scan state (single
+// scan, insertion place, running or not), the page writer, which holds the scan's kind (ScanMode, set
+// once by each start here), the text-recognition hand-over and the wiring of the open device to them.
+// The session shows nothing: the window asks it and shows what it answers.
+//
+// Threads: the device's pages arrive on the transfer thread, where writePage() hands them to the
+// writer; everything else runs on the GUI thread. The wiring keeps the writer's contract: the
+// device's end of a scan runs waitUntilWritten() directly on the transfer thread before the queued
+// end reaches the window, so every file of the scan is listed first.
+#pragma once
+
+#include "OcrQueue.h"
+#include "ScanPageWriter.h"
+#include "ScanState.h"
+
+#include "shared/AquireIntoParam.h"
+
+#include "VLBase.h"
+
+#include <QDate>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class DeviceUser;
+
+class ScanSession : public QObject {
+    Q_OBJECT
+public:
+    // What the window does at the road's events, each called on the thread named.
+    struct Handlers {
+        std::function<void(void*)> newImage;             // transfer thread, while the page is lent
+        std::function<void()> scanWorking;               // GUI thread (queued): transfers start
+        std::function<void()> scanFinished;              // GUI thread (queued), every file announced
+        std::function<void(const QString&)> pageWritten; // GUI thread: queued from a writer thread,
+                                                         // at once when finishScan() closes a file
+    };
+
+    // What the end of a scan leaves to show.
+    struct Ending {
+        QString lostPagesText; // the red status text of lost pages; empty when none was lost
+        bool single = false;   // "continue scanning" enables a single scan again
+    };
+
+    // The recognition worker is VLOCR beside the program until useOcrWorker() names another.
+    explicit ScanSession(QObject* parent = nullptr);
+    ~ScanSession() override;
+
+    // Once, before any device: the window's handlers, with the object they belong to (disconnecting
+    // a device from that object drops its wiring).
+    void connectWindow(QObject* context, Handlers handlers);
+    // Wires an opened device: newImage directly, then scanFinishEvent directly to the writer's wait,
+    // then scanWorkingEvent and scanFinishEvent queued.
+    void connectDevice(DeviceUser* device);
+
+    // Scan commands (GUI thread, no scan running). A scan into the cache folder whose pages are
+    // listed from insertAt on (-1: appended); a batch scan into files, appended. Neither sets the
+    // scan running: the device says so.
+    void startCacheScan(const QString& cacheFolder, bool single, int insertAt = -1);
+    void startBatchScan(const AquireIntoParam& param, const QDate& today = QDate::currentDate());
+
+    ScanMode mode() const { return writer_.mode(); }
+    bool isScanning() const { return state_.isScanning(); }
+    bool isSingleScan() const { return state_.isSingleScan(); }
+    // The batch parameters as the scan left them (folder with its date, index advanced).
+    AquireIntoParam batchParam() const { return writer_.batchParam(); }
+
+    // Transfer thread: queues a copy of the page for writing (the image stays the caller's).
+    void writePage(VLImage image) { writer_.writePage(image); }
+    // Pages listed so far, for the debug log.
+    int listedCount() const { return writer_.listedCount(); }
+
+    // The device's start of transfers (true) and end (false).
+    void setScanning(bool scanning) { state_.setScanning(scanning); }
+    // For a batch that writes text-recognition files, starts the hand-over; true when it runs, and
+    // the window then waits for recognition() to finish at the end of the scan.
+    bool startRecognition();
+    // The list index for the next written file, or -1 to append.
+    int takePagePosition() { return state_.takePagePosition(); }
+    // The file is listed: counted and handed to a running recognition.
+    void pageListed(const QString& file);
+    // After the device's end: closes an open multi-page file (announced at once), then, when
+    // recognition runs, ends its hand-over, calls whileHandingOver (the window's waiting box, closed
+    // by recognition()'s finished()) and waits for the hand-over's thread.
+    Ending finishScan(const std::function<void()>& whileHandingOver);
+
+    // Another recognition worker program; refused (false) while a scan runs.
+    bool useOcrWorker(const QString& program);
+    OcrQueue& recognition() { return *ocr_; }
+    const OcrQueue& recognition() const { return *ocr_; }
+
+    // Every cache page this session's scans have written, oldest first.
+    QStringList cachePagesWritten() const { return writer_.cachePagesWritten(); }
+
+signals:
+    // Of a batch's files, failedFiles were not recognised; on the thread that saw its last worker end.
+    void recognitionFinished(int failedFiles, int files);
+
+private:
+    ScanState state_;
+    ScanPageWriter writer_;
+    std::unique_ptr<OcrQueue> ocr_;
+    QPointer<QObject> window_;
+    Handlers handlers_;
+};

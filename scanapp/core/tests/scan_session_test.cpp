@@ -1,0 +1,353 @@
+// The scan session: the mode each scan command sets, where the pages of a scan go, what the end of a
+// scan answers, and the checks of a scan's folder.
+#include "ScanSession.h"
+
+#include "CoreTestSupport.h"
+
+#include "shared/InsertPosition.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct PlaceRow {
+    const char* name;
+    int choice;
+    int currentIndex;
+    int itemCount;
+    int expected;
+};
+
+const PlaceRow kPlaces[] = {
+    {"before the first", kInsertBeforeFirst, 2, 5, 0},
+    {"before the first of an empty list", kInsertBeforeFirst, -1, 0, 0},
+    {"before the current", kInsertBeforeCurrent, 2, 5, 2},
+    {"before the current without one: appended", kInsertBeforeCurrent, -1, 5, -1},
+    {"after the current", kInsertAfterCurrent, 2, 5, 3},
+    {"after the current, the last item", kInsertAfterCurrent, 4, 5, 5},
+    {"after the current without one: appended", kInsertAfterCurrent, -1, 5, -1},
+    {"after the last", kInsertAfterLast, 2, 5, 5},
+    {"after the last of an empty list", kInsertAfterLast, -1, 0, 0},
+    {"a stored value outside the buttons: appended", 7, 2, 5, -1},
+    {"a negative stored value: appended", -1, 2, 5, -1},
+};
+
+TEST(InsertionPosition, EveryRowGivesItsPlace) {
+    for (const PlaceRow& row : kPlaces)
+        EXPECT_EQ(insertionPosition(row.choice, row.currentIndex, row.itemCount), row.expected) << row.name;
+}
+
+AquireIntoParam batchInto(const QString& folder) {
+    AquireIntoParam param;
+    param.folder = folder;
+    param.namePrefix = QStringLiteral("VLScan");
+    return param;
+}
+
+struct ModeRow {
+    const char* name;
+    std::function<void(ScanSession&, const QString& folder)> start;
+    int pages;
+    ScanMode mode;
+    bool single;
+    std::vector<int> positions; // of the pages, in the order they are listed
+};
+
+TEST(ScanSessionTable, EveryScanCommandSetsItsModeOnceAndListsItsPagesInPlace) {
+    const ModeRow rows[] = {
+        {"nothing started: appended",
+         [](ScanSession&, const QString&) {},
+         2,
+         ScanMode::None,
+         false,
+         {-1, -1}},
+        {"cache scan",
+         [](ScanSession& s, const QString& f) { s.startCacheScan(f, false); },
+         2,
+         ScanMode::Cache,
+         false,
+         {-1, -1}},
+        {"single cache scan",
+         [](ScanSession& s, const QString& f) { s.startCacheScan(f, true); },
+         1,
+         ScanMode::Cache,
+         true,
+         {-1}},
+        {"insertion at 2",
+         [](ScanSession& s, const QString& f) { s.startCacheScan(f, false, 2); },
+         3,
+         ScanMode::Cache,
+         false,
+         {2, 3, 4}},
+        {"insertion at the front",
+         [](ScanSession& s, const QString& f) { s.startCacheScan(f, false, 0); },
+         2,
+         ScanMode::Cache,
+         false,
+         {0, 1}},
+        {"batch scan",
+         [](ScanSession& s, const QString& f) { s.startBatchScan(batchInto(f)); },
+         2,
+         ScanMode::Batch,
+         false,
+         {-1, -1}},
+        {"batch after an insertion appends",
+         [](ScanSession& s, const QString& f) {
+             s.startCacheScan(f, true, 2);
+             s.startBatchScan(batchInto(f));
+         },
+         2,
+         ScanMode::Batch,
+         false,
+         {-1, -1}},
+        {"cache scan after an insertion appends",
+         [](ScanSession& s, const QString& f) {
+             s.startCacheScan(f, false, 2);
+             s.takePagePosition();
+             s.startCacheScan(f, false);
+         },
+         1,
+         ScanMode::Cache,
+         false,
+         {-1}},
+        {"cache scan after a batch",
+         [](ScanSession& s, const QString& f) {
+             s.startBatchScan(batchInto(f));
+             s.startCacheScan(f, true);
+         },
+         1,
+         ScanMode::Cache,
+         true,
+         {-1}},
+        // "Continue scanning" enables the device again without a new start: the insertion goes on.
+        {"continued insertion",
+         [](ScanSession& s, const QString& f) {
+             s.startCacheScan(f, false, 1);
+             s.takePagePosition();
+             s.takePagePosition();
+         },
+         2,
+         ScanMode::Cache,
+         false,
+         {3, 4}},
+    };
+    const QString folder = newFolder();
+    for (const ModeRow& row : rows) {
+        ScanSession session;
+        row.start(session, folder);
+        EXPECT_EQ(session.mode(), row.mode) << row.name;
+        EXPECT_EQ(session.isSingleScan(), row.single) << row.name;
+        EXPECT_FALSE(session.isScanning()) << row.name;
+        std::vector<int> positions;
+        for (int i = 0; i < row.pages; ++i)
+            positions.push_back(session.takePagePosition());
+        EXPECT_EQ(positions, row.positions) << row.name;
+    }
+    EXPECT_TRUE(filesUnder(folder).empty()) << "starting a scan writes nothing";
+}
+
+// Processes events until the condition holds or a bounded time has passed.
+template <class Condition>
+bool waitUntil(Condition condition, int milliseconds = 60000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+// A session driven as the window drives it: written files listed where the session says, each
+// listed file handed on, pages fed from a transfer thread of their own.
+class SessionRoad : public testing::Test {
+protected:
+    void SetUp() override {
+        folder = newFolder();
+        // A stand-in recognition worker that notes the file it was given.
+        worker = folder + QStringLiteral("worker.sh");
+        writeFileBytes(worker, "#!/bin/sh\necho \"$1\" >> \"$(dirname \"$0\")/started.txt\"\n");
+        QFile::setPermissions(worker, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(session.useOcrWorker(worker));
+
+        ScanSession::Handlers handlers;
+        handlers.pageWritten = [this](const QString& file) {
+            session.takePagePosition();
+            listed.push_back(file);
+            session.pageListed(file);
+        };
+        session.connectWindow(&context, std::move(handlers));
+    }
+
+    void transfer(int pages) {
+        std::thread device([&] {
+            for (int i = 0; i < pages; ++i)
+                session.writePage(makePage(3, 40 + i, 30).get());
+        });
+        device.join();
+    }
+
+    QStringList started() const {
+        return QString::fromStdString(readFileBytes(folder + QStringLiteral("started.txt")))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    QString folder;
+    QString worker;
+    QObject context;
+    ScanSession session;
+    std::vector<QString> listed;
+};
+
+struct EndRow {
+    const char* name;
+    std::function<void(ScanSession&, const QString& folder)> start;
+    int pages;
+    bool recognises;    // the end waits for the recognition hand-over
+    int listedInScan;   // files listed before the end
+    int listedAtTheEnd; // and with the end (an open multi-page file)
+    int lost;
+    bool single;
+};
+
+TEST_F(SessionRoad, TheEndOfEachScanAnswersItsLostPagesAndHowToContinue) {
+    const EndRow rows[] = {
+        {"cache scan", [](ScanSession& s, const QString& f) { s.startCacheScan(f + "Cache/", false); }, 2,
+         false, 2, 2, 0, false},
+        {"single cache scan", [](ScanSession& s, const QString& f) { s.startCacheScan(f + "Cache/", true); },
+         1, false, 1, 1, 0, true},
+        {"cache scan into a file, not a folder",
+         [](ScanSession& s, const QString& f) { s.startCacheScan(f + "worker.sh/", false); }, 2, false, 0, 0,
+         2, false},
+        {"pages before any scan", [](ScanSession&, const QString&) {}, 1, false, 0, 0, 1, false},
+        {"batch scan", [](ScanSession& s, const QString& f) { s.startBatchScan(batchInto(f + "Batch/")); }, 2,
+         false, 2, 2, 0, false},
+        {"recognising batch",
+         [](ScanSession& s, const QString& f) {
+             AquireIntoParam param = batchInto(f + "Ocr/");
+             param.suffix = QStringLiteral("pdf");
+             param.ocr = true;
+             s.startBatchScan(param);
+         },
+         2, true, 2, 2, 0, false},
+        {"multi-page batch",
+         [](ScanSession& s, const QString& f) {
+             AquireIntoParam param = batchInto(f + "Multi/");
+             param.suffix = QStringLiteral("tif");
+             param.multiFile = true;
+             s.startBatchScan(param);
+         },
+         3, false, 0, 1, 0, false},
+    };
+    for (const EndRow& row : rows) {
+        listed.clear();
+        row.start(session, folder);
+        session.setScanning(true);
+        EXPECT_EQ(session.startRecognition(), row.recognises) << row.name;
+        transfer(row.pages);
+        ASSERT_TRUE(waitUntil([&] { return static_cast<int>(listed.size()) == row.listedInScan; }))
+            << row.name;
+
+        session.setScanning(false);
+        bool waited = false;
+        const ScanSession::Ending ending = session.finishScan([&] { waited = true; });
+        EXPECT_EQ(waited, row.recognises) << row.name;
+        EXPECT_FALSE(session.recognition().isRunning()) << row.name;
+        EXPECT_EQ(static_cast<int>(listed.size()), row.listedAtTheEnd) << row.name;
+        EXPECT_EQ(ending.single, row.single) << row.name;
+        EXPECT_EQ(ending.lostPagesText.isEmpty(), row.lost == 0) << row.name;
+        if (row.lost > 0) {
+            EXPECT_TRUE(ending.lostPagesText.startsWith(QString::number(row.lost) + QLatin1Char(' ')))
+                << row.name << ": " << ending.lostPagesText.toStdString();
+        }
+        EXPECT_TRUE(session.finishScan({}).lostPagesText.isEmpty()) << row.name << ": told once";
+        for (const QString& file : listed)
+            EXPECT_TRUE(QFileInfo::exists(file)) << row.name << ": " << file.toStdString();
+    }
+    // Only the recognising batch handed its files to workers, each once.
+    ASSERT_TRUE(waitUntil([&] { return started().size() >= 2 && OcrQueue::runningWorkers() == 0; }));
+    QStringList expected;
+    for (const std::string& name : filesUnder(folder + "Ocr/"))
+        expected << QStringLiteral("-filePath=") + folder + "Ocr/" + QString::fromStdString(name);
+    QStringList handed = started();
+    handed.sort();
+    EXPECT_EQ(handed, expected);
+}
+
+TEST_F(SessionRoad, TheRecognitionWorkerStaysWhileAScanRuns) {
+    const OcrQueue* before = &session.recognition();
+    session.setScanning(true);
+    EXPECT_FALSE(session.useOcrWorker(QStringLiteral("/bin/true")));
+    EXPECT_EQ(&session.recognition(), before);
+    session.setScanning(false);
+    EXPECT_TRUE(session.useOcrWorker(QStringLiteral("/bin/true")));
+}
+
+// The folder's entries with their bytes, to see that a check leaves what is there.
+std::vector<std::pair<QString, QByteArray>> contents(const QString& folder) {
+    std::vector<std::pair<QString, QByteArray>> entries;
+    for (const QFileInfo& entry :
+         QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+        QFile file(entry.filePath());
+        entries.emplace_back(entry.fileName(),
+                             file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    }
+    return entries;
+}
+
+class ScanFolderChecks : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        root = dir.path() + QStringLiteral("/");
+        // What the user has there already: pages, a probe-like name, a folder named like ours.
+        ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("Cache")));
+        write(root + QStringLiteral("VLScan001.jpg"), "page one");
+        write(root + QStringLiteral(".vlprobe.keep"), "not ours");
+        write(root + QStringLiteral("plain"), "a file, not a folder");
+    }
+    static void write(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QTemporaryDir dir;
+    QString root;
+};
+
+TEST_F(ScanFolderChecks, WritableFolderAnswersNoReasonAndKeepsWhatIsThere) {
+    const auto before = contents(root);
+    for (const QString& folder : {root, dir.path()}) {
+        EXPECT_EQ(checkScanFolderWritable(folder), ScanRefusal::None) << folder.toStdString();
+        EXPECT_EQ(contents(root), before);
+    }
+}
+
+TEST_F(ScanFolderChecks, FolderThatCannotHoldFilesAnswersItsReason) {
+    const auto before = contents(root);
+    for (const QString& folder : {root + QStringLiteral("plain"), root + QStringLiteral("plain/sub/")})
+        EXPECT_EQ(checkScanFolderWritable(folder), ScanRefusal::FolderNotWritable) << folder.toStdString();
+    EXPECT_EQ(contents(root), before);
+}
+
+TEST_F(ScanFolderChecks, DiskSpaceIsMeasuredOnTheNearestExistingFolder) {
+    const QString missing = root + QStringLiteral("Scans/2026/");
+    EXPECT_EQ(checkScanDiskSpace(root, 0), ScanRefusal::None);
+    EXPECT_EQ(checkScanDiskSpace(missing, 0), ScanRefusal::None);
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    // More than any volume has.
+    const int64_t beyond = INT64_C(1) << 60;
+    EXPECT_EQ(checkScanDiskSpace(root, beyond), ScanRefusal::LowDiskSpace);
+    EXPECT_EQ(checkScanDiskSpace(missing, beyond), ScanRefusal::LowDiskSpace);
+}
+
+} // namespace
