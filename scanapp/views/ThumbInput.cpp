@@ -29,12 +29,11 @@ Modifier modifierOf(Qt::KeyboardModifiers modifiers) {
 
 void VLImgThumb::mousePressEvent(QMouseEvent* event) {
     mouseInside_ = true;
-    int part = 0;
+    int part = kNoPart;
     const int index = hitTest(event->pos(), &part);
-    if (part != 0) {
+    if (part != kNoPart) {
         if (event->button() == Qt::LeftButton) {
-            pressedPart_ = part;
-            lastDragPos_ = event->pos();
+            pressBar(part, event->pos());
             update();
         }
         return;
@@ -148,22 +147,11 @@ void VLImgThumb::mouseMoveEvent(QMouseEvent* event) {
             clampContent();
         }
     }
-    if (pressedPart_ == 2 || pressedPart_ == 6) {
-        const bool horizontal = pressedPart_ == 2;
-        const int moved = horizontal ? pos.x() - lastDragPos_.x() : pos.y() - lastDragPos_.y();
-        const double delta = bars_.sliderDragDistance(barFrame(), horizontal, moved);
-        if (horizontal) {
-            content_.moveBy(-delta, 0);
-        } else {
-            content_.moveBy(0, -delta);
-        }
-        clampContent();
-        lastDragPos_ = pos;
-    }
+    dragSlider(pos);
     const bool leftHeld = event->buttons() & Qt::LeftButton;
     const bool farEnough = (pos - pressPos_).manhattanLength() >= QApplication::startDragDistance();
     if (pressMode_ == 0) {
-        int part = 0;
+        int part = kNoPart;
         hoverIndex_ = hitTest(pos, &part);
         hoverPart_ = part;
     } else if (pressMode_ == 1) {
@@ -189,7 +177,7 @@ void VLImgThumb::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void VLImgThumb::mouseReleaseEvent(QMouseEvent* event) {
-    const int part = pressedPart_;
+    const int part = pressedPart();
     const int index = pressIndex_;
     const int button = pressButton_;
     const Modifier modifier = modifierOf(Qt::KeyboardModifiers(pressModifiers_));
@@ -207,22 +195,11 @@ void VLImgThumb::mouseReleaseEvent(QMouseEvent* event) {
             selectionChanged = index < 0 ? list_.setAllSelected(false) : list_.selectOnly(index);
         }
     }
-    if (part >= 3 && part <= 8 && part != 5 && part != 6) {
-        int releasePart = 0;
+    if (part == kLeftButton || part == kRightButton || part == kUpButton || part == kDownButton) {
+        int releasePart = kNoPart;
         hitTest(event->pos(), &releasePart);
-        if (releasePart == part) {
-            const double step = itemSize() * 0.5;
-            if (part == 3) {
-                content_.moveBy(step, 0);
-            } else if (part == 4) {
-                content_.moveBy(-step, 0);
-            } else if (part == 7) {
-                content_.moveBy(0, step);
-            } else if (part == 8) {
-                content_.moveBy(0, -step);
-            }
-            clampContent();
-        }
+        const double step = itemSize() * 0.5;
+        if (releasePart == part) stepByArrow(part, step, step);
     }
     rehitTestCursor();
     update();
@@ -231,9 +208,9 @@ void VLImgThumb::mouseReleaseEvent(QMouseEvent* event) {
 
 void VLImgThumb::mouseDoubleClickEvent(QMouseEvent* event) {
     if (isBusy()) return;
-    int part = 0;
+    int part = kNoPart;
     const int index = hitTest(event->pos(), &part);
-    if (part != 0) {
+    if (part != kNoPart) {
         QWidget::mouseDoubleClickEvent(event);
         return;
     }
@@ -243,9 +220,9 @@ void VLImgThumb::mouseDoubleClickEvent(QMouseEvent* event) {
 void VLImgThumb::contextMenuEvent(QContextMenuEvent* event) {
     if (isBusy()) return;
     pressedIndex_ = -1;
-    int part = 0;
+    int part = kNoPart;
     const int index = hitTest(event->pos(), &part);
-    if (part == 0) emit contextMenuEvent(index);
+    if (part == kNoPart) emit contextMenuEvent(index);
 }
 
 void VLImgThumb::enterEvent(QEvent*) {
@@ -258,14 +235,13 @@ void VLImgThumb::leaveEvent(QEvent*) {
     pressMode_ = 0;
     pressButton_ = 0;
     pressModifiers_ = 0;
-    hoverPart_ = 0;
-    pressedPart_ = 0;
+    hoverPart_ = kNoPart;
+    releaseBar();
     mouseInside_ = false;
     hoverIndex_ = -1;
     pressedIndex_ = -1;
     pressPos_ = QPoint(-1, -1);
     pressIndex_ = -1;
-    lastDragPos_ = QPoint(-1, -1);
     update();
 }
 

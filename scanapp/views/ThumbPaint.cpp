@@ -127,5 +127,5 @@ void VLImgThumb::paintEvent(QPaintEvent*) {
         painter.drawLine(dropLine1_ + origin, dropLine2_ + origin);
     }
     if (rubberBandShown_) painter.fillRect(rubberBand_.translated(origin), blackAlpha(128));
-    bars_.paint(painter, barFrame(), pressedPart_, hoverPart_);
+    bars_.paint(painter, barFrame(), pressedPart(), hoverPart_);
 }

@@ -15,7 +15,7 @@ void VLImgThumb::on_updateItem() {
 // ---- state helpers ----
 
 bool VLImgThumb::isBusy() const {
-    return pressedPart_ != 0 || pressMode_ != 0 || dragOver_ || rubberBandActive_;
+    return pressedPart() != kNoPart || pressMode_ != 0 || dragOver_ || rubberBandActive_;
 }
 
 void VLImgThumb::resetInteractionState() {
@@ -30,12 +30,11 @@ void VLImgThumb::resetInteractionState() {
     pressButton_ = 0;
     pressModifiers_ = 0;
     pressIndex_ = -1;
-    pressedPart_ = 0;
-    lastDragPos_ = QPoint(-1, -1);
+    releaseBar();
 }
 
 void VLImgThumb::rehitTestCursor() {
-    int part = 0;
+    int part = kNoPart;
     hoverIndex_ = hitTest(mapFromGlobal(QCursor::pos()), &part);
     hoverPart_ = part;
 }
@@ -69,6 +68,11 @@ void VLImgThumb::relayoutKeepingOffsets() {
     vBarShown_ = layout.vBar;
     content_.right = content_.left + layout.width;
     content_.bottom = content_.top + layout.height;
+}
+
+void VLImgThumb::scrollContent(double dx, double dy) {
+    content_.moveBy(dx, dy);
+    clampContent();
 }
 
 void VLImgThumb::clampContent() {
@@ -130,7 +134,7 @@ QRect VLImgThumb::vSliderRect() const {
 }
 
 int VLImgThumb::hitTest(const QPoint& point, int* part) const {
-    *part = 0;
+    *part = kNoPart;
     if (!content_.valid || isBusy() || !mouseInside_) return -1;
     *part = bars_.partAt(barFrame(), point);
     if (*part != kNoPart) return -1;

@@ -109,6 +109,7 @@ public slots:
 protected:
     bool holdsContent() const override { return !list_.empty(); }
     void lookChanged() override { update(); }
+    void scrollContent(double dx, double dy) override;
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -172,9 +173,7 @@ private:
     std::atomic<bool> stop_{false};
     VLThread loader_ = nullptr;
     QStringList loadQueue_; // under the queue lock
-    int hoverPart_ = 0;
-    int pressedPart_ = 0;
-    QPoint lastDragPos_{-1, -1};
+    int hoverPart_ = kNoPart;
     int pressButton_ = 0;
     int pressModifiers_ = 0;
     int pressIndex_ = -1;
