@@ -42,15 +42,15 @@ void VLImgThumb::mousePressEvent(QMouseEvent* event) {
     bool selectionChanged = false;
     const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
     const Modifier modifier = modifierOf(modifiers);
-    pressButton_ = int(event->button());
-    pressModifiers_ = int(modifiers);
-    pressIndex_ = index;
+    press_.button = int(event->button());
+    press_.modifiers = int(modifiers);
+    press_.index = index;
     if (index >= 0) {
         // Makes the item current, pressed and the anchor of range selections.
         const auto pressOn = [this](int at) {
             list_.setCurrent(at);
             list_.setAnchor(at);
-            pressedIndex_ = at;
+            press_.shownIndex = at;
         };
         if (event->button() == Qt::RightButton) {
             if (modifier != Modifier::Ctrl) {
@@ -63,21 +63,21 @@ void VLImgThumb::mousePressEvent(QMouseEvent* event) {
             selectionChanged =
                 list_.anchor() < 0 ? list_.selectOnly(index) : list_.selectRange(list_.anchor(), index);
             list_.setCurrent(index);
-            pressedIndex_ = index;
+            press_.shownIndex = index;
         } else {
             if (!list_.selected(index)) selectionChanged = list_.selectOnly(index);
             pressOn(index);
         }
         if (event->button() == Qt::LeftButton && list_.current() == index) {
-            pressMode_ = 1;
-            pressPos_ = event->pos();
+            press_.mode = Press::Mode::OnItem;
+            press_.pos = event->pos();
         }
         ensureItemVisible(index);
         clampContent();
         rehitTestCursor();
     } else if (event->button() == Qt::LeftButton && !list_.empty()) {
-        pressMode_ = 2;
-        pressPos_ = event->pos();
+        press_.mode = Press::Mode::OnSpace;
+        press_.pos = event->pos();
     }
     update();
     if (list_.current() != oldCurrent) emit currItemChanged(list_.current());
@@ -108,12 +108,7 @@ void VLImgThumb::startDrag() {
         drag->setPixmap(picture);
         drag->setHotSpot(hotSpot);
     }
-    pressedIndex_ = -1;
-    pressMode_ = 0;
-    pressPos_ = QPoint(-1, -1);
-    pressButton_ = 0;
-    pressModifiers_ = 0;
-    pressIndex_ = -1;
+    press_ = Press();
     drag->exec(Qt::CopyAction);
 }
 
@@ -149,21 +144,16 @@ void VLImgThumb::mouseMoveEvent(QMouseEvent* event) {
     }
     dragSlider(pos);
     const bool leftHeld = event->buttons() & Qt::LeftButton;
-    const bool farEnough = (pos - pressPos_).manhattanLength() >= QApplication::startDragDistance();
-    if (pressMode_ == 0) {
+    const bool farEnough = (pos - press_.pos).manhattanLength() >= QApplication::startDragDistance();
+    if (press_.mode == Press::Mode::None) {
         int part = kNoPart;
         hoverIndex_ = hitTest(pos, &part);
         hoverPart_ = part;
-    } else if (pressMode_ == 1) {
+    } else if (press_.mode == Press::Mode::OnItem) {
         if (leftHeld && farEnough && list_.current() >= 0 && list_.selected(list_.current())) startDrag();
-    } else if (pressMode_ == 2 && leftHeld && farEnough) {
-        rubberBandAnchor_ = pressPos_ - QPoint(Lr(), Tr());
-        pressedIndex_ = -1;
-        pressMode_ = 0;
-        pressPos_ = QPoint(-1, -1);
-        pressButton_ = 0;
-        pressModifiers_ = 0;
-        pressIndex_ = -1;
+    } else if (press_.mode == Press::Mode::OnSpace && leftHeld && farEnough) {
+        rubberBandAnchor_ = press_.pos - QPoint(Lr(), Tr());
+        press_ = Press();
         selectionChanged = list_.setAllSelected(false) || selectionChanged;
         rubberBandActive_ = true;
         const QPoint point = pos - QPoint(Lr(), Tr());
@@ -178,9 +168,9 @@ void VLImgThumb::mouseMoveEvent(QMouseEvent* event) {
 
 void VLImgThumb::mouseReleaseEvent(QMouseEvent* event) {
     const int part = pressedPart();
-    const int index = pressIndex_;
-    const int button = pressButton_;
-    const Modifier modifier = modifierOf(Qt::KeyboardModifiers(pressModifiers_));
+    const int index = press_.index;
+    const int button = press_.button;
+    const Modifier modifier = modifierOf(Qt::KeyboardModifiers(press_.modifiers));
     resetInteractionState();
     bool selectionChanged = false;
     if (button == Qt::RightButton) {
@@ -219,7 +209,7 @@ void VLImgThumb::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void VLImgThumb::contextMenuEvent(QContextMenuEvent* event) {
     if (isBusy()) return;
-    pressedIndex_ = -1;
+    press_.shownIndex = -1;
     int part = kNoPart;
     const int index = hitTest(event->pos(), &part);
     if (part == kNoPart) emit contextMenuEvent(index);
@@ -232,16 +222,11 @@ void VLImgThumb::enterEvent(QEvent*) {
 void VLImgThumb::leaveEvent(QEvent*) {
     rubberBandActive_ = false;
     rubberBandShown_ = false;
-    pressMode_ = 0;
-    pressButton_ = 0;
-    pressModifiers_ = 0;
+    press_ = Press();
     hoverPart_ = kNoPart;
     releaseBar();
     mouseInside_ = false;
     hoverIndex_ = -1;
-    pressedIndex_ = -1;
-    pressPos_ = QPoint(-1, -1);
-    pressIndex_ = -1;
     update();
 }
 

@@ -15,7 +15,7 @@ void VLImgThumb::on_updateItem() {
 // ---- state helpers ----
 
 bool VLImgThumb::isBusy() const {
-    return pressedPart() != kNoPart || pressMode_ != 0 || dragOver_ || rubberBandActive_;
+    return pressedPart() != kNoPart || press_.mode != Press::Mode::None || dragOver_ || rubberBandActive_;
 }
 
 void VLImgThumb::resetInteractionState() {
@@ -24,12 +24,7 @@ void VLImgThumb::resetInteractionState() {
     insertPos_ = -1;
     dragOver_ = false;
     dropLineShown_ = false;
-    pressedIndex_ = -1;
-    pressPos_ = QPoint(-1, -1);
-    pressMode_ = 0;
-    pressButton_ = 0;
-    pressModifiers_ = 0;
-    pressIndex_ = -1;
+    press_ = Press();
     releaseBar();
 }
 

@@ -131,6 +131,21 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // A mouse press on the list beside its scroll bars, from the press to what ends it.
+    struct Press {
+        enum class Mode {
+            None,    // the mouse's moves only hover
+            OnItem,  // left press on the current item: moving far enough drags the selection out
+            OnSpace, // left press beside the items: moving far enough starts a rubber band
+        };
+        Mode mode = Mode::None;
+        int button = 0;      // Qt::MouseButton pressed
+        int modifiers = 0;   // Qt::KeyboardModifiers at the press
+        int index = -1;      // the item under the press
+        int shownIndex = -1; // the item drawn pressed
+        QPoint pos{-1, -1};
+    };
+
     static void loaderThread(VLThread thread, void* param);
     void runLoader();
     void loadOne(const QString& path);
@@ -169,16 +184,11 @@ private:
     int layoutType_ = 2;
     bool mouseInside_ = false;
     int hoverIndex_ = -1;
-    int pressedIndex_ = -1;
     std::atomic<bool> stop_{false};
     VLThread loader_ = nullptr;
     QStringList loadQueue_; // under the queue lock
     int hoverPart_ = kNoPart;
-    int pressButton_ = 0;
-    int pressModifiers_ = 0;
-    int pressIndex_ = -1;
-    int pressMode_ = 0;
-    QPoint pressPos_{-1, -1};
+    Press press_; // ended by assigning a fresh record
     bool dragOver_ = false;
     bool dropLineShown_ = false;
     QPoint dropLine1_;
