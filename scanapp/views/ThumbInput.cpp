@@ -38,8 +38,7 @@ void VLImgThumb::mousePressEvent(QMouseEvent* event) {
         }
         return;
     }
-    const int oldCurrent = list_.current();
-    bool selectionChanged = false;
+    ThumbChange change;
     const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
     const Modifier modifier = modifierOf(modifiers);
     press_.button = int(event->button());
@@ -47,25 +46,24 @@ void VLImgThumb::mousePressEvent(QMouseEvent* event) {
     press_.index = index;
     if (index >= 0) {
         // Makes the item current, pressed and the anchor of range selections.
-        const auto pressOn = [this](int at) {
-            list_.setCurrent(at);
+        const auto pressOn = [this, &change](int at) {
+            change += list_.setCurrent(at);
             list_.setAnchor(at);
             press_.shownIndex = at;
         };
         if (event->button() == Qt::RightButton) {
             if (modifier != Modifier::Ctrl) {
-                if (!list_.selected(index)) selectionChanged = list_.selectOnly(index);
+                if (!list_.selected(index)) change += list_.selectOnly(index);
                 pressOn(index);
             }
         } else if (modifier == Modifier::Ctrl) {
             pressOn(index);
         } else if (modifier == Modifier::Shift) {
-            selectionChanged =
-                list_.anchor() < 0 ? list_.selectOnly(index) : list_.selectRange(list_.anchor(), index);
-            list_.setCurrent(index);
+            change += list_.anchor() < 0 ? list_.selectOnly(index) : list_.selectRange(list_.anchor(), index);
+            change += list_.setCurrent(index);
             press_.shownIndex = index;
         } else {
-            if (!list_.selected(index)) selectionChanged = list_.selectOnly(index);
+            if (!list_.selected(index)) change += list_.selectOnly(index);
             pressOn(index);
         }
         if (event->button() == Qt::LeftButton && list_.current() == index) {
@@ -80,8 +78,7 @@ void VLImgThumb::mousePressEvent(QMouseEvent* event) {
         press_.pos = event->pos();
     }
     update();
-    if (list_.current() != oldCurrent) emit currItemChanged(list_.current());
-    if (selectionChanged) emit itemSelectingChanged();
+    announce(change);
 }
 
 void VLImgThumb::startDrag() {
@@ -113,7 +110,7 @@ void VLImgThumb::startDrag() {
 }
 
 void VLImgThumb::mouseMoveEvent(QMouseEvent* event) {
-    bool selectionChanged = false;
+    ThumbChange change;
     const int s = itemSize();
     const int c = captionHeight_;
     const QPoint pos = event->pos();
@@ -125,7 +122,7 @@ void VLImgThumb::mouseMoveEvent(QMouseEvent* event) {
         rubberBandShown_ = true;
         for (int i = 0; i < list_.size(); ++i) {
             const bool touched = QRect(itemPos(i), QSize(s, s + c)).intersects(rubberBand_);
-            selectionChanged = list_.setSelected(i, touched) || selectionChanged;
+            change += list_.setSelected(i, touched);
         }
         if (pos.x() < 0) {
             content_.moveBy(-pos.x(), 0);
@@ -154,7 +151,7 @@ void VLImgThumb::mouseMoveEvent(QMouseEvent* event) {
     } else if (press_.mode == Press::Mode::OnSpace && leftHeld && farEnough) {
         rubberBandAnchor_ = press_.pos - QPoint(Lr(), Tr());
         press_ = Press();
-        selectionChanged = list_.setAllSelected(false) || selectionChanged;
+        change += list_.setAllSelected(false);
         rubberBandActive_ = true;
         const QPoint point = pos - QPoint(Lr(), Tr());
         rubberBand_ = QRect(
@@ -163,7 +160,7 @@ void VLImgThumb::mouseMoveEvent(QMouseEvent* event) {
         rubberBandShown_ = true;
     }
     update();
-    if (selectionChanged) emit itemSelectingChanged();
+    announce(change);
 }
 
 void VLImgThumb::mouseReleaseEvent(QMouseEvent* event) {
@@ -172,17 +169,14 @@ void VLImgThumb::mouseReleaseEvent(QMouseEvent* event) {
     const int button = press_.button;
     const Modifier modifier = modifierOf(Qt::KeyboardModifiers(press_.modifiers));
     resetInteractionState();
-    bool selectionChanged = false;
+    ThumbChange change;
     if (button == Qt::RightButton) {
-        if (index < 0 && modifier == Modifier::None) selectionChanged = list_.setAllSelected(false);
+        if (index < 0 && modifier == Modifier::None) change = list_.setAllSelected(false);
     } else if (button == Qt::LeftButton) {
         if (modifier == Modifier::Ctrl) {
-            if (index >= 0) {
-                list_.setSelected(index, !list_.selected(index));
-                selectionChanged = true;
-            }
+            if (index >= 0) change = list_.setSelected(index, !list_.selected(index));
         } else if (modifier != Modifier::Shift) {
-            selectionChanged = index < 0 ? list_.setAllSelected(false) : list_.selectOnly(index);
+            change = index < 0 ? list_.setAllSelected(false) : list_.selectOnly(index);
         }
     }
     if (part == kLeftButton || part == kRightButton || part == kUpButton || part == kDownButton) {
@@ -193,7 +187,7 @@ void VLImgThumb::mouseReleaseEvent(QMouseEvent* event) {
     }
     rehitTestCursor();
     update();
-    if (selectionChanged) emit itemSelectingChanged();
+    announce(change);
 }
 
 void VLImgThumb::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -267,14 +261,13 @@ void VLImgThumb::keyPressEvent(QKeyEvent* event) {
     if (isBusy() || list_.empty()) return;
     const Modifier modifier = modifierOf(QGuiApplication::keyboardModifiers());
     const int n = list_.size();
-    const int oldCurrent = list_.current();
-    bool selectionChanged = false;
+    ThumbChange change;
     if (modifier == Modifier::Ctrl) {
-        if (key == Qt::Key_A) selectionChanged = list_.setAllSelected(true);
+        if (key == Qt::Key_A) change += list_.setAllSelected(true);
     } else if (key != Qt::Key_A) {
         const bool shift = modifier == Modifier::Shift;
         if (shift && list_.anchor() < 0) return;
-        if (shift && list_.current() < 0) list_.setCurrent(list_.anchor());
+        if (shift && list_.current() < 0) change += list_.setCurrent(list_.anchor());
         int target = -1;
         const int current = list_.current();
         switch (key) {
@@ -301,8 +294,8 @@ void VLImgThumb::keyPressEvent(QKeyEvent* event) {
             break;
         }
         if (target >= 0) {
-            list_.setCurrent(target);
-            selectionChanged = shift ? list_.selectRange(list_.anchor(), target) : list_.selectOnly(target);
+            change += list_.setCurrent(target);
+            change += shift ? list_.selectRange(list_.anchor(), target) : list_.selectOnly(target);
         }
     }
     if (list_.current() >= 0) {
@@ -311,8 +304,7 @@ void VLImgThumb::keyPressEvent(QKeyEvent* event) {
         rehitTestCursor();
     }
     update();
-    if (list_.current() != oldCurrent) emit currItemChanged(list_.current());
-    if (selectionChanged) emit itemSelectingChanged();
+    announce(change);
 }
 
 void VLImgThumb::keyReleaseEvent(QKeyEvent*) {}

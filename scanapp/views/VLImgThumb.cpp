@@ -28,6 +28,12 @@ void VLImgThumb::resetInteractionState() {
     releaseBar();
 }
 
+void VLImgThumb::announce(const ThumbChange& change) {
+    if (change.inserted != 0 || change.removed != 0) emit itemCountChanged(list_.size());
+    if (change.current) emit currItemChanged(list_.current());
+    if (change.selection) emit itemSelectingChanged();
+}
+
 void VLImgThumb::rehitTestCursor() {
     int part = kNoPart;
     hoverIndex_ = hitTest(mapFromGlobal(QCursor::pos()), &part);

@@ -161,9 +161,11 @@ private:
     void ensureRectVisible(int X, int Y, int R, int Bt);
     void clampContent();
     // What every reorder ends with: the item visibleItem (-1: none) brought into view, the item under
-    // the pointer found again, a repaint, and the signals of a changed current item or selection (not
-    // checked without oldSelected).
-    void finishReorder(int visibleItem, int oldCurrent, const std::vector<int>* oldSelected);
+    // the pointer found again, a repaint, and the change announced.
+    void finishReorder(int visibleItem, const ThumbChange& change);
+    // The one place where changes of the list become signals: the count, then the current item, then
+    // the selection, each only when it changed.
+    void announce(const ThumbChange& change);
     int collectListed(const QStringList& fileNames, QStringList* paths) const;
     void remakeScaledDefault();
     int zoomBy(bool in);
