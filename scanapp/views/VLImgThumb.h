@@ -17,8 +17,6 @@
 #include <memory>
 #include <vector>
 
-class QPainter;
-
 // The page list: square thumbnails of image files with running numbers and captions, laid out in a
 // row, a column or a wrapping grid, with self-drawn scroll bars (PagedWidget). The items, selection,
 // current item and anchor are a ThumbList; a loader thread makes the thumbnails.
@@ -87,12 +85,6 @@ public:
     int rowOfItem(int index) const;
     int itemsInRow(int row) const;
     int dropPosition(const QPoint& point, bool* lineShown, QPoint* p1, QPoint* p2) const;
-
-    // Draws a picture into the target, stretching only the stretch part (corners keep their size).
-    static void drawNinePatch(QPainter& painter, const QRect& target, const QImage& picture,
-                              const QRect& stretch) {
-        PageScrollBars::drawNinePatch(painter, target, picture, stretch);
-    }
 
 signals:
     void currItemChanged(int index);
