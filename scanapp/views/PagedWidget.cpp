@@ -1,4 +1,4 @@
-// The base of the paged widgets: the scroll bars' look setters and frame.
+// The base of the paged widgets: the scroll bars' look setters, frame and presses.
 #include "PagedWidget.h"
 
 PagedWidget::PagedWidget(QWidget* parent) : QWidget(parent, Qt::WindowFlags()) {}
@@ -16,6 +16,33 @@ ScrollBarFrame PagedWidget::barFrame() const {
     frame.top = content_.top;
     frame.contentHeight = content_.height();
     return frame;
+}
+
+void PagedWidget::pressBar(int part, const QPoint& pos) {
+    pressedPart_ = part;
+    sliderAnchor_ = pos;
+}
+
+bool PagedWidget::dragSlider(const QPoint& pos) {
+    if (pressedPart_ != kHSlider && pressedPart_ != kVSlider) return false;
+    const bool horizontal = pressedPart_ == kHSlider;
+    const int moved = horizontal ? pos.x() - sliderAnchor_.x() : pos.y() - sliderAnchor_.y();
+    const double distance = bars_.sliderDragDistance(barFrame(), horizontal, moved);
+    scrollContent(horizontal ? -distance : 0, horizontal ? 0 : -distance);
+    sliderAnchor_ = pos;
+    return true;
+}
+
+void PagedWidget::releaseBar() {
+    pressedPart_ = kNoPart;
+    sliderAnchor_ = QPoint(-1, -1);
+}
+
+void PagedWidget::stepByArrow(int part, double stepX, double stepY) {
+    if (part == kLeftButton) scrollContent(stepX, 0);
+    if (part == kRightButton) scrollContent(-stepX, 0);
+    if (part == kUpButton) scrollContent(0, stepY);
+    if (part == kDownButton) scrollContent(0, -stepY);
 }
 
 int PagedWidget::setBarNumber(int value, bool (*valid)(int), void (PageScrollBars::*set)(int)) {

@@ -48,6 +48,20 @@ protected:
     // Shows a changed look.
     virtual void lookChanged() = 0;
     bool lookRefused() const { return isBusy() || holdsContent(); }
+    // Moves the scrolled content by (dx, dy) and keeps it within its limits.
+    virtual void scrollContent(double dx, double dy) = 0;
+
+    // A press on the scroll bars: the part held down (kNoPart for none) from the press to the release.
+    int pressedPart() const { return pressedPart_; }
+    // Holds a part of the bars down, the mouse at pos.
+    void pressBar(int part, const QPoint& pos);
+    // While a slider is held, drags it with the mouse, now at pos, and scrolls the content with it.
+    // Answers whether a slider is held.
+    bool dragSlider(const QPoint& pos);
+    // Ends the press on the bars.
+    void releaseBar();
+    // An arrow released over itself steps the content: left and up by the steps, right and down back.
+    void stepByArrow(int part, double stepX, double stepY);
 
     PageScrollBars bars_; // look, thickness and minimum slider length of the scroll bars
     bool hBarShown_ = false;
@@ -55,6 +69,8 @@ protected:
     ScrollRect content_; // the list's items or the viewer's picture
 
 private:
+    int pressedPart_ = kNoPart;
+    QPoint sliderAnchor_{-1, -1}; // mouse position of the last slider step
     // Shared by the two number setters: busy 1, out of range 3, holding content 1.
     int setBarNumber(int value, bool (*valid)(int), void (PageScrollBars::*set)(int));
 };

@@ -29,60 +29,56 @@ Modifier modifierOf(Qt::KeyboardModifiers modifiers) {
 
 void VLImgThumb::mousePressEvent(QMouseEvent* event) {
     mouseInside_ = true;
-    int part = 0;
+    int part = kNoPart;
     const int index = hitTest(event->pos(), &part);
-    if (part != 0) {
+    if (part != kNoPart) {
         if (event->button() == Qt::LeftButton) {
-            pressedPart_ = part;
-            lastDragPos_ = event->pos();
+            pressBar(part, event->pos());
             update();
         }
         return;
     }
-    const int oldCurrent = list_.current();
-    bool selectionChanged = false;
+    ThumbChange change;
     const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
     const Modifier modifier = modifierOf(modifiers);
-    pressButton_ = int(event->button());
-    pressModifiers_ = int(modifiers);
-    pressIndex_ = index;
+    press_.button = int(event->button());
+    press_.modifiers = int(modifiers);
+    press_.index = index;
     if (index >= 0) {
         // Makes the item current, pressed and the anchor of range selections.
-        const auto pressOn = [this](int at) {
-            list_.setCurrent(at);
+        const auto pressOn = [this, &change](int at) {
+            change += list_.setCurrent(at);
             list_.setAnchor(at);
-            pressedIndex_ = at;
+            press_.shownIndex = at;
         };
         if (event->button() == Qt::RightButton) {
             if (modifier != Modifier::Ctrl) {
-                if (!list_.selected(index)) selectionChanged = list_.selectOnly(index);
+                if (!list_.selected(index)) change += list_.selectOnly(index);
                 pressOn(index);
             }
         } else if (modifier == Modifier::Ctrl) {
             pressOn(index);
         } else if (modifier == Modifier::Shift) {
-            selectionChanged =
-                list_.anchor() < 0 ? list_.selectOnly(index) : list_.selectRange(list_.anchor(), index);
-            list_.setCurrent(index);
-            pressedIndex_ = index;
+            change += list_.anchor() < 0 ? list_.selectOnly(index) : list_.selectRange(list_.anchor(), index);
+            change += list_.setCurrent(index);
+            press_.shownIndex = index;
         } else {
-            if (!list_.selected(index)) selectionChanged = list_.selectOnly(index);
+            if (!list_.selected(index)) change += list_.selectOnly(index);
             pressOn(index);
         }
         if (event->button() == Qt::LeftButton && list_.current() == index) {
-            pressMode_ = 1;
-            pressPos_ = event->pos();
+            press_.mode = Press::Mode::OnItem;
+            press_.pos = event->pos();
         }
         ensureItemVisible(index);
         clampContent();
         rehitTestCursor();
     } else if (event->button() == Qt::LeftButton && !list_.empty()) {
-        pressMode_ = 2;
-        pressPos_ = event->pos();
+        press_.mode = Press::Mode::OnSpace;
+        press_.pos = event->pos();
     }
     update();
-    if (list_.current() != oldCurrent) emit currItemChanged(list_.current());
-    if (selectionChanged) emit itemSelectingChanged();
+    announce(change);
 }
 
 void VLImgThumb::startDrag() {
@@ -109,17 +105,12 @@ void VLImgThumb::startDrag() {
         drag->setPixmap(picture);
         drag->setHotSpot(hotSpot);
     }
-    pressedIndex_ = -1;
-    pressMode_ = 0;
-    pressPos_ = QPoint(-1, -1);
-    pressButton_ = 0;
-    pressModifiers_ = 0;
-    pressIndex_ = -1;
+    press_ = Press();
     drag->exec(Qt::CopyAction);
 }
 
 void VLImgThumb::mouseMoveEvent(QMouseEvent* event) {
-    bool selectionChanged = false;
+    ThumbChange change;
     const int s = itemSize();
     const int c = captionHeight_;
     const QPoint pos = event->pos();
@@ -131,7 +122,7 @@ void VLImgThumb::mouseMoveEvent(QMouseEvent* event) {
         rubberBandShown_ = true;
         for (int i = 0; i < list_.size(); ++i) {
             const bool touched = QRect(itemPos(i), QSize(s, s + c)).intersects(rubberBand_);
-            selectionChanged = list_.setSelected(i, touched) || selectionChanged;
+            change += list_.setSelected(i, touched);
         }
         if (pos.x() < 0) {
             content_.moveBy(-pos.x(), 0);
@@ -148,35 +139,19 @@ void VLImgThumb::mouseMoveEvent(QMouseEvent* event) {
             clampContent();
         }
     }
-    if (pressedPart_ == 2 || pressedPart_ == 6) {
-        const bool horizontal = pressedPart_ == 2;
-        const int moved = horizontal ? pos.x() - lastDragPos_.x() : pos.y() - lastDragPos_.y();
-        const double delta = bars_.sliderDragDistance(barFrame(), horizontal, moved);
-        if (horizontal) {
-            content_.moveBy(-delta, 0);
-        } else {
-            content_.moveBy(0, -delta);
-        }
-        clampContent();
-        lastDragPos_ = pos;
-    }
+    dragSlider(pos);
     const bool leftHeld = event->buttons() & Qt::LeftButton;
-    const bool farEnough = (pos - pressPos_).manhattanLength() >= QApplication::startDragDistance();
-    if (pressMode_ == 0) {
-        int part = 0;
+    const bool farEnough = (pos - press_.pos).manhattanLength() >= QApplication::startDragDistance();
+    if (press_.mode == Press::Mode::None) {
+        int part = kNoPart;
         hoverIndex_ = hitTest(pos, &part);
         hoverPart_ = part;
-    } else if (pressMode_ == 1) {
+    } else if (press_.mode == Press::Mode::OnItem) {
         if (leftHeld && farEnough && list_.current() >= 0 && list_.selected(list_.current())) startDrag();
-    } else if (pressMode_ == 2 && leftHeld && farEnough) {
-        rubberBandAnchor_ = pressPos_ - QPoint(Lr(), Tr());
-        pressedIndex_ = -1;
-        pressMode_ = 0;
-        pressPos_ = QPoint(-1, -1);
-        pressButton_ = 0;
-        pressModifiers_ = 0;
-        pressIndex_ = -1;
-        selectionChanged = list_.setAllSelected(false) || selectionChanged;
+    } else if (press_.mode == Press::Mode::OnSpace && leftHeld && farEnough) {
+        rubberBandAnchor_ = press_.pos - QPoint(Lr(), Tr());
+        press_ = Press();
+        change += list_.setAllSelected(false);
         rubberBandActive_ = true;
         const QPoint point = pos - QPoint(Lr(), Tr());
         rubberBand_ = QRect(
@@ -185,55 +160,41 @@ void VLImgThumb::mouseMoveEvent(QMouseEvent* event) {
         rubberBandShown_ = true;
     }
     update();
-    if (selectionChanged) emit itemSelectingChanged();
+    announce(change);
 }
 
 void VLImgThumb::mouseReleaseEvent(QMouseEvent* event) {
-    const int part = pressedPart_;
-    const int index = pressIndex_;
-    const int button = pressButton_;
-    const Modifier modifier = modifierOf(Qt::KeyboardModifiers(pressModifiers_));
+    const int part = pressedPart();
+    const int index = press_.index;
+    const int button = press_.button;
+    const Modifier modifier = modifierOf(Qt::KeyboardModifiers(press_.modifiers));
     resetInteractionState();
-    bool selectionChanged = false;
+    ThumbChange change;
     if (button == Qt::RightButton) {
-        if (index < 0 && modifier == Modifier::None) selectionChanged = list_.setAllSelected(false);
+        if (index < 0 && modifier == Modifier::None) change = list_.setAllSelected(false);
     } else if (button == Qt::LeftButton) {
         if (modifier == Modifier::Ctrl) {
-            if (index >= 0) {
-                list_.setSelected(index, !list_.selected(index));
-                selectionChanged = true;
-            }
+            if (index >= 0) change = list_.setSelected(index, !list_.selected(index));
         } else if (modifier != Modifier::Shift) {
-            selectionChanged = index < 0 ? list_.setAllSelected(false) : list_.selectOnly(index);
+            change = index < 0 ? list_.setAllSelected(false) : list_.selectOnly(index);
         }
     }
-    if (part >= 3 && part <= 8 && part != 5 && part != 6) {
-        int releasePart = 0;
+    if (part == kLeftButton || part == kRightButton || part == kUpButton || part == kDownButton) {
+        int releasePart = kNoPart;
         hitTest(event->pos(), &releasePart);
-        if (releasePart == part) {
-            const double step = itemSize() * 0.5;
-            if (part == 3) {
-                content_.moveBy(step, 0);
-            } else if (part == 4) {
-                content_.moveBy(-step, 0);
-            } else if (part == 7) {
-                content_.moveBy(0, step);
-            } else if (part == 8) {
-                content_.moveBy(0, -step);
-            }
-            clampContent();
-        }
+        const double step = itemSize() * 0.5;
+        if (releasePart == part) stepByArrow(part, step, step);
     }
     rehitTestCursor();
     update();
-    if (selectionChanged) emit itemSelectingChanged();
+    announce(change);
 }
 
 void VLImgThumb::mouseDoubleClickEvent(QMouseEvent* event) {
     if (isBusy()) return;
-    int part = 0;
+    int part = kNoPart;
     const int index = hitTest(event->pos(), &part);
-    if (part != 0) {
+    if (part != kNoPart) {
         QWidget::mouseDoubleClickEvent(event);
         return;
     }
@@ -242,10 +203,10 @@ void VLImgThumb::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void VLImgThumb::contextMenuEvent(QContextMenuEvent* event) {
     if (isBusy()) return;
-    pressedIndex_ = -1;
-    int part = 0;
+    press_.shownIndex = -1;
+    int part = kNoPart;
     const int index = hitTest(event->pos(), &part);
-    if (part == 0) emit contextMenuEvent(index);
+    if (part == kNoPart) emit contextMenuEvent(index);
 }
 
 void VLImgThumb::enterEvent(QEvent*) {
@@ -255,17 +216,11 @@ void VLImgThumb::enterEvent(QEvent*) {
 void VLImgThumb::leaveEvent(QEvent*) {
     rubberBandActive_ = false;
     rubberBandShown_ = false;
-    pressMode_ = 0;
-    pressButton_ = 0;
-    pressModifiers_ = 0;
-    hoverPart_ = 0;
-    pressedPart_ = 0;
+    press_ = Press();
+    hoverPart_ = kNoPart;
+    releaseBar();
     mouseInside_ = false;
     hoverIndex_ = -1;
-    pressedIndex_ = -1;
-    pressPos_ = QPoint(-1, -1);
-    pressIndex_ = -1;
-    lastDragPos_ = QPoint(-1, -1);
     update();
 }
 
@@ -306,14 +261,13 @@ void VLImgThumb::keyPressEvent(QKeyEvent* event) {
     if (isBusy() || list_.empty()) return;
     const Modifier modifier = modifierOf(QGuiApplication::keyboardModifiers());
     const int n = list_.size();
-    const int oldCurrent = list_.current();
-    bool selectionChanged = false;
+    ThumbChange change;
     if (modifier == Modifier::Ctrl) {
-        if (key == Qt::Key_A) selectionChanged = list_.setAllSelected(true);
+        if (key == Qt::Key_A) change += list_.setAllSelected(true);
     } else if (key != Qt::Key_A) {
         const bool shift = modifier == Modifier::Shift;
         if (shift && list_.anchor() < 0) return;
-        if (shift && list_.current() < 0) list_.setCurrent(list_.anchor());
+        if (shift && list_.current() < 0) change += list_.setCurrent(list_.anchor());
         int target = -1;
         const int current = list_.current();
         switch (key) {
@@ -340,8 +294,8 @@ void VLImgThumb::keyPressEvent(QKeyEvent* event) {
             break;
         }
         if (target >= 0) {
-            list_.setCurrent(target);
-            selectionChanged = shift ? list_.selectRange(list_.anchor(), target) : list_.selectOnly(target);
+            change += list_.setCurrent(target);
+            change += shift ? list_.selectRange(list_.anchor(), target) : list_.selectOnly(target);
         }
     }
     if (list_.current() >= 0) {
@@ -350,8 +304,7 @@ void VLImgThumb::keyPressEvent(QKeyEvent* event) {
         rehitTestCursor();
     }
     update();
-    if (list_.current() != oldCurrent) emit currItemChanged(list_.current());
-    if (selectionChanged) emit itemSelectingChanged();
+    announce(change);
 }
 
 void VLImgThumb::keyReleaseEvent(QKeyEvent*) {}

@@ -34,34 +34,86 @@ std::vector<int> ThumbList::selectedIndexes() const {
     return result;
 }
 
-bool ThumbList::setSelected(int index, bool selected) {
+ThumbChange ThumbList::setCurrent(int index) {
+    ThumbChange change;
+    change.current = index != current_;
+    current_ = index;
+    return change;
+}
+
+ThumbChange ThumbList::setSelected(int index, bool selected) {
+    ThumbChange change;
     ThumbItem& item = *items_[size_t(index)];
-    if (item.selected == selected) return false;
+    if (item.selected == selected) return change;
     item.selected = selected;
-    return true;
+    change.selection = true;
+    return change;
 }
 
-bool ThumbList::selectOnly(int index) {
-    bool changed = false;
+ThumbChange ThumbList::selectOnly(int index) {
+    ThumbChange change;
     for (size_t i = 0; i < items_.size(); ++i)
-        changed = setSelected(int(i), int(i) == index) || changed;
-    return changed;
+        change += setSelected(int(i), int(i) == index);
+    return change;
 }
 
-bool ThumbList::selectRange(int from, int to) {
+ThumbChange ThumbList::selectRange(int from, int to) {
     const int low = std::min(from, to);
     const int high = std::max(from, to);
-    bool changed = false;
+    ThumbChange change;
     for (int i = 0; i < size(); ++i)
-        changed = setSelected(i, i >= low && i <= high) || changed;
-    return changed;
+        change += setSelected(i, i >= low && i <= high);
+    return change;
 }
 
-bool ThumbList::setAllSelected(bool selected) {
-    bool changed = false;
+ThumbChange ThumbList::setAllSelected(bool selected) {
+    ThumbChange change;
     for (int i = 0; i < size(); ++i)
-        changed = setSelected(i, selected) || changed;
-    return changed;
+        change += setSelected(i, selected);
+    return change;
+}
+
+ThumbPlacement ThumbList::place(const QStringList& newPaths, int pos, bool moveListed, bool makeCurrent) {
+    const int oldCount = size();
+    const int oldCurrent = current_;
+    const QString oldCurrentPath = currentPath();
+    const std::vector<int> oldSelected = selectedIndexes();
+    ThumbPlacement placement;
+    setAllSelected(false);
+    int j = pos;
+    bool placed = false;
+    for (const QString& newPath : newPaths) {
+        const int listedAt = indexOf(newPath);
+        if (listedAt < 0) {
+            insert(j, newPath);
+            placement.added.append(newPath);
+            ++j;
+            placed = true;
+        } else if (moveListed) {
+            setSelected(listedAt, true);
+            if (listedAt < j) --j;
+            placement.change.moved = placement.change.moved || listedAt != j;
+            move(listedAt, j);
+            ++j;
+            placed = true;
+        } else {
+            setSelected(listedAt, true);
+            current_ = listedAt;
+            anchor_ = listedAt;
+            placement.shown.push_back(listedAt);
+        }
+    }
+    if (placed) {
+        placement.last = j - 1;
+        if (makeCurrent) {
+            current_ = placement.last;
+            anchor_ = placement.last;
+        }
+    }
+    placement.change.inserted = size() - oldCount;
+    placement.change.current = current_ != oldCurrent || currentPath() != oldCurrentPath;
+    placement.change.selection = selectedIndexes() != oldSelected;
+    return placement;
 }
 
 void ThumbList::insert(int pos, const QString& newPath) {
@@ -79,7 +131,19 @@ void ThumbList::move(int from, int to) {
     items_.insert(items_.begin() + to, std::move(item));
 }
 
-void ThumbList::moveRun(const QStringList& run, int pos) {
+ThumbChange ThumbList::reorderChange(const QStringList& oldPaths, int oldCurrent,
+                                     const std::vector<int>& oldSelected) const {
+    ThumbChange change;
+    change.moved = paths() != oldPaths;
+    change.current = current_ != oldCurrent;
+    change.selection = selectedIndexes() != oldSelected;
+    return change;
+}
+
+ThumbChange ThumbList::moveRun(const QStringList& run, int pos) {
+    const QStringList oldPaths = paths();
+    const int oldCurrent = current_;
+    const std::vector<int> oldSelected = selectedIndexes();
     const QString currentItem = currentPath();
     const QString anchorItem = valid(anchor_) ? path(anchor_) : QString();
     int k = pos;
@@ -92,9 +156,13 @@ void ThumbList::moveRun(const QStringList& run, int pos) {
     }
     current_ = currentItem.isNull() ? -1 : indexOf(currentItem);
     anchor_ = anchorItem.isNull() ? -1 : indexOf(anchorItem);
+    return reorderChange(oldPaths, oldCurrent, oldSelected);
 }
 
-void ThumbList::moveBlock(const QStringList& block, int index) {
+ThumbChange ThumbList::moveBlock(const QStringList& block, int index) {
+    const QStringList oldPaths = paths();
+    const int oldCurrent = current_;
+    const std::vector<int> oldSelected = selectedIndexes();
     const QString currentItem = currentPath();
     const QString anchorItem = valid(anchor_) ? path(anchor_) : QString();
     {
@@ -112,6 +180,7 @@ void ThumbList::moveBlock(const QStringList& block, int index) {
     }
     current_ = currentItem.isNull() ? -1 : indexOf(currentItem);
     anchor_ = anchorItem.isNull() ? -1 : indexOf(anchorItem);
+    return reorderChange(oldPaths, oldCurrent, oldSelected);
 }
 
 namespace {
@@ -124,38 +193,43 @@ int afterRemoval(int mark, int removed) {
 
 } // namespace
 
-bool ThumbList::remove(const std::vector<int>& indexes,
-                       const std::function<void(const ThumbItem&)>& beforeErase) {
+ThumbChange ThumbList::remove(const std::vector<int>& indexes,
+                              const std::function<void(const ThumbItem&)>& beforeErase) {
     std::vector<int> pending = indexes;
-    bool selectionLost = false;
+    const int oldCurrent = current_;
+    ThumbChange change;
     for (size_t k = 0; k < pending.size(); ++k) {
         const int index = pending[k];
-        selectionLost = selectionLost || items_[size_t(index)]->selected;
+        change.selection = change.selection || items_[size_t(index)]->selected;
         if (beforeErase) beforeErase(*items_[size_t(index)]);
         {
             ThumbLockGuard guard(lock_);
             items_.erase(items_.begin() + index);
         }
+        ++change.removed;
         current_ = afterRemoval(current_, index);
         anchor_ = afterRemoval(anchor_, index);
         for (size_t later = k + 1; later < pending.size(); ++later) {
             if (pending[later] > index) --pending[later];
         }
     }
-    return selectionLost;
+    change.current = current_ != oldCurrent;
+    return change;
 }
 
-bool ThumbList::clear(const std::function<void(const ThumbItem&)>& beforeErase) {
-    bool anySelected = false;
+ThumbChange ThumbList::clear(const std::function<void(const ThumbItem&)>& beforeErase) {
+    ThumbChange change;
+    change.current = current_ >= 0;
     while (!items_.empty()) {
-        anySelected = anySelected || items_.front()->selected;
+        change.selection = change.selection || items_.front()->selected;
         if (beforeErase) beforeErase(*items_.front());
         ThumbLockGuard guard(lock_);
         items_.erase(items_.begin());
+        ++change.removed;
     }
     current_ = -1;
     anchor_ = -1;
-    return anySelected;
+    return change;
 }
 
 namespace {
@@ -167,17 +241,23 @@ int sortedIndex(int index, int count) {
 
 } // namespace
 
-void ThumbList::sort() {
+ThumbChange ThumbList::sort() {
     const int count = size();
+    const int oldCurrent = current_;
+    ThumbChange change;
     std::vector<std::unique_ptr<ThumbItem>> sorted(items_.size());
     {
         ThumbLockGuard guard(lock_);
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
+            change.moved = change.moved || sortedIndex(i, count) != i;
             sorted[size_t(sortedIndex(i, count))] = std::move(items_[size_t(i)]);
+        }
         items_.swap(sorted);
     }
     if (current_ >= 0) current_ = sortedIndex(current_, count);
     if (anchor_ >= 0) anchor_ = sortedIndex(anchor_, count);
+    change.current = current_ != oldCurrent;
+    return change;
 }
 
 void ThumbList::rename(int index, const QString& newPath) {

@@ -90,57 +90,24 @@ int VLImgThumb::insertItems(const QStringList& fileNames, int pos, bool askMoveT
     if (pos > list_.size()) pos = list_.size();
 
     resetInteractionState();
-    const int oldCount = list_.size();
-    const int oldCurrent = list_.current();
-    const QString oldCurrentPath = list_.currentPath();
-    const std::vector<int> oldSelected = list_.selectedIndexes();
-    list_.setAllSelected(false);
-
-    int j = pos;
-    bool placed = false;
-    for (const QString& path : accepted) {
-        const int listedAt = list_.indexOf(path);
-        if (listedAt < 0) {
-            list_.insert(j, path);
-            queueAppend(path);
-            ++j;
-            placed = true;
-        } else if (move) {
-            list_.setSelected(listedAt, true);
-            if (listedAt < j) --j;
-            list_.move(listedAt, j);
-            ++j;
-            placed = true;
-        } else {
-            list_.setSelected(listedAt, true);
-            list_.setCurrent(listedAt);
-            list_.setAnchor(listedAt);
-            if (content_.valid) {
-                ensureItemVisible(listedAt);
-                clampContent();
-            }
+    const ThumbPlacement placement = list_.place(accepted, pos, move, setCurrent);
+    for (const QString& path : placement.added)
+        queueAppend(path);
+    if (content_.valid) {
+        for (int shown : placement.shown) {
+            ensureItemVisible(shown);
+            clampContent();
         }
     }
-    if (placed) {
-        const int last = j - 1;
-        if (setCurrent) {
-            list_.setCurrent(last);
-            list_.setAnchor(last);
-        }
+    if (placement.last >= 0) {
         relayoutKeepingOffsets();
         content_.valid = true;
-        ensureItemVisible(last);
+        ensureItemVisible(placement.last);
         clampContent();
     }
     rehitTestCursor();
     update();
-
-    const int newCount = list_.size();
-    if (newCount != oldCount) emit itemCountChanged(newCount);
-    const QString newCurrentPath = list_.currentPath();
-    if (list_.current() != oldCurrent || newCurrentPath != oldCurrentPath)
-        emit currItemChanged(list_.current());
-    if (list_.selectedIndexes() != oldSelected) emit itemSelectingChanged();
+    announce(placement.change);
     return 0;
 }
 
@@ -161,8 +128,7 @@ int VLImgThumb::removeItems(const std::vector<int>& indexes, int removeType) {
     }
     if (collected.empty()) return 3;
 
-    const int oldCurrent = list_.current();
-    const bool selectionLost = list_.remove(collected, [removeType, this](const ThumbItem& item) {
+    const ThumbChange change = list_.remove(collected, [removeType, this](const ThumbItem& item) {
         queueRemove(item.path);
         if (removeType == 2) QFile::remove(item.path);
     });
@@ -177,9 +143,7 @@ int VLImgThumb::removeItems(const std::vector<int>& indexes, int removeType) {
     }
     rehitTestCursor();
     update();
-    emit itemCountChanged(list_.size());
-    if (list_.current() != oldCurrent) emit currItemChanged(list_.current());
-    if (selectionLost) emit itemSelectingChanged();
+    announce(change);
     return 0;
 }
 
@@ -190,8 +154,7 @@ int VLImgThumb::removeAllItems(int removeType) {
         ThumbLockGuard guard(queueLock_);
         loadQueue_.clear();
     }
-    const bool hadCurrent = list_.current() >= 0;
-    const bool anySelected = list_.clear([removeType](const ThumbItem& item) {
+    const ThumbChange change = list_.clear([removeType](const ThumbItem& item) {
         if (removeType == 2) QFile::remove(item.path);
     });
     hBarShown_ = false;
@@ -199,9 +162,7 @@ int VLImgThumb::removeAllItems(int removeType) {
     content_ = ScrollRect();
     rehitTestCursor();
     update();
-    emit itemCountChanged(0);
-    if (hadCurrent) emit currItemChanged(-1);
-    if (anySelected) emit itemSelectingChanged();
+    announce(change);
     return 0;
 }
 
@@ -220,10 +181,8 @@ int VLImgThumb::moveItems(const QStringList& fileNames, int pos) {
     QStringList paths;
     if (collectListed(fileNames, &paths) == 0) return 3;
     resetInteractionState();
-    const int oldCurrent = list_.current();
-    const std::vector<int> oldSelected = list_.selectedIndexes();
-    list_.moveRun(paths, pos);
-    finishReorder(list_.current(), oldCurrent, &oldSelected);
+    const ThumbChange change = list_.moveRun(paths, pos);
+    finishReorder(list_.current(), change);
     return 0;
 }
 
@@ -232,30 +191,26 @@ int VLImgThumb::moveItemsTo(const QStringList& fileNames, int index) {
     QStringList paths;
     if (collectListed(fileNames, &paths) == 0) return 3;
     resetInteractionState();
-    const int oldCurrent = list_.current();
-    const std::vector<int> oldSelected = list_.selectedIndexes();
-    list_.moveBlock(paths, index);
-    finishReorder(index, oldCurrent, &oldSelected);
+    const ThumbChange change = list_.moveBlock(paths, index);
+    finishReorder(index, change);
     return 0;
 }
 
 int VLImgThumb::sortItems() {
     if (isBusy()) return 1;
-    const int oldCurrent = list_.current();
-    list_.sort();
-    finishReorder(list_.current(), oldCurrent, nullptr);
+    const ThumbChange change = list_.sort();
+    finishReorder(list_.current(), change);
     return 0;
 }
 
-void VLImgThumb::finishReorder(int visibleItem, int oldCurrent, const std::vector<int>* oldSelected) {
+void VLImgThumb::finishReorder(int visibleItem, const ThumbChange& change) {
     if (visibleItem >= 0 && content_.valid) {
         ensureItemVisible(visibleItem);
         clampContent();
     }
     rehitTestCursor();
     update();
-    if (list_.current() != oldCurrent) emit currItemChanged(list_.current());
-    if (oldSelected && list_.selectedIndexes() != *oldSelected) emit itemSelectingChanged();
+    announce(change);
 }
 
 // ---- renaming, refreshing, current item, layout ----
@@ -288,18 +243,16 @@ int VLImgThumb::refreshItemByName(const QString& fileName) {
 int VLImgThumb::setCurrItem(int index) {
     if (isBusy()) return 1;
     if (index < 0 || index >= list_.size()) return 3;
-    const int oldCurrent = list_.current();
-    list_.setCurrent(index);
+    ThumbChange change = list_.setCurrent(index);
     list_.setAnchor(index);
-    const bool selectionChanged = list_.selectOnly(index);
+    change += list_.selectOnly(index);
     if (content_.valid) {
         ensureItemVisible(index);
         clampContent();
     }
     rehitTestCursor();
     update();
-    if (list_.current() != oldCurrent) emit currItemChanged(list_.current());
-    if (selectionChanged) emit itemSelectingChanged();
+    announce(change);
     return 0;
 }
 

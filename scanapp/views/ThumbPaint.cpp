@@ -114,8 +114,8 @@ void VLImgThumb::paintEvent(QPaintEvent*) {
     }
     if (hoverIndex_ >= 0 && hoverIndex_ < list_.size() && !list_.selected(hoverIndex_))
         painter.fillRect(cellOf(hoverIndex_), blackAlpha(64));
-    if (pressedIndex_ >= 0 && pressedIndex_ < list_.size() && !list_.selected(pressedIndex_))
-        painter.fillRect(cellOf(pressedIndex_), blackAlpha(96));
+    if (press_.shownIndex >= 0 && press_.shownIndex < list_.size() && !list_.selected(press_.shownIndex))
+        painter.fillRect(cellOf(press_.shownIndex), blackAlpha(96));
     if (list_.valid(list_.current())) {
         painter.setPen(QPen(blackAlpha(128), 1));
         painter.setBrush(Qt::NoBrush);
@@ -127,5 +127,5 @@ void VLImgThumb::paintEvent(QPaintEvent*) {
         painter.drawLine(dropLine1_ + origin, dropLine2_ + origin);
     }
     if (rubberBandShown_) painter.fillRect(rubberBand_.translated(origin), blackAlpha(128));
-    bars_.paint(painter, barFrame(), pressedPart_, hoverPart_);
+    bars_.paint(painter, barFrame(), pressedPart(), hoverPart_);
 }

@@ -15,7 +15,7 @@ void VLImgThumb::on_updateItem() {
 // ---- state helpers ----
 
 bool VLImgThumb::isBusy() const {
-    return pressedPart_ != 0 || pressMode_ != 0 || dragOver_ || rubberBandActive_;
+    return pressedPart() != kNoPart || press_.mode != Press::Mode::None || dragOver_ || rubberBandActive_;
 }
 
 void VLImgThumb::resetInteractionState() {
@@ -24,18 +24,18 @@ void VLImgThumb::resetInteractionState() {
     insertPos_ = -1;
     dragOver_ = false;
     dropLineShown_ = false;
-    pressedIndex_ = -1;
-    pressPos_ = QPoint(-1, -1);
-    pressMode_ = 0;
-    pressButton_ = 0;
-    pressModifiers_ = 0;
-    pressIndex_ = -1;
-    pressedPart_ = 0;
-    lastDragPos_ = QPoint(-1, -1);
+    press_ = Press();
+    releaseBar();
+}
+
+void VLImgThumb::announce(const ThumbChange& change) {
+    if (change.inserted != 0 || change.removed != 0) emit itemCountChanged(list_.size());
+    if (change.current) emit currItemChanged(list_.current());
+    if (change.selection) emit itemSelectingChanged();
 }
 
 void VLImgThumb::rehitTestCursor() {
-    int part = 0;
+    int part = kNoPart;
     hoverIndex_ = hitTest(mapFromGlobal(QCursor::pos()), &part);
     hoverPart_ = part;
 }
@@ -69,6 +69,11 @@ void VLImgThumb::relayoutKeepingOffsets() {
     vBarShown_ = layout.vBar;
     content_.right = content_.left + layout.width;
     content_.bottom = content_.top + layout.height;
+}
+
+void VLImgThumb::scrollContent(double dx, double dy) {
+    content_.moveBy(dx, dy);
+    clampContent();
 }
 
 void VLImgThumb::clampContent() {
@@ -130,7 +135,7 @@ QRect VLImgThumb::vSliderRect() const {
 }
 
 int VLImgThumb::hitTest(const QPoint& point, int* part) const {
-    *part = 0;
+    *part = kNoPart;
     if (!content_.valid || isBusy() || !mouseInside_) return -1;
     *part = bars_.partAt(barFrame(), point);
     if (*part != kNoPart) return -1;

@@ -17,8 +17,6 @@
 #include <memory>
 #include <vector>
 
-class QPainter;
-
 // The page list: square thumbnails of image files with running numbers and captions, laid out in a
 // row, a column or a wrapping grid, with self-drawn scroll bars (PagedWidget). The items, selection,
 // current item and anchor are a ThumbList; a loader thread makes the thumbnails.
@@ -88,12 +86,6 @@ public:
     int itemsInRow(int row) const;
     int dropPosition(const QPoint& point, bool* lineShown, QPoint* p1, QPoint* p2) const;
 
-    // Draws a picture into the target, stretching only the stretch part (corners keep their size).
-    static void drawNinePatch(QPainter& painter, const QRect& target, const QImage& picture,
-                              const QRect& stretch) {
-        PageScrollBars::drawNinePatch(painter, target, picture, stretch);
-    }
-
 signals:
     void currItemChanged(int index);
     void itemDoubleClicked(int index);
@@ -109,6 +101,7 @@ public slots:
 protected:
     bool holdsContent() const override { return !list_.empty(); }
     void lookChanged() override { update(); }
+    void scrollContent(double dx, double dy) override;
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -130,6 +123,21 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // A mouse press on the list beside its scroll bars, from the press to what ends it.
+    struct Press {
+        enum class Mode {
+            None,    // the mouse's moves only hover
+            OnItem,  // left press on the current item: moving far enough drags the selection out
+            OnSpace, // left press beside the items: moving far enough starts a rubber band
+        };
+        Mode mode = Mode::None;
+        int button = 0;      // Qt::MouseButton pressed
+        int modifiers = 0;   // Qt::KeyboardModifiers at the press
+        int index = -1;      // the item under the press
+        int shownIndex = -1; // the item drawn pressed
+        QPoint pos{-1, -1};
+    };
+
     static void loaderThread(VLThread thread, void* param);
     void runLoader();
     void loadOne(const QString& path);
@@ -145,9 +153,11 @@ private:
     void ensureRectVisible(int X, int Y, int R, int Bt);
     void clampContent();
     // What every reorder ends with: the item visibleItem (-1: none) brought into view, the item under
-    // the pointer found again, a repaint, and the signals of a changed current item or selection (not
-    // checked without oldSelected).
-    void finishReorder(int visibleItem, int oldCurrent, const std::vector<int>* oldSelected);
+    // the pointer found again, a repaint, and the change announced.
+    void finishReorder(int visibleItem, const ThumbChange& change);
+    // The one place where changes of the list become signals: the count, then the current item, then
+    // the selection, each only when it changed.
+    void announce(const ThumbChange& change);
     int collectListed(const QStringList& fileNames, QStringList* paths) const;
     void remakeScaledDefault();
     int zoomBy(bool in);
@@ -168,18 +178,11 @@ private:
     int layoutType_ = 2;
     bool mouseInside_ = false;
     int hoverIndex_ = -1;
-    int pressedIndex_ = -1;
     std::atomic<bool> stop_{false};
     VLThread loader_ = nullptr;
     QStringList loadQueue_; // under the queue lock
-    int hoverPart_ = 0;
-    int pressedPart_ = 0;
-    QPoint lastDragPos_{-1, -1};
-    int pressButton_ = 0;
-    int pressModifiers_ = 0;
-    int pressIndex_ = -1;
-    int pressMode_ = 0;
-    QPoint pressPos_{-1, -1};
+    int hoverPart_ = kNoPart;
+    Press press_; // ended by assigning a fresh record
     bool dragOver_ = false;
     bool dropLineShown_ = false;
     QPoint dropLine1_;

@@ -274,7 +274,7 @@ bool VLImgView::pixelUnder(const QPoint& point, QPoint* pixel) const {
     return view_geometry::pixelAt(content_, imageWidth(), imageHeight(), point, pixel);
 }
 
-void VLImgView::moveBy(double dx, double dy) {
+void VLImgView::scrollContent(double dx, double dy) {
     if (!content_.valid) return;
     content_.moveBy(dx, dy);
     clampPicture();
@@ -285,7 +285,7 @@ void VLImgView::updateCursor() {
     QPoint pixel;
     if (panning_) {
         setCursor(Qt::ClosedHandCursor);
-    } else if (pressedPart_ != kNoPart || dragOver_) {
+    } else if (pressedPart() != kNoPart || dragOver_) {
         setCursor(Qt::ArrowCursor);
     } else if (colorInfo_ && hasPicture() && hoverPart_ == kNoPart && mouseInside_ &&
                pixelUnder(mousePoint_, &pixel)) {
@@ -313,8 +313,7 @@ void VLImgView::mousePressEvent(QMouseEvent* event) {
     mousePoint_ = event->pos();
     const int part = partAt(event->pos());
     if (part != kNoPart) {
-        pressedPart_ = part;
-        sliderAnchor_ = event->pos();
+        pressBar(part, event->pos());
         updateCursor();
         redraw();
     } else if (hasPicture()) {
@@ -327,22 +326,17 @@ void VLImgView::mousePressEvent(QMouseEvent* event) {
 void VLImgView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->pos();
     mousePoint_ = pos;
-    if (pressedPart_ == kHSlider || pressedPart_ == kVSlider) {
-        const bool horizontal = pressedPart_ == kHSlider;
-        const int moved = horizontal ? pos.x() - sliderAnchor_.x() : pos.y() - sliderAnchor_.y();
-        const double distance = bars_.sliderDragDistance(barFrame(), horizontal, moved);
-        moveBy(horizontal ? -distance : 0, horizontal ? 0 : -distance);
+    if (dragSlider(pos)) {
         redraw();
-        sliderAnchor_ = pos;
     } else if (panning_) {
-        moveBy(pos.x() - panAnchor_.x(), pos.y() - panAnchor_.y());
+        scrollContent(pos.x() - panAnchor_.x(), pos.y() - panAnchor_.y());
         redraw();
         panAnchor_ = pos;
         return;
     }
     hoverPart_ = partAt(pos);
     QPoint pixel;
-    if (hasPicture() && !dragOver_ && pressedPart_ == kNoPart && hoverPart_ == kNoPart &&
+    if (hasPicture() && !dragOver_ && pressedPart() == kNoPart && hoverPart_ == kNoPart &&
         pixelUnder(pos, &pixel)) {
         emit mousePos(pixel.x(), pixel.y());
         QRgb colour = 0;
@@ -359,23 +353,16 @@ void VLImgView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void VLImgView::mouseReleaseEvent(QMouseEvent* event) {
-    const int pressed = pressedPart_;
+    const int pressed = pressedPart();
     dragOver_ = false;
     panning_ = false;
-    pressedPart_ = kNoPart;
+    releaseBar();
     panAnchor_ = QPoint(-1, -1);
-    sliderAnchor_ = QPoint(-1, -1);
     mousePoint_ = event->pos();
     if (mouseInside_) {
         const int part = partAt(event->pos());
-        if (part == pressed && content_.valid) {
-            const double stepX = content_.width() / 10;
-            const double stepY = content_.height() / 10;
-            if (part == kLeftButton) moveBy(stepX, 0);
-            if (part == kRightButton) moveBy(-stepX, 0);
-            if (part == kUpButton) moveBy(0, stepY);
-            if (part == kDownButton) moveBy(0, -stepY);
-        }
+        if (part == pressed && content_.valid)
+            stepByArrow(part, content_.width() / 10, content_.height() / 10);
     }
     updateCursor();
     redraw();
@@ -398,10 +385,10 @@ void VLImgView::wheelEvent(QWheelEvent* event) {
     const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
     const int part = partAt(pos);
     if (part >= kHTrack && part <= kRightButton) {
-        moveBy(delta > 0 ? content_.width() / 10 : -content_.width() / 10, 0);
+        scrollContent(delta > 0 ? content_.width() / 10 : -content_.width() / 10, 0);
         redraw();
     } else if (part >= kVTrack && part <= kDownButton) {
-        moveBy(0, delta > 0 ? content_.height() / 10 : -content_.height() / 10);
+        scrollContent(0, delta > 0 ? content_.height() / 10 : -content_.height() / 10);
         redraw();
     } else if (part == kCorner) {
         redraw();
@@ -501,5 +488,5 @@ void VLImgView::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), background_);
     if (!hasPicture()) return;
     drawPicture(painter);
-    bars_.paint(painter, barFrame(), pressedPart_, hoverPart_);
+    bars_.paint(painter, barFrame(), pressedPart(), hoverPart_);
 }

@@ -50,7 +50,7 @@ public:
     int setScrollBarEnabled(bool enabled);
 
     // Read-only views for the owner and tests.
-    bool isBusy() const override { return pressedPart_ != kNoPart || panning_ || dragOver_; }
+    bool isBusy() const override { return pressedPart() != kNoPart || panning_ || dragOver_; }
     bool isPanning() const { return panning_; }
     bool colorInfoEnabled() const { return colorInfo_; }
     ScrollRect pictureRect() const { return content_; }
@@ -87,6 +87,7 @@ protected:
 protected:
     bool holdsContent() const override { return bool(image_); }
     void lookChanged() override { redraw(); }
+    void scrollContent(double dx, double dy) override;
 
 private:
     bool hasPicture() const { return image_ && !picture_.isNull() && content_.valid; }
@@ -97,7 +98,6 @@ private:
     void fitToWindow();
     void applySize(double width, double height, const QPointF* anchor);
     void clampPicture();
-    void moveBy(double dx, double dy);
     int partAt(const QPoint& point) const;
     bool pixelUnder(const QPoint& point, QPoint* pixel) const;
     void updateCursor();
@@ -113,8 +113,6 @@ private:
     QImage picture_;
     QImage scaledPicture_; // the picture at the shown size while it is drawn smaller than real size
     int hoverPart_ = kNoPart;
-    int pressedPart_ = kNoPart;
-    QPoint sliderAnchor_{-1, -1};
     bool colorInfo_ = false;
     bool panning_ = false;
     QPoint panAnchor_{-1, -1};

@@ -167,16 +167,119 @@ INSTANTIATE_TEST_SUITE_P(
                  "axc", "x", 1, 1}),
     [](const testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
 
+// What an operation answers it changed, as the widget announces it: "+1 -2 moved current selection".
+std::string describe(const ThumbChange& change) {
+    std::string out;
+    const auto add = [&out](const std::string& part) { out += (out.empty() ? "" : " ") + part; };
+    if (change.inserted != 0) add("+" + std::to_string(change.inserted));
+    if (change.removed != 0) add("-" + std::to_string(change.removed));
+    if (change.moved) add("moved");
+    if (change.current) add("current");
+    if (change.selection) add("selection");
+    return out;
+}
+
+struct ChangeCase {
+    const char* name;
+    const char* start;
+    const char* selected; // names selected before
+    int current, anchor;
+    std::function<ThumbChange(ThumbList&)> op;
+    const char* change; // describe() of the answer
+    const char* items;  // names afterwards
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ThumbChangeTest : public testing::TestWithParam<ChangeCase> {};
+
+TEST_P(ThumbChangeTest, AnswersWhatChanged) {
+    const ChangeCase& c = GetParam();
+    ThumbList list;
+    fillList(list, c.start);
+    for (const char* name = c.selected; *name; ++name)
+        list.setSelected(list.indexOf(QString(QChar(*name))), true);
+    list.setCurrent(c.current);
+    list.setAnchor(c.anchor);
+    EXPECT_EQ(describe(c.op(list)), c.change);
+    EXPECT_EQ(namesOf(list), c.items);
+}
+
+const auto placing = [](QStringList paths, int pos, bool moveListed, bool makeCurrent) {
+    return [=](ThumbList& l) { return l.place(paths, pos, moveListed, makeCurrent).change; };
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, ThumbChangeTest,
+    testing::Values(
+        // Placing: the current item by index and by the item at it, the selection by its indexes,
+        // both compared with before (a return to the old state is no change).
+        ChangeCase{"PlaceNewAtEndMakingCurrent", "ab", "a", 0, 0, placing({"x"}, 2, false, true),
+                   "+1 current selection", "abx"},
+        ChangeCase{"PlaceNewAtFrontTakesTheCurrentIndex", "ab", "a", 0, 0, placing({"x"}, 0, false, false),
+                   "+1 current", "xab"},
+        ChangeCase{"PlaceNewWithoutCurrent", "a", "", -1, -1, placing({"x"}, 1, false, false), "+1 selection",
+                   "ax"},
+        ChangeCase{"PlaceListedCurrentAgainIsNoChange", "abc", "b", 1, 1, placing({"b"}, 3, false, true), "",
+                   "abc"},
+        ChangeCase{"PlaceListedAwayAndBackToTheCurrent", "abc", "c", 2, 2,
+                   placing({"a", "c"}, 3, false, false), "selection", "abc"},
+        ChangeCase{"PlaceMovesListedWhenAsked", "abc", "", 0, 0, placing({"a"}, 3, true, true),
+                   "moved current selection", "bca"},
+        ChangeCase{"PlaceListedOntoItsOwnPlace", "abc", "", -1, -1, placing({"b"}, 1, true, false),
+                   "selection", "abc"},
+        // Moving: current and anchor follow their items; the selection by its indexes.
+        ChangeCase{"RunPastTheSelected", "abcd", "d", 0, 0, [](ThumbList& l) { return l.moveRun({"a"}, 4); },
+                   "moved current selection", "bcda"},
+        ChangeCase{"RunOntoItsPlace", "abc", "b", 1, 1, [](ThumbList& l) { return l.moveRun({"b"}, 1); }, "",
+                   "abc"},
+        ChangeCase{"BlockBeforeTheSelected", "abcd", "a", -1, -1,
+                   [](ThumbList& l) { return l.moveBlock({"c"}, 0); }, "moved selection", "cabd"},
+        // Sorting: the selection goes with its items and is not reported.
+        ChangeCase{"SortMovesCurrent", "abcde", "b", 1, 1, [](ThumbList& l) { return l.sort(); },
+                   "moved current", "acedb"},
+        ChangeCase{"SortOfTwoKeepsTheOrder", "ab", "", 0, 0, [](ThumbList& l) { return l.sort(); }, "", "ab"},
+        // Removing: the selection only when a selected item goes.
+        ChangeCase{"RemoveBeforeCurrentAndSelected", "abcd", "c", 2, 2,
+                   [](ThumbList& l) { return l.remove({0}, nullptr); }, "-1 current", "bcd"},
+        ChangeCase{"RemoveSelectedAfterCurrent", "abc", "c", 0, 0,
+                   [](ThumbList& l) { return l.remove({2}, nullptr); }, "-1 selection", "ab"},
+        ChangeCase{"ClearWithoutMarks", "ab", "", -1, -1, [](ThumbList& l) { return l.clear(nullptr); }, "-2",
+                   ""},
+        ChangeCase{"ClearWithCurrentAndSelection", "ab", "b", 0, 0,
+                   [](ThumbList& l) { return l.clear(nullptr); }, "-2 current selection", ""},
+        ChangeCase{"SameCurrentAgain", "ab", "", 1, 1, [](ThumbList& l) { return l.setCurrent(1); }, "",
+                   "ab"},
+        ChangeCase{"OtherCurrent", "ab", "", 1, 1, [](ThumbList& l) { return l.setCurrent(0); }, "current",
+                   "ab"}),
+    [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+
+TEST(ThumbPlacementTest, TellsWhatToLoadAndShow) {
+    ThumbList list;
+    fillList(list, "abc");
+    const ThumbPlacement placed = list.place({"x", "b", "y", "a"}, 1, false, true);
+    EXPECT_EQ(namesOf(list), "axybc");
+    EXPECT_EQ(selectedNamesOf(list), "axyb");
+    EXPECT_EQ(placed.added, (QStringList{"x", "y"}));
+    EXPECT_EQ(placed.shown, (std::vector<int>{2, 0})) << "b, then a, where each stood then";
+    EXPECT_EQ(placed.last, 2);
+    EXPECT_EQ(list.current(), 2);
+    EXPECT_EQ(list.anchor(), 2);
+    EXPECT_EQ(list.place({"b"}, 0, false, true).last, -1) << "nothing placed";
+}
+
 TEST(ThumbListAnswersTest, ChangesAnswerWhetherAnythingChanged) {
     ThumbList list;
     fillList(list, "abc");
-    EXPECT_FALSE(list.setAllSelected(false));
-    EXPECT_TRUE(list.selectOnly(1));
-    EXPECT_FALSE(list.selectOnly(1));
-    EXPECT_TRUE(list.selectRange(0, 1));
-    EXPECT_FALSE(list.selectRange(1, 0));
-    EXPECT_TRUE(list.setSelected(2, true));
-    EXPECT_FALSE(list.setSelected(2, true));
+    EXPECT_FALSE(list.setAllSelected(false).selection);
+    EXPECT_TRUE(list.selectOnly(1).selection);
+    EXPECT_FALSE(list.selectOnly(1).selection);
+    EXPECT_TRUE(list.selectRange(0, 1).selection);
+    EXPECT_FALSE(list.selectRange(1, 0).selection);
+    EXPECT_TRUE(list.setSelected(2, true).selection);
+    EXPECT_FALSE(list.setSelected(2, true).selection);
     EXPECT_EQ(list.indexOf("c"), 2);
     EXPECT_EQ(list.indexOf("z"), -1);
     EXPECT_EQ(list.currentPath(), QString());
@@ -193,15 +296,15 @@ TEST(ThumbListAnswersTest, RemovalHandsEachItemOverFirstAndTellsWhetherSelection
         handed += item.path.toStdString();
         EXPECT_NE(list.indexOf(item.path), -1) << "still listed while handed over";
     };
-    EXPECT_FALSE(list.remove({4, 0}, note));
+    EXPECT_FALSE(list.remove({4, 0}, note).selection);
     EXPECT_EQ(handed, "ea");
-    EXPECT_TRUE(list.remove({1, 2}, note)) << "d was selected";
+    EXPECT_TRUE(list.remove({1, 2}, note).selection) << "d was selected";
     EXPECT_EQ(handed, "eacd");
-    EXPECT_FALSE(list.clear(note));
+    EXPECT_FALSE(list.clear(note).selection);
     EXPECT_EQ(handed, "eacdb");
     fillList(list, "xy");
     list.setSelected(1, true);
-    EXPECT_TRUE(list.clear(nullptr));
+    EXPECT_TRUE(list.clear(nullptr).selection);
 }
 
 TEST(ThumbListAnswersTest, ThumbnailsGoToTheItemOfTheirPathWhileListed) {

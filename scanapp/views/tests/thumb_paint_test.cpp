@@ -24,7 +24,7 @@ TEST(NinePatchTest, CornersKeepSizeAndCentreStretches) {
     QImage target(30, 20, QImage::Format_ARGB32);
     target.fill(Qt::white);
     QPainter painter(&target);
-    VLImgThumb::drawNinePatch(painter, QRect(0, 0, 30, 20), picture, QRect(3, 3, 3, 3));
+    PageScrollBars::drawNinePatch(painter, QRect(0, 0, 30, 20), picture, QRect(3, 3, 3, 3));
     painter.end();
     EXPECT_EQ(target.pixelColor(2, 2), QColor(Qt::red));
     EXPECT_EQ(target.pixelColor(27, 17), QColor(Qt::red));
@@ -39,7 +39,7 @@ TEST(NinePatchTest, TooSmallTargetGetsWholePictureScaled) {
     QImage target(4, 4, QImage::Format_ARGB32);
     target.fill(Qt::white);
     QPainter painter(&target);
-    VLImgThumb::drawNinePatch(painter, QRect(0, 0, 4, 4), picture, QRect(2, 2, 2, 2));
+    PageScrollBars::drawNinePatch(painter, QRect(0, 0, 4, 4), picture, QRect(2, 2, 2, 2));
     painter.end();
     EXPECT_EQ(target.pixelColor(0, 0), QColor(Qt::green));
     EXPECT_EQ(target.pixelColor(3, 3), QColor(Qt::green));
