@@ -38,6 +38,9 @@ TEST_P(MachineIdentity, IsTheGreatestMacOfThePhysicalAdaptersAndTheDigestOfAllOf
     VersionMgr mgr = nullptr;
     ASSERT_EQ(VLVersion_CreateMgr(&mgr), 0);
     ASSERT_EQ(VLVersion_PostDeviceLockInfo(mgr, "n", "SN", "t", "f", 0), 0);
+    // The record is sent by the manager's worker; a closing manager gives a slow request only a short
+    // grace, so the test waits for it rather than racing the end on a loaded machine.
+    EXPECT_TRUE(server.waitForRequests("/api/info", 1));
     ASSERT_EQ(VLVersion_DestroyMgr(mgr), 0);
     auto requests = server.requestsTo("/api/info");
     ASSERT_EQ(requests.size(), 1u);
