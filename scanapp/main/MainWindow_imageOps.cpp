@@ -23,7 +23,6 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QVector>
 
 namespace {
 
@@ -36,25 +35,6 @@ Resolution resolutionOf(VLImage image) {
     Resolution dpi;
     VLBase_GetImageDpi(image, &dpi.x, &dpi.y);
     return dpi;
-}
-
-// The VLBase pixel type of a picture whose pixels can be taken as they are, else 0.
-uint32_t imageTypeOfPicture(const QImage& picture) {
-    switch (picture.format()) {
-    case QImage::Format_Mono:
-        // VLBase's black and white is 0 black, 1 white; another table needs a conversion.
-        return picture.colorTable() == QVector<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)}
-                   ? VLBASE_IMGTYPE_BINARY
-                   : 0;
-    case QImage::Format_Grayscale8:
-        return VLBASE_IMGTYPE_GRAY;
-    case QImage::Format_RGB888:
-        return VLBASE_IMGTYPE_RGB;
-    case QImage::Format_RGBA8888:
-        return VLBASE_IMGTYPE_RGBA;
-    default:
-        return 0;
-    }
 }
 
 } // namespace
@@ -172,22 +152,10 @@ void MainWindow::on_act_imageEdit_triggered() {
     Dialog_ImageEditor dialog(this);
     dialog.setImage(picture);
     if (runDialog(&dialog) != QDialog::Accepted) return;
-    QImage edited = dialog.getImage();
-    if (edited.isNull()) return;
-    uint32_t type = imageTypeOfPicture(edited);
-    if (type == 0) {
-        edited = edited.convertToFormat(QImage::Format_RGB888);
-        type = VLBASE_IMGTYPE_RGB;
-    }
-    // The new image lies over the pixels of `edited`, which lives until the image is destroyed; the
-    // viewer and the side bar keep copies.
-    const VLImageInfo info{static_cast<uint32_t>(edited.width()), static_cast<uint32_t>(edited.height()),
-                           type, static_cast<uint32_t>(edited.bytesPerLine()), VLBASE_IMGORIGIN_TOP};
-    VLImage result = nullptr;
-    if (VLBase_CreateImageWithData(edited.bits(), &info, &result) != 0 || !result) return;
-    VLBase_SetImageDpi(result, dpi.x, dpi.y);
-    applyNewImage(result);
-    VLBase_DestroyImage(result);
+    const vl::ImagePtr result = copyQImage(dialog.getImage());
+    if (!result) return;
+    VLBase_SetImageDpi(result.get(), dpi.x, dpi.y);
+    applyNewImage(result.get());
     markModified();
 }
 
