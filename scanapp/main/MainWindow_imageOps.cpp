@@ -65,9 +65,9 @@ void MainWindow::rotateShownPage(int (VLImgView::*turn)()) {
     // The side bar turns with the page, so a later preview or Ok starts from the turned page.
     VLImage turned = nullptr;
     if (VLBase_CloneImage(shownImage(), 0, 0, &turned) == 0) {
-        sideBarTakesSource(turned);
+        const vl::ImagePtr owned(turned);
+        sideBarTakesSource(owned.get());
         sideBarPreview = false;
-        VLBase_DestroyImage(turned);
     }
     markModified();
 }
@@ -129,13 +129,13 @@ void MainWindow::on_act_autoCrop_triggered() {
     const VLImgProcAutoCropParam param = autoCropParam(options);
     VLImageInfo info{};
     if (VLBase_GetImageInfo(image, &info) != 0) return;
-    VLImage cropped = nullptr;
+    VLImage croppedOut = nullptr;
     VLImgProc_ImageAutoCrop(image, options.crop ? 1 : 0, options.deskew ? 1 : 0, options.fillBlank ? 1 : 0,
-                            &param, info.width, info.height, info.type, 1, &cropped);
+                            &param, info.width, info.height, info.type, 1, &croppedOut);
+    const vl::ImagePtr cropped(croppedOut);
     if (!cropped) return;
-    VLBase_SetImageDpi(cropped, dpi.x, dpi.y);
-    applyNewImage(cropped);
-    VLBase_DestroyImage(cropped);
+    VLBase_SetImageDpi(cropped.get(), dpi.x, dpi.y);
+    applyNewImage(cropped.get());
     markModified();
 }
 
@@ -164,15 +164,15 @@ void MainWindow::on_act_imageEdit_triggered() {
 void MainWindow::on_dialog_sideBar_applyToImage(VLImage source, int brightness, int contrast, double gamma,
                                                 bool enhanceText) {
     if (!source) return;
-    VLImage copy = nullptr;
-    if (VLBase_CloneImage(source, 0, 0, &copy) != 0 || !copy) return;
-    VLImgProc_ImageAdjustColors(copy, copy, brightness, contrast, static_cast<float>(gamma));
-    if (enhanceText) VLImgProc_ImageBinarization(copy, copy, 4, 120, 51, 41);
-    viewer_->setImage(copy);
+    VLImage copyOut = nullptr;
+    if (VLBase_CloneImage(source, 0, 0, &copyOut) != 0 || !copyOut) return;
+    const vl::ImagePtr copy(copyOut);
+    VLImgProc_ImageAdjustColors(copy.get(), copy.get(), brightness, contrast, static_cast<float>(gamma));
+    if (enhanceText) VLImgProc_ImageBinarization(copy.get(), copy.get(), 4, 120, 51, 41);
+    viewer_->setImage(copy.get());
     // Ok is offered only for single-page files, the only ones saved from the viewer.
     sideBar_->setOkEnabled(currentPageCount() == 1);
     sideBarPreview = true;
-    VLBase_DestroyImage(copy);
     updateUiState();
     updateImageSizeStatus();
 }
