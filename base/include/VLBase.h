@@ -122,8 +122,9 @@ VLBASE_API int VLBase_GetImageROI(VLImage image, VLImageRoi* out);
 /* 3 for an empty ROI or one beyond the image; the old ROI stays then. */
 VLBASE_API int VLBase_SetImageROI(VLImage image, const VLImageRoi* roi);
 VLBASE_API int VLBase_ResetImageROI(VLImage image);
-/* Not implemented: always 6. */
+/* Not implemented: always 6 (VL_NOT_IMPLEMENTED), whatever the arguments; out is never written. */
 VLBASE_API int VLBase_CreateHBITMAPFromImage(VLImage image, VLBitmap* out);
+/* Not implemented: always 6 (VL_NOT_IMPLEMENTED), whatever the arguments; out is never written. */
 VLBASE_API int VLBase_CreateDIBFromImage(VLImage image, void** out);
 
 /* Transforms of src's ROI. Flip, Mirror, Rotate180, Grayscale and ReverseImage work in place when dst

@@ -23,6 +23,7 @@ void LoginDialog::on_btnLogin_clicked() {
     userPrompts().inform(this, QMessageBox::Information, tr("tips"), tr("wrong account or password"));
 }
 
+// Left empty on purpose: the help button stays hidden and has no help to show.
 void LoginDialog::on_btnHelp_clicked() {}
 
 void LoginDialog::on_btnExit_clicked() {

@@ -4,6 +4,7 @@
 #include "ocr_worker.h"
 
 #include "ImgProcTestSupport.h"
+#include "SanitizerFactor.h"
 #include "VLImgFmt.h"
 
 #include <poppler-document.h>
@@ -249,18 +250,6 @@ bool waitForRecognition(const std::string& folder, pid_t pid) {
     }
     return false;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr long kSanitizerFactor = 3; // the address sanitizer's shadow and quarantine
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr long kSanitizerFactor = 3;
-#else
-constexpr long kSanitizerFactor = 1;
-#endif
-#else
-constexpr long kSanitizerFactor = 1;
-#endif
 
 // A 600-byte PDF whose page claims 97 inches a side is read within a scanner's largest page, so the
 // worker's memory stays under a gigabyte.

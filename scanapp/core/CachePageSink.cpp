@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kBlackAndWhite = 1;
 // Cache pages are kept at full quality until the user saves them under parameters of their own.
 constexpr VLImgFmtSaveInfo kCachePageRecord = {100, VLIMGFMT_TIFF_LZW, 0};
 // New names a cache page tries when its name is taken.
@@ -44,7 +43,7 @@ int CachePageSink::write(VLImage image, QString* written) {
     }
     VLBase_CreateDir(toLocal8BitString(folder).c_str());
     const QString suffix =
-        pixelTypeOf(image) == kBlackAndWhite ? QStringLiteral(".bmp") : QStringLiteral(".jpg");
+        pixelTypeOf(image) == VLBASE_IMGTYPE_BINARY ? QStringLiteral(".bmp") : QStringLiteral(".jpg");
     // A name that is taken (by whatever chance) is never replaced: the page takes a new one.
     int offered = 0;
     const auto names = [&] {

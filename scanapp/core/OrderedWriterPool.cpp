@@ -20,55 +20,54 @@ int OrderedWriterPool::submit(VLImage page) {
         changed_.wait(lock, [this] { return queue_.size() + reserved_ < queuedPages_; });
         ++reserved_; // the copy is made without the lock; its place stays taken meanwhile
     }
-    VLImage copy = copyOfPage(page);
-    QueuedPage queued{0, copy};
+    QueuedPage queued{0, copyOfPage(page)};
+    const bool copied = queued.copy != nullptr;
     bool toThreads = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         --reserved_;
-        if (copy) {
+        if (copied) {
             queued.number = nextNumber_++;
             if (threads_.empty() && !stopping_) startThreads();
             toThreads = !threads_.empty();
             if (toThreads)
-                queue_.push_back(queued);
+                queue_.push_back(std::move(queued));
             else
                 ++inFlight_; // no writer thread: written here, in turn
         }
     }
     changed_.notify_all();
-    if (!copy) return VL_OUT_OF_MEMORY;
-    if (!toThreads) writeTakenPage(queued);
+    if (!copied) return VL_OUT_OF_MEMORY;
+    if (!toThreads) writeTakenPage(std::move(queued));
     return VL_OK;
 }
 
 // A spare of the page's size and kind when one is left from an earlier page, else a new clone.
-VLImage OrderedWriterPool::copyOfPage(VLImage page) {
+vl::ImagePtr OrderedWriterPool::copyOfPage(VLImage page) {
     VLImageInfo pageInfo{};
     VLImageRoi roi{};
     uint32_t xDpi = 0, yDpi = 0;
-    VLImage spare = nullptr;
+    vl::ImagePtr spare;
     if (VLBase_GetImageInfo(page, &pageInfo) == VL_OK && VLBase_GetImageROI(page, &roi) == VL_OK &&
         VLBase_GetImageDpi(page, &xDpi, &yDpi) == VL_OK) {
         std::lock_guard<std::mutex> lock(mutex_);
         for (auto it = spares_.begin(); it != spares_.end(); ++it) {
             VLImageInfo info{};
-            VLBase_GetImageInfo(*it, &info);
+            VLBase_GetImageInfo(it->get(), &info);
             if (info.width == roi.right - roi.left && info.height == roi.bottom - roi.top &&
                 info.type == pageInfo.type && info.origin == pageInfo.origin) {
-                spare = *it;
+                spare = std::move(*it);
                 spares_.erase(it);
                 break;
             }
         }
     }
-    if (spare) {
-        if (VLBase_CopyImage(page, spare) == VL_OK && VLBase_SetImageDpi(spare, xDpi, yDpi) == VL_OK)
-            return spare;
-        VLBase_DestroyImage(spare);
-    }
+    if (spare && VLBase_CopyImage(page, spare.get()) == VL_OK &&
+        VLBase_SetImageDpi(spare.get(), xDpi, yDpi) == VL_OK)
+        return spare;
+    spare.reset(); // a spare that could not take the page goes before a clone is made
     VLImage copy = nullptr;
-    return VLBase_CloneImage(page, 0, 0, &copy) == VL_OK ? copy : nullptr;
+    return vl::ImagePtr(VLBase_CloneImage(page, 0, 0, &copy) == VL_OK ? copy : nullptr);
 }
 
 // Under mutex_.
@@ -94,25 +93,22 @@ void OrderedWriterPool::runWriter() {
                 return mayTake || (stopping_ && queue_.empty());
             });
             if (queue_.empty()) return; // stopping, and every page written
-            page = queue_.front();
+            page = std::move(queue_.front());
             queue_.pop_front();
             ++inFlight_;
         }
         changed_.notify_all(); // room for the next page
-        writeTakenPage(page);
+        writeTakenPage(std::move(page));
     }
 }
 
 // A page counted in inFlight_: written, announced in turn, its memory kept for a later page.
-void OrderedWriterPool::writeTakenPage(const QueuedPage& page) {
-    announce(page.number, write_(page.number, page.copy));
+void OrderedWriterPool::writeTakenPage(QueuedPage page) {
+    announce(page.number, write_(page.number, page.copy.get()));
     {
         std::lock_guard<std::mutex> lock(mutex_);
         --inFlight_;
-        if (spares_.size() < queuedPages_ + threadCount_)
-            spares_.push_back(page.copy);
-        else
-            VLBase_DestroyImage(page.copy);
+        if (spares_.size() < queuedPages_ + threadCount_) spares_.push_back(std::move(page.copy));
     }
     changed_.notify_all();
 }
@@ -139,13 +135,11 @@ void OrderedWriterPool::waitUntilIdle() {
 }
 
 void OrderedWriterPool::dropSpares() {
-    std::vector<VLImage> spares;
+    std::vector<vl::ImagePtr> spares; // freed when it goes, outside the lock
     {
         std::lock_guard<std::mutex> lock(mutex_);
         spares.swap(spares_);
     }
-    for (VLImage spare : spares)
-        VLBase_DestroyImage(spare);
 }
 
 void OrderedWriterPool::stop() {

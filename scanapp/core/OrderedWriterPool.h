@@ -18,6 +18,7 @@
 #pragma once
 
 #include "VLBase.h"
+#include "vl_image_ptr.h"
 
 #include <QString>
 
@@ -75,13 +76,13 @@ public:
 private:
     struct QueuedPage {
         uint64_t number = 0;
-        VLImage copy = nullptr; // the pool's own
+        vl::ImagePtr copy;
     };
 
-    VLImage copyOfPage(VLImage page);
+    vl::ImagePtr copyOfPage(VLImage page);
     void startThreads();
     void runWriter();
-    void writeTakenPage(const QueuedPage& page);
+    void writeTakenPage(QueuedPage page);
     void announce(uint64_t page, const Outcome& outcome);
 
     const WriteFunction write_;
@@ -92,7 +93,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_; // any field under mutex_ changed
     std::deque<QueuedPage> queue_;
-    std::vector<VLImage> spares_; // written pages' copies, reused for the next pages
+    std::vector<vl::ImagePtr> spares_; // written pages' copies, reused for the next pages
     std::vector<std::thread> threads_;
     size_t reserved_ = 0; // places in the queue taken by pages being copied
     int inFlight_ = 0;    // pages taken from the queue and not yet announced

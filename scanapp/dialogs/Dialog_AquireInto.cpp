@@ -5,6 +5,7 @@
 #include "Dialog_Input.h"
 #include "Dialog_WriteSettings.h"
 #include "EmbeddedFileDialog.h"
+#include "shared/OutputFormats.h"
 #include "shared/SaveParams.h"
 #include "shared/SchemeList.h"
 #include "shared/SchemeSelection.h"
@@ -17,11 +18,11 @@ constexpr int kDefaultSchemeItem = 0;
 
 // Whether the compression option applies to the format, whether it was stored or chosen.
 bool isOptionFormat(int format) {
-    return format == 0 || format == 6 || format == 7 || format == 8;
+    return batchFormatFlags(format) & kFormatHasOptions;
 }
 
 bool isMultiPageFormat(int format) {
-    return format >= kFirstMultiPageFormat && format < kBatchFormatCount;
+    return batchFormatFlags(format) & kFormatMultiPage;
 }
 
 } // namespace
@@ -127,7 +128,9 @@ void Dialog_AquireInto::on_comboBox_cfgScheme_currentTextChanged(const QString& 
 
 void Dialog_AquireInto::on_cbox_format_currentIndexChanged(int index) {
     ui->cbtn_multiFile->setEnabled(isMultiPageFormat(index));
-    if (index < kFirstMultiPageFormat || index > 9) ui->cbtn_multiFile->setChecked(false);
+    // A recognition format starts as one file per page, though it may hold several.
+    if (!isMultiPageFormat(index) || (batchFormatFlags(index) & kFormatOcr))
+        ui->cbtn_multiFile->setChecked(false);
     ui->btn_option->setEnabled(isOptionFormat(index));
 }
 

@@ -3,9 +3,9 @@
 #include "shared/ConfigAccess.h"
 #include "DialogFlags.h"
 #include "Dialog_WriteSettings.h"
-#include "OutputFormats.h"
 #include "OutputPaths.h"
 #include "PageRange.h"
+#include "shared/OutputFormats.h"
 #include "shared/SaveParams.h"
 #include "ui_Dialog_Export.h"
 
@@ -15,11 +15,6 @@
 namespace {
 
 constexpr const char* kSection = "export";
-
-int flagsOf(int filterIndex) {
-    const ExportFormat* format = outputFormatAt(filterIndex);
-    return format ? format->flags : 0;
-}
 
 } // namespace
 
@@ -49,7 +44,7 @@ Dialog_Export::Dialog_Export(int itemCount, const std::vector<int>& selectedItem
     if (!outputFormatAt(filterIndex)) filterIndex = 0;
     ui->fileDialog->selectNameFilter(filters.at(filterIndex));
     saveSuffix = outputFormatAt(filterIndex)->suffix;
-    const int flags = flagsOf(filterIndex);
+    const int flags = outputFormatFlags(filterIndex);
     ui->check_saveAsMulti->setEnabled(flags & kFormatMultiPage);
     ui->check_saveAsMulti->setChecked(getCfgBool(kSection, "saveAsMulti", false));
     ui->btn_option->setEnabled(flags & kFormatHasOptions);
@@ -94,7 +89,7 @@ bool Dialog_Export::isSaveAsMulti() const {
 }
 
 bool Dialog_Export::isOcr() const {
-    return flagsOf(filterIndex) & kFormatOcr;
+    return outputFormatFlags(filterIndex) & kFormatOcr;
 }
 
 std::vector<int> Dialog_Export::getPageList() const {
@@ -137,11 +132,11 @@ void Dialog_Export::on_lineEdit_nominatePages_textChanged(const QString&) {
 
 void Dialog_Export::on_filterSelected(const QString& filter) {
     filterIndex = outputFilterIndex(filter, kOutputFormatCount);
-    const int flags = flagsOf(filterIndex);
+    const int flags = outputFormatFlags(filterIndex);
     ui->check_saveAsMulti->setEnabled(flags & kFormatMultiPage);
     if (!(flags & kFormatMultiPage)) ui->check_saveAsMulti->setChecked(false);
     ui->btn_option->setEnabled(flags & kFormatHasOptions);
-    const ExportFormat* format = outputFormatAt(filterIndex);
+    const OutputFormat* format = outputFormatAt(filterIndex);
     saveSuffix = format ? format->suffix : QString();
 }
 

@@ -4,8 +4,8 @@
 #include "DialogFlags.h"
 #include "Dialog_WriteSettings.h"
 #include "EmbeddedFileDialog.h"
-#include "OutputFormats.h"
 #include "OutputPaths.h"
+#include "shared/OutputFormats.h"
 #include "shared/SaveParams.h"
 #include "UserPrompts.h"
 #include "ui_Dialog_SaveAs.h"
@@ -23,8 +23,7 @@ constexpr int kFirstOcrFilter = 10;
 // Whether the compression option applies to the filter's format; the same whether the filter was
 // preselected or chosen.
 bool isOptionFilter(int index) {
-    const ExportFormat* format = outputFormatAt(index);
-    return format && (format->flags & kFormatHasOptions);
+    return outputFormatFlags(index) & kFormatHasOptions;
 }
 
 } // namespace
@@ -69,7 +68,7 @@ QString Dialog_SaveAs::getSavePath() const {
 }
 
 bool Dialog_SaveAs::isOcr() const {
-    return filterIndex >= kFirstOcrFilter;
+    return outputFormatFlags(filterIndex) & kFormatOcr;
 }
 
 bool Dialog_SaveAs::replacesExisting() const {
@@ -105,7 +104,7 @@ void Dialog_SaveAs::on_btn_option_clicked() {
 void Dialog_SaveAs::on_dialog_accepted() {
     // Return may reach both the name edit and the default button: the first acceptance counts.
     if (done) return;
-    const ExportFormat* format = outputFormatAt(filterIndex);
+    const OutputFormat* format = outputFormatAt(filterIndex);
     const QString suffix = format ? format->suffix : QString();
     const QStringList chosen = ui->fileDialog->selectedFiles();
     QString folderToCreate;

@@ -23,7 +23,6 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QVector>
 
 namespace {
 
@@ -36,25 +35,6 @@ Resolution resolutionOf(VLImage image) {
     Resolution dpi;
     VLBase_GetImageDpi(image, &dpi.x, &dpi.y);
     return dpi;
-}
-
-// The VLBase pixel type of a picture whose pixels can be taken as they are, else 0.
-uint32_t imageTypeOfPicture(const QImage& picture) {
-    switch (picture.format()) {
-    case QImage::Format_Mono:
-        // VLBase's black and white is 0 black, 1 white; another table needs a conversion.
-        return picture.colorTable() == QVector<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)}
-                   ? VLBASE_IMGTYPE_BINARY
-                   : 0;
-    case QImage::Format_Grayscale8:
-        return VLBASE_IMGTYPE_GRAY;
-    case QImage::Format_RGB888:
-        return VLBASE_IMGTYPE_RGB;
-    case QImage::Format_RGBA8888:
-        return VLBASE_IMGTYPE_RGBA;
-    default:
-        return 0;
-    }
 }
 
 } // namespace
@@ -85,9 +65,9 @@ void MainWindow::rotateShownPage(int (VLImgView::*turn)()) {
     // The side bar turns with the page, so a later preview or Ok starts from the turned page.
     VLImage turned = nullptr;
     if (VLBase_CloneImage(shownImage(), 0, 0, &turned) == 0) {
-        sideBarTakesSource(turned);
+        const vl::ImagePtr owned(turned);
+        sideBarTakesSource(owned.get());
         sideBarPreview = false;
-        VLBase_DestroyImage(turned);
     }
     markModified();
 }
@@ -149,13 +129,13 @@ void MainWindow::on_act_autoCrop_triggered() {
     const VLImgProcAutoCropParam param = autoCropParam(options);
     VLImageInfo info{};
     if (VLBase_GetImageInfo(image, &info) != 0) return;
-    VLImage cropped = nullptr;
+    VLImage croppedOut = nullptr;
     VLImgProc_ImageAutoCrop(image, options.crop ? 1 : 0, options.deskew ? 1 : 0, options.fillBlank ? 1 : 0,
-                            &param, info.width, info.height, info.type, 1, &cropped);
+                            &param, info.width, info.height, info.type, 1, &croppedOut);
+    const vl::ImagePtr cropped(croppedOut);
     if (!cropped) return;
-    VLBase_SetImageDpi(cropped, dpi.x, dpi.y);
-    applyNewImage(cropped);
-    VLBase_DestroyImage(cropped);
+    VLBase_SetImageDpi(cropped.get(), dpi.x, dpi.y);
+    applyNewImage(cropped.get());
     markModified();
 }
 
@@ -172,22 +152,10 @@ void MainWindow::on_act_imageEdit_triggered() {
     Dialog_ImageEditor dialog(this);
     dialog.setImage(picture);
     if (runDialog(&dialog) != QDialog::Accepted) return;
-    QImage edited = dialog.getImage();
-    if (edited.isNull()) return;
-    uint32_t type = imageTypeOfPicture(edited);
-    if (type == 0) {
-        edited = edited.convertToFormat(QImage::Format_RGB888);
-        type = VLBASE_IMGTYPE_RGB;
-    }
-    // The new image lies over the pixels of `edited`, which lives until the image is destroyed; the
-    // viewer and the side bar keep copies.
-    const VLImageInfo info{static_cast<uint32_t>(edited.width()), static_cast<uint32_t>(edited.height()),
-                           type, static_cast<uint32_t>(edited.bytesPerLine()), VLBASE_IMGORIGIN_TOP};
-    VLImage result = nullptr;
-    if (VLBase_CreateImageWithData(edited.bits(), &info, &result) != 0 || !result) return;
-    VLBase_SetImageDpi(result, dpi.x, dpi.y);
-    applyNewImage(result);
-    VLBase_DestroyImage(result);
+    const vl::ImagePtr result = copyQImage(dialog.getImage());
+    if (!result) return;
+    VLBase_SetImageDpi(result.get(), dpi.x, dpi.y);
+    applyNewImage(result.get());
     markModified();
 }
 
@@ -196,15 +164,15 @@ void MainWindow::on_act_imageEdit_triggered() {
 void MainWindow::on_dialog_sideBar_applyToImage(VLImage source, int brightness, int contrast, double gamma,
                                                 bool enhanceText) {
     if (!source) return;
-    VLImage copy = nullptr;
-    if (VLBase_CloneImage(source, 0, 0, &copy) != 0 || !copy) return;
-    VLImgProc_ImageAdjustColors(copy, copy, brightness, contrast, static_cast<float>(gamma));
-    if (enhanceText) VLImgProc_ImageBinarization(copy, copy, 4, 120, 51, 41);
-    viewer_->setImage(copy);
+    VLImage copyOut = nullptr;
+    if (VLBase_CloneImage(source, 0, 0, &copyOut) != 0 || !copyOut) return;
+    const vl::ImagePtr copy(copyOut);
+    VLImgProc_ImageAdjustColors(copy.get(), copy.get(), brightness, contrast, static_cast<float>(gamma));
+    if (enhanceText) VLImgProc_ImageBinarization(copy.get(), copy.get(), 4, 120, 51, 41);
+    viewer_->setImage(copy.get());
     // Ok is offered only for single-page files, the only ones saved from the viewer.
     sideBar_->setOkEnabled(currentPageCount() == 1);
     sideBarPreview = true;
-    VLBase_DestroyImage(copy);
     updateUiState();
     updateImageSizeStatus();
 }

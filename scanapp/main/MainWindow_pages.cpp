@@ -158,6 +158,7 @@ void MainWindow::on_act_thumbnailBar_triggered(bool checked) {
     setStatus(checked ? tr("thumbnailBar enabled") : tr("thumbnailBar hidden"));
 }
 
+// Left empty on purpose: the consumables action stays hidden and opens nothing.
 void MainWindow::on_act_consume_triggered() {}
 
 void MainWindow::on_act_autoSave_triggered() {
@@ -203,14 +204,14 @@ void MainWindow::updateImageSizeStatus() {
     }
     int bits = 32;
     switch (info.type) {
-    case 1:
+    case VLBASE_IMGTYPE_BINARY:
         bits = 1;
         break;
-    case 2:
+    case VLBASE_IMGTYPE_GRAY:
         bits = 8;
         break;
-    case 3:
-    case 4:
+    case VLBASE_IMGTYPE_BGR:
+    case VLBASE_IMGTYPE_RGB:
         bits = 24;
         break;
     default:

@@ -1,5 +1,4 @@
-// The settings of one batch scan, handed from the batch-scan dialog to the main window, and the
-// output formats a batch scan offers.
+// The settings of one batch scan, handed from the batch-scan dialog to the main window.
 #pragma once
 
 #include <QString>
@@ -25,19 +24,3 @@ struct AquireIntoParam {
     int32_t multiCustom = 0; // 1: a multi-page file closes after multiPages pages; 0: one file per batch
     int32_t multiPages = 1;
 };
-
-// Output formats of a batch scan by their index in the format box.
-struct BatchFormat {
-    int index;
-    const char* boxText; // source text of the format box
-    const char* suffix;
-    bool ocr;
-};
-
-constexpr int kBatchFormatCount = 12;
-constexpr int kFirstMultiPageFormat = 6; // TIF and every format after it can hold several pages
-
-// The table of formats, kBatchFormatCount rows in index order.
-const BatchFormat* batchFormats();
-// Suffix and text recognition of a format index; any index outside the table gives "jpg", no recognition.
-BatchFormat batchFormatAt(int index);

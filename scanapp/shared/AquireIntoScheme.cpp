@@ -1,6 +1,7 @@
 #include "AquireIntoScheme.h"
 
 #include "ConfigAccess.h"
+#include "OutputFormats.h"
 #include "TextBuffer.h"
 
 #include <VLBase.h>
@@ -51,7 +52,7 @@ AquireIntoScheme readAquireIntoScheme(const QString& name) {
     const int format = getCfgInt(section, "format", scheme.format);
     scheme.format = format >= kBatchFormatCount ? 0 : comboItem(format, kBatchFormatCount);
     const bool multiFile = getCfgBool(section, "multiFile", scheme.multiFile);
-    scheme.multiFile = multiFile && scheme.format >= kFirstMultiPageFormat;
+    scheme.multiFile = multiFile && (batchFormatFlags(scheme.format) & kFormatMultiPage);
     // The two radio buttons are set in turn; "all pages" cannot be unchecked by itself, so the
     // custom button decides.
     scheme.multiCustom = getCfgBool(section, "multiCustom", scheme.multiCustom);
@@ -91,9 +92,10 @@ AquireIntoParam aquireIntoParamFrom(const AquireIntoScheme& scheme, const SavePa
     param.index = scheme.startIndex;
     param.digits = scheme.digitIndex >= 0 ? scheme.digitIndex + 1 : 0;
     param.evenOdd = scheme.evenOdd;
-    const BatchFormat format = batchFormatAt(scheme.format);
-    param.suffix = QString::fromLatin1(format.suffix);
-    param.ocr = format.ocr;
+    // A format outside the box writes JPEG pages.
+    const OutputFormat* format = batchFormatAt(scheme.format);
+    param.suffix = format ? format->suffix.mid(1) : QStringLiteral("jpg");
+    param.ocr = format && (format->flags & kFormatOcr);
     param.multiFile = scheme.multiFile;
     param.multiCustom = scheme.multiCustom ? 1 : 0;
     param.multiPages = scheme.multiPages;

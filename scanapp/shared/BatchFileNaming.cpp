@@ -2,6 +2,8 @@
 
 #include "ConfigAccess.h"
 
+#include <VLBase.h>
+
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -18,8 +20,8 @@ QString inFolder(const QString& folder, const QString& name) {
 }
 
 QString colorFolderName(int pixelType) {
-    if (pixelType == 1) return QCoreApplication::translate("MainWindow", "binary");
-    if (pixelType == 2) return QCoreApplication::translate("MainWindow", "gray");
+    if (pixelType == VLBASE_IMGTYPE_BINARY) return QCoreApplication::translate("MainWindow", "binary");
+    if (pixelType == VLBASE_IMGTYPE_GRAY) return QCoreApplication::translate("MainWindow", "gray");
     return QCoreApplication::translate("MainWindow", "rgb");
 }
 

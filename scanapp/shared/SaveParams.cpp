@@ -2,9 +2,10 @@
 
 #include "ConfigAccess.h"
 
+#include <VLBase.h>
+
 namespace {
 constexpr const char* kSection = "saveParam";
-constexpr int kBlackAndWhite = 1;
 } // namespace
 
 SaveParams readSaveParams() {
@@ -25,7 +26,7 @@ void writeSaveParams(const SaveParams& params) {
 }
 
 int32_t tiffCompressionFor(int pixelType, const SaveParams& params) {
-    if (pixelType == kBlackAndWhite) {
+    if (pixelType == VLBASE_IMGTYPE_BINARY) {
         if (params.tiffCompBW == 1) return kTiffCompressionLzw;
         if (params.tiffCompBW == 2) return kTiffCompressionCcittGroup4;
         return kTiffCompressionNone;

@@ -1,8 +1,9 @@
 #include "SaveRecord.h"
 
+#include <VLBase.h>
+
 namespace {
 
-constexpr int kBlackAndWhite = 1;
 constexpr uint32_t kRewriteJpegQuality = 80;
 constexpr uint16_t kResolutionUnitInch = 2;
 
@@ -23,7 +24,7 @@ VLImgFmtSaveInfo saveRecordFor(int pixelType, const SaveParams& params) {
 }
 
 uint32_t keptTiffCompression(uint32_t fileCompression, int pixelType) {
-    const bool blackAndWhite = pixelType == kBlackAndWhite;
+    const bool blackAndWhite = pixelType == VLBASE_IMGTYPE_BINARY;
     switch (fileCompression) {
     case VLIMGFMT_TIFF_NONE:
     case VLIMGFMT_TIFF_CCITT_G4:

@@ -23,5 +23,5 @@ int Dialog_OpenImageIndex::getPageIndex() const {
     return ui->spinBox->value() - 1;
 }
 
-// The value is read when the dialog is accepted.
+// Left empty on purpose: the value is read when the dialog is accepted.
 void Dialog_OpenImageIndex::on_spinBox_valueChanged(int) {}

@@ -1,5 +1,7 @@
 #include "VLImageQt.h"
 
+#include <QVector>
+
 namespace {
 
 QImage::Format qtFormatOf(uint32_t type) {
@@ -18,6 +20,25 @@ QImage::Format qtFormatOf(uint32_t type) {
         return QImage::Format_RGBA8888;
     default:
         return QImage::Format_Invalid;
+    }
+}
+
+// The VLBase pixel type of a picture whose pixels can be taken as they are, else 0.
+uint32_t typeOfPicture(const QImage& picture) {
+    switch (picture.format()) {
+    case QImage::Format_Mono:
+        // VLBase's black and white is 0 black, 1 white; another table needs a conversion.
+        return picture.colorTable() == QVector<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)}
+                   ? VLBASE_IMGTYPE_BINARY
+                   : 0;
+    case QImage::Format_Grayscale8:
+        return VLBASE_IMGTYPE_GRAY;
+    case QImage::Format_RGB888:
+        return VLBASE_IMGTYPE_RGB;
+    case QImage::Format_RGBA8888:
+        return VLBASE_IMGTYPE_RGBA;
+    default:
+        return 0;
     }
 }
 
@@ -77,4 +98,17 @@ bool readVLImagePixel(VLImage image, int x, int y, QRgb* colour) {
     default:
         return false;
     }
+}
+
+vl::ImagePtr copyQImage(const QImage& picture) {
+    if (picture.isNull()) return nullptr;
+    uint32_t type = typeOfPicture(picture);
+    const QImage taken = type ? picture : picture.convertToFormat(QImage::Format_RGB888);
+    if (taken.isNull()) return nullptr;
+    if (!type) type = VLBASE_IMGTYPE_RGB;
+    const VLImageInfo info{static_cast<uint32_t>(taken.width()), static_cast<uint32_t>(taken.height()), type,
+                           static_cast<uint32_t>(taken.bytesPerLine()), VLBASE_IMGORIGIN_TOP};
+    VLImage copy = nullptr;
+    if (VLBase_CreateImageFromData(taken.constBits(), &info, nullptr, 0, 0, &copy) != VL_OK) return nullptr;
+    return vl::ImagePtr(copy);
 }

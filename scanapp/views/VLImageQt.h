@@ -1,7 +1,8 @@
-// A VLImage seen as a QImage, for drawing pages with Qt.
+// A VLImage seen as a QImage, for drawing pages with Qt, and a QImage made a VLImage again.
 #pragma once
 
 #include <VLBase.h>
+#include <vl_image_ptr.h>
 
 #include <QImage>
 #include <QMetaType>
@@ -23,3 +24,8 @@ QImage copyVLImage(VLImage image);
 // The colour of pixel (x, y), counted from the top of the picture: black or white for black-and-white,
 // g,g,g for grey, R,G,B for the colour types whatever their byte order. False outside the image.
 bool readVLImagePixel(VLImage image, int x, int y, QRgb* colour);
+
+// A new top-down image holding a copy of the picture's pixels: black-and-white (with the black (0) /
+// white (1) table), grey, RGB888 and RGBA8888 as they are, every other format converted to RGB first.
+// Null for a null picture or when memory is short. The image's resolution is VLBase's default.
+vl::ImagePtr copyQImage(const QImage& picture);

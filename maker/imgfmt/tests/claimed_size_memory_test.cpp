@@ -4,6 +4,7 @@
 // files are built here byte by byte from the formats' own rules. Every case runs in a child process
 // of its own, whose peak resident memory (getrusage) no other case can raise.
 #include "ImgFmtTestSupport.h"
+#include "SanitizerFactor.h"
 
 #include <jpeglib.h>
 #include <sys/resource.h>
@@ -19,18 +20,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint32_t kClaimedSide = 20000; // 400 M pixels: within the library's size limit
-#if defined(__SANITIZE_ADDRESS__)
-constexpr long kSanitizerFactor = 3; // the address sanitizer's shadow and quarantine
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr long kSanitizerFactor = 3;
-#else
-constexpr long kSanitizerFactor = 1;
-#endif
-#else
-constexpr long kSanitizerFactor = 1;
-#endif
+constexpr uint32_t kClaimedSide = 20000;                    // 400 M pixels: within the library's size limit
 constexpr long kPeakLimitKb = 64 * 1024 * kSanitizerFactor; // "well under 100 MB" without sanitizer
 
 void put16le(Bytes& out, uint32_t v) {

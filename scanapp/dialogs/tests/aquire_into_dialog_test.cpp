@@ -4,6 +4,7 @@
 #include "Dialog_Input.h"
 #include "shared/ElidedLabel.h"
 #include "FakeUserPrompts.h"
+#include "shared/OutputFormats.h"
 #include "shared/SchemeList.h"
 #include "shared/SchemeSelection.h"
 
@@ -19,6 +20,7 @@
 #include <QToolButton>
 
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -157,10 +159,6 @@ TEST_F(SchemeDialog, NewOffersTheFirstFreeNameAndTakesItAsOffered) {
 struct EnablingCase {
     int format;
     bool custom;
-    bool multiEnabled;
-    bool multiChecked;
-    bool pagesEnabled;
-    bool optionEnabled;
 };
 
 void PrintTo(const EnablingCase& c, std::ostream* os) {
@@ -169,37 +167,44 @@ void PrintTo(const EnablingCase& c, std::ostream* os) {
 
 class SchemeDialogEnabling : public SchemeDialog, public testing::WithParamInterface<EnablingCase> {};
 
-// From TIF with the multi-page box checked, the format is changed.
+// From TIF with the multi-page box checked, the format is changed: the controls follow what the
+// format's row offers; a recognition format starts again as one file per page.
 TEST_P(SchemeDialogEnabling, FollowsFormatMultiPageBoxAndRadio) {
     const EnablingCase& c = GetParam();
+    const int flags = batchFormatFlags(c.format);
+    const bool multiPage = flags & kFormatMultiPage;
+    const bool multiChecked = multiPage && !(flags & kFormatOcr);
     open();
-    child<QComboBox>("cbox_format")->setCurrentIndex(6);
+    auto* formats = child<QComboBox>("cbox_format");
+    ASSERT_EQ(formats->count(), kBatchFormatCount);
+    EXPECT_TRUE(formats->itemText(c.format).endsWith(QStringLiteral("(*") + batchFormatAt(c.format)->suffix +
+                                                     QLatin1Char(')')))
+        << formats->itemText(c.format).toStdString();
+    formats->setCurrentIndex(6);
     child<QCheckBox>("cbtn_multiFile")->setChecked(true);
     child<QRadioButton>(c.custom ? "radio_multiCustom" : "radio_multiAll")->setChecked(true);
-    child<QComboBox>("cbox_format")->setCurrentIndex(c.format);
-    EXPECT_EQ(child<QCheckBox>("cbtn_multiFile")->isEnabled(), c.multiEnabled);
-    EXPECT_EQ(child<QCheckBox>("cbtn_multiFile")->isChecked(), c.multiChecked);
-    EXPECT_EQ(child<QRadioButton>("radio_multiAll")->isEnabled(), c.multiChecked);
-    EXPECT_EQ(child<QRadioButton>("radio_multiCustom")->isEnabled(), c.multiChecked);
-    EXPECT_EQ(child<QSpinBox>("spinBox_multiPages")->isEnabled(), c.pagesEnabled);
-    EXPECT_EQ(child<QPushButton>("btn_option")->isEnabled(), c.optionEnabled);
+    formats->setCurrentIndex(c.format);
+    EXPECT_EQ(child<QCheckBox>("cbtn_multiFile")->isEnabled(), multiPage);
+    EXPECT_EQ(child<QCheckBox>("cbtn_multiFile")->isChecked(), multiChecked);
+    EXPECT_EQ(child<QRadioButton>("radio_multiAll")->isEnabled(), multiChecked);
+    EXPECT_EQ(child<QRadioButton>("radio_multiCustom")->isEnabled(), multiChecked);
+    EXPECT_EQ(child<QSpinBox>("spinBox_multiPages")->isEnabled(), multiChecked && c.custom);
+    EXPECT_EQ(child<QPushButton>("btn_option")->isEnabled(), bool(flags & kFormatHasOptions));
     const AquireIntoParam param = dialog->getParam();
-    EXPECT_EQ(param.multiFile, c.multiChecked);
+    EXPECT_EQ(param.multiFile, multiChecked);
     EXPECT_EQ(param.multiCustom, c.custom ? 1 : 0);
-    EXPECT_EQ(param.ocr, c.format >= 10);
+    EXPECT_EQ(param.ocr, bool(flags & kFormatOcr));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SchemeDialogEnabling,
-                         testing::Values(EnablingCase{0, false, false, false, false, true},
-                                         EnablingCase{0, true, false, false, false, true},
-                                         EnablingCase{2, true, false, false, false, false},
-                                         EnablingCase{6, false, true, true, false, true},
-                                         EnablingCase{6, true, true, true, true, true},
-                                         EnablingCase{7, true, true, true, true, true},
-                                         EnablingCase{8, false, true, true, false, true},
-                                         EnablingCase{9, true, true, true, true, false},
-                                         EnablingCase{10, true, true, false, false, false},
-                                         EnablingCase{11, false, true, false, false, false}));
+std::vector<EnablingCase> everyBatchFormat() {
+    std::vector<EnablingCase> cases;
+    for (int format = 0; format < kBatchFormatCount; ++format)
+        for (bool custom : {false, true})
+            cases.push_back({format, custom});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SchemeDialogEnabling, testing::ValuesIn(everyBatchFormat()));
 
 TEST_F(SchemeDialog, AStoredPdfSchemeOpensWithTheOptionButtonEnabledAndAnEmptyFolderDisablesOk) {
     AquireIntoScheme scheme;

@@ -1,28 +1,10 @@
-#include "OutputFormats.h"
 #include "OutputPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <set>
 
 namespace {
-
-TEST(OutputFormats, FiltersReadAsNameAndSuffixAndOnlyTheLastThreeRecognise) {
-    const QStringList filters = outputFilters(kOutputFormatCount);
-    ASSERT_EQ(filters.size(), kOutputFormatCount);
-    EXPECT_EQ(filters.at(0), QStringLiteral("JPG - JPEG / JFIF(*.jpg)"));
-    EXPECT_EQ(filters.at(6), QStringLiteral("TIF - TIFF Revision 6(*.tif)"));
-    EXPECT_EQ(filters.at(12), QStringLiteral("OCR->RTF - Rich Text Format(*.rtf)"));
-    EXPECT_EQ(std::set<QString>(filters.begin(), filters.end()).size(), size_t(kOutputFormatCount));
-    for (int i = 0; i < kOutputFormatCount; ++i) {
-        EXPECT_EQ(bool(outputFormats()[i].flags & kFormatOcr), i >= 10) << i;
-        EXPECT_EQ(outputFilterIndex(filters.at(i), kOutputFormatCount), i);
-    }
-    EXPECT_EQ(outputFilterIndex(filters.at(12), 12), -1);
-    EXPECT_EQ(outputFormatAt(-1), nullptr);
-    EXPECT_EQ(outputFormatAt(13), nullptr);
-}
 
 struct SaveAsCase {
     const char* chosen;

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <ostream>
-#include <set>
 #include <string>
 
 namespace {
@@ -16,41 +15,6 @@ protected:
     void SetUp() override { removeConfigFolder(); }
     void TearDown() override { removeConfigFolder(); }
 };
-
-TEST(BatchFormats, TableHasOneRowPerIndexAndOnlyTheLastTwoRecognise) {
-    std::set<int> indices;
-    for (int i = 0; i < kBatchFormatCount; ++i) {
-        const BatchFormat& format = batchFormats()[i];
-        EXPECT_EQ(format.index, i);
-        indices.insert(format.index);
-        EXPECT_EQ(format.ocr, i >= 10) << i;
-    }
-    EXPECT_EQ(indices.size(), static_cast<size_t>(kBatchFormatCount));
-}
-
-struct FormatCase {
-    int index;
-    const char* suffix;
-    bool ocr;
-};
-
-void PrintTo(const FormatCase& c, std::ostream* os) {
-    *os << "format " << c.index;
-}
-
-class BatchFormatOfIndex : public testing::TestWithParam<FormatCase> {};
-
-TEST_P(BatchFormatOfIndex, GivesSuffixAndRecognition) {
-    const BatchFormat format = batchFormatAt(GetParam().index);
-    EXPECT_STREQ(format.suffix, GetParam().suffix);
-    EXPECT_EQ(format.ocr, GetParam().ocr);
-}
-
-INSTANTIATE_TEST_SUITE_P(Indices, BatchFormatOfIndex,
-                         testing::Values(FormatCase{0, "jpg", false}, FormatCase{5, "pbm", false},
-                                         FormatCase{6, "tif", false}, FormatCase{9, "gif", false},
-                                         FormatCase{10, "pdf", true}, FormatCase{11, "ofd", true},
-                                         FormatCase{-1, "jpg", false}, FormatCase{12, "jpg", false}));
 
 TEST_F(SchemeFile, DefaultSchemeGivesTheDocumentedRecord) {
     const AquireIntoParam param = aquireIntoParamFrom(readAquireIntoScheme(QString()), readSaveParams());

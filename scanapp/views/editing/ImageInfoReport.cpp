@@ -1,5 +1,7 @@
 #include "ImageInfoReport.h"
 
+#include <VLBase.h>
+
 #include <QCoreApplication>
 #include <QDateTime>
 
@@ -62,13 +64,13 @@ QString printSizeText(uint32_t width, uint32_t height, uint32_t xDpi, uint32_t y
 
 int depthOfImageType(uint32_t type) {
     switch (type) {
-    case 2:
+    case VLBASE_IMGTYPE_GRAY:
         return 8;
-    case 3:
-    case 4:
+    case VLBASE_IMGTYPE_BGR:
+    case VLBASE_IMGTYPE_RGB:
         return 24;
-    case 5:
-    case 6:
+    case VLBASE_IMGTYPE_BGRA:
+    case VLBASE_IMGTYPE_RGBA:
         return 32;
     default:
         return 1;

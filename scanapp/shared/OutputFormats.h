@@ -1,10 +1,13 @@
-// The output formats of the save-as and export dialogs, in the order of their file-dialog filters.
+// The output formats: one table read by the save-as, export and batch-scan dialogs. A row's position
+// is its filter index in the save-as and export file dialogs and its item in the batch format box,
+// whose number a batch scheme stores; the two orders are the same, and the batch box ends before the
+// last row.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
-struct ExportFormat {
+struct OutputFormat {
     QString suffix; // with the dot, e.g. ".tif"
     QString name;   // e.g. "TIF - TIFF Revision 6"
     int flags;      // kFormatHasOptions | kFormatMultiPage | kFormatOcr
@@ -15,11 +18,18 @@ constexpr int kFormatMultiPage = 2;  // several pages fit into one file
 constexpr int kFormatOcr = 4;        // pages are written as a text-recognised document
 
 constexpr int kOutputFormatCount = 13; // the last one (RTF) only where text recognition may write it
+constexpr int kBatchFormatCount = 12;  // the batch format box: every row but the last
 
 // The table, kOutputFormatCount rows; index = position = filter index.
-const ExportFormat* outputFormats();
+const OutputFormat* outputFormats();
 // The row of a filter index, or null outside the table.
-const ExportFormat* outputFormatAt(int index);
+const OutputFormat* outputFormatAt(int index);
+// The flags of a filter index; 0 outside the table.
+int outputFormatFlags(int index);
+// The row of a batch format box item, or null outside the box.
+const OutputFormat* batchFormatAt(int index);
+// The flags of a batch format box item; 0 outside the box.
+int batchFormatFlags(int index);
 // name + "(*" + suffix + ")" for the first `count` rows.
 QStringList outputFilters(int count);
 // Position of a filter text among the first `count` rows; -1 when absent.

@@ -2,7 +2,7 @@
 
 namespace {
 
-const ExportFormat kFormats[kOutputFormatCount] = {
+const OutputFormat kFormats[kOutputFormatCount] = {
     //  suffix                         name                                                      flags
     {QStringLiteral(".jpg"), QStringLiteral("JPG - JPEG / JFIF"), kFormatHasOptions},
     {QStringLiteral(".bmp"), QStringLiteral("BMP - Windows Bitmap"), 0},
@@ -25,12 +25,26 @@ const ExportFormat kFormats[kOutputFormatCount] = {
 
 } // namespace
 
-const ExportFormat* outputFormats() {
+const OutputFormat* outputFormats() {
     return kFormats;
 }
 
-const ExportFormat* outputFormatAt(int index) {
+const OutputFormat* outputFormatAt(int index) {
     return index >= 0 && index < kOutputFormatCount ? &kFormats[index] : nullptr;
+}
+
+int outputFormatFlags(int index) {
+    const OutputFormat* format = outputFormatAt(index);
+    return format ? format->flags : 0;
+}
+
+const OutputFormat* batchFormatAt(int index) {
+    return index < kBatchFormatCount ? outputFormatAt(index) : nullptr;
+}
+
+int batchFormatFlags(int index) {
+    const OutputFormat* format = batchFormatAt(index);
+    return format ? format->flags : 0;
 }
 
 QStringList outputFilters(int count) {
