@@ -79,14 +79,14 @@ QImage scrollPicture(const char* name) {
 } // namespace
 
 MainWindow::MainWindow(const QString& lang, QWidget* parent)
-    : QMainWindow(parent), language(lang), ui(std::make_unique<Ui::MainWindow>()) {
+    : QMainWindow(parent), language_(lang), ui_(std::make_unique<Ui::MainWindow>()) {
     registerPictures();
-    ui->setupUi(this);
+    ui_->setupUi(this);
     runDialog = [](QDialog* dialog) { return dialog->exec(); };
 
-    version = std::make_unique<VersionDll>();
+    version_ = std::make_unique<VersionDll>();
     g_crashFilePath = logFolder() + "crash.dmp";
-    g_crashBinding.store(version.get());
+    g_crashBinding.store(version_.get());
     VLBase_RegisterCrashFunc(&MainWindow::crashCallback, this);
     deleteOldLogs(QString::fromStdString(logFolder()));
     deleteOldPackages(configFolder());
@@ -98,14 +98,14 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
     background.setColor(QPalette::Window, QColor(230, 230, 230, 255));
     setPalette(background);
 
-    ui->act_passwordChange->setEnabled(false);
-    ui->act_clearRoller->setVisible(false);
-    ui->actionact_update->setVisible(false);
-    ui->act_feedback->setVisible(false);
-    if (version->isLoaded()) {
-        ui->actionact_update->setVisible(true);
-        ui->act_feedback->setVisible(true);
-        version->PostUserOpenInfo(kAppName, kBrandName);
+    ui_->act_passwordChange->setEnabled(false);
+    ui_->act_clearRoller->setVisible(false);
+    ui_->actionact_update->setVisible(false);
+    ui_->act_feedback->setVisible(false);
+    if (version_->isLoaded()) {
+        ui_->actionact_update->setVisible(true);
+        ui_->act_feedback->setVisible(true);
+        version_->PostUserOpenInfo(kAppName, kBrandName);
     }
 
     buildToolBar();
@@ -116,11 +116,11 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,-]+$")), pageBox_));
     pageBox_->setFixedWidth(100);
     pageBox_->setAlignment(Qt::AlignHCenter);
-    pageBoxAction_ = ui->toolBar->insertWidget(ui->act_nextPage, pageBox_);
-    ui->toolBar->setStyleSheet(QStringLiteral("QToolBar::item{border: 0px}"));
+    pageBoxAction_ = ui_->toolBar->insertWidget(ui_->act_nextPage, pageBox_);
+    ui_->toolBar->setStyleSheet(QStringLiteral("QToolBar::item{border: 0px}"));
 
-    statusWidget_ = new Widget_StatusBar(ui->act_zoomIn, ui->act_zoomOut, ui->statusBar);
-    ui->statusBar->setSizeGripEnabled(false);
+    statusWidget_ = new Widget_StatusBar(ui_->act_zoomIn, ui_->act_zoomOut, ui_->statusBar);
+    ui_->statusBar->setSizeGripEnabled(false);
 
     connect(viewer_, &VLImgView::scaleChanged, this, &MainWindow::on_viewerScale);
     connect(viewer_, &VLImgView::mousePos, this, &MainWindow::on_viewerMousePos);
@@ -136,7 +136,7 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
 
     setPageListLook();
     createContextMenu();
-    ui->act_consume->setVisible(false);
+    ui_->act_consume->setVisible(false);
 
     setStatus(tr("Please go to 'Menu Bar ->Scan' to select a device"));
     // A settings write that fails is told once, in red; the program goes on with what it has.
@@ -148,16 +148,16 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
     });
 
     const QString stored = getCfgString("login", "password", QString());
-    password = stored.isEmpty() ? kDefaultAdminPassword : unscramblePassword(stored);
+    password_ = stored.isEmpty() ? kDefaultAdminPassword : unscramblePassword(stored);
 
-    ui->act_autoSave->setChecked(getCfgBool("save", "autoSave", false));
-    autoSave = ui->act_autoSave->isChecked();
-    ui->act_autoSave->setText(tr("auto save"));
-    ui->act_autoSave->setToolTip(
+    ui_->act_autoSave->setChecked(getCfgBool("save", "autoSave", false));
+    autoSave_ = ui_->act_autoSave->isChecked();
+    ui_->act_autoSave->setText(tr("auto save"));
+    ui_->act_autoSave->setToolTip(
         tr("when switching pictures, save the edited pictures directly without reminding"));
 
-    ui->act_device_log->setEnabled(false);
-    ui->act_driver_log->setEnabled(false);
+    ui_->act_device_log->setEnabled(false);
+    ui_->act_driver_log->setEnabled(false);
 
     createSideBarButton();
     connectImageOps();
@@ -165,9 +165,9 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
     connectScanSession();
     connect(this, &MainWindow::post_new_image, this, &MainWindow::on_post_new_image);
 
-    bridge = std::make_unique<VLWindowBridge>(this);
-    deviceMgr = std::make_unique<DeviceUserMgr>(password, this, bridge->window());
-    attachDevice(deviceMgr->openDefaultDevice());
+    bridge_ = std::make_unique<VLWindowBridge>(this);
+    deviceMgr_ = std::make_unique<DeviceUserMgr>(password_, this, bridge_->window());
+    attachDevice(deviceMgr_->openDefaultDevice());
 
     if (QScreen* screen = QGuiApplication::primaryScreen())
         fitScreen(screen->geometry(), screen->availableGeometry());
@@ -181,7 +181,7 @@ void MainWindow::fitScreen(const QRect& screen, const QRect& available) {
     // last commands behind the tool bar's extension button.
     const bool pageBoxShown = pageBoxAction_->isVisible();
     pageBoxAction_->setVisible(true);
-    const int toolBarWidth = ui->toolBar->sizeHint().width();
+    const int toolBarWidth = ui_->toolBar->sizeHint().width();
     pageBoxAction_->setVisible(pageBoxShown);
     // The status text shown so far (how to select a device) reads whole beside the page, size,
     // position and zoom fields, also once they show a page's values.
@@ -198,7 +198,7 @@ MainWindow::~MainWindow() {
     thumb_->disconnect(this);
     viewer_->disconnect(this);
     pageBox_->disconnect(this); // a focused page box finishes its editing when the window goes
-    if (device) device->disconnect(this);
+    if (device_) device_->disconnect(this);
     // The members go in reverse order of their declaration; the crash handler lets go of the
     // binding before it goes.
     g_crashBinding.store(nullptr);
@@ -214,9 +214,9 @@ void MainWindow::crashCallback(void* exceptionAddress, void*) {
 }
 
 void MainWindow::buildToolBar() {
-    QToolBar* bar = ui->toolBar;
-    bar->addAction(ui->act_scannerSettings);
-    bar->addAction(ui->act_acquire);
+    QToolBar* bar = ui_->toolBar;
+    bar->addAction(ui_->act_scannerSettings);
+    bar->addAction(ui_->act_acquire);
     scanIntoAction_ = new QAction(QIcon(QStringLiteral(":/images/image_rsc/actions/scanInto.png")),
                                   tr("act_acquireInto"), this);
     connect(scanIntoAction_, &QAction::triggered, this, &MainWindow::on_AcquireInto2);
@@ -228,23 +228,23 @@ void MainWindow::buildToolBar() {
     schemeBox_->addItem(tr("default scheme"));
     fillSchemeBox();
     connect(schemeBox_, &QComboBox::currentTextChanged, this, &MainWindow::on_m_acquireIntoCfg_changed);
-    bar->addAction(ui->act_fitWindowWidth);
-    bar->addAction(ui->act_fitWindowSize);
-    bar->addAction(ui->act_zoomIn);
-    bar->addAction(ui->act_zoomOut);
-    bar->addAction(ui->act_realSize);
+    bar->addAction(ui_->act_fitWindowWidth);
+    bar->addAction(ui_->act_fitWindowSize);
+    bar->addAction(ui_->act_zoomIn);
+    bar->addAction(ui_->act_zoomOut);
+    bar->addAction(ui_->act_realSize);
     bar->addSeparator();
-    bar->addAction(ui->act_90Left);
-    bar->addAction(ui->act_90Right);
-    bar->addAction(ui->act_imageEdit);
+    bar->addAction(ui_->act_90Left);
+    bar->addAction(ui_->act_90Right);
+    bar->addAction(ui_->act_imageEdit);
     bar->addSeparator();
-    bar->addAction(ui->act_previous);
-    bar->addAction(ui->act_next);
-    bar->addAction(ui->act_previousPage);
-    bar->addAction(ui->act_nextPage);
-    bar->addAction(ui->act_sortPages);
+    bar->addAction(ui_->act_previous);
+    bar->addAction(ui_->act_next);
+    bar->addAction(ui_->act_previousPage);
+    bar->addAction(ui_->act_nextPage);
+    bar->addAction(ui_->act_sortPages);
     bar->addSeparator();
-    bar->addAction(ui->act_help);
+    bar->addAction(ui_->act_help);
 }
 
 void MainWindow::fillSchemeBox() {
@@ -262,21 +262,21 @@ void MainWindow::fillSchemeBox() {
 }
 
 void MainWindow::createPageWidgets() {
-    viewer_ = new VLImgView(ui->centralwidget);
-    ui->centralwidget->setMinimumWidth(160);
-    ui->verticalLayout->addWidget(viewer_);
+    viewer_ = new VLImgView(ui_->centralwidget);
+    ui_->centralwidget->setMinimumWidth(160);
+    ui_->verticalLayout->addWidget(viewer_);
 
-    thumb_ = new VLImgThumb(ui->dockWidget);
-    ui->dockWidget->setWidget(thumb_);
+    thumb_ = new VLImgThumb(ui_->dockWidget);
+    ui_->dockWidget->setWidget(thumb_);
     thumb_->setMinimumWidth(200);
-    resizeDocks({ui->dockWidget}, {200}, Qt::Horizontal);
+    resizeDocks({ui_->dockWidget}, {200}, Qt::Horizontal);
     // The page list has no title bar. An empty layout gives the empty title a height of 0; a plain
     // widget's height of -1 would make the dock's smallest size negative.
-    auto* emptyTitle = new QWidget(ui->dockWidget);
+    auto* emptyTitle = new QWidget(ui_->dockWidget);
     auto* noTitle = new QHBoxLayout(emptyTitle);
     noTitle->setContentsMargins(0, 0, 0, 0);
     emptyTitle->hide();
-    ui->dockWidget->setTitleBarWidget(emptyTitle);
+    ui_->dockWidget->setTitleBarWidget(emptyTitle);
 }
 
 // The scroll-bar pictures both page widgets share.
@@ -337,12 +337,12 @@ void MainWindow::createContextMenu() {
 
     thumbMenu_ = new QMenu(this);
     insertMenu_ = new QMenu(tr("Insert files"), thumbMenu_);
-    insertMenu_->addAction(ui->act_insert);
-    insertMenu_->addAction(ui->act_insertFromScanner);
-    thumbMenu_->addAction(ui->act_deleteFile);
-    thumbMenu_->addAction(ui->act_closeFile);
-    thumbMenu_->addAction(ui->act_closeAll);
-    thumbMenu_->addAction(ui->act_Export);
+    insertMenu_->addAction(ui_->act_insert);
+    insertMenu_->addAction(ui_->act_insertFromScanner);
+    thumbMenu_->addAction(ui_->act_deleteFile);
+    thumbMenu_->addAction(ui_->act_closeFile);
+    thumbMenu_->addAction(ui_->act_closeAll);
+    thumbMenu_->addAction(ui_->act_Export);
     thumbMenu_->addSeparator();
     thumbMenu_->addAction(moveToAction_);
     thumbMenu_->addMenu(insertMenu_);
@@ -377,7 +377,7 @@ void MainWindow::setStatus(const QString& text, bool error) {
 }
 
 void MainWindow::setSignedIn(bool value) {
-    signedIn = value;
+    signedIn_ = value;
     updateUiState();
 }
 
@@ -390,13 +390,13 @@ bool MainWindow::hasUnsavedPages() const {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (isScanning()) {
-        closePrompt = true;
+        closePrompt_ = true;
         userPrompts().inform(this, QMessageBox::Warning, tr("Warning"),
                              tr("Device is Running!\nPlease finish scanning first."));
         event->ignore();
         return;
     }
-    if (closePrompt) {
+    if (closePrompt_) {
         const bool unsaved = hasUnsavedPages() || isPageModified();
         // With unsaved pages No is the default: Enter, like Escape, keeps the window and its pages.
         const bool yes =
@@ -413,7 +413,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         }
         removeOwnCachePages(getCachePath());
     }
-    version->PostUserCloseInfo(kAppName, kBrandName);
+    version_->PostUserCloseInfo(kAppName, kBrandName);
     event->accept();
 }
 

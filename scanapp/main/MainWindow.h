@@ -63,7 +63,7 @@ public:
     UiInputs uiInputs() const;
 
     // For the window's tests and the program's own checks.
-    Ui::MainWindow* form() const { return ui.get(); }
+    Ui::MainWindow* form() const { return ui_.get(); }
     VLImgThumb* pageList() const { return thumb_; }
     VLImgView* viewer() const { return viewer_; }
     Widget_StatusBar* statusWidget() const { return statusWidget_; }
@@ -85,11 +85,11 @@ public:
     int currentPageCount() const { return cursor_.pageCount(); }
     QString currentFilePath() const { return cursor_.filePath(); }
     void setSignedIn(bool value);
-    bool isSignedIn() const { return signedIn; }
-    void setClosePrompt(bool value) { closePrompt = value; }
-    QString adminPassword() const { return password; }
-    DeviceUser* currentDevice() const { return device.get(); }
-    VersionDll* versionBinding() const { return version.get(); }
+    bool isSignedIn() const { return signedIn_; }
+    void setClosePrompt(bool value) { closePrompt_ = value; }
+    QString adminPassword() const { return password_; }
+    DeviceUser* currentDevice() const { return device_.get(); }
+    VersionDll* versionBinding() const { return version_.get(); }
     // The text-recognition worker to start (VLOCR beside the program unless replaced).
     void useOcrWorker(const QString& program);
 
@@ -283,11 +283,11 @@ private:
     void showLog(bool driverLog);
     void removeOwnCachePages(const QString& cacheFolder);
 
-    QString language;
-    QString password;
-    bool signedIn = false;
-    bool autoSave = false;
-    bool closePrompt = true;
+    QString language_;
+    QString password_;
+    bool signedIn_ = false;
+    bool autoSave_ = false;
+    bool closePrompt_ = true;
 
     VLImgView* viewer_ = nullptr;
     Widget_Imgproc_SideBar* sideBar_ = nullptr;
@@ -304,11 +304,11 @@ private:
     QAction* gridAction_ = nullptr;
     QPushButton* sideBarButton_ = nullptr;
     QPropertyAnimation* buttonAnimation_ = nullptr;
-    bool sideBarShown = false;
+    bool sideBarShown_ = false;
 
     // Page state.
     PageCursor cursor_;
-    bool sideBarPreview = false;
+    bool sideBarPreview_ = false;
     PageSaver saver_;
 
     // The scan: its state, page writer, recognition queue and device wiring (destroyed after the
@@ -320,11 +320,11 @@ private:
     // for the TWAIN client, the device layer on it and the open device (the device stops before the
     // scan session it feeds), then what comes and goes: the waiting box of a recognising scan and the
     // full-screen viewer.
-    std::unique_ptr<Ui::MainWindow> ui;
-    std::unique_ptr<VersionDll> version;
-    std::unique_ptr<VLWindowBridge> bridge;
-    std::unique_ptr<DeviceUserMgr> deviceMgr;
-    std::unique_ptr<DeviceUser> device;
+    std::unique_ptr<Ui::MainWindow> ui_;
+    std::unique_ptr<VersionDll> version_;
+    std::unique_ptr<VLWindowBridge> bridge_;
+    std::unique_ptr<DeviceUserMgr> deviceMgr_;
+    std::unique_ptr<DeviceUser> device_;
     std::unique_ptr<QDialog> waitingDialog_;
     std::unique_ptr<Dialog_FullScreen> fullScreen_;
 

@@ -40,38 +40,38 @@ QString quotedLinks(QString pattern) {
 } // namespace
 
 bool MainWindow::deviceOpen() const {
-    return device != nullptr;
+    return device_ != nullptr;
 }
 
 void MainWindow::attachDevice(DeviceUser* opened) {
-    device.reset(opened);
-    if (!device) return;
-    setStatus(tr("Device %1 is open").arg(device->getDeviceName()));
-    session_.connectDevice(device.get());
+    device_.reset(opened);
+    if (!device_) return;
+    setStatus(tr("Device %1 is open").arg(device_->getDeviceName()));
+    session_.connectDevice(device_.get());
 }
 
 void MainWindow::detachDevice() {
-    if (!device) return;
-    disconnect(device.get(), nullptr, this, nullptr);
-    device.reset();
+    if (!device_) return;
+    disconnect(device_.get(), nullptr, this, nullptr);
+    device_.reset();
 }
 
 void MainWindow::closeDevice() {
-    if (!device) return;
-    disconnect(device.get(), nullptr, this, nullptr);
-    device->logout();
+    if (!device_) return;
+    disconnect(device_.get(), nullptr, this, nullptr);
+    device_->logout();
     detachDevice();
     setStatus(tr("Please go to 'Menu Bar ->Scan' to select a device"));
     updateUiState();
 }
 
 void MainWindow::on_act_selectDevice_triggered() {
-    if (signedIn) {
-        signedIn = false;
-        version->PostUserLogoutInfo(kAppName, kBrandName);
+    if (signedIn_) {
+        signedIn_ = false;
+        version_->PostUserLogoutInfo(kAppName, kBrandName);
     }
-    if (device) closeDevice();
-    DeviceUser* opened = deviceMgr->openSelectedDevice();
+    if (device_) closeDevice();
+    DeviceUser* opened = deviceMgr_->openSelectedDevice();
     if (!opened) {
         updateUiState();
         return;
@@ -81,8 +81,8 @@ void MainWindow::on_act_selectDevice_triggered() {
 }
 
 void MainWindow::on_act_scannerSettings_triggered() {
-    if (!device) return;
-    const int result = device->showSettings();
+    if (!device_) return;
+    const int result = device_->showSettings();
     if (result != VLTWAIN_ERR_DEVICEOFFLINE && result != VLTWAIN_ERR_FAIL) return;
     userPrompts().inform(this, QMessageBox::Information, tr("Prompt"),
                          result == VLTWAIN_ERR_DEVICEOFFLINE ? tr("Device is offline") : tr("Open failed"));
@@ -90,20 +90,20 @@ void MainWindow::on_act_scannerSettings_triggered() {
 }
 
 void MainWindow::on_act_clearRoller_triggered() {
-    if (!signedIn) return;
+    if (!signedIn_) return;
     if (!userPrompts().askYesNo(this, QMessageBox::Question, tr("confirm operation"),
                                 tr("are you sure to clear the roller count?")) ||
-        !device)
+        !device_)
         return;
-    const int result = device->clearRollerCount();
+    const int result = device_->clearRollerCount();
     userPrompts().inform(this, QMessageBox::Information, tr("tips"),
                          result != 0 ? tr("Roller scanned count reset failed.")
                                      : tr("Roller scanned count has been set to 0."));
 }
 
 void MainWindow::showLog(bool driverLog) {
-    if (!device) return;
-    const DeviceUser::LogExport result = driverLog ? device->saveDriverLog() : device->saveDeviceLog();
+    if (!device_) return;
+    const DeviceUser::LogExport result = driverLog ? device_->saveDriverLog() : device_->saveDeviceLog();
     const QString file = QDir::toNativeSeparators(result.path);
     switch (result.outcome) {
     case DeviceUser::LogExport::Cancelled:
@@ -154,14 +154,14 @@ void MainWindow::openManual(QWidget* parent, const QString& manual) {
 }
 
 void MainWindow::on_act_about_triggered() {
-    if (!device) {
+    if (!device_) {
         userPrompts().inform(this, QMessageBox::Information, tr("Prompt"),
                              tr("Please go to 'Menu Bar ->Scan' to select a device"));
         return;
     }
     VLTwainDeviceCustomInfo info;
     std::memset(&info, 0, sizeof info);
-    device->getDeviceCustomInfo(&info);
+    device_->getDeviceCustomInfo(&info);
     // Device texts are escaped before they enter the rich text; the links are quoted.
     const QString website = latin1Field(fieldBytes(info.companyWebsite));
     QString body = tr("<p>DriverVer: %1</p>").arg(latin1Field(fieldBytes(info.driverVersion)));

@@ -48,14 +48,14 @@ void MainWindow::connectImageOps() {
 void MainWindow::applyNewImage(VLImage image) {
     viewer_->setImage(image);
     sideBarTakesSource(image);
-    sideBarPreview = false;
+    sideBarPreview_ = false;
 }
 
 void MainWindow::markModified() {
     cursor_.setModified(true);
     updateImageSizeStatus();
     updateUiState();
-    if (autoSave) saveShownPage(true);
+    if (autoSave_) saveShownPage(true);
 }
 
 // ---- rotations ----
@@ -67,7 +67,7 @@ void MainWindow::rotateShownPage(int (VLImgView::*turn)()) {
     if (VLBase_CloneImage(shownImage(), 0, 0, &turned) == 0) {
         const vl::ImagePtr owned(turned);
         sideBarTakesSource(owned.get());
-        sideBarPreview = false;
+        sideBarPreview_ = false;
     }
     markModified();
 }
@@ -101,10 +101,10 @@ void MainWindow::on_act_adjust_triggered() {
         applyNewImage(result);
     }
     if (accepted) cursor_.setModified(true);
-    sideBarPreview = false;
+    sideBarPreview_ = false;
     updateImageSizeStatus();
     updateUiState();
-    if (autoSave) saveShownPage(true);
+    if (autoSave_) saveShownPage(true);
     disconnect(&dialog, &Dialog_ImgProc_Adjust::applyToImage, this,
                &MainWindow::on_dialog_adjust_applyToImage);
 }
@@ -172,7 +172,7 @@ void MainWindow::on_dialog_sideBar_applyToImage(VLImage source, int brightness, 
     viewer_->setImage(copy.get());
     // Ok is offered only for single-page files, the only ones saved from the viewer.
     sideBar_->setOkEnabled(currentPageCount() == 1);
-    sideBarPreview = true;
+    sideBarPreview_ = true;
     updateUiState();
     updateImageSizeStatus();
 }
@@ -180,7 +180,7 @@ void MainWindow::on_dialog_sideBar_applyToImage(VLImage source, int brightness, 
 void MainWindow::on_dialog_sideBar_finish(bool ok) {
     // Cancel has put the side bar's source back into the viewer; a mark from earlier edits stays.
     if (ok) cursor_.setModified(true);
-    sideBarPreview = false;
+    sideBarPreview_ = false;
     updateUiState();
     emit sideBarButton_->clicked();
 }
@@ -190,7 +190,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     if (!sideBar_ || !sideBarButton_) return;
     const int w = width();
     const int h = height();
-    const int barX = sideBarShown ? w - sideBar_->width() : w;
+    const int barX = sideBarShown_ ? w - sideBar_->width() : w;
     sideBar_->move(barX, h / 2 - sideBar_->height() / 2);
     sideBarButton_->move(barX - sideBarButton_->width(), h / 2 - sideBarButton_->height() / 2);
 }

@@ -60,16 +60,16 @@ UiInputs MainWindow::uiInputs() const {
     in.anySelected = !selectedIndexes().empty();
     cursor_.fill(&in);
     in.scanning = isScanning();
-    in.signedIn = signedIn;
+    in.signedIn = signedIn_;
     in.deviceOpen = deviceOpen();
-    in.sideBarPreview = sideBarPreview;
+    in.sideBarPreview = sideBarPreview_;
     return in;
 }
 
 void MainWindow::updateUiState() {
     const UiInputs in = uiInputs();
     const UiFlags f = computeUiFlags(in);
-    Ui::MainWindow* u = ui.get();
+    Ui::MainWindow* u = ui_.get();
     thumb_->setAcceptDrops(f.acceptDrops);
     u->act_open->setEnabled(f.open);
     u->act_insert->setEnabled(f.insert);
@@ -144,17 +144,17 @@ void MainWindow::on_act_colorInfo_triggered(bool checked) {
 }
 
 void MainWindow::on_act_toolBar_triggered(bool checked) {
-    ui->toolBar->setVisible(checked);
+    ui_->toolBar->setVisible(checked);
     setStatus(checked ? tr("toolBar displayed") : tr("toolBar hidden"));
 }
 
 void MainWindow::on_act_statusBar_triggered(bool checked) {
-    ui->statusBar->setVisible(checked);
+    ui_->statusBar->setVisible(checked);
     setStatus(checked ? tr("statusBar displayed") : tr("statusBar hidden"));
 }
 
 void MainWindow::on_act_thumbnailBar_triggered(bool checked) {
-    ui->dockWidget->setVisible(checked);
+    ui_->dockWidget->setVisible(checked);
     setStatus(checked ? tr("thumbnailBar enabled") : tr("thumbnailBar hidden"));
 }
 
@@ -162,9 +162,9 @@ void MainWindow::on_act_thumbnailBar_triggered(bool checked) {
 void MainWindow::on_act_consume_triggered() {}
 
 void MainWindow::on_act_autoSave_triggered() {
-    autoSave = ui->act_autoSave->isChecked();
-    setStatus(autoSave ? tr("enabling automatic saving") : tr("cancel auto save"));
-    setCfgBool("save", "autoSave", autoSave);
+    autoSave_ = ui_->act_autoSave->isChecked();
+    setStatus(autoSave_ ? tr("enabling automatic saving") : tr("cancel auto save"));
+    setCfgBool("save", "autoSave", autoSave_);
 }
 
 // ---- showing pages ----
@@ -181,7 +181,7 @@ void MainWindow::showLoadedImage(vl::ImagePtr image) {
     if (image) {
         viewer_->setImage(image.get());
         sideBarTakesSource(image.get());
-        sideBarPreview = false;
+        sideBarPreview_ = false;
     } else {
         viewer_->clearImage();
         statusWidget_->setMousePos(0, 0);
@@ -226,7 +226,7 @@ bool MainWindow::editedPageNeedsSaving() const {
 
 bool MainWindow::leaveEditedPage() {
     // Auto-save never writes over a document, so leaving an edited document page asks as without it.
-    const bool automatic = autoSave && !isDocumentFile(currentFilePath());
+    const bool automatic = autoSave_ && !isDocumentFile(currentFilePath());
     bool save = automatic;
     if (automatic) {
         setStatus(tr("Automatically save the edited the edited iamge when switching pictures. To cancel, "
@@ -236,8 +236,8 @@ bool MainWindow::leaveEditedPage() {
         // Cancel, Escape and the close button: the page and its edits stay.
         if (runDialog(&box) != QDialog::Accepted) return false;
         if (box.answer == Dialog_SaveMessageBox::YesToAll) {
-            autoSave = true;
-            ui->act_autoSave->setChecked(true);
+            autoSave_ = true;
+            ui_->act_autoSave->setChecked(true);
         }
         save = box.answer == Dialog_SaveMessageBox::Yes || box.answer == Dialog_SaveMessageBox::YesToAll;
     }
@@ -423,7 +423,7 @@ void MainWindow::on_act_openPageNum_triggered() {
 
 void MainWindow::on_act_thumbGrid_triggered(bool checked) {
     thumb_->setLayoutType(checked ? 2 : 1);
-    resizeDocks({ui->dockWidget}, {checked ? 300 : 200}, Qt::Horizontal);
+    resizeDocks({ui_->dockWidget}, {checked ? 300 : 200}, Qt::Horizontal);
 }
 
 void MainWindow::on_clearCache() {
@@ -493,15 +493,15 @@ void MainWindow::on_m_pbtn_push_clicked() {
         return QRect(x - sideBarButton_->width(), h / 2 - sideBarButton_->height() / 2,
                      sideBarButton_->width(), sideBarButton_->height());
     };
-    const int from = sideBarShown ? w - bar.width() : w;
-    const int to = sideBarShown ? w : w - bar.width();
+    const int from = sideBarShown_ ? w - bar.width() : w;
+    const int to = sideBarShown_ ? w : w - bar.width();
     sideBarAnimation_->setStartValue(QRect(from, y, bar.width(), bar.height()));
     sideBarAnimation_->setEndValue(QRect(to, y, bar.width(), bar.height()));
     buttonAnimation_->setStartValue(buttonRect(from));
     buttonAnimation_->setEndValue(buttonRect(to));
-    sideBarButton_->setText(sideBarShown ? QStringLiteral("<<") : QStringLiteral(">>"));
+    sideBarButton_->setText(sideBarShown_ ? QStringLiteral("<<") : QStringLiteral(">>"));
     sideBarAnimation_->start();
     buttonAnimation_->start();
-    sideBarShown = !sideBarShown;
+    sideBarShown_ = !sideBarShown_;
     updateUiState();
 }

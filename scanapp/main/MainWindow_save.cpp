@@ -36,7 +36,7 @@ bool MainWindow::saveShownPage(bool automatic, bool pageSwitch) {
         if (!waitForRecognition({page.file})) return false;
         page.document = isDocumentFile(page.file);
     }
-    return runSavePlan(image, saver_.plan(page, {automatic, autoSave, pageSwitch}));
+    return runSavePlan(image, saver_.plan(page, {automatic, autoSave_, pageSwitch}));
 }
 
 bool MainWindow::runSavePlan(VLImage image, SavePlan plan) {
@@ -121,7 +121,7 @@ bool MainWindow::waitForRecognition(const QStringList& files) {
 void MainWindow::on_act_saveAs_triggered() {
     // Any shown page may be copied, a page of a multi-page file too; the list is left as it is.
     VLImage image = shownImage();
-    if (image) runSavePlan(image, PageSaver::copyPlan(autoSave));
+    if (image) runSavePlan(image, PageSaver::copyPlan(autoSave_));
 }
 
 void MainWindow::on_act_Export_triggered() {

@@ -93,11 +93,11 @@ QString MainWindow::scanRefusalText(int result) {
 }
 
 void MainWindow::enableDevice(bool single) {
-    if (!device) return;
+    if (!device_) return;
     // A scan that starts puts the error of an earlier one aside; the device is asked for its name
     // before it is enabled.
-    if (statusWidget_->statusIsError()) setStatus(tr("Device %1 is open").arg(device->getDeviceName()));
-    const int result = single ? device->startSingleScan() : device->startScan();
+    if (statusWidget_->statusIsError()) setStatus(tr("Device %1 is open").arg(device_->getDeviceName()));
+    const int result = single ? device_->startSingleScan() : device_->startScan();
     if (result != 0) setStatus(scanRefusalText(result), true);
 }
 

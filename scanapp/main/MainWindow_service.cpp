@@ -32,36 +32,36 @@ QString tmpFolder() {
 } // namespace
 
 void MainWindow::on_act_signIn_triggered() {
-    if (signedIn) return;
-    Dialog_Admin dialog(password, this);
-    signedIn = runDialog(&dialog) == 1;
+    if (signedIn_) return;
+    Dialog_Admin dialog(password_, this);
+    signedIn_ = runDialog(&dialog) == 1;
     updateUiState();
-    if (!signedIn) return;
-    if (device) device->login();
-    version->PostUserLoginInfo(kAppName, kBrandName);
+    if (!signedIn_) return;
+    if (device_) device_->login();
+    version_->PostUserLoginInfo(kAppName, kBrandName);
 }
 
 void MainWindow::on_act_signOut_triggered() {
-    if (!signedIn) return;
+    if (!signedIn_) return;
     if (!userPrompts().askYesNo(nullptr, QMessageBox::Question, tr("Question"),
                                 tr("Sure to sign out administrator account?")))
         return;
-    if (device) device->logout();
-    signedIn = false;
+    if (device_) device_->logout();
+    signedIn_ = false;
     updateUiState();
-    version->PostUserLogoutInfo(kAppName, kBrandName);
+    version_->PostUserLogoutInfo(kAppName, kBrandName);
 }
 
 void MainWindow::on_act_passwordChange_triggered() {
-    if (!signedIn) return;
-    Dialog_PasswordChange dialog(password, this);
+    if (!signedIn_) return;
+    Dialog_PasswordChange dialog(password_, this);
     if (runDialog(&dialog) != 1) return;
-    password = dialog.getNewPassword();
-    setCfgString("login", "password", scramblePassword(password));
+    password_ = dialog.getNewPassword();
+    setCfgString("login", "password", scramblePassword(password_));
 }
 
 void MainWindow::on_act_clrCache_triggered() {
-    if (!signedIn) return;
+    if (!signedIn_) return;
     Dialog_ClrCache dialog(this);
     dialog.setWindowFlags(kCloseOnlyDialogFlags);
     const auto connection = connect(&dialog, &Dialog_ClrCache::clearCache, this, &MainWindow::on_clearCache);
@@ -70,19 +70,19 @@ void MainWindow::on_act_clrCache_triggered() {
 }
 
 void MainWindow::on_act_log_triggered() {
-    if (!signedIn) return;
+    if (!signedIn_) return;
     Dialog_LogManager dialog(this);
     dialog.setWindowFlags(kCloseOnlyDialogFlags);
     runDialog(&dialog);
 }
 
 void MainWindow::on_act_feedback_triggered() {
-    Dialog_Feedback dialog(version.get(), this);
+    Dialog_Feedback dialog(version_.get(), this);
     runDialog(&dialog);
 }
 
 void MainWindow::on_actionact_update_triggered() {
-    runUpdateCommand(version.get(), this, configFolder(),
+    runUpdateCommand(version_.get(), this, configFolder(),
                      {runDialog, [this](const QString& package) { startUpgrader(package); }});
 }
 
@@ -97,13 +97,13 @@ void MainWindow::startUpgrader(const QString& packagePath) {
                                 tr("There are pictures that have not been saved.\nAre you sure to close?")))
         return;
     const QStringList arguments = launcherArguments(QString::fromLatin1(kAppName),
-                                                    QString::fromLatin1(kBrandName), packagePath, language);
+                                                    QString::fromLatin1(kBrandName), packagePath, language_);
     const QString programDir =
         upgraderProgramFolder.isEmpty() ? QString::fromStdString(programFolder()) : upgraderProgramFolder;
     if (!launchUpgrader(programDir, tmpFolder(), arguments)) {
         userPrompts().inform(this, QMessageBox::Critical, tr("error"), tr("start failed!"));
         return;
     }
-    closePrompt = false;
+    closePrompt_ = false;
     close();
 }
