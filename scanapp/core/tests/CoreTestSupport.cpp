@@ -2,8 +2,10 @@
 
 #include "VLImgFmt.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -124,4 +126,12 @@ bool jpegHasQuality100Tables(const std::string& bytes) {
         at += 2 + length;
     }
     return tables > 0;
+}
+
+bool waitUntil(const std::function<bool()>& condition, int milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,3 +36,7 @@ int tiffCompression(const QString& path);
 // Whether every quantisation table of a JPEG file holds only 1s, as quality 100 writes them
 // (read from the file's DQT segments by the JPEG format's own layout).
 bool jpegHasQuality100Tables(const std::string& bytes);
+
+// Processes the thread's events until the condition holds or the time (in milliseconds) has passed;
+// answers the condition's last value.
+bool waitUntil(const std::function<bool()>& condition, int milliseconds = 60000);

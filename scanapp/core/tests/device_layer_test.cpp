@@ -30,15 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <class Condition>
-bool waitUntil(Condition condition, int milliseconds = 20000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-
 // The number the simulated scanner marked on a written page; 0 when none can be read.
 int pageMarkOf(const QString& file) {
     VLImage image = nullptr;

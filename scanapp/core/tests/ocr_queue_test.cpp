@@ -26,16 +26,6 @@
 
 namespace {
 
-// Processes events until the condition holds or a bounded time has passed.
-template <class Condition>
-bool waitUntil(Condition condition, int milliseconds = 60000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-
 class OcrHandOver : public testing::Test {
 protected:
     void SetUp() override {

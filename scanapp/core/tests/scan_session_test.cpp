@@ -157,16 +157,6 @@ TEST(ScanSessionTable, EveryScanCommandSetsItsModeOnceAndListsItsPagesInPlace) {
     EXPECT_TRUE(filesUnder(folder).empty()) << "starting a scan writes nothing";
 }
 
-// Processes events until the condition holds or a bounded time has passed.
-template <class Condition>
-bool waitUntil(Condition condition, int milliseconds = 60000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-
 // A session driven as the window drives it: written files listed where the session says, each
 // listed file handed on, pages fed from a transfer thread of their own.
 class SessionRoad : public testing::Test {
