@@ -29,13 +29,12 @@ SaveFileChoice chooseSaveFile(QWidget* parent, const QString& caption, const QSt
     const QString path = withFilterSuffix(chosen, filter);
     const QFileInfo target(path);
     if (!target.exists() && !target.isSymLink()) return {path, false};
-    // No is the default: Enter keeps the file.
-    const QMessageBox::StandardButton answer = userPrompts().ask(
-        parent, QMessageBox::Question, QCoreApplication::translate("SaveFileChoice", "Replace file"),
-        //: %1 is the file's path
-        QCoreApplication::translate("SaveFileChoice", "%1 already exists.\nDo you want to replace it?")
-            .arg(QDir::toNativeSeparators(path)),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer != QMessageBox::Yes) return {};
+    if (!userPrompts().askYesNo(
+            parent, QMessageBox::Question, QCoreApplication::translate("SaveFileChoice", "Replace file"),
+            //: %1 is the file's path
+            QCoreApplication::translate("SaveFileChoice", "%1 already exists.\nDo you want to replace it?")
+                .arg(QDir::toNativeSeparators(path)),
+            YesEffect::Destroys))
+        return {};
     return {path, true};
 }

@@ -22,6 +22,10 @@ constexpr int kTitleBarAllowance = 130;
 
 } // namespace
 
+QMessageBox::StandardButton yesNoDefaultButton(YesEffect effect) {
+    return effect == YesEffect::Destroys ? QMessageBox::No : QMessageBox::Yes;
+}
+
 QMessageBox::StandardButton escapeButtonOf(QMessageBox::StandardButtons buttons) {
     if (buttons & QMessageBox::Cancel) return QMessageBox::Cancel;
     std::vector<QMessageBox::StandardButton> all;
@@ -70,10 +74,10 @@ public:
         fitMessageBoxToTitle(box);
         box.exec();
     }
-    bool askYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& title,
-                  const QString& text) override {
-        return ask(parent, icon, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton) ==
-               QMessageBox::Yes;
+    bool askYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                  YesEffect effect) override {
+        return ask(parent, icon, title, text, QMessageBox::Yes | QMessageBox::No,
+                   yesNoDefaultButton(effect)) == QMessageBox::Yes;
     }
     QMessageBox::StandardButton ask(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                     const QString& text, QMessageBox::StandardButtons buttons,

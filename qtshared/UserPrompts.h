@@ -11,15 +11,25 @@
 
 class QWidget;
 
+// What the Yes of a question does to what the user has. A question whose Yes deletes, clears, resets,
+// replaces or discards says Destroys: its default button is then No, so that Enter, like Escape and
+// the close button, keeps everything.
+enum class YesEffect { Keeps, Destroys };
+
+// The button Enter takes in a Yes and No question: No when Yes destroys, else Yes. The one rule
+// both the real boxes and the tests' fake prompts follow.
+QMessageBox::StandardButton yesNoDefaultButton(YesEffect effect);
+
 class UserPrompts {
 public:
     virtual ~UserPrompts() = default;
     // A modal box with an OK button.
     virtual void inform(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                         const QString& text) = 0;
-    // A modal box with Yes and No; true only for Yes.
-    virtual bool askYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& title,
-                          const QString& text) = 0;
+    // A modal box with Yes and No; true only for Yes. Escape and the close button answer No; Enter
+    // answers yesNoDefaultButton(effect).
+    virtual bool askYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                          YesEffect effect) = 0;
     // A modal box with the given buttons; answers the button chosen. Escape and closing the box
     // answer its escape button (escapeButtonOf); Enter answers defaultButton when one is given.
     virtual QMessageBox::StandardButton ask(QWidget* parent, QMessageBox::Icon icon, const QString& title,

@@ -295,12 +295,12 @@ QString MainWindow::speedModeText() {
 void MainWindow::on_btnClearRollCount_clicked() {
     const QString askedDevice = deviceName;
     //: %1 is the device name
-    const QMessageBox::StandardButton answer = userPrompts().ask(
+    const bool yes = userPrompts().askYesNo(
         this, QMessageBox::Question, tr("tips"),
         tr("Reset the roller scanned count of %1 to 0? The count cannot be restored afterwards.")
             .arg(askedDevice),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer != QMessageBox::Yes || !deviceHandle || deviceName != askedDevice) return;
+        YesEffect::Destroys);
+    if (!yes || !deviceHandle || deviceName != askedDevice) return;
     unsigned length = 0;
     int status = sane_vlsane_io_control(deviceHandle, VLSANE_IO_CTRL_CLEAR_ROLLER_COUNT, nullptr, &length);
     QString message;

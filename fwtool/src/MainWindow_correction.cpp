@@ -33,7 +33,8 @@ void MainWindow::applyScanSettings() {
 void MainWindow::on_pushButton_correct_clicked() {
     if (!userPrompts().askYesNo(
             this, QMessageBox::Information, tr("Prompt"),
-            tr("Please confirm that the device has correctly placed the calibration paper!")))
+            tr("Please confirm that the device has correctly placed the calibration paper!"),
+            YesEffect::Keeps))
         return;
     ui->textBrowser_flatcorrect->clear();
     correcting = true;

@@ -172,7 +172,7 @@ void MainWindow::on_btnOpenFilePath_clicked() {
     switch (checkLocalFirmwareFile(firmwareNumber, fileStem(path))) {
     case LocalFirmwareCheck::Mismatch:
         if (userPrompts().askYesNo(this, QMessageBox::Question, tr("tips"),
-                                   tr("firmware file mismatch, continue?")))
+                                   tr("firmware file mismatch, continue?"), YesEffect::Keeps))
             ui->editFilePath->setText(path);
         return;
     case LocalFirmwareCheck::NotNewer:
@@ -199,12 +199,12 @@ void MainWindow::on_btnUpgrade_clicked() {
     {
         DeviceChangeHold hold(*this);
         //: %1 is the firmware file's name, %2 the device name
-        const QMessageBox::StandardButton answer = userPrompts().ask(
-            this, QMessageBox::Question, tr("tips"),
-            tr("Write the firmware file %1 into %2? Do not unplug the device until the write has ended.")
-                .arg(QFileInfo(file).fileName(), deviceName),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (answer != QMessageBox::Yes) return;
+        if (!userPrompts().askYesNo(
+                this, QMessageBox::Question, tr("tips"),
+                tr("Write the firmware file %1 into %2? Do not unplug the device until the write has ended.")
+                    .arg(QFileInfo(file).fileName(), deviceName),
+                YesEffect::Destroys))
+            return;
         outcome = writeFirmware(path);
     }
     ui->labelDevInfo->setText(outcome);

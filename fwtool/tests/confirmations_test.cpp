@@ -96,6 +96,19 @@ TEST_P(ConfirmedAction, AsksNamingTheDeviceAndGoesOnOnlyOnYes) {
     EXPECT_TRUE(resultShown(GetParam()));
 }
 
+// The fake prompts press Enter, as a user does at the box: the question says it destroys, so No.
+TEST_P(ConfirmedAction, EnterAnswersNoAndNothingReachesTheDevice) {
+    prepare(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    prompts.pressEnter = true;
+    prompts.answerYes = true;
+    trigger(GetParam());
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(prompts.questions[0].defaultButton, QMessageBox::No);
+    EXPECT_EQ(driverCalls(GetParam()), 0);
+    EXPECT_FALSE(resultShown(GetParam()));
+}
+
 TEST_P(ConfirmedAction, IsAskedInChineseUnderTheToolsCatalogue) {
     QTranslator toolTranslator;
     QTranslator qtTranslator;

@@ -327,6 +327,7 @@ QByteArray fileBytes(const QString& path) {
 // suffix; a file of the final name is asked about first and kept on No; a failed write is reported
 // with the file's name.
 TEST_F(CorrectionPages, TheTestSheetIsExportedAsItsPictureAndAnExistingFileIsAskedAbout) {
+    prompts.pressEnter = true; // an unscripted question is answered as Enter answers it: No
     ASSERT_TRUE(start({}));
     const QByteArray picture = fileBytes(QStringLiteral(":images/image_rsc/distortion/testPaper.jpg"));
     ASSERT_FALSE(picture.isEmpty());

@@ -33,11 +33,22 @@ public:
     void inform(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) override {
         shown.push_back({icon, title, text, QMessageBox::Ok, QMessageBox::Ok});
     }
-    bool askYesNo(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) override {
-        questions.push_back({icon, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton});
+    // Answers the next scripted button or key, else every question's Enter (pressEnter), else answerYes.
+    bool askYesNo(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text,
+                  YesEffect effect) override {
+        const QMessageBox::StandardButton enter = yesNoDefaultButton(effect);
+        questions.push_back({icon, title, text, QMessageBox::Yes | QMessageBox::No, enter});
+        if (!buttonAnswers.empty()) {
+            const QMessageBox::StandardButton answer = buttonAnswers.front();
+            buttonAnswers.pop_front();
+            if (answer == kEscape) return false;
+            return (answer == kEnter ? enter : answer) == QMessageBox::Yes;
+        }
+        if (pressEnter) return enter == QMessageBox::Yes;
         return answerYes;
     }
-    // Answers the next scripted button or key, else the default button, else the first of the buttons.
+    // Answers the next scripted button or key, else the default button (as Enter does), else the first
+    // of the buttons.
     QMessageBox::StandardButton ask(QWidget*, QMessageBox::Icon icon, const QString& title,
                                     const QString& text, QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton) override {
@@ -53,7 +64,7 @@ public:
             if (buttons & bit) return QMessageBox::StandardButton(bit);
         return QMessageBox::NoButton;
     }
-    // Answers the next scripted index, else the default button, else the cancel button.
+    // Answers the next scripted index, else the default button (as Enter does), else the cancel button.
     int choose(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text,
                const QStringList& buttons, int cancelIndex, int defaultIndex) override {
         questions.push_back({icon, title, text, QMessageBox::NoButton, QMessageBox::NoButton});
@@ -91,6 +102,9 @@ public:
     std::vector<Shown> shown;
     std::vector<Shown> questions;
     bool answerYes = true;
+    // A Yes and No question not scripted otherwise is answered as Enter answers it (its default button)
+    // instead of by answerYes; ask() and choose() answer so anyway.
+    bool pressEnter = false;
     std::deque<QMessageBox::StandardButton> buttonAnswers;
     // The button texts of every choice offered, in order, and the indexes to answer.
     std::vector<QStringList> choiceButtons;

@@ -57,6 +57,7 @@ protected:
 // No is the question's default button, so Enter and Escape keep the file.
 TEST_F(ChoosingASaveFile, ASuffixLeadingToAnExistingFileIsAskedAboutAndNoCancels) {
     prompts.saveAnswer = folder.filePath(QStringLiteral("devlog"));
+    prompts.pressEnter = true;
     const SaveFileChoice refused =
         chooseSaveFile(nullptr, QStringLiteral("Log"), QStringLiteral("."), filter);
     EXPECT_TRUE(refused.path.isEmpty());
@@ -82,6 +83,7 @@ TEST_F(ChoosingASaveFile, AFreeNameOrACancelIsNotAskedAbout) {
     EXPECT_TRUE(prompts.questions.empty());
     // The existing name typed whole is asked about like one reached by the suffix.
     prompts.saveAnswer = folder.filePath(QStringLiteral("devlog.txt"));
+    prompts.pressEnter = true;
     EXPECT_TRUE(chooseSaveFile(nullptr, QStringLiteral("Log"), QStringLiteral("."), filter).path.isEmpty());
     EXPECT_EQ(prompts.questions.size(), 1u);
     EXPECT_EQ(plantedBytes(), "the user's notes");

@@ -116,4 +116,41 @@ TEST(QuestionBox, EscapeClosingAndEnterAnswerAsTheFakePromptsDo) {
     }
 }
 
+// A Yes and No question whose Yes destroys answers No to Enter, as the fake prompts do; one whose Yes
+// keeps everything answers Yes. Escape and the close button answer No to both.
+TEST(YesNoQuestion, EnterTakesNoWhenYesDestroys) {
+    const auto escape = [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); };
+    const auto close = [](QMessageBox* box) { box->close(); };
+    const auto enter = [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); };
+    const struct {
+        const char* how;
+        YesEffect effect;
+        std::function<void(QMessageBox*)> act;
+        bool yes;
+    } cases[] = {
+        {"enter, destroys", YesEffect::Destroys, enter, false},
+        {"escape, destroys", YesEffect::Destroys, escape, false},
+        {"closed, destroys", YesEffect::Destroys, close, false},
+        {"enter, keeps", YesEffect::Keeps, enter, true},
+        {"escape, keeps", YesEffect::Keeps, escape, false},
+        {"closed, keeps", YesEffect::Keeps, close, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        QMessageBox::StandardButton shownDefault = QMessageBox::NoButton;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            shownDefault = box->standardButton(box->defaultButton());
+            c.act(box);
+        });
+        EXPECT_EQ(
+            userPrompts().askYesNo(nullptr, QMessageBox::Question, "Question", "Delete the file?", c.effect),
+            c.yes);
+        EXPECT_EQ(shownDefault, yesNoDefaultButton(c.effect));
+    }
+    EXPECT_EQ(yesNoDefaultButton(YesEffect::Destroys), QMessageBox::No);
+    EXPECT_EQ(yesNoDefaultButton(YesEffect::Keeps), QMessageBox::Yes);
+}
+
 } // namespace

@@ -3,6 +3,9 @@
 #include "shared/ConfigAccess.h"
 #include "ProgramFolder.h"
 
+#include "VLImgFmt.h"
+#include "vl_imgfmt_ptr.h"
+
 #include <QByteArray>
 
 #include <algorithm>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,14 +31,54 @@ namespace {
 constexpr uint32_t kFileMessage = 1;
 constexpr const char* kWorkerFile = "VLOCR";
 
-// Waits for the worker and reaps it; true when it ended with exit code 0.
-bool reapWorker(pid_t pid, const QString& file) {
+// Generous: a page takes seconds to recognise, rarely a minute on a slow machine.
+constexpr std::chrono::milliseconds kBaseTimeLimit = std::chrono::minutes(5);
+constexpr std::chrono::milliseconds kPageTimeLimit = std::chrono::minutes(1);
+// How often a watcher looks whether its worker has ended, and how long a worker ended for its time
+// has to clean up (the real worker removes its work folder) before it is killed.
+constexpr std::chrono::milliseconds kWatchStep{100};
+constexpr std::chrono::milliseconds kEndingGrace = std::chrono::seconds(5);
+
+// The pages of the file, 1 when it cannot be read as an image file.
+int pagesOf(const QString& file) {
+    VLImgFmtReader opened = nullptr;
+    if (VLImgFmt_OpenImageReader(toLocal8BitString(file).c_str(), 0, &opened) != VL_OK || !opened) return 1;
+    const vl::ImgFmtReaderPtr reader(opened);
+    uint32_t count = 0;
+    return VLImgFmt_GetImagePageCount(opened, &count) == VL_OK && count > 0 ? static_cast<int>(count) : 1;
+}
+
+// Waits up to limit for the worker; true (with its status) when it ended and was reaped.
+bool waitForWorker(pid_t pid, std::chrono::milliseconds limit, int* status, pid_t* waited) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        do {
+            *waited = ::waitpid(pid, status, WNOHANG);
+        } while (*waited < 0 && errno == EINTR);
+        if (*waited != 0) return true; // ended, or not ours to wait for
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(kWatchStep);
+    }
+}
+
+// Waits for the worker and reaps it; true when it ended with exit code 0 within its time limit. A
+// worker past its limit is asked to end, then killed, with whatever it started (its own session).
+bool reapWorker(pid_t pid, const QString& file, std::chrono::milliseconds limit) {
     int status = 0;
     pid_t waited = 0;
-    do {
-        waited = ::waitpid(pid, &status, 0);
-    } while (waited < 0 && errno == EINTR);
     const std::string name = toLocal8BitString(file);
+    if (!waitForWorker(pid, limit, &status, &waited)) {
+        VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "text recognition ran past %lld s and is ended: %s",
+                         static_cast<long long>(limit.count() / 1000), name.c_str());
+        ::kill(-pid, SIGTERM);
+        if (!waitForWorker(pid, kEndingGrace, &status, &waited)) {
+            ::kill(-pid, SIGKILL);
+            do {
+                waited = ::waitpid(pid, &status, 0);
+            } while (waited < 0 && errno == EINTR);
+        }
+        if (waited == pid) return false;
+    }
     if (waited != pid) {
         // Not ours to wait for any more: nobody can say the file was recognised.
         VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "text recognition worker %d lost: %s", static_cast<int>(pid),
@@ -123,14 +167,15 @@ public:
         return *table;
     }
 
-    // Counts the worker as running until its watcher has reaped it.
-    void watch(pid_t pid, const QString& file, const std::shared_ptr<OcrBatch>& batch) {
+    // Counts the worker as running until its watcher has reaped it, ending it once it runs past limit.
+    void watch(pid_t pid, const QString& file, std::chrono::milliseconds limit,
+               const std::shared_ptr<OcrBatch>& batch) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             ++running_;
         }
-        auto watcher = [this, pid, file, batch] {
-            const bool recognised = reapWorker(pid, file);
+        auto watcher = [this, pid, file, limit, batch] {
+            const bool recognised = reapWorker(pid, file, limit);
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 --running_;
@@ -150,10 +195,17 @@ public:
         return running_;
     }
 
-    // Blocks until fewer than limit workers run.
-    void waitForFreeSlot(int limit) {
+    // Blocks until fewer than limit workers run (true) or the waiting is abandoned (false).
+    bool waitForFreeSlot(int limit, const std::atomic<bool>& abandoned) {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return running_ < limit; });
+        changed_.wait(lock, [&] { return running_ < limit || abandoned.load(); });
+        return running_ < limit;
+    }
+
+    // Wakes the waiters to look at their abandoned flag again.
+    void wakeWaiters() {
+        { std::lock_guard<std::mutex> lock(mutex_); }
+        changed_.notify_all();
     }
 
 private:
@@ -187,10 +239,13 @@ pid_t spawnWorker(const std::string& program, const std::string& argument) {
 OcrQueue::OcrQueue(const QString& workerProgram, int maxWorkers, QObject* parent)
     : QObject(parent), workerProgram_(workerProgram),
       maxWorkers_(maxWorkers > 0 ? maxWorkers
-                                 : std::max(1, static_cast<int>(std::thread::hardware_concurrency()))) {}
+                                 : std::max(1, static_cast<int>(std::thread::hardware_concurrency()))),
+      baseLimitMs_(kBaseTimeLimit.count()), perPageLimitMs_(kPageTimeLimit.count()) {}
 
 OcrQueue::~OcrQueue() {
     if (isRunning()) {
+        // Not held by workers that will not end soon: the window is closing.
+        abandonWaitingFiles();
         finish();
         wait();
     }
@@ -203,6 +258,20 @@ QString OcrQueue::defaultWorkerProgram() {
     return folder.empty() ? QString() : QString::fromStdString(folder + kWorkerFile);
 }
 
+void OcrQueue::setTimeLimit(std::chrono::milliseconds base, std::chrono::milliseconds perPage) {
+    baseLimitMs_.store(base.count());
+    perPageLimitMs_.store(perPage.count());
+}
+
+std::chrono::milliseconds OcrQueue::timeLimitFor(int pages) const {
+    return std::chrono::milliseconds(baseLimitMs_.load() + perPageLimitMs_.load() * std::max(1, pages));
+}
+
+void OcrQueue::abandonWaitingFiles() {
+    abandoned_.store(true);
+    WorkerTable::instance().wakeWaiters();
+}
+
 int OcrQueue::runningWorkers() {
     return WorkerTable::instance().running();
 }
@@ -210,6 +279,7 @@ int OcrQueue::runningWorkers() {
 bool OcrQueue::start() {
     if (isRunning()) return false;
     // The last batch's workers may still run; that batch still reports when they end.
+    abandoned_.store(false);
     batch_ = std::make_shared<OcrBatch>();
     batch_->queue = this;
     batches_.erase(std::remove_if(batches_.begin(), batches_.end(),
@@ -277,14 +347,21 @@ void OcrQueue::pumpCallback(VLMsgPump, const VLMsg* message, void* param) {
 
 void OcrQueue::startWorker(const QString& file) {
     WorkerTable& workers = WorkerTable::instance();
-    workers.waitForFreeSlot(maxWorkers_);
+    if (!workers.waitForFreeSlot(maxWorkers_, abandoned_)) {
+        VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "text recognition abandoned while waiting for a worker: %s",
+                         toLocal8BitString(file).c_str());
+        batch_->fileStarted();
+        batch_->fileEnded(file, false);
+        return;
+    }
+    const std::chrono::milliseconds limit = timeLimitFor(pagesOf(file));
     const pid_t pid = workerProgram_.isEmpty()
                           ? 0
                           : spawnWorker(toLocal8BitString(workerProgram_),
                                         toLocal8BitString(QStringLiteral("-filePath=%1").arg(file)));
     batch_->fileStarted();
     if (pid > 0) {
-        workers.watch(pid, file, batch_);
+        workers.watch(pid, file, limit, batch_);
     } else {
         VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "text recognition worker not started for %s",
                          toLocal8BitString(file).c_str());

@@ -6,7 +6,9 @@
 // waits for recognition, only for the hand-over. Each worker is reaped as it ends and its exit status
 // read: once every file of a batch has ended, the batch reports how many were not recognised. A file
 // counts as being recognised from its post until its worker has ended: whoever writes it in between
-// would lose the write to the worker's result, or the result to the write.
+// would lose the write to the worker's result, or the result to the write. A worker that runs past a
+// generous time limit for its file's page count is ended (its file then counts as not recognised and
+// keeps its scanned pages), so that no hung worker holds a file, a worker place or the user for good.
 #pragma once
 
 #include "VLBase.h"
@@ -15,6 +17,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -27,9 +30,16 @@ public:
     // means one per processor core.
     explicit OcrQueue(const QString& workerProgram = defaultWorkerProgram(), int maxWorkers = 0,
                       QObject* parent = nullptr);
-    // Ends a running pump (files already posted are still handed over) and joins its thread. Workers
-    // still running are reaped as they end; their batch reports nothing any more.
+    // Ends a running pump and joins its thread: files already posted are still handed over while a
+    // worker place is free, those that would wait for one are not (the program is ending; they keep
+    // their scanned pages). Workers still running are reaped as they end; their batch reports nothing
+    // any more.
     ~OcrQueue() override;
+
+    // The time a worker may run: base plus perPage for every page of its file. Workers started
+    // later are held to it.
+    void setTimeLimit(std::chrono::milliseconds base, std::chrono::milliseconds perPage);
+    std::chrono::milliseconds timeLimitFor(int pages) const;
 
     static QString defaultWorkerProgram();
 
@@ -41,6 +51,10 @@ public:
     bool post(const QString& file);
     // No more files: the pump thread hands over what was posted, then emits finished().
     void finish();
+    // The user stops waiting for the hand-over: the files still waiting for a free worker place are
+    // not handed over (they count as not recognised and keep their scanned pages), so that the pump
+    // ends soon. Workers already running go on. Any thread.
+    void abandonWaitingFiles();
     // Joins the pump thread and frees the pump (after finish()).
     void wait();
 
@@ -72,6 +86,9 @@ private:
 
     const QString workerProgram_;
     const int maxWorkers_;
+    std::atomic<int64_t> baseLimitMs_;
+    std::atomic<int64_t> perPageLimitMs_;
+    std::atomic<bool> abandoned_{false};
     std::atomic<VLMsgPump> pump_{nullptr};
     VLThread thread_ = nullptr;
     // The running batch: set by start() before its pump thread starts, read by that thread.

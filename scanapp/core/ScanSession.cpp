@@ -45,11 +45,11 @@ void ScanSession::pageListed(const QString& file) {
     ocr_->post(file); // false when no recognition runs: nothing to free
 }
 
-ScanSession::Ending ScanSession::finishScan(const std::function<void()>& whileHandingOver) {
+ScanSession::Ending ScanSession::finishScan(const std::function<bool()>& whileHandingOver) {
     writer_.finishScan();
     if (ocr_->isRunning()) {
         ocr_->finish();
-        if (whileHandingOver) whileHandingOver();
+        if (whileHandingOver && !whileHandingOver()) ocr_->abandonWaitingFiles();
         ocr_->wait();
     }
     Ending ending;

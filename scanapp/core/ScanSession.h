@@ -85,8 +85,10 @@ public:
     void pageListed(const QString& file);
     // After the device's end: closes an open multi-page file (announced at once), then, when
     // recognition runs, ends its hand-over, calls whileHandingOver (the window's waiting box, closed
-    // by recognition()'s finished()) and waits for the hand-over's thread.
-    Ending finishScan(const std::function<void()>& whileHandingOver);
+    // by recognition()'s finished()) and waits for the hand-over's thread. whileHandingOver answers
+    // false when the user stopped waiting: the files still waiting for a worker are then not handed
+    // over, so that the wait for the thread is short.
+    Ending finishScan(const std::function<bool()>& whileHandingOver);
 
     // Another recognition worker program; refused (false) while a scan runs.
     bool useOcrWorker(const QString& program);

@@ -131,7 +131,8 @@ void Dialog_ClrCache::on_btn_clr_clicked() {
     }
     if (!userPrompts().askYesNo(this, QMessageBox::Question, tr("Question"),
                                 tr("Main window contains temporary files, clear cache would remove all of "
-                                   "them.\n Continue to clear?")))
+                                   "them.\n Continue to clear?"),
+                                YesEffect::Destroys))
         return;
     if (isClearableCachePath(cachePath) && removeFolderTree(cachePath)) {
         emit clearCache();

@@ -80,9 +80,7 @@ bool Dialog_ExportImageFile::askReplacing(QWidget* parent, const QString& savePa
             : tr("%1 of the files this export writes already exist in %2.\nDo you want to replace them?")
                   .arg(existing.size())
                   .arg(QDir::toNativeSeparators(savePath));
-    // No is the default: Return alone replaces nothing.
-    if (userPrompts().ask(parent, QMessageBox::Question, tr("Question"), text,
-                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+    if (!userPrompts().askYesNo(parent, QMessageBox::Question, tr("Question"), text, YesEffect::Destroys))
         return false;
     *replaceable = existing;
     return true;

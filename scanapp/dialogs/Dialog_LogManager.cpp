@@ -109,9 +109,9 @@ void Dialog_LogManager::on_btn_cancel_clicked() {
 }
 
 void Dialog_LogManager::on_btn_clear_clicked() {
-    if (userPrompts().ask(this, QMessageBox::Question, tr("Question"),
-                          tr("All log files will be cleared.\nContinue to clear?"),
-                          QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton) != QMessageBox::Yes)
+    if (!userPrompts().askYesNo(this, QMessageBox::Question, tr("Question"),
+                                tr("All log files will be cleared.\nContinue to clear?"),
+                                YesEffect::Destroys))
         return;
     const QStringList names = logFileNames();
     VLBase_DisableInfo();

@@ -119,12 +119,11 @@ void Dialog_SaveAs::on_dialog_accepted() {
     const bool exists = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
     if (exists) {
         ui->fileDialog->setVisible(true); // the choice stays in view behind the question
-        // No is the default: Return alone replaces nothing.
-        const QMessageBox::StandardButton answer = userPrompts().ask(
-            this, QMessageBox::Question, tr("Question"),
-            tr("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(path)),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (answer != QMessageBox::Yes) return;
+        if (!userPrompts().askYesNo(
+                this, QMessageBox::Question, tr("Question"),
+                tr("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(path)),
+                YesEffect::Destroys))
+            return;
     }
     replaceAgreed = exists;
     if (!folderToCreate.isEmpty()) QDir().mkpath(folderToCreate);

@@ -8,6 +8,7 @@
 #include "VLLineEdit.h"
 #include "core/VLWindowBridge.h"
 #include "core/VersionDll.h"
+#include "Dialog_WaitingOcr.h"
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
 
@@ -398,21 +399,24 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     if (closePrompt_) {
         const bool unsaved = hasUnsavedPages() || isPageModified();
-        // With unsaved pages No is the default: Enter, like Escape, keeps the window and its pages.
-        const bool yes =
-            unsaved
-                ? userPrompts().ask(this, QMessageBox::Question, tr("Question"),
-                                    tr("There are pictures that have not been saved.\nAre you "
-                                       "sure to close?"),
-                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes
-                : userPrompts().askYesNo(this, QMessageBox::Question, tr("tips"),
-                                         tr("Are you sure to close?"));
+        // With unsaved pages Enter, like Escape, keeps the window and its pages.
+        const bool yes = unsaved
+                             ? userPrompts().askYesNo(this, QMessageBox::Question, tr("Question"),
+                                                      tr("There are pictures that have not been saved.\nAre "
+                                                         "you sure to close?"),
+                                                      YesEffect::Destroys)
+                             : userPrompts().askYesNo(this, QMessageBox::Question, tr("tips"),
+                                                      tr("Are you sure to close?"), YesEffect::Keeps);
         if (!yes) {
             event->ignore();
             return;
         }
         removeOwnCachePages(getCachePath());
     }
+    // A wait for recognition under way is abandoned with the window: what waited is not done.
+    closing_ = true;
+    for (Dialog_WaitingOcr* waiting : findChildren<Dialog_WaitingOcr*>())
+        if (waiting->isVisible()) waiting->reject();
     version_->PostUserCloseInfo(kAppName, kBrandName);
     event->accept();
 }

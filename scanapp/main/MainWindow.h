@@ -261,6 +261,10 @@ private:
     // box or a save that did not happen, the page and its edits kept.
     bool saveIfModified();
     std::vector<int> selectedIndexes() const;
+    // Before listed items leave the list: scanned pages among them that were never saved exist only in
+    // the cache folder, which loses this run's scans when the program ends. The user is asked first,
+    // with how many (No the default); true when none is among them or the user agreed.
+    bool confirmClosingUnsavedScans(const std::vector<int>& indexes);
     QString itemPath(int index) const;
     int itemCount() const;
     bool hasUnsavedPages() const;
@@ -288,6 +292,8 @@ private:
     bool signedIn_ = false;
     bool autoSave_ = false;
     bool closePrompt_ = true;
+    // The window's close was accepted: a wait that it ended does not go on to what followed it.
+    bool closing_ = false;
 
     VLImgView* viewer_ = nullptr;
     Widget_Imgproc_SideBar* sideBar_ = nullptr;

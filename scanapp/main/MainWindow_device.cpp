@@ -92,7 +92,7 @@ void MainWindow::on_act_scannerSettings_triggered() {
 void MainWindow::on_act_clearRoller_triggered() {
     if (!signedIn_) return;
     if (!userPrompts().askYesNo(this, QMessageBox::Question, tr("confirm operation"),
-                                tr("are you sure to clear the roller count?")) ||
+                                tr("are you sure to clear the roller count?"), YesEffect::Destroys) ||
         !device_)
         return;
     const int result = device_->clearRollerCount();

@@ -26,6 +26,9 @@
 #include <QPushButton>
 #include <QToolBar>
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 
 const char* const kOpenFilter = "(*.jpg *.jpeg *.png *.bmp *.ppm *.pgm *.pbm *.pdf *.tif *.tiff *.ofd *.gif)";
@@ -287,7 +290,7 @@ void MainWindow::on_currItemChanged(int index) {
             cursor_.setModified(false);
             if (!loaded && !QFileInfo(path).isFile() &&
                 userPrompts().askYesNo(this, QMessageBox::Question, tr("Question"),
-                                       tr("file lost, remove it?"))) {
+                                       tr("file lost, remove it?"), YesEffect::Keeps)) {
                 thumb_->removeItem(index, 0);
                 return;
             }
@@ -387,7 +390,21 @@ void MainWindow::on_act_closeFile_triggered() {
     if (indexes.empty()) return;
     if (std::find(indexes.begin(), indexes.end(), currentIndex()) != indexes.end() && !saveIfModified())
         return;
+    if (!confirmClosingUnsavedScans(indexes)) return;
     thumb_->removeItems(indexes, 0);
+}
+
+bool MainWindow::confirmClosingUnsavedScans(const std::vector<int>& indexes) {
+    const QString cache = getCachePath();
+    const auto unsaved = std::count_if(indexes.begin(), indexes.end(),
+                                       [&](int index) { return isCachePage(itemPath(index), cache); });
+    if (unsaved == 0) return true;
+    //: %1 is the number of scanned pages closed without having been saved
+    return userPrompts().askYesNo(this, QMessageBox::Question, tr("Question"),
+                                  tr("Scanned pages not saved: %1.\nOnce closed, they are deleted when the "
+                                     "program ends. Close them?")
+                                      .arg(unsaved),
+                                  YesEffect::Destroys);
 }
 
 void MainWindow::on_act_deleteFile_triggered() {
@@ -397,13 +414,16 @@ void MainWindow::on_act_deleteFile_triggered() {
     if (std::find(indexes.begin(), indexes.end(), currentIndex()) != indexes.end() && !saveIfModified())
         return;
     if (userPrompts().askYesNo(this, QMessageBox::Question, tr("tips"),
-                               tr("Are you sure to delete selected file?")))
+                               tr("Are you sure to delete selected file?"), YesEffect::Destroys))
         thumb_->removeItems(indexes, 2);
 }
 
 void MainWindow::on_act_closeAll_triggered() {
     if (isScanning()) return;
     if (itemCount() > 0 && !saveIfModified()) return;
+    std::vector<int> all(static_cast<size_t>(itemCount()));
+    std::iota(all.begin(), all.end(), 0);
+    if (!confirmClosingUnsavedScans(all)) return;
     cursor_.setSaveAsPath(QString());
     if (itemCount() == 0) return;
     thumb_->removeAllItems(0);

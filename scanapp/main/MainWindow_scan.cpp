@@ -26,6 +26,9 @@
 #include <QDebug>
 #include <QDialog>
 
+#include <algorithm>
+#include <numeric>
+
 void MainWindow::connectScanSession() {
     ScanSession::Handlers handlers;
     handlers.newImage = [this](void* image) { on_newImage(image); };
@@ -58,7 +61,7 @@ bool MainWindow::checkDiskSpace(const QString& path) {
     if (checkScanDiskSpace(path) == ScanRefusal::None) return true;
     return userPrompts().askYesNo(
         this, QMessageBox::Warning, tr("tips"),
-        tr("Detected that there is less than 1GB of disk space. Do you want to continue?"));
+        tr("Detected that there is less than 1GB of disk space. Do you want to continue?"), YesEffect::Keeps);
 }
 
 int MainWindow::askClearBeforeScan() {
@@ -73,6 +76,9 @@ int MainWindow::askClearBeforeScan() {
     if (!isScanning()) {
         // Cancel at the save question clears nothing and scans nothing.
         if (itemCount() > 0 && !saveIfModified()) return 0;
+        std::vector<int> all(static_cast<size_t>(itemCount()));
+        std::iota(all.begin(), all.end(), 0);
+        if (!confirmClosingUnsavedScans(all)) return 0;
         cursor_.setSaveAsPath(QString());
         if (itemCount() > 0) thumb_->removeAllItems(0);
     }
@@ -198,14 +204,17 @@ void MainWindow::on_scanWorkingEvent() {
 void MainWindow::on_scanFinishEvent() {
     session_.setScanning(false);
     updateUiState();
-    const ScanSession::Ending ending = session_.finishScan([this] {
-        if (waitingDialog_) runDialog(waitingDialog_.get());
-    });
+    // Cancel in the waiting box (or the window's close) stops the hand-over of the files still waiting
+    // for a worker; they keep their scanned pages.
+    const ScanSession::Ending ending = session_.finishScan(
+        [this] { return !waitingDialog_ || runDialog(waitingDialog_.get()) == QDialog::Accepted; });
     waitingDialog_.reset();
     if (!ending.lostPagesText.isEmpty()) setStatus(ending.lostPagesText, true);
+    if (closing_) return; // the window was closed while the hand-over was waited for
 
     if (userPrompts().askYesNo(this, QMessageBox::Information, tr("Prompt"),
-                               tr("This scan is complete. Do you want to continue scanning?")))
+                               tr("This scan is complete. Do you want to continue scanning?"),
+                               YesEffect::Keeps))
         enableDevice(ending.single);
 }
 

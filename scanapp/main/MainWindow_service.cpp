@@ -44,7 +44,7 @@ void MainWindow::on_act_signIn_triggered() {
 void MainWindow::on_act_signOut_triggered() {
     if (!signedIn_) return;
     if (!userPrompts().askYesNo(nullptr, QMessageBox::Question, tr("Question"),
-                                tr("Sure to sign out administrator account?")))
+                                tr("Sure to sign out administrator account?"), YesEffect::Keeps))
         return;
     if (device_) device_->logout();
     signedIn_ = false;
@@ -94,7 +94,8 @@ void MainWindow::startUpgrader(const QString& packagePath) {
     }
     if ((hasUnsavedPages() || isPageModified()) &&
         !userPrompts().askYesNo(this, QMessageBox::Question, tr("Question"),
-                                tr("There are pictures that have not been saved.\nAre you sure to close?")))
+                                tr("There are pictures that have not been saved.\nAre you sure to close?"),
+                                YesEffect::Destroys))
         return;
     const QStringList arguments = launcherArguments(QString::fromLatin1(kAppName),
                                                     QString::fromLatin1(kBrandName), packagePath, language_);

@@ -23,6 +23,10 @@
         <source>Ocr in progress, please wait...</source>
         <translation>OCR处理中，请稍候...</translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -605,6 +609,12 @@ Do you want to clear?</source>
         <extracomment>%1 is the manual's path</extracomment>
         <source>No program could open the manual %1. Open it with a PDF viewer.</source>
         <translation>没有可以打开帮助手册 %1 的程序。请用 PDF 阅读器打开它。</translation>
+    </message>
+    <message>
+        <source>Scanned pages not saved: %1.
+Once closed, they are deleted when the program ends. Close them?</source>
+        <translation>未保存的扫描页：%1 页。
+关闭后，它们将在程序退出时被删除。确定关闭吗？</translation>
     </message>
 </context>
 <context>

@@ -23,6 +23,10 @@
         <source>Ocr in progress, please wait...</source>
         <translation>Text recognition in progress, please wait...</translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -605,6 +609,12 @@ Do you want to clear them?</translation>
         <extracomment>%1 is the manual's path</extracomment>
         <source>No program could open the manual %1. Open it with a PDF viewer.</source>
         <translation>No program could open the manual %1. Open it with a PDF viewer.</translation>
+    </message>
+    <message>
+        <source>Scanned pages not saved: %1.
+Once closed, they are deleted when the program ends. Close them?</source>
+        <translation>Scanned pages not saved: %1.
+Once closed, they are deleted when the program ends. Close them?</translation>
     </message>
 </context>
 <context>

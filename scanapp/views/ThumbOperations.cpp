@@ -39,7 +39,8 @@ bool hasImageType(const QString& path) {
 }
 
 bool askToMove(QWidget* parent, const QString& text) {
-    return userPrompts().askYesNo(parent, QMessageBox::Question, VLImgThumb::tr("Question"), text);
+    return userPrompts().askYesNo(parent, QMessageBox::Question, VLImgThumb::tr("Question"), text,
+                                  YesEffect::Keeps);
 }
 
 } // namespace

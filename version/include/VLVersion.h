@@ -73,9 +73,10 @@ enum {
 
 /* A new manager; its worker fetches the server's switches at once. */
 VLVERSION_API int VLVersion_CreateMgr(VersionMgr* out);
-/* Sends the records still queued, ends the worker and frees the manager. A request that waits more
- * than half a second for its answer meanwhile is ended and the records after it are dropped, so
- * that a server that does not answer cannot hold the caller. */
+/* Sends the records still queued, ends the worker and frees the manager. It takes three seconds at
+ * most: a request still waiting for its answer then is ended and the records after it are dropped,
+ * so that a server that does not answer cannot hold the caller, while one that answers slowly still
+ * gets them. */
 VLVERSION_API int VLVersion_DestroyMgr(VersionMgr mgr);
 /* Ends, within a fraction of a second, every request of this manager that other threads have
  * under way (version lists, black list, records sent at once); they answer 1. Later requests and

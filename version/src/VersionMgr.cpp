@@ -4,7 +4,6 @@
 #include "QueuedPosts.h"
 #include "ServerRequests.h"
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <new>
@@ -18,12 +17,13 @@ int64_t steadyNowNs() {
         .count();
 }
 
-// Whether a request begun at start has waited too long during the manager's end.
-bool closeTimeIsUp(VersionMgr mgr, int64_t start) {
+// Whether the manager's end has run out of its time: every request still waiting then ends, and
+// the records after it are dropped.
+bool closeTimeIsUp(VersionMgr mgr) {
     const int64_t closing = mgr->closingSince.load();
     if (closing == 0) return false;
     if (mgr->closeGaveUp.load()) return true;
-    if (steadyNowNs() - std::max(start, closing) < kCloseGraceMs * 1000000) return false;
+    if (steadyNowNs() - closing < kCloseBudgetMs * 1000000) return false;
     mgr->closeGaveUp.store(true);
     return true;
 }
@@ -78,13 +78,11 @@ void cancelRequests(VersionMgr mgr) {
 
 AbortCheck callerRequestAbort(VersionMgr mgr) {
     const uint64_t round = mgr->cancelRound.load();
-    const int64_t start = steadyNowNs();
-    return [mgr, round, start] { return mgr->cancelRound.load() != round || closeTimeIsUp(mgr, start); };
+    return [mgr, round] { return mgr->cancelRound.load() != round || closeTimeIsUp(mgr); };
 }
 
 AbortCheck workerRequestAbort(VersionMgr mgr) {
-    const int64_t start = steadyNowNs();
-    return [mgr, start] { return closeTimeIsUp(mgr, start); };
+    return [mgr] { return closeTimeIsUp(mgr); };
 }
 
 } // namespace vlversion

@@ -20,22 +20,24 @@ struct VersionMgrRecord {
     std::atomic<uint64_t> cancelRound{0};
     // Steady-clock time in nanoseconds at which the manager's end began; 0 until then.
     std::atomic<int64_t> closingSince{0};
-    // Set once a request during the end went unanswered for kCloseGraceMs: the rest are dropped.
+    // Set once the end has taken kCloseBudgetMs: what still waits ends, the rest is dropped.
     std::atomic<bool> closeGaveUp{false};
 };
 
 namespace vlversion {
 
-// How long a request may wait for its answer once the manager's end has begun: statistics are not
-// worth keeping a closing program alive for a server that does not answer.
-inline constexpr int64_t kCloseGraceMs = 500;
+// How long the manager's end may take in all to send what is still queued (the switch request first
+// when it is still under way): long enough for a server that answers slowly, say in a second, to get
+// the closing records too; short enough that a server that never answers holds a closing program
+// (whose window is already gone) only a few seconds. Statistics are not worth more.
+inline constexpr int64_t kCloseBudgetMs = 3000;
 
 // A new manager whose worker fetches the switches and then sends queued records;
 // null when the manager, its queue or its worker cannot be made.
 VersionMgr createManager();
 
-// Refuses further records, lets the worker send what is queued, and frees all. A request that
-// waits longer than kCloseGraceMs during the end is ended, and the records after it are dropped.
+// Refuses further records, lets the worker send what is queued, and frees all. Once the end has
+// taken kCloseBudgetMs, the request under way is ended and the records after it are dropped.
 void destroyManager(VersionMgr mgr);
 
 VersionServerConfig switchesOf(VersionMgr mgr);
@@ -48,11 +50,10 @@ int queueRecord(VersionMgr mgr, uint32_t id, void* record);
 void cancelRequests(VersionMgr mgr);
 
 // The abort check of a request beginning now on a caller's thread: true once the caller cancels or
-// the request has waited too long during the manager's end.
+// the manager's end has run out of its time.
 AbortCheck callerRequestAbort(VersionMgr mgr);
 
-// The abort check of a request of the worker beginning now: true once it has waited too long
-// during the manager's end.
+// The abort check of a request of the worker: true once the manager's end has run out of its time.
 AbortCheck workerRequestAbort(VersionMgr mgr);
 
 } // namespace vlversion

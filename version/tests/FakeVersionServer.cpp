@@ -62,6 +62,7 @@ FakeVersionServer::FakeVersionServer() : server_(std::make_unique<httplib::Serve
         record(std::move(request));
         ScriptedAnswer scripted = scriptFor(req.path);
         if (scripted.holdUntilReleased) waitForRelease();
+        std::this_thread::sleep_for(scripted.delay);
         res.status = scripted.status;
         if (scripted.stallAfterBytes) {
             std::string body = scripted.body;

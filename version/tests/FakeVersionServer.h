@@ -36,6 +36,7 @@ struct ScriptedAnswer {
     bool holdUntilReleased = false; // answer only after release() (or the server's end)
     // Send this many bytes of the body, then stall until the server's end (0: send all).
     size_t stallAfterBytes = 0;
+    std::chrono::milliseconds delay{0}; // answer this long after the request has come
 };
 
 class FakeVersionServer {

@@ -97,6 +97,42 @@ TEST(ManagerEnd, IsNotHeldByASwitchRequestThatIsNeverAnswered) {
     EXPECT_LT(Clock::now() - started, kPromptly);
 }
 
+// A server that takes 0.8 s for every answer, the switch request's too: the records queued at the
+// manager's end, while the switches are still on their way and after they came, all reach it.
+TEST_F(VersionServerTest, TheManagersEndWaitsForAServerThatAnswersSlowly) {
+    constexpr std::chrono::milliseconds kSlow{800};
+    const auto slowAnswer = [&](const char* path, const char* body) {
+        ScriptedAnswer slow;
+        slow.body = body;
+        slow.delay = kSlow;
+        server.answer(path, slow);
+    };
+    slowAnswer("/api/ver/setting",
+               R"({"code":1,"data":{"collapse_switch":1,"report_switch":1,"device_info_switch":1}})");
+    for (const char* path : {"/api/behaviors", "/api/info"})
+        slowAnswer(path, R"({"code":1})");
+
+    // Queued while the switch request still waits; the program ends at once.
+    VersionMgr early = nullptr;
+    ASSERT_EQ(VLVersion_CreateMgr(&early), 0);
+    ASSERT_EQ(VLVersion_PostDeviceLockInfo(early, "n", "SN", "t", "f", 1), 0);
+    auto started = Clock::now();
+    EXPECT_EQ(VLVersion_DestroyMgr(early), 0);
+    EXPECT_GE(Clock::now() - started, 2 * kSlow - std::chrono::milliseconds(100))
+        << "the end waited for both answers";
+    EXPECT_EQ(server.requestsTo("/api/info").size(), 1u);
+
+    // Queued when the window closes, the switches long there.
+    createManagerWithSwitches();
+    ASSERT_EQ(VLVersion_PostDeviceLockInfo(mgr, "n", "SN", "t", "f", 0), 0);
+    ASSERT_EQ(VLVersion_PostUserCloseInfo(mgr, "Scanner", "Vorla"), 0);
+    started = Clock::now();
+    destroyManager();
+    EXPECT_LT(Clock::now() - started, kPromptly);
+    EXPECT_EQ(server.requestsTo("/api/info").size(), 2u);
+    EXPECT_EQ(server.requestsTo("/api/behaviors").size(), 1u);
+}
+
 TEST_F(VersionServerTest, TheManagersEndDropsQueuedRecordsOnceOneGoesUnanswered) {
     ScriptedAnswer held;
     held.body = R"({"code":1})";

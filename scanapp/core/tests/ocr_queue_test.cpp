@@ -18,10 +18,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -248,6 +250,79 @@ TEST_F(OcrHandOver, AFileIsBeingRecognisedFromItsPostUntilItsWorkerEnds) {
     missing.finish();
     missing.wait();
     EXPECT_FALSE(missing.isRecognising(a));
+}
+
+// A worker that runs past its time limit is ended, with its own children, whether it ends when asked
+// or has to be killed; its file counts as not recognised and keeps its bytes.
+TEST_F(OcrHandOver, AWorkerPastItsTimeLimitIsEndedAndItsFileNotRecognised) {
+    const struct {
+        const char* name;
+        const char* script;
+    } cases[] = {
+        {"ends when asked", "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/worker.pid\"\nsleep 600\n"},
+        {"ignores the request",
+         "#!/bin/sh\ntrap '' TERM\necho $$ > \"$(dirname \"$0\")/worker.pid\"\nsleep 600 & wait\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(folder + QStringLiteral("worker.pid"));
+        writeFileBytes(worker, c.script);
+        const QString file = folder + QStringLiteral("scan 1.pdf");
+        writeFileBytes(file, "II* scanned pages");
+        OcrQueue queue(worker, 1);
+        queue.setTimeLimit(std::chrono::milliseconds(300), std::chrono::milliseconds(100));
+        EXPECT_EQ(queue.timeLimitFor(3), std::chrono::milliseconds(600));
+        std::atomic<int> failed{-1};
+        QObject::connect(&queue, &OcrQueue::recognitionFinished,
+                         [&](int failedFiles, int) { failed = failedFiles; });
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_TRUE(queue.start());
+        ASSERT_TRUE(queue.post(file));
+        queue.finish();
+        ASSERT_TRUE(waitUntil([&] { return failed.load() == 1; }));
+        EXPECT_LT(timer.elapsed(), 30000);
+        queue.wait();
+        const pid_t pid =
+            static_cast<pid_t>(std::atoi(readFileBytes(folder + QStringLiteral("worker.pid")).c_str()));
+        ASSERT_GT(pid, 0);
+        EXPECT_NE(::kill(pid, 0), 0) << "the worker is gone";
+        EXPECT_EQ(OcrQueue::runningWorkers(), 0);
+        EXPECT_EQ(zombieChildren(), 0);
+        EXPECT_EQ(readFileBytes(file), "II* scanned pages");
+    }
+}
+
+// Stopping the wait for the hand-over: a file waiting for a free worker place is not handed over, so
+// the pump ends at once although the running worker does not.
+TEST_F(OcrHandOver, AbandonedFilesWaitingForAWorkerAreNotHandedOver) {
+    writeFileBytes(worker, "#!/bin/sh\n"
+                           "dir=$(dirname \"$0\")\n"
+                           "echo \"$1\" >> \"$dir/started.txt\"\n"
+                           "while [ ! -e \"$dir/go\" ]; do sleep 0.02; done\n");
+    OcrQueue queue(worker, 1);
+    std::atomic<int> failed{-1}, total{-1};
+    QObject::connect(&queue, &OcrQueue::recognitionFinished, [&](int failedFiles, int files) {
+        failed = failedFiles;
+        total = files;
+    });
+    ASSERT_TRUE(queue.start());
+    ASSERT_TRUE(queue.post(folder + QStringLiteral("a.pdf")));
+    ASSERT_TRUE(queue.post(folder + QStringLiteral("b.pdf")));
+    queue.finish();
+    ASSERT_TRUE(waitUntil([&] { return lines("started.txt").size() == 1; }));
+    QElapsedTimer timer;
+    timer.start();
+    queue.abandonWaitingFiles();
+    queue.wait();
+    EXPECT_LT(timer.elapsed(), 5000) << "the pump did not wait for the running worker";
+    EXPECT_FALSE(queue.isRecognising(folder + QStringLiteral("b.pdf")));
+    EXPECT_TRUE(queue.isRecognising(folder + QStringLiteral("a.pdf")));
+    writeFileBytes(folder + QStringLiteral("go"), "");
+    ASSERT_TRUE(waitUntil([&] { return total.load() == 2; }));
+    EXPECT_EQ(failed.load(), 1) << "b was not recognised";
+    EXPECT_EQ(lines("started.txt"),
+              QStringList{QStringLiteral("-filePath=") + folder + QStringLiteral("a.pdf")});
 }
 
 TEST(OcrHandOverToVLOCR, TheWorkerTurnsTiffDataIntoASearchablePdf) {

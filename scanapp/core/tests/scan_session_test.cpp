@@ -249,7 +249,10 @@ TEST_F(SessionRoad, TheEndOfEachScanAnswersItsLostPagesAndHowToContinue) {
 
         session.setScanning(false);
         bool waited = false;
-        const ScanSession::Ending ending = session.finishScan([&] { waited = true; });
+        const ScanSession::Ending ending = session.finishScan([&] {
+            waited = true;
+            return true;
+        });
         EXPECT_EQ(waited, row.recognises) << row.name;
         EXPECT_FALSE(session.recognition().isRunning()) << row.name;
         EXPECT_EQ(static_cast<int>(listed.size()), row.listedAtTheEnd) << row.name;

@@ -157,6 +157,11 @@ public:
         fitMessageBoxToTitle(box);
         return QMessageBox::StandardButton(box.exec());
     }
+    bool askYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                  YesEffect effect) override {
+        return ask(parent, icon, title, text, QMessageBox::Yes | QMessageBox::No,
+                   yesNoDefaultButton(effect)) == QMessageBox::Yes;
+    }
 };
 
 // The messages about the user's files: a cache folder that is a link, a character no file name may
@@ -209,6 +214,33 @@ void shootFileMessages(const QString& files, const QString& folder, const QStrin
                          QCoreApplication::translate(
                              "MainWindow", "No program could open the manual %1. Open it with a PDF viewer.")
                              .arg(QStringLiteral("/opt/vorla/VorlaScan_App_Help_manual.pdf")));
+    // The questions whose Yes deletes, clears or resets: No is their default button.
+    const struct {
+        const char* name;
+        const char* context;
+        const char* title;
+        const char* text;
+    } destructive[] = {
+        {"question-delete-file", "MainWindow", "tips", "Are you sure to delete selected file?"},
+        {"question-close-scans", "MainWindow", "Question",
+         "Scanned pages not saved: %1.\nOnce closed, they are deleted when the program ends. Close them?"},
+        {"question-roller-reset", "MainWindow", "confirm operation",
+         "are you sure to clear the roller count?"},
+        {"question-upgrade-unsaved", "MainWindow", "Question",
+         "There are pictures that have not been saved.\nAre you sure to close?"},
+        {"question-clear-cache", "Dialog_ClrCache", "Question",
+         "Main window contains temporary files, clear cache would remove all of them.\n Continue to clear?"},
+        {"question-clear-logs", "Dialog_LogManager", "Question",
+         "All log files will be cleared.\nContinue to clear?"},
+    };
+    for (const auto& question : destructive) {
+        shootNextQuestion(folder + QLatin1String(question.name) + suffix);
+        QString text = QCoreApplication::translate(question.context, question.text);
+        if (text.contains(QLatin1String("%1"))) text = text.arg(3);
+        userPrompts().askYesNo(nullptr, QMessageBox::Question,
+                               QCoreApplication::translate(question.context, question.title), text,
+                               YesEffect::Destroys);
+    }
 }
 
 // The questions asked before files of the user's are replaced: save-as and export.

@@ -393,6 +393,7 @@ protected:
 };
 
 TEST_F(ExportProgressDialog, ExistingFilesAreReplacedOnlyAfterOneQuestionThatCountsThem) {
+    prompts.pressEnter = true; // an unscripted question is answered as Enter answers it: No
     const QStringList files{writeFile(in("a.png"), {{16, 16}}), writeFile(in("b.tif"), {{17, 16}, {18, 16}})};
     plant(out + QStringLiteral("scan001.jpg"), "the user's first");
     plant(out + QStringLiteral("scan002.jpg"), "the user's second");

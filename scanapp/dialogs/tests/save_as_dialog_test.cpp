@@ -77,6 +77,7 @@ TEST_P(SaveAsDialog, ReturnInTheNameEditAcceptsOnceIntoADatedSubFolder) {
 }
 
 TEST_P(SaveAsDialog, ANameTypedWithoutSuffixIsAskedAboutUnderItsFinalName) {
+    prompts.pressEnter = true; // an unscripted question is answered as Enter answers it: No
     Language language(QString::fromLatin1(GetParam()));
     const QString existing = folder.path() + QStringLiteral("/scan001.jpg");
     {

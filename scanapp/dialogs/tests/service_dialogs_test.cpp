@@ -45,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -366,6 +367,45 @@ TEST_F(LogManager, ClearDeletesOnlyLogFilesAndTheLoggerGoesOnInTodaysFile) {
     const QByteArray today = readFile(todaysLog());
     EXPECT_TRUE(today.contains("after clearing"));
     EXPECT_FALSE(today.contains("before clearing"));
+}
+
+// Enter at the service dialogs' questions whose Yes deletes (Clear Cache with unsaved scans, clearing
+// the logs) answers No: every file stays byte for byte.
+TEST_F(CacheDialog, EnterAtTheClearingQuestionsDeletesNothing) {
+    const QString cache = useCache("Scans/Cache/");
+    writeFile(cache + "0123456789abcdef0123456789abcdef.jpg", "scanned page");
+    const QString logs = logFolder();
+    writeFile(logs + "20200101.log", "old");
+    prompts.pressEnter = true;
+    prompts.answerYes = true;
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        const char* question;
+    } cases[] = {
+        {"clear cache",
+         [] {
+             Dialog_ClrCache dialog;
+             dialog.btn_clr->click();
+         },
+         "Main window contains temporary files, clear cache would remove all of them.\n Continue to clear?"},
+        {"clear the logs",
+         [] {
+             Dialog_LogManager dialog;
+             dialog.btn_clear->click();
+         },
+         "All log files will be cleared.\nContinue to clear?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.questions.clear();
+        c.act();
+        ASSERT_EQ(prompts.questions.size(), 1u);
+        EXPECT_EQ(prompts.questions[0].text, c.question);
+        EXPECT_EQ(prompts.questions[0].defaultButton, QMessageBox::No);
+        EXPECT_EQ(readFile(cache + "0123456789abcdef0123456789abcdef.jpg"), "scanned page");
+        EXPECT_EQ(readFile(logs + "20200101.log"), "old");
+    }
 }
 
 // The real version library against a loopback server, ready once the server's switches are in.

@@ -651,6 +651,107 @@ TEST_F(WindowFixture, ClosingWithUnsavedPagesKeepsTheWindowOnEnterAndEscape) {
     EXPECT_TRUE(event.isAccepted());
 }
 
+// The bytes of a file, empty when it cannot be read.
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Enter at every question of the window whose Yes deletes, clears, resets or discards answers No:
+// the files stay byte for byte, the pages stay listed, the window stays open.
+TEST_F(WindowFixture, EnterAtEveryDestructiveQuestionKeepsEverything) {
+    QDir().mkpath(getCachePath());
+    const QString scan = getCachePath() + "0123456789abcdef0123456789abcdef.png";
+    ASSERT_TRUE(QFile::copy(writePage("scanned.png"), scan));
+    const QString own = writePage("own.png", Qt::darkGreen);
+    const QByteArray scanBytes = bytesOf(scan);
+    const QByteArray ownBytes = bytesOf(own);
+    prompts.openAnswers = QStringList{own, scan};
+    window->form()->act_open->trigger();
+    window->setSignedIn(true);
+    prompts.pressEnter = true;
+    prompts.answerYes = true; // a question that were not asked the destructive way would delete
+
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        const char* question;
+    } cases[] = {
+        {"delete selected file", [&] { window->form()->act_deleteFile->trigger(); },
+         "Are you sure to delete selected file?"},
+        {"close the unsaved scan",
+         [&] {
+             window->pageList()->setCurrItem(1);
+             window->form()->act_closeFile->trigger();
+         },
+         "Scanned pages not saved: 1.\nOnce closed, they are deleted when the program ends. Close them?"},
+        {"close all items", [&] { window->form()->act_closeAll->trigger(); },
+         "Scanned pages not saved: 1.\nOnce closed, they are deleted when the program ends. Close them?"},
+        {"reset the roller count", [&] { window->form()->act_clearRoller->trigger(); },
+         "are you sure to clear the roller count?"},
+        {"close the window",
+         [&] {
+             QCloseEvent event;
+             QApplication::sendEvent(window.get(), &event);
+             EXPECT_FALSE(event.isAccepted());
+         },
+         "There are pictures that have not been saved.\nAre you sure to close?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->pageList()->setCurrItem(0);
+        prompts.questions.clear();
+        c.act();
+        ASSERT_EQ(prompts.questions.size(), 1u);
+        EXPECT_EQ(prompts.questions[0].text, c.question);
+        EXPECT_EQ(prompts.questions[0].defaultButton, QMessageBox::No);
+        int count = 0;
+        window->pageList()->getItemCount(&count);
+        EXPECT_EQ(count, 2);
+        EXPECT_EQ(bytesOf(scan), scanBytes);
+        EXPECT_EQ(bytesOf(own), ownBytes);
+    }
+}
+
+// Closing an unsaved scan from the list, and closing all items, asks first; the scan leaves the list
+// only after Yes, and leaves the disk only with the window (whose question then counts no listed
+// scan), never before.
+TEST_F(WindowFixture, ClosingUnsavedScansFromTheListAsksFirstAndTheirFilesStayUntilTheEnd) {
+    QDir().mkpath(getCachePath());
+    const QString scan = getCachePath() + "0123456789abcdef0123456789abcdef.png";
+    ASSERT_TRUE(QFile::copy(writePage("scanned.png"), scan));
+    const QString own = writePage("own.png", Qt::darkGreen);
+    const QByteArray scanBytes = bytesOf(scan);
+    const QByteArray ownBytes = bytesOf(own);
+    prompts.openAnswers = QStringList{own, scan};
+    window->form()->act_open->trigger();
+
+    prompts.answerYes = false;
+    window->form()->act_closeAll->trigger();
+    int count = 0;
+    window->pageList()->getItemCount(&count);
+    EXPECT_EQ(count, 2) << "No closes nothing";
+
+    prompts.answerYes = true;
+    prompts.questions.clear();
+    window->form()->act_closeAll->trigger();
+    window->pageList()->getItemCount(&count);
+    EXPECT_EQ(count, 0);
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(
+        prompts.questions[0].text,
+        "Scanned pages not saved: 1.\nOnce closed, they are deleted when the program ends. Close them?");
+    EXPECT_EQ(bytesOf(scan), scanBytes) << "closed, not deleted";
+
+    // Pages that are not scans close without a question.
+    prompts.openAnswers = QStringList{own};
+    window->form()->act_open->trigger();
+    prompts.questions.clear();
+    window->form()->act_closeAll->trigger();
+    EXPECT_TRUE(prompts.questions.empty());
+    EXPECT_EQ(bytesOf(own), ownBytes);
+}
+
 TEST_F(WindowFixture, DeleteRemovesTheSelectedFileOnlyAfterYes) {
     const QString a = writePage("del-a.png");
     prompts.openAnswers = QStringList{a};
@@ -666,42 +767,42 @@ TEST_F(WindowFixture, DeleteRemovesTheSelectedFileOnlyAfterYes) {
     EXPECT_EQ(count, 0);
 }
 
-// The text-recognition box at the end of a batch: Escape and the window manager's close (a close
-// event at its native window, as Alt+F4 or the title bar send it) leave it running; it ends when the
-// hand-over does, and the event loop runs all the while.
-TEST(WaitingOcrBox, EndsOnlyWhenTheHandOverEnds) {
-    Dialog_WaitingOcr box;
-    std::vector<bool> visibleAfter;
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        switch (++ticks) {
-        case 1:
-            QTest::keyClick(&box, Qt::Key_Escape);
-            visibleAfter.push_back(box.isVisible());
-            break;
-        case 2: {
-            QCloseEvent close;
-            QApplication::sendEvent(box.windowHandle(), &close);
-            visibleAfter.push_back(box.isVisible());
-            EXPECT_FALSE(close.isAccepted());
-            break;
-        }
-        case 3:
-            EXPECT_FALSE(box.close());
-            visibleAfter.push_back(box.isVisible());
-            break;
-        case 4:
-            emit box.ocrFinish(); // as the pump thread does, queued
-            break;
-        default:
-            break;
-        }
-    });
-    ticker.start(10);
-    EXPECT_EQ(box.exec(), QDialog::Accepted);
-    EXPECT_EQ(visibleAfter, (std::vector<bool>{true, true, true}));
-    EXPECT_GE(ticks, 4);
+// The recognition box ends accepted when what it waits for ends, and rejected by Cancel, Escape and
+// the window manager's close (a close event at its native window, as Alt+F4 or the title bar send it);
+// the event loop runs all the while.
+TEST(WaitingOcrBox, EndsWhenTheWaitEndsOrTheUserCancels) {
+    const struct {
+        const char* how;
+        std::function<void(Dialog_WaitingOcr&)> act;
+        int result;
+    } cases[] = {
+        {"finished", [](Dialog_WaitingOcr& box) { emit box.ocrFinish(); }, QDialog::Accepted},
+        {"cancel",
+         [](Dialog_WaitingOcr& box) {
+             QTest::mouseClick(box.findChild<QPushButton*>("pushButton_cancel"), Qt::LeftButton);
+         },
+         QDialog::Rejected},
+        {"escape", [](Dialog_WaitingOcr& box) { QTest::keyClick(&box, Qt::Key_Escape); }, QDialog::Rejected},
+        {"closed",
+         [](Dialog_WaitingOcr& box) {
+             QCloseEvent close;
+             QApplication::sendEvent(box.windowHandle(), &close);
+         },
+         QDialog::Rejected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        Dialog_WaitingOcr box;
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (++ticks == 3) c.act(box);
+        });
+        ticker.start(10);
+        EXPECT_EQ(box.exec(), c.result);
+        EXPECT_GE(ticks, 3);
+        EXPECT_FALSE(box.isVisible());
+    }
 }
 
 } // namespace

@@ -35,6 +35,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,8 @@
 #include <map>
 #include <ostream>
 #include <vector>
+
+#include <signal.h>
 
 namespace {
 
@@ -802,6 +806,87 @@ TEST_F(ScanChain, APageInRecognitionIsWrittenOnlyAfterItsWorkerAndNeverOverItsDo
         EXPECT_EQ(filesUnder(folder), (QStringList{"Ocr001.pdf", "Ocr002.pdf"}));
         window.reset();
     }
+}
+
+// A recognition worker that never ends: the save of its page waits in the recognition box, whose
+// Cancel abandons the save (the file keeps its bytes, the edit stays); a second wait is no modal box,
+// so the window's close still comes, asks its usual question and ends the wait.
+TEST_F(ScanChain, AWorkerThatNeverEndsTrapsNeitherTheSaveNorTheWindowsClose) {
+    startWindowWithScanner(1, {});
+    window->show();
+    const QString gate = QDir::tempPath() + "/gate-hung/";
+    QDir().mkpath(gate);
+    const QString worker = gate + "worker.sh";
+    {
+        QFile script(worker);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        // Notes its process (the test ends it), then waits for good.
+        script.write("#!/bin/sh\n"
+                     "echo $$ > \"$(dirname \"$0\")/worker.pid\"\n"
+                     "exec sleep 600\n");
+    }
+    QFile::setPermissions(worker, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    window->useOcrWorker(worker);
+    const QString folder = QDir::tempPath() + "/batch-hung/";
+    useScheme("ocr-hung", recognisingScheme(folder));
+    prompts.answerYes = false;
+    window->scanIntoAction()->trigger();
+    ASSERT_TRUE(pumpUntil([&] { return itemCount() == 1 && !window->isScanning() && scanEnded(); }));
+    ASSERT_TRUE(pumpUntil([&] { return QFile::exists(gate + "worker.pid"); }));
+    const QString page = folder + "Ocr001.pdf";
+    const auto bytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray scanned = bytes(page);
+    window->pageList()->setCurrItem(0);
+    ASSERT_EQ(window->currentFilePath(), page);
+    if (window->form()->act_autoSave->isChecked()) window->form()->act_autoSave->trigger();
+    window->form()->act_90Right->trigger();
+    ASSERT_TRUE(window->isPageModified());
+
+    int waits = 0;
+    bool modalWhileWaiting = true;
+    std::function<void(Dialog_WaitingOcr*)> whileWaiting = [](Dialog_WaitingOcr* box) {
+        box->findChild<QPushButton*>("pushButton_cancel")->click();
+    };
+    window->runDialog = [&](QDialog* dialog) {
+        auto* box = qobject_cast<Dialog_WaitingOcr*>(dialog);
+        if (!box) return int(QDialog::Rejected);
+        ++waits;
+        QTimer::singleShot(50, box, [&, box] {
+            modalWhileWaiting = QApplication::activeModalWidget() != nullptr;
+            whileWaiting(box);
+        });
+        return dialog->exec();
+    };
+    prompts.questions.clear();
+    window->form()->act_save->trigger();
+    EXPECT_EQ(waits, 1);
+    EXPECT_FALSE(modalWhileWaiting) << "nothing blocks the window's close";
+    EXPECT_EQ(bytes(page), scanned) << "Cancel wrote nothing";
+    EXPECT_TRUE(window->isPageModified()) << "the edit stays unsaved";
+    EXPECT_TRUE(window->isVisible());
+
+    // The close of the window, as the window manager sends it, while the box waits.
+    whileWaiting = [&](Dialog_WaitingOcr*) {
+        QCloseEvent close;
+        QApplication::sendEvent(window->windowHandle(), &close);
+    };
+    prompts.answerYes = true;
+    window->form()->act_save->trigger();
+    EXPECT_EQ(waits, 2);
+    ASSERT_FALSE(prompts.questions.empty());
+    EXPECT_EQ(prompts.questions.back().text,
+              "There are pictures that have not been saved.\nAre you sure to close?");
+    EXPECT_FALSE(window->isVisible()) << "closed";
+    EXPECT_EQ(bytes(page), scanned) << "the save the close abandoned wrote nothing";
+
+    const pid_t pid = static_cast<pid_t>(bytes(gate + "worker.pid").trimmed().toInt());
+    ASSERT_GT(pid, 0);
+    ::kill(pid, SIGKILL);
+    EXPECT_TRUE(pumpUntil([&] { return OcrQueue::runningWorkers() == 0; }));
+    window.reset();
 }
 
 // An insertion scan of four pages into three listed files with the second one current, the place

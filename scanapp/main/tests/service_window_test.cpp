@@ -179,6 +179,27 @@ TEST_F(UpgraderStart, UnsavedPagesAreAskedAboutAndNoStartsNothing) {
     EXPECT_TRUE(QFileInfo::exists(cache + "0123456789abcdef0123456789abcdef.jpg"));
 }
 
+// Enter at the question does not discard the unsaved pages: nothing starts, the window stays.
+TEST_F(UpgraderStart, EnterAtTheUnsavedPagesQuestionStartsNothing) {
+    const QString cache = root.path() + "/Cache/";
+    setCfgString("save", "cachePath", cache);
+    QDir().mkpath(cache);
+    const QString scan = cache + "0123456789abcdef0123456789abcdef.png";
+    QImage image(40, 40, QImage::Format_RGB888);
+    image.fill(Qt::gray);
+    ASSERT_TRUE(image.save(scan));
+    window->pageList()->addItem(scan, true);
+    prompts.pressEnter = true;
+    prompts.answerYes = true;
+    window->startUpgrader(root.path() + "/9.9.9.exe");
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(prompts.questions[0].defaultButton, QMessageBox::No);
+    QThread::msleep(300);
+    EXPECT_FALSE(QFileInfo::exists(record));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(QFileInfo::exists(scan));
+}
+
 TEST_F(UpgraderStart, AFailedStartSaysSoAndLeavesTheWindowOpen) {
     QFile::remove(window->upgraderProgramFolder + "VLUpgradeApp");
     window->startUpgrader(root.path() + "/9.9.9.exe");

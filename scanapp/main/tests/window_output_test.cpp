@@ -256,6 +256,7 @@ TEST_F(WindowOutput, ExportWritesThePagesTheDialogChose) {
 }
 
 TEST_F(WindowOutput, ExportAsksOnceBeforeReplacingAndNoWritesNothing) {
+    prompts.pressEnter = true; // an unscripted question is answered as Enter answers it: No
     const QStringList files = {page("a.png", {{40, 50}}), page("b.png", {{70, 30}}),
                                page("c.png", {{60, 20}})};
     open(files, {0, 1, 2});
@@ -293,6 +294,7 @@ TEST_F(WindowOutput, ExportAsksOnceBeforeReplacingAndNoWritesNothing) {
 }
 
 TEST_F(WindowOutput, SaveAsAsksAboutTheNameWithItsSuffixAndNoKeepsTheFile) {
+    prompts.pressEnter = true; // an unscripted question is answered as Enter answers it: No
     open({page("a.png", {{40, 50}})}, {0});
     QFile planted(out.path() + "/scan001.jpg");
     ASSERT_TRUE(planted.open(QIODevice::WriteOnly));

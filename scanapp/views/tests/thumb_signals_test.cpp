@@ -107,11 +107,11 @@ TEST_F(ThumbSignalsTest, ZoomIsRefusedWhileADragIsOver) {
 // A question whose event loop deletes the list that asked it.
 class DeletingPrompts : public FakeUserPrompts {
 public:
-    bool askYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& title,
-                  const QString& text) override {
+    bool askYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                  YesEffect effect) override {
         delete victim;
         victim = nullptr;
-        return FakeUserPrompts::askYesNo(parent, icon, title, text);
+        return FakeUserPrompts::askYesNo(parent, icon, title, text, effect);
     }
     VLImgThumb* victim = nullptr;
 };
