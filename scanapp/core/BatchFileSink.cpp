@@ -39,6 +39,7 @@ BatchFileSink::~BatchFileSink() {
     QStringList closed;
     closeMultiPageFile(&closed);
     retryUnmadeFiles(&closed);
+    closeSinglePages();
 }
 
 void BatchFileSink::start(const AquireIntoParam& param, const QDate& today) {
@@ -47,6 +48,7 @@ void BatchFileSink::start(const AquireIntoParam& param, const QDate& today) {
     closeMultiPageFile(&closed); // left over from a scan never finished
     retryUnmadeFiles(&closed);
     unmade_.clear(); // kept on disk for the next start
+    closeSinglePages();
     param_ = param;
     param_.folder =
         param.folder.isEmpty() ? QString() : batchStartFolder(param.folder, param.subFolderByTime, today);
@@ -120,8 +122,15 @@ int BatchFileSink::writeSinglePage(VLImage image, int pixelType, QString* writte
     const auto save = [image, type, &info](const std::string& path) {
         return VLImgFmt_SaveImage(image, type, &info, path.c_str());
     };
+    if (!singlePages_) {
+        VLBase_CreateDir(toLocal8BitString(param_.folder).c_str());
+        int opened = VL_OK;
+        singlePages_ = BatchJournal::open({param_, batchFileType(param_)},
+                                          param_.namePrefix + QLatin1Char('.') + param_.suffix, &opened);
+        if (!singlePages_) return lose(opened, param_.folder);
+    }
     QString name;
-    const int result = writeNewFile(names(folder), save, &name);
+    const int result = singlePages_->writeFile(save, param_.suffix, names(folder), &name);
     if (result != VL_OK) return lose(result == kFileExists ? VL_FAILURE : result, folder);
     currentScanFile_ = name;
     *written = name;
@@ -201,7 +210,16 @@ QStringList BatchFileSink::finish() {
         for (int page = 0; page < journal->pages(); ++page)
             lose(unmadeError_, journal->name());
     unmade_.clear();
+    closeSinglePages();
     return closed;
+}
+
+// Under the lock: the single-page files' journal goes (it holds no pages).
+void BatchFileSink::closeSinglePages() {
+    if (!singlePages_) return;
+    QString none;
+    singlePages_->commit([] { return QString(); }, &none);
+    singlePages_.reset();
 }
 
 int BatchFileSink::lose(int code, const QString& where) {

@@ -66,6 +66,7 @@ private:
     int writeMultiPage(VLImage image, QStringList* written);
     int writeSinglePage(VLImage image, int pixelType, QString* written);
     void closeMultiPageFile(QStringList* closed);
+    void closeSinglePages();
     void retryUnmadeFiles(QStringList* made);
     int makeFile(BatchJournal& journal, QString* made);
     NameOffers names(const QString& folder);
@@ -76,6 +77,8 @@ private:
     AquireIntoParam param_;
     QString currentScanFile_;
     std::unique_ptr<BatchJournal> journal_; // the open multi-page file's pages
+    // Where single-page files are written before they take their names (for the batch's length).
+    std::unique_ptr<BatchJournal> singlePages_;
     // Closed multi-page files that could not be made yet, oldest first.
     std::vector<std::unique_ptr<BatchJournal>> unmade_;
     int unmadeError_ = VL_OK; // why the last of them could not be made

@@ -202,6 +202,15 @@ int BatchJournal::addPage(VLImage image) {
     return result;
 }
 
+int BatchJournal::writeFile(const FileWrite& write, const QString& suffix, const NameOffers& offers,
+                            QString* claimed) {
+    vl::AtomicFile file(local(folder_ + QStringLiteral("file.") + suffix), {true, -1});
+    if (!file.ok()) return resultOfErrno(errno);
+    const int written = write(file.tempPath());
+    if (written != VL_OK) return written;
+    return claimOfferedName(file, offers, claimed);
+}
+
 int BatchJournal::commit(const NameOffers& offers, QString* claimed) {
     if (pages_ == 0) {
         // Nothing to make: the journal simply goes.

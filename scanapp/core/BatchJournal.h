@@ -6,6 +6,9 @@
 // after. So a page that cannot be written (a full disk) is lost alone, the pages before it still make
 // their file, and a program that is killed or crashes leaves its pages behind.
 //
+// A journal without pages serves a batch of single-page files the same way: each file is written
+// inside it and then claims its name, so a killed run leaves no temporary file among the user's.
+//
 // A journal is recorded in the program's configuration folder while it is open, and holds an
 // exclusive lock (flock) on a file inside it for as long as its owner lives. At the next start,
 // recoverBatchJournals() turns each recorded journal whose lock is free (its owner is gone) into its
@@ -60,6 +63,12 @@ public:
     int pages() const { return pages_; }
     // The name the file was opened under.
     const QString& name() const { return name_; }
+
+    // Writes a file of its own through the journal: `write` fills a temporary file inside it (named
+    // with `suffix`), which then takes the first offered name no file has. So a file being written
+    // when the program is killed leaves nothing but the journal, which the next start removes. VL_OK
+    // with the name in *claimed, kFileExists when the offers ran out, else the code of the failure.
+    int writeFile(const FileWrite& write, const QString& suffix, const NameOffers& offers, QString* claimed);
 
     // Makes the file from the pages and gives it the first offered name no file has (the offers
     // from `offers`). VL_OK with the name in *claimed, the journal then gone; else the code of the

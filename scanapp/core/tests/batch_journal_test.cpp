@@ -267,4 +267,37 @@ TEST(BatchJournalRecovery, AJournalOfARunningCopyIsLeftAlone) {
     EXPECT_EQ(everythingUnder(folder), std::vector<std::string>{"Running001.tif"});
 }
 
+// A single-page batch writes each file inside its journal before the file takes its name; what a
+// writer killed in the middle leaves there (here a writer's own temporary beside ours) goes with the
+// journal at the next start, and the user's files, hidden ones of similar names included, stay.
+TEST(BatchJournalRecovery, TheTemporariesOfAKilledSinglePageBatchGoAtTheNextStart) {
+    const QString folder = newFolder();
+    writeFileBytes(folder + QStringLiteral(".VLScan.jpg.12345678"), "the user's hidden file");
+    writeFileBytes(folder + QStringLiteral("VLScan001.jpg"), "the user's own page");
+    BatchJournal::Target target;
+    target.naming.folder = folder;
+    target.naming.namePrefix = QStringLiteral("VLScan");
+    target.naming.suffix = QStringLiteral("jpg");
+    int result = -1;
+    std::unique_ptr<BatchJournal> journal = BatchJournal::open(target, QStringLiteral("VLScan.jpg"), &result);
+    ASSERT_TRUE(journal);
+    QString claimed;
+    const int written = journal->writeFile(
+        [](const std::string& temporary) {
+            writeFileBytes(QString::fromStdString(temporary + ".inner"), "half a page");
+            return VL_FAILURE; // as far as a killed writer got
+        },
+        QStringLiteral("jpg"), [&] { return folder + QStringLiteral("VLScan002.jpg"); }, &claimed);
+    EXPECT_EQ(written, VL_FAILURE);
+    journal.reset(); // killed: the journal stays, its lock goes
+    EXPECT_GT(everythingUnder(folder).size(), 2u);
+
+    const RecoveredBatches recovered = recoverBatchJournals();
+    EXPECT_TRUE(recovered.files.isEmpty());
+    EXPECT_EQ(recovered.lostPages, 0);
+    EXPECT_EQ(everythingUnder(folder), (std::vector<std::string>{".VLScan.jpg.12345678", "VLScan001.jpg"}));
+    EXPECT_EQ(readFileBytes(folder + QStringLiteral(".VLScan.jpg.12345678")), "the user's hidden file");
+    EXPECT_EQ(readFileBytes(folder + QStringLiteral("VLScan001.jpg")), "the user's own page");
+}
+
 } // namespace
