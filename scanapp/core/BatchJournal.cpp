@@ -187,7 +187,36 @@ std::unique_ptr<BatchJournal> BatchJournal::open(const Target& target, const QSt
 }
 
 BatchJournal::~BatchJournal() {
+    dropLiveWriter();
     if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+void BatchJournal::dropLiveWriter() {
+    if (liveWriter_) VLImgFmt_DiscardImageWriter(liveWriter_);
+    liveWriter_ = nullptr;
+    liveFile_.reset();
+    liveFailed_ = true;
+}
+
+void BatchJournal::feedLiveWriter(VLImage image, int pixelType) {
+    if (liveFailed_) return;
+    if (!liveWriter_) {
+        auto file =
+            std::make_unique<vl::AtomicFile>(local(folder_ + name_), vl::AtomicFile::Options{true, -1});
+        VLImgFmtWriter opened = nullptr;
+        if (pages_ != 1 || !file->ok() ||
+            VLImgFmt_OpenImageWriter(file->tempPath().c_str(), target_.fileType, &opened) != VL_OK ||
+            !opened) {
+            liveFailed_ = true;
+            return;
+        }
+        liveFile_ = std::move(file);
+        liveWriter_ = opened;
+    }
+    const SaveParams params{target_.naming.jpegQuality, target_.naming.tiffCompBW, target_.naming.tiffCompClr,
+                            target_.naming.tiffQuality};
+    const VLImgFmtSaveInfo record = saveRecordFor(pixelType, params);
+    if (VLImgFmt_SaveImageToWriter(liveWriter_, image, &record) != VL_OK) dropLiveWriter();
 }
 
 int BatchJournal::addPage(VLImage image) {
@@ -198,8 +227,10 @@ int BatchJournal::addPage(VLImage image) {
     record.tiffCompression = info.type == VLBASE_IMGTYPE_BINARY ? VLIMGFMT_TIFF_CCITT_G4 : VLIMGFMT_TIFF_LZW;
     const int result = VLImgFmt_SaveImage(image, VLIMGFMT_TYPE_TIFF, &record,
                                           local(folder_ + pageFileName(pages_ + 1)).c_str());
-    if (result == VL_OK) ++pages_;
-    return result;
+    if (result != VL_OK) return result;
+    ++pages_;
+    feedLiveWriter(image, static_cast<int>(info.type));
+    return VL_OK;
 }
 
 int BatchJournal::writeFile(const FileWrite& write, const QString& suffix, const NameOffers& offers,
@@ -214,6 +245,20 @@ int BatchJournal::writeFile(const FileWrite& write, const QString& suffix, const
 int BatchJournal::commit(const NameOffers& offers, QString* claimed) {
     if (pages_ == 0) {
         // Nothing to make: the journal simply goes.
+        removeJournalFolder(folder_);
+        if (!record_.isEmpty()) ::unlink(local(record_).c_str());
+        return VL_OK;
+    }
+    if (liveWriter_) {
+        // Used once: should it fail, the next try makes the file from the pages.
+        const VLImgFmtWriter writer = liveWriter_;
+        liveWriter_ = nullptr;
+        liveFailed_ = true;
+        const std::unique_ptr<vl::AtomicFile> file = std::move(liveFile_);
+        int result = VLImgFmt_CloseImageWriter(writer);
+        if (result == VL_OK) result = claimOfferedName(*file, offers, claimed);
+        if (result == kFileExists) result = VL_FAILURE;
+        if (result != VL_OK) return result;
         removeJournalFolder(folder_);
         if (!record_.isEmpty()) ::unlink(local(record_).c_str());
         return VL_OK;

@@ -1,10 +1,11 @@
 // The pages of a multi-page batch file, kept on disk as they arrive until the file is made from them:
 // a hidden folder beside the batch file (".<name>.pages-XXXXXX", private to the user) holds each page
 // as a losslessly compressed single-page TIFF and a manifest with the batch file's name, format and
-// save parameters. The batch file is made from the pages only when it closes, inside that folder,
-// and then claims a free name in the batch folder without replacing anything; the folder goes
-// after. So a page that cannot be written (a full disk) is lost alone, the pages before it still make
-// their file, and a program that is killed or crashes leaves its pages behind.
+// save parameters. The batch file is written beside the pages inside that folder as they come, and
+// made again from the pages when that failed; once closed it claims a free name in the batch folder
+// without replacing anything, and the folder goes. So a page that cannot be written (a full disk) is lost
+// alone, the pages before it still make their file, and a program that is killed or crashes leaves its pages
+// behind.
 //
 // A journal without pages serves a batch of single-page files the same way: each file is written
 // inside it and then claims its name, so a killed run leaves no temporary file among the user's.
@@ -85,4 +86,11 @@ private:
     int lockFd_ = -1;
     QString record_; // the file recording the journal in the configuration folder
     int pages_ = 0;
+    // The file written as the pages come, inside the journal folder, so that closing it costs no
+    // more than closing a writer; the journal's pages are read again only when it failed.
+    void feedLiveWriter(VLImage image, int pixelType);
+    void dropLiveWriter();
+    std::unique_ptr<vl::AtomicFile> liveFile_;
+    VLImgFmtWriter liveWriter_ = nullptr; // writes into liveFile_
+    bool liveFailed_ = false;
 };

@@ -255,7 +255,8 @@ TEST(BatchJournalRecovery, AJournalOfARunningCopyIsLeftAlone) {
     ImagePtr page = makePage(2, 77, 50, true);
     ASSERT_EQ(journal->addPage(page.get()), VL_OK);
     const std::vector<std::string> before = everythingUnder(folder);
-    ASSERT_EQ(before.size(), 4u) << "the journal folder, its lock, manifest and page";
+    ASSERT_GE(before.size(), 4u)
+        << "the journal folder, its lock, manifest and page, and the file being written";
 
     EXPECT_TRUE(recoverBatchJournals().files.isEmpty());
     EXPECT_EQ(everythingUnder(folder), before);
