@@ -1,5 +1,7 @@
 #include "BatchFileSink.h"
 
+#include "BatchJournal.h"
+
 #include "shared/BatchFileNaming.h"
 #include "shared/ConfigAccess.h"
 #include "LostPages.h"
@@ -7,7 +9,7 @@
 
 #include "VLImgProc.h"
 
-#include <atomic_file.h>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <climits>
@@ -34,21 +36,31 @@ BatchFileSink::BatchFileSink(LostPages& lost) : lost_(lost) {}
 
 BatchFileSink::~BatchFileSink() {
     std::lock_guard<std::mutex> lock(mutex_);
-    QString closed;
-    if (multiWriter_) closeMultiPageFile(&closed);
+    QStringList closed;
+    closeMultiPageFile(&closed);
+    retryUnmadeFiles(&closed);
+    closeSinglePages();
 }
 
 void BatchFileSink::start(const AquireIntoParam& param, const QDate& today) {
     std::lock_guard<std::mutex> lock(mutex_);
-    QString closed;
-    if (multiWriter_) closeMultiPageFile(&closed); // left over from a scan never finished
+    QStringList closed;
+    closeMultiPageFile(&closed); // left over from a scan never finished
+    retryUnmadeFiles(&closed);
+    unmade_.clear(); // kept on disk for the next start
+    closeSinglePages();
     param_ = param;
     param_.folder =
         param.folder.isEmpty() ? QString() : batchStartFolder(param.folder, param.subFolderByTime, today);
     currentScanFile_.clear();
     previousPageBlank_ = true;
     batchNumber_ = 0;
-    pagesInMultiFile_ = 0;
+    pagesHandedIn_ = 0;
+}
+
+std::function<void(int)>& BatchFileSink::beforePageForTests() {
+    static std::function<void(int)> hook;
+    return hook;
 }
 
 AquireIntoParam BatchFileSink::param() const {
@@ -61,38 +73,38 @@ bool BatchFileSink::writesOcrFiles() const {
     return param_.ocr;
 }
 
-int BatchFileSink::write(VLImage image, QString* written) {
+int BatchFileSink::write(VLImage image, QStringList* written) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (auto& hook = beforePageForTests()) hook(++pagesHandedIn_);
     // A batch without a folder would write into whatever the current folder happens to be.
     if (param_.folder.isEmpty()) return lose(VL_INVALID_ARG, QStringLiteral("(no batch folder)"));
-    const int pixelType = pixelTypeOf(image);
-    return param_.multiFile ? writeMultiPage(image, pixelType, written)
-                            : writeSinglePage(image, pixelType, written);
+    if (param_.multiFile) return writeMultiPage(image, written);
+    QString single;
+    const int result = writeSinglePage(image, pixelTypeOf(image), &single);
+    if (!single.isEmpty()) written->append(single);
+    return result;
 }
 
-int BatchFileSink::writeMultiPage(VLImage image, int pixelType, QString* written) {
-    if (!multiWriter_) {
+int BatchFileSink::writeMultiPage(VLImage image, QStringList* written) {
+    retryUnmadeFiles(written); // files closed before this page come first
+    if (!journal_) {
         VLBase_CreateDir(toLocal8BitString(param_.folder).c_str());
-        const QString name = freeBatchFilePath(param_.folder, param_);
+        AquireIntoParam naming = param_;
+        const QString name = freeBatchFilePath(param_.folder, naming);
         if (name.isEmpty()) return lose(VL_FAILURE, param_.folder);
-        // Written under a temporary name; the file claims its name when it is closed.
-        auto file = std::make_unique<vl::AtomicFile>(toLocal8BitString(standardiseFileName(name)),
-                                                     vl::AtomicFile::Options{true, -1});
-        if (!file->ok()) return lose(resultOfErrno(errno), name);
-        VLImgFmtWriter opened = nullptr;
-        const int result = VLImgFmt_OpenImageWriter(file->tempPath().c_str(), batchFileType(param_), &opened);
-        vl::ImgFmtWriterPtr writer(opened);
-        if (result != VL_OK || !writer) return lose(result != VL_OK ? result : VL_FAILURE, name);
-        multiFile_ = std::move(file);
-        multiWriter_ = std::move(writer);
+        int result = VL_OK;
+        journal_ = BatchJournal::open({naming, batchFileType(param_)}, QFileInfo(name).fileName(), &result);
+        if (!journal_) return lose(result, name);
         currentScanFile_ = name;
-        pagesInMultiFile_ = 0;
     }
-    const VLImgFmtSaveInfo info = saveRecordFor(pixelType, saveParamsOf(param_));
-    const int result = VLImgFmt_SaveImageToWriter(multiWriter_.get(), image, &info);
-    if (result != VL_OK) return lose(result, currentScanFile_);
-    ++pagesInMultiFile_;
-    if (param_.multiCustom == 1 && pagesInMultiFile_ == param_.multiPages) return closeMultiPageFile(written);
+    const int result = journal_->addPage(image);
+    if (result != VL_OK) {
+        lose(result, currentScanFile_);
+        // The file keeps the pages before this one; the next page starts the next file.
+        closeMultiPageFile(written);
+        return result;
+    }
+    if (param_.multiCustom == 1 && journal_->pages() == param_.multiPages) closeMultiPageFile(written);
     return VL_OK;
 }
 
@@ -110,8 +122,15 @@ int BatchFileSink::writeSinglePage(VLImage image, int pixelType, QString* writte
     const auto save = [image, type, &info](const std::string& path) {
         return VLImgFmt_SaveImage(image, type, &info, path.c_str());
     };
+    if (!singlePages_) {
+        VLBase_CreateDir(toLocal8BitString(param_.folder).c_str());
+        int opened = VL_OK;
+        singlePages_ = BatchJournal::open({param_, batchFileType(param_)},
+                                          param_.namePrefix + QLatin1Char('.') + param_.suffix, &opened);
+        if (!singlePages_) return lose(opened, param_.folder);
+    }
     QString name;
-    const int result = writeNewFile(names(folder), save, &name);
+    const int result = singlePages_->writeFile(save, param_.suffix, names(folder), &name);
     if (result != VL_OK) return lose(result == kFileExists ? VL_FAILURE : result, folder);
     currentScanFile_ = name;
     *written = name;
@@ -132,35 +151,75 @@ NameOffers BatchFileSink::names(const QString& folder) {
     };
 }
 
-// Under the lock, with a multi-page file open.
-int BatchFileSink::closeMultiPageFile(QString* closed) {
-    int result = VLImgFmt_CloseImageWriter(multiWriter_.release());
-    std::unique_ptr<vl::AtomicFile> file = std::move(multiFile_);
-    const int pages = pagesInMultiFile_;
-    pagesInMultiFile_ = 0;
-    QString claimed;
-    if (result == VL_OK) {
-        result = claimOfferedName(*file, names(param_.folder), &claimed);
-        if (result == kFileExists) result = VL_FAILURE;
-    }
-    if (result != VL_OK) {
-        // Nothing was committed: every page of the file is lost and its name stays free.
-        for (int page = 0; page < pages; ++page)
-            lose(result, currentScanFile_);
-        currentScanFile_.clear();
-        return result;
-    }
-    *closed = claimed;
-    currentScanFile_.clear();
-    ++param_.index;
-    return VL_OK;
+// Under the lock: the file is made from its journal under the first free name from the batch's
+// index on.
+int BatchFileSink::makeFile(BatchJournal& journal, QString* made) {
+    int result = journal.commit(names(param_.folder), made);
+    if (result == kFileExists) result = VL_FAILURE;
+    if (result == VL_OK && journal.pages() > 0) ++param_.index;
+    if (result != VL_OK) unmadeError_ = result;
+    return result;
 }
 
-QString BatchFileSink::finish() {
+// Under the lock: closes the open multi-page file, if any. One that cannot be made now waits for
+// the next try with its pages in its journal.
+void BatchFileSink::closeMultiPageFile(QStringList* closed) {
+    if (!journal_) return;
+    std::unique_ptr<BatchJournal> journal = std::move(journal_);
+    currentScanFile_.clear();
+    if (journal->pages() == 0) {
+        QString none;
+        journal->commit([] { return QString(); }, &none); // an empty journal just goes
+        return;
+    }
+    if (!unmade_.empty()) {
+        unmade_.push_back(std::move(journal)); // after the files closed before it
+        return;
+    }
+    QString made;
+    const int result = makeFile(*journal, &made);
+    if (result == VL_OK) {
+        closed->append(made);
+        return;
+    }
+    VLBase_WriteInfo(VLBASE_INFOTYPE_WARNING, "batch file not made yet, result %d: %s", result,
+                     toLocal8BitString(journal->name()).c_str());
+    unmade_.push_back(std::move(journal));
+}
+
+// Under the lock: makes the files that could not be made before, oldest first, up to the first that
+// still cannot be.
+void BatchFileSink::retryUnmadeFiles(QStringList* made) {
+    while (!unmade_.empty()) {
+        QString name;
+        if (makeFile(*unmade_.front(), &name) != VL_OK) return;
+        made->append(name);
+        unmade_.erase(unmade_.begin());
+    }
+}
+
+QStringList BatchFileSink::finish() {
     std::lock_guard<std::mutex> lock(mutex_);
-    QString closed;
-    if (multiWriter_) closeMultiPageFile(&closed);
+    QStringList closed;
+    retryUnmadeFiles(&closed);
+    closeMultiPageFile(&closed);
+    retryUnmadeFiles(&closed);
+    // What still cannot be made is lost to this scan; the journals stay on disk, and the next start
+    // makes their files.
+    for (const auto& journal : unmade_)
+        for (int page = 0; page < journal->pages(); ++page)
+            lose(unmadeError_, journal->name());
+    unmade_.clear();
+    closeSinglePages();
     return closed;
+}
+
+// Under the lock: the single-page files' journal goes (it holds no pages).
+void BatchFileSink::closeSinglePages() {
+    if (!singlePages_) return;
+    QString none;
+    singlePages_->commit([] { return QString(); }, &none);
+    singlePages_.reset();
 }
 
 int BatchFileSink::lose(int code, const QString& where) {

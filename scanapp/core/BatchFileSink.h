@@ -1,9 +1,12 @@
 // The pages of a batch scan as named files in the batch folder, by the batch parameters: parity is
 // the caller's; here the dated sub-folder, the blank-page and colour sub-folders, numbering around
 // existing files, multi-page files, and TIFF data under the final name for text-recognition formats.
-// A file never replaces one that has its name. A multi-page file is written under a temporary name
-// and claims a free name when it closes; when it cannot be closed or named, it is discarded and its
-// pages are lost.
+// A file never replaces one that has its name. The pages of a multi-page file are kept in a journal
+// beside it as they come (BatchJournal), and the file is made from them when it closes, claiming a
+// free name. A page that cannot be kept is lost alone: the file closes with the pages before it and
+// the next page starts the next file. A file that cannot be made yet (a full disk) is tried again
+// with the next page and at the end of the scan; its pages stay in the journal until then, and after
+// the program's end until its next start.
 //
 // Threads: start() and finish() on the GUI thread while no page is written; write() on one writer
 // thread at a time, in page order (each page's name depends on the one before); param() and
@@ -15,21 +18,25 @@
 #include "SaveRules.h"
 
 #include "VLBase.h"
-#include "vl_imgfmt_ptr.h"
 
 #include <QDate>
 #include <QString>
 
+#include <QStringList>
+
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
+class BatchJournal;
 class LostPages;
 
 class BatchFileSink {
 public:
     // Lost pages are counted in `lost`, which outlives the sink.
     explicit BatchFileSink(LostPages& lost);
-    // A multi-page file still open keeps its pages under a free name, unannounced.
+    // A multi-page file still open is made under a free name, unannounced.
     ~BatchFileSink();
 
     BatchFileSink(const BatchFileSink&) = delete;
@@ -39,21 +46,29 @@ public:
     // unannounced, a multi-page file left open by a scan never finished.
     void start(const AquireIntoParam& param, const QDate& today);
 
-    // Writes one page: VL_OK with the file in *written when a file is complete (nothing while a
-    // multi-page file stays open), or the code of the failure (the pages lost are counted).
-    int write(VLImage image, QString* written);
+    // Writes one page: VL_OK or the code of the failure (the pages lost are counted). The files
+    // completed meanwhile are appended to *written, in order (none while a multi-page file stays
+    // open; the file closed by a failed page, and one that could not be made before, are).
+    int write(VLImage image, QStringList* written);
 
-    // Closes an open multi-page file: the name it took, or empty (none open, or lost).
-    QString finish();
+    // Closes an open multi-page file: the files made, in order (empty: none open, or lost).
+    QStringList finish();
 
     // The parameters as the scan left them (folder with its date, index advanced).
     AquireIntoParam param() const;
+
+    // For tests: called on the writer thread before each page is written, with the number of the
+    // page since the start of the batch (from 1).
+    static std::function<void(int page)>& beforePageForTests();
     bool writesOcrFiles() const;
 
 private:
-    int writeMultiPage(VLImage image, int pixelType, QString* written);
+    int writeMultiPage(VLImage image, QStringList* written);
     int writeSinglePage(VLImage image, int pixelType, QString* written);
-    int closeMultiPageFile(QString* closed);
+    void closeMultiPageFile(QStringList* closed);
+    void closeSinglePages();
+    void retryUnmadeFiles(QStringList* made);
+    int makeFile(BatchJournal& journal, QString* made);
     NameOffers names(const QString& folder);
     int lose(int code, const QString& where);
 
@@ -61,9 +76,13 @@ private:
     mutable std::mutex mutex_;
     AquireIntoParam param_;
     QString currentScanFile_;
-    std::unique_ptr<vl::AtomicFile> multiFile_; // the open multi-page file's temporary file
-    vl::ImgFmtWriterPtr multiWriter_;           // writes into multiFile_ (goes before it)
+    std::unique_ptr<BatchJournal> journal_; // the open multi-page file's pages
+    // Where single-page files are written before they take their names (for the batch's length).
+    std::unique_ptr<BatchJournal> singlePages_;
+    // Closed multi-page files that could not be made yet, oldest first.
+    std::vector<std::unique_ptr<BatchJournal>> unmade_;
+    int unmadeError_ = VL_OK; // why the last of them could not be made
     bool previousPageBlank_ = true;
     int batchNumber_ = 0;
-    int pagesInMultiFile_ = 0;
+    int pagesHandedIn_ = 0;
 };

@@ -6,7 +6,12 @@
 #include "VLImgFmt.h"
 #include "vl_imgfmt_ptr.h"
 
+#include "vl_image_ptr.h"
+
+#include <atomic_file.h>
+
 #include <QByteArray>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -108,6 +113,7 @@ struct OcrBatch {
     bool handedOver = false; // the pump has ended: no more files come
     bool reported = false;
     std::multiset<QString> pending; // posted, their worker not ended yet
+    QStringList failedNotes;        // what became of each file not recognised
 
     void filePosted(const QString& file) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -128,9 +134,17 @@ struct OcrBatch {
         ++files;
     }
     void fileEnded(const QString& file, bool recognised) {
+        // Settled before its end is told: until then the window writes nothing into it.
+        QString renamedTo;
+        const OcrQueue::Kept kept =
+            recognised ? OcrQueue::Kept::AsItWas : OcrQueue::settleUnrecognisedFile(file, &renamedTo);
         std::lock_guard<std::mutex> lock(mutex);
         ++ended;
-        if (!recognised) ++failed;
+        if (!recognised) {
+            ++failed;
+            failedNotes << OcrQueue::unrecognisedFileNote(file, kept, renamedTo);
+            if (queue && !renamedTo.isEmpty()) emit queue->fileRenamed(file, renamedTo);
+        }
         const auto at = pending.find(file);
         if (at != pending.end()) pending.erase(at);
         if (queue) emit queue->fileRecognitionEnded(file);
@@ -151,7 +165,7 @@ private:
     void reportIfDoneLocked() {
         if (reported || !handedOver || ended < files) return;
         reported = true;
-        if (queue) emit queue->recognitionFinished(failed, files);
+        if (queue) emit queue->recognitionFinished(failed, files, OcrQueue::failedFilesText(failedNotes));
     }
 };
 
@@ -369,8 +383,92 @@ void OcrQueue::startWorker(const QString& file) {
     }
 }
 
-QString OcrQueue::failedFilesText(int failedFiles) {
-    if (failedFiles <= 0) return QString();
-    //: %1 is the number of files
-    return tr("Text recognition failed for %1 scanned files; they keep their scanned pages").arg(failedFiles);
+namespace {
+
+// The writer format a recognition file's name asks for: PDF or OFD (0 for another, such as RTF).
+uint32_t imageDocumentType(const QString& file) {
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    if (suffix == QLatin1String("pdf")) return VLIMGFMT_TYPE_PDF;
+    if (suffix == QLatin1String("ofd")) return VLIMGFMT_TYPE_OFD;
+    return 0;
+}
+
+// Writes the pages of the reader as a document of the type over `path` (replaced atomically).
+int writeImageDocument(VLImgFmtReader reader, uint32_t count, uint32_t type, const std::string& path) {
+    VLImgFmtWriter opened = nullptr;
+    int result = VLImgFmt_OpenImageWriter(path.c_str(), type, &opened);
+    if (result != VL_OK || !opened) return result != VL_OK ? result : VL_FAILURE;
+    for (uint32_t page = 0; page < count && result == VL_OK; ++page) {
+        VLImage loaded = nullptr;
+        result = VLImgFmt_LoadImageFromReader(reader, page, nullptr, 0, VLBASE_IMGORIGIN_TOP, &loaded);
+        const vl::ImagePtr image(loaded);
+        if (result == VL_OK) result = VLImgFmt_SaveImageToWriter(opened, image.get(), nullptr);
+    }
+    if (result != VL_OK) {
+        VLImgFmt_DiscardImageWriter(opened);
+        return result;
+    }
+    return VLImgFmt_CloseImageWriter(opened);
+}
+
+} // namespace
+
+OcrQueue::Kept OcrQueue::settleUnrecognisedFile(const QString& file, QString* renamedTo) {
+    const std::string path = toLocal8BitString(file);
+    uint32_t format = 0;
+    if (VLImgFmt_GetImgFmtTypeFromFileName(path.c_str(), &format) != VL_OK || format != VLIMGFMT_TYPE_TIFF)
+        return Kept::AsItWas;
+    VLImgFmtReader opened = nullptr;
+    if (VLImgFmt_OpenImageReader(path.c_str(), 0, &opened) != VL_OK || !opened) return Kept::AsItWas;
+    const vl::ImgFmtReaderPtr reader(opened);
+    uint32_t count = 0;
+    if (VLImgFmt_GetImagePageCount(reader.get(), &count) != VL_OK || count == 0) return Kept::AsItWas;
+    if (QFileInfo(file).suffix().compare(QLatin1String("tif"), Qt::CaseInsensitive) == 0 ||
+        QFileInfo(file).suffix().compare(QLatin1String("tiff"), Qt::CaseInsensitive) == 0)
+        return Kept::AsItWas; // its name is true already
+    const uint32_t type = imageDocumentType(file);
+    if (type != 0) {
+        const int written = writeImageDocument(reader.get(), count, type, path);
+        if (written == VL_OK) return Kept::AsImageDocument;
+        VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "unrecognised file not written as a document, result %d: %s",
+                         written, path.c_str());
+    }
+    // Renamed to the first free ".tif" name beside it, never over a file.
+    const QFileInfo info(file);
+    const QString stem = info.path() + QLatin1Char('/') + info.completeBaseName();
+    for (int number = 0; number < 1000; ++number) {
+        const QString target =
+            number == 0 ? stem + QLatin1String(".tif") : QStringLiteral("%1 (%2).tif").arg(stem).arg(number);
+        if (vl::AtomicFile::moveWithoutReplacing(path, toLocal8BitString(target))) {
+            *renamedTo = target;
+            return Kept::RenamedToTiff;
+        }
+        if (errno != EEXIST) break;
+    }
+    VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "unrecognised file not renamed: %s", path.c_str());
+    return Kept::AsItWas;
+}
+
+QString OcrQueue::unrecognisedFileNote(const QString& file, Kept kept, const QString& renamedTo) {
+    const QString name = QFileInfo(file).fileName();
+    switch (kept) {
+    case Kept::AsImageDocument:
+        //: %1 is a file name
+        return tr("%1 holds the scanned pages without text").arg(name);
+    case Kept::RenamedToTiff:
+        //: %1 and %2 are file names
+        return tr("%1 was renamed to %2").arg(name, QFileInfo(renamedTo).fileName());
+    case Kept::AsItWas:
+        break;
+    }
+    //: %1 is a file name
+    return tr("%1 keeps its scanned pages").arg(name);
+}
+
+QString OcrQueue::failedFilesText(const QStringList& notes) {
+    if (notes.isEmpty()) return QString();
+    //: %1 is the number of files, %2 what became of each
+    return tr("Text recognition failed for %1 scanned files: %2")
+        .arg(notes.size())
+        .arg(notes.join(QLatin1String("; ")));
 }

@@ -7,14 +7,17 @@
 // read: once every file of a batch has ended, the batch reports how many were not recognised. A file
 // counts as being recognised from its post until its worker has ended: whoever writes it in between
 // would lose the write to the worker's result, or the result to the write. A worker that runs past a
-// generous time limit for its file's page count is ended (its file then counts as not recognised and
-// keeps its scanned pages), so that no hung worker holds a file, a worker place or the user for good.
+// generous time limit for its file's page count is ended, so that no hung worker holds a file, a worker
+// place or the user for good. A file whose recognition failed (or was ended) still holds the TIFF data
+// of its scanned pages; before its end is told, it becomes what its name says without a text layer (a
+// PDF or OFD of the pictures), or, where that cannot be written, it is renamed to ".tif".
 #pragma once
 
 #include "VLBase.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <chrono>
@@ -65,16 +68,28 @@ public:
     // Workers started by this process that have not been seen to end yet.
     static int runningWorkers();
 
-    // The red status text for files of a batch that were not recognised; empty for none.
-    static QString failedFilesText(int failedFiles);
+    // What became of a file whose recognition failed.
+    enum class Kept { AsImageDocument, RenamedToTiff, AsItWas };
+    // Makes a file whose recognition failed what its name says: a PDF or OFD of its pages without
+    // text, written over it; else (another format, or that write failed) renamed to a free ".tif"
+    // name, *renamedTo then set. A file that holds no readable TIFF (a worker wrote it, or the user
+    // did) is left as it is.
+    static Kept settleUnrecognisedFile(const QString& file, QString* renamedTo);
+    // One file's part of the red status text.
+    static QString unrecognisedFileNote(const QString& file, Kept kept, const QString& renamedTo);
+    // The red status text for files of a batch that were not recognised, from their notes; empty for
+    // none.
+    static QString failedFilesText(const QStringList& notes);
 
 signals:
     // Emitted on the pump thread once every posted file has been handed to a worker.
     void finished();
     // Emitted once per batch, on the thread that saw its last worker end, after finished(): of the
     // batch's files, failedFiles were not recognised (the worker failed, was killed or could not be
-    // started; such a file keeps the pages it was written with).
-    void recognitionFinished(int failedFiles, int files);
+    // started; such a file keeps its pages, see settleUnrecognisedFile), told in failedText.
+    void recognitionFinished(int failedFiles, int files, const QString& failedText);
+    // A file whose recognition failed was renamed (before its fileRecognitionEnded).
+    void fileRenamed(const QString& file, const QString& renamedTo);
     // Emitted once per posted file when its worker has ended (or could not be started), on the thread
     // that saw it end.
     void fileRecognitionEnded(const QString& file);

@@ -21,6 +21,7 @@
 #include "vl_image_ptr.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <condition_variable>
 #include <cstddef>
@@ -35,8 +36,8 @@
 class OrderedWriterPool {
 public:
     struct Outcome {
-        int result = VL_OK; // VL_OK, or the code of the failure that lost the page
-        QString written;    // what the page became; empty when nothing is to be announced
+        int result = VL_OK;  // VL_OK, or the code of the failure that lost the page
+        QStringList written; // what the page completed, in order; empty when nothing is to be announced
     };
     // Writes page number `page` (counted from 0 in the order of submit()) from the pool's copy, which
     // it must not keep. Runs on a writer thread, or on the submitting thread when none could start.

@@ -22,7 +22,8 @@ ScanPageWriter::ScanPageWriter(QObject* parent)
     : QObject(parent), pool_([this](uint64_t, VLImage copy) { return writeCopy(copy); },
                              [this](uint64_t, const OrderedWriterPool::Outcome& outcome) {
                                  // A lost page only gives its turn on.
-                                 if (!outcome.written.isEmpty()) emit pageWritten(outcome.written);
+                                 for (const QString& file : outcome.written)
+                                     emit pageWritten(file);
                              },
                              writerThreads(), kQueuedPages) {}
 
@@ -67,8 +68,13 @@ void ScanPageWriter::writePage(VLImage image) {
 // On a writer thread, with the pool's copy of the page.
 OrderedWriterPool::Outcome ScanPageWriter::writeCopy(VLImage copy) {
     OrderedWriterPool::Outcome outcome;
-    outcome.result = mode_.load() == ScanMode::Cache ? cachePages_.write(copy, &outcome.written)
-                                                     : batchFiles_.write(copy, &outcome.written);
+    if (mode_.load() == ScanMode::Cache) {
+        QString written;
+        outcome.result = cachePages_.write(copy, &written);
+        if (!written.isEmpty()) outcome.written.append(written);
+    } else {
+        outcome.result = batchFiles_.write(copy, &outcome.written);
+    }
     return outcome;
 }
 
@@ -79,8 +85,8 @@ void ScanPageWriter::waitUntilWritten() {
 void ScanPageWriter::finishScan() {
     waitUntilWritten();
     pool_.dropSpares(); // no page of memory kept between scans
-    const QString closed = batchFiles_.finish();
-    if (!closed.isEmpty()) emit pageWritten(closed);
+    for (const QString& closed : batchFiles_.finish())
+        emit pageWritten(closed);
 }
 
 QStringList ScanPageWriter::cachePagesWritten() const {

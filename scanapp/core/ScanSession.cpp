@@ -67,5 +67,7 @@ bool ScanSession::useOcrWorker(const QString& program) {
     // Passed on from the thread that emits it; the receiver's connection decides where it runs.
     connect(ocr_.get(), &OcrQueue::recognitionFinished, this, &ScanSession::recognitionFinished,
             Qt::DirectConnection);
+    connect(ocr_.get(), &OcrQueue::fileRenamed, this, &ScanSession::recognitionFileRenamed,
+            Qt::DirectConnection);
     return true;
 }

@@ -99,8 +99,11 @@ public:
     QStringList cachePagesWritten() const { return writer_.cachePagesWritten(); }
 
 signals:
-    // Of a batch's files, failedFiles were not recognised; on the thread that saw its last worker end.
-    void recognitionFinished(int failedFiles, int files);
+    // Of a batch's files, failedFiles were not recognised, told in failedText; on the thread that saw
+    // its last worker end.
+    void recognitionFinished(int failedFiles, int files, const QString& failedText);
+    // A file whose recognition failed was renamed to a ".tif" name.
+    void recognitionFileRenamed(const QString& file, const QString& renamedTo);
 
 private:
     ScanState state_;

@@ -4,10 +4,20 @@
 <context>
     <name>OcrQueue</name>
     <message>
-        <location filename="OcrQueue.cpp" line="268"/>
-        <source>Text recognition failed for %1 scanned files; they keep their scanned pages</source>
-        <extracomment>%1 is the number of files</extracomment>
-        <translation>%1 个扫描文件未能识别文字，这些文件保留扫描的页面</translation>
+        <source>%1 holds the scanned pages without text</source>
+        <translation>%1 保存了扫描的页面，但不含文字</translation>
+    </message>
+    <message>
+        <source>%1 was renamed to %2</source>
+        <translation>%1 已改名为 %2</translation>
+    </message>
+    <message>
+        <source>%1 keeps its scanned pages</source>
+        <translation>%1 保留扫描的页面</translation>
+    </message>
+    <message>
+        <source>Text recognition failed for %1 scanned files: %2</source>
+        <translation>%1 个扫描文件未能识别文字：%2</translation>
     </message>
 </context>
 <context>

@@ -4,10 +4,20 @@
 <context>
     <name>OcrQueue</name>
     <message>
-        <location filename="OcrQueue.cpp" line="268"/>
-        <source>Text recognition failed for %1 scanned files; they keep their scanned pages</source>
-        <extracomment>%1 is the number of files</extracomment>
-        <translation>Text recognition failed for %1 scanned files; they keep their scanned pages</translation>
+        <source>%1 holds the scanned pages without text</source>
+        <translation>%1 holds the scanned pages without text</translation>
+    </message>
+    <message>
+        <source>%1 was renamed to %2</source>
+        <translation>%1 was renamed to %2</translation>
+    </message>
+    <message>
+        <source>%1 keeps its scanned pages</source>
+        <translation>%1 keeps its scanned pages</translation>
+    </message>
+    <message>
+        <source>Text recognition failed for %1 scanned files: %2</source>
+        <translation>Text recognition failed for %1 scanned files: %2</translation>
     </message>
 </context>
 <context>

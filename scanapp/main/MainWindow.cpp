@@ -174,6 +174,7 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
         fitScreen(screen->geometry(), screen->availableGeometry());
     placeSideBar();
     updateUiState();
+    recoverInterruptedBatches();
 }
 
 void MainWindow::fitScreen(const QRect& screen, const QRect& available) {
@@ -193,6 +194,7 @@ void MainWindow::fitScreen(const QRect& screen, const QRect& available) {
 }
 
 MainWindow::~MainWindow() {
+    if (batchRecovery_.joinable()) batchRecovery_.join();
     setCfgWriteFailureHandler(nullptr);
     // The page widgets outlive this object's members while Qt deletes the children; nothing they
     // emit on the way out may reach the half-destroyed window.

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 class DeviceUser;
@@ -320,6 +321,10 @@ private:
     // The scan: its state, page writer, recognition queue and device wiring (destroyed after the
     // device that feeds it).
     ScanSession session_;
+    // Makes the files of batches a killed or crashed run left, at the start (MainWindow_scan.cpp);
+    // joined first when the window goes.
+    void recoverInterruptedBatches();
+    std::thread batchRecovery_;
 
     // What the window owns beyond its child widgets, in the order of construction and destroyed in
     // reverse: the form, the version binding (the crash handler's, cleared first), the native window

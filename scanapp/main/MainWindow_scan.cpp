@@ -3,6 +3,7 @@
 // texts and question. The road itself is the scan session's.
 #include "MainWindow.h"
 
+#include "core/BatchJournal.h"
 #include "core/DeviceUser.h"
 #include "Dialog_WaitingOcr.h"
 #include "core/OcrQueue.h"
@@ -37,8 +38,46 @@ void MainWindow::connectScanSession() {
     handlers.pageWritten = [this](const QString& file) { emit post_new_image(file); };
     session_.connectWindow(this, std::move(handlers));
     // Workers end after the scan's own end; files they could not recognise are named then.
-    connect(&session_, &ScanSession::recognitionFinished, this, [this](int failedFiles, int) {
-        if (failedFiles > 0) setStatus(OcrQueue::failedFilesText(failedFiles), true);
+    connect(&session_, &ScanSession::recognitionFinished, this,
+            [this](int failedFiles, int, const QString& failedText) {
+                if (failedFiles > 0) setStatus(failedText, true);
+            });
+    // A file renamed after its recognition failed is listed under its new name.
+    connect(&session_, &ScanSession::recognitionFileRenamed, this,
+            [this](const QString& file, const QString& renamedTo) {
+                const QString listedAs = standardiseFileName(file);
+                QString listed;
+                for (int i = 0; thumb_->getItemFileName(i, &listed) == 0; ++i)
+                    if (listed == listedAs) thumb_->renameItem(i, renamedTo);
+            });
+}
+
+void MainWindow::recoverInterruptedBatches() {
+    // Making the files may take a while: on a thread of its own, told on the GUI thread when done.
+    batchRecovery_ = std::thread([this] {
+        const RecoveredBatches recovered = recoverBatchJournals();
+        if (recovered.files.isEmpty() && recovered.lostPages == 0) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, recovered] {
+                QStringList texts;
+                if (!recovered.files.isEmpty()) {
+                    thumb_->addItems(recovered.files, false);
+                    //: %1 lists the files
+                    texts << tr("The pages of a batch scan that was interrupted were saved as %1")
+                                 .arg(recovered.files.join(QLatin1String(", ")));
+                }
+                if (recovered.lostPages > 0)
+                    //: %1 is the number of pages, %2 the reason
+                    texts << tr("%1 pages of a batch scan that was interrupted could not be saved yet: %2; "
+                                "they are kept for the next start")
+                                 .arg(recovered.lostPages)
+                                 .arg(errorText(recovered.lastError));
+                userPrompts().inform(
+                    this, recovered.lostPages > 0 ? QMessageBox::Warning : QMessageBox::Information,
+                    tr("tips"), texts.join(QLatin1Char('\n')));
+            },
+            Qt::QueuedConnection);
     });
 }
 

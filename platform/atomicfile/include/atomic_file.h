@@ -114,7 +114,7 @@ public:
             }
             synced_ = true;
         }
-        if (claimName(tempPath_, name)) {
+        if (moveWithoutReplacing(tempPath_, name)) {
             finished_ = true;
             return true;
         }
@@ -124,9 +124,9 @@ public:
     // claim() of the target's own name.
     bool commitNew() { return claim(target_); }
 
-private:
-    // Moves `from` to `to` unless `to` exists (errno EEXIST then).
-    static bool claimName(const std::string& from, const std::string& to) {
+    // Moves the file `from` to `to` unless `to` exists (errno EEXIST then), in one step where the
+    // file system allows.
+    static bool moveWithoutReplacing(const std::string& from, const std::string& to) {
         if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
         if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
         // Without the flag (some network and user-space file systems) a hard link claims the name.
@@ -147,6 +147,7 @@ private:
         return false;
     }
 
+private:
     // The longest temporary name: the file system's name limit less room for an extension that a
     // writer adds to the temporary name (".pdf"), so a target near the limit still gets one.
     static constexpr size_t kTempNameLimit = NAME_MAX - 8;

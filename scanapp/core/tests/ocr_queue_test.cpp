@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -19,8 +20,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 
 #include <signal.h>
@@ -142,9 +145,13 @@ TEST_F(OcrHandOver, EveryWorkerIsReapedAndTheBatchCountsTheFilesNotRecognised) {
         EXPECT_EQ(readFileBytes(file), "II*\0 pages of " + file.toStdString());
     QCoreApplication::processEvents();
     EXPECT_EQ(reports.load(), 1) << "one report per batch";
-    EXPECT_EQ(OcrQueue::failedFilesText(4),
-              "Text recognition failed for 4 scanned files; they keep their scanned pages");
-    EXPECT_TRUE(OcrQueue::failedFilesText(0).isEmpty());
+    // The planted files hold no pages a reader can take: they are left as they are, and said so.
+    EXPECT_EQ(
+        OcrQueue::failedFilesText({OcrQueue::unrecognisedFileNote(files[1], OcrQueue::Kept::AsItWas, {}),
+                                   OcrQueue::unrecognisedFileNote(files[2], OcrQueue::Kept::AsItWas, {})}),
+        "Text recognition failed for 2 scanned files: scan 2 fails.pdf keeps its scanned pages; "
+        "scan 3 killed.pdf keeps its scanned pages");
+    EXPECT_TRUE(OcrQueue::failedFilesText({}).isEmpty());
 }
 
 TEST_F(OcrHandOver, WorkersThatEndAfterTheQueueIsGoneAreReapedAndReportNothing) {
@@ -185,6 +192,81 @@ TEST_F(OcrHandOver, AnEmptyScanEndsAtOnceAndAQueueCanRunAgain) {
         QObject::disconnect(connection);
     }
 }
+
+// A file whose recognition failed holds the TIFF data of its two scanned pages. Named as a PDF or
+// OFD it becomes one, of its pictures (pdfinfo, a reader of its own, reads the PDF); under a name no
+// picture writer takes (RTF) it is renamed to the first free ".tif" name, past the user's file of
+// that name; a file with no pages a reader can take is left as it is. The user's files stay as
+// they were.
+struct UnrecognisedFileCase {
+    const char* name;
+    OcrQueue::Kept kept;
+    const char* keptAs;
+    const char* note;
+    bool readable = true;
+};
+
+void PrintTo(const UnrecognisedFileCase& c, std::ostream* os) {
+    *os << c.name << " kept as " << c.keptAs;
+}
+
+class UnrecognisedFile : public OcrHandOver, public testing::WithParamInterface<UnrecognisedFileCase> {};
+
+TEST_P(UnrecognisedFile, BecomesWhatItsNameSays) {
+    const UnrecognisedFileCase& c = GetParam();
+    const QString file = folder + QString::fromLatin1(c.name);
+    const std::string planted("the user's own file\0\xff", 21);
+    writeFileBytes(folder + QStringLiteral("scan.tif"), planted);
+    writeFileBytes(folder + QStringLiteral("scan (2).tif"), planted);
+    if (c.readable) {
+        VLImgFmtWriter writer = nullptr;
+        ASSERT_EQ(VLImgFmt_OpenImageWriter(file.toLocal8Bit().constData(), VLIMGFMT_TYPE_TIFF, &writer),
+                  VL_OK);
+        for (uint32_t width : {120u, 140u}) {
+            ImagePtr page = makePage(3, width, 90, true);
+            ASSERT_EQ(VLImgFmt_SaveImageToWriter(writer, page.get(), nullptr), VL_OK);
+        }
+        ASSERT_EQ(VLImgFmt_CloseImageWriter(writer), VL_OK);
+    } else {
+        writeFileBytes(file, "II*\0 no pages");
+    }
+    QString renamedTo;
+    EXPECT_EQ(OcrQueue::settleUnrecognisedFile(file, &renamedTo), c.kept);
+    const QString kept = folder + QString::fromLatin1(c.keptAs);
+    EXPECT_EQ(renamedTo, c.kept == OcrQueue::Kept::RenamedToTiff ? kept : QString());
+    EXPECT_EQ(OcrQueue::unrecognisedFileNote(file, c.kept, renamedTo).toStdString(), c.note);
+    if (c.readable) {
+        EXPECT_EQ(pageWidths(kept).size(), 2u);
+        if (kept.endsWith(QLatin1String(".pdf"))) {
+            const std::string command = "pdfinfo '" + kept.toStdString() + "' 2>&1";
+            FILE* pdfinfo = ::popen(command.c_str(), "r");
+            ASSERT_NE(pdfinfo, nullptr);
+            char buffer[8192] = "";
+            const size_t got = std::fread(buffer, 1, sizeof buffer - 1, pdfinfo);
+            buffer[got] = '\0';
+            EXPECT_EQ(::pclose(pdfinfo), 0) << buffer;
+            EXPECT_NE(std::string(buffer).find("Pages:           2"), std::string::npos) << buffer;
+        }
+    }
+    EXPECT_EQ(readFileBytes(folder + QStringLiteral("scan.tif")), planted);
+    EXPECT_EQ(readFileBytes(folder + QStringLiteral("scan (2).tif")), planted);
+    EXPECT_EQ(QFileInfo::exists(file), c.kept != OcrQueue::Kept::RenamedToTiff);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnrecognisedFile,
+    testing::Values(UnrecognisedFileCase{"scan.pdf", OcrQueue::Kept::AsImageDocument, "scan.pdf",
+                                         "scan.pdf holds the scanned pages without text"},
+                    UnrecognisedFileCase{"scan.ofd", OcrQueue::Kept::AsImageDocument, "scan.ofd",
+                                         "scan.ofd holds the scanned pages without text"},
+                    UnrecognisedFileCase{"scan.rtf", OcrQueue::Kept::RenamedToTiff, "scan (1).tif",
+                                         "scan.rtf was renamed to scan (1).tif"},
+                    UnrecognisedFileCase{"scan.pdf", OcrQueue::Kept::AsItWas, "scan.pdf",
+                                         "scan.pdf keeps its scanned pages", false}),
+    [](const testing::TestParamInfo<UnrecognisedFileCase>& info) {
+        return std::to_string(info.index) + "_" +
+               std::string(info.param.keptAs).substr(std::string(info.param.keptAs).rfind('.') + 1);
+    });
 
 TEST_F(OcrHandOver, AWorkerThatCannotStartLosesNothingButItsFile) {
     OcrQueue queue(folder + QStringLiteral("no-such-worker"), 1);

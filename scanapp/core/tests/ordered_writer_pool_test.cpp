@@ -123,7 +123,7 @@ TEST(OrderedWriterPool, PagesWrittenOutOfTurnAreAnnouncedInPageOrder) {
                 finished.push_back(page);
             }
             if (page == 1) secondWritten.open();
-            return Outcome{VL_OK, nameOf(page)};
+            return Outcome{VL_OK, {nameOf(page)}};
         },
         into(announced), 2, 2);
     const ImagePtr image = makePage(2, 64, 16);
@@ -135,7 +135,7 @@ TEST(OrderedWriterPool, PagesWrittenOutOfTurnAreAnnouncedInPageOrder) {
     EXPECT_EQ(announced.pages(), firstPages(4));
     std::vector<QString> names;
     for (const Outcome& outcome : announced.outcomes())
-        names.push_back(outcome.written);
+        names.push_back(outcome.written.value(0));
     EXPECT_EQ(names, (std::vector<QString>{nameOf(0), nameOf(1), nameOf(2), nameOf(3)}));
 }
 
@@ -147,7 +147,7 @@ TEST(OrderedWriterPool, AProducerWaitsWhileTheQueueIsFullAndNoPageIsDropped) {
     OrderedWriterPool pool(
         [&](uint64_t page, VLImage) {
             if (page == 0) firstMayFinish.pass();
-            return Outcome{VL_OK, nameOf(page)};
+            return Outcome{VL_OK, {nameOf(page)}};
         },
         into(announced), 1, kQueued);
     Counter submitted;
@@ -172,9 +172,9 @@ TEST(OrderedWriterPool, AFailedPageIsAnnouncedWithItsFailureAndTheNextPagesGoOn)
     Announced announced;
     OrderedWriterPool pool(
         [](uint64_t page, VLImage) {
-            if (page == 1) return Outcome{VL_FAILURE, QString()};
-            if (page == 2) return Outcome{VL_OUT_OF_MEMORY, QString()};
-            return Outcome{VL_OK, nameOf(page)};
+            if (page == 1) return Outcome{VL_FAILURE, {}};
+            if (page == 2) return Outcome{VL_OUT_OF_MEMORY, {}};
+            return Outcome{VL_OK, {nameOf(page)}};
         },
         into(announced), 2, 2);
     const ImagePtr image = makePage(2, 64, 16);
@@ -186,7 +186,7 @@ TEST(OrderedWriterPool, AFailedPageIsAnnouncedWithItsFailureAndTheNextPagesGoOn)
     const int results[] = {VL_OK, VL_FAILURE, VL_OUT_OF_MEMORY, VL_OK, VL_OK};
     for (size_t page = 0; page < outcomes.size(); ++page) {
         EXPECT_EQ(outcomes[page].result, results[page]) << "page " << page;
-        EXPECT_EQ(outcomes[page].written, results[page] == VL_OK ? nameOf(page) : QString())
+        EXPECT_EQ(outcomes[page].written, results[page] == VL_OK ? QStringList{nameOf(page)} : QStringList())
             << "page " << page;
     }
 }
@@ -197,7 +197,7 @@ TEST(OrderedWriterPool, StoppingWithPagesQueuedWritesAndAnnouncesThemAll) {
     OrderedWriterPool pool(
         [&](uint64_t page, VLImage) {
             if (page == 0) firstMayFinish.pass();
-            return Outcome{VL_OK, nameOf(page)};
+            return Outcome{VL_OK, {nameOf(page)}};
         },
         into(announced), 1, 3);
     const ImagePtr image = makePage(2, 64, 16);
@@ -263,7 +263,7 @@ TEST_P(OrderedWriterPoolMany, EveryPageOfTwoProducersIsWrittenFromItsOwnCopyAndA
             const int id = idOf(copy);
             std::lock_guard<std::mutex> lock(mutex);
             --writing;
-            return Outcome{VL_OK, QString::number(id)};
+            return Outcome{VL_OK, {QString::number(id)}};
         },
         into(announced), GetParam().threads, 2);
     pool.setOneAtATime(GetParam().oneAtATime);
@@ -285,7 +285,7 @@ TEST_P(OrderedWriterPoolMany, EveryPageOfTwoProducersIsWrittenFromItsOwnCopyAndA
     std::vector<int> lastOf = {-1, 999};
     std::set<int> ids;
     for (const Outcome& outcome : announced.outcomes()) {
-        const int id = outcome.written.toInt();
+        const int id = outcome.written.value(0).toInt();
         ASSERT_GE(id, 0) << "a copy held another page's pixels";
         EXPECT_GT(id, lastOf[id / 1000]) << "page " << id << " out of its producer's order";
         lastOf[id / 1000] = id;

@@ -1,5 +1,6 @@
 // The main window through the real chain in one process, offscreen: main window -> VLTwainUser ->
 // libtwaindsm.so -> vorlantwain700.ds -> libvlsane.so with generated pages that carry their number.
+#include "core/BatchFileSink.h"
 #include "core/DeviceUser.h"
 #include "core/OcrQueue.h"
 #include "Dialog_WaitingOcr.h"
@@ -18,6 +19,7 @@
 #include "views/VLImgThumb.h"
 #include <registry.h>
 #include <sane_testing.h>
+#include <small_file_system.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -37,6 +39,9 @@
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +53,10 @@
 #include <vector>
 
 #include <signal.h>
+#include <csignal>
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,9 +72,9 @@ bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
 }
 
 // The page number the simulated scanner marked on a page file; 0 when none can be read.
-int pageMarkOf(const QString& file) {
+int pageMarkOf(const QString& file, uint32_t pageIndex = 0) {
     VLImage image = nullptr;
-    if (VLImgFmt_LoadImage(file.toUtf8().constData(), 0, nullptr, VLBASE_IMGTYPE_BGR, 1, &image) != 0)
+    if (VLImgFmt_LoadImage(file.toUtf8().constData(), pageIndex, nullptr, VLBASE_IMGTYPE_BGR, 1, &image) != 0)
         return 0;
     VLImageInfo info{};
     uint8_t* pixels = nullptr;
@@ -98,8 +107,13 @@ protected:
     // A new main window on the scanner as installed beside the program, with generated, numbered
     // pages; the 1-based pages in blankPages come out blank. The scanner reads its configuration
     // when the window opens it.
-    void startWindowWithScanner(int pageCount, const QJsonArray& blankPages) {
+    void startWindowWithScanner(int pageCount, const QJsonArray& blankPages, int pagesPerMinute = 0) {
         window.reset();
+        configureScanner(pageCount, blankPages, pagesPerMinute);
+        startWindow();
+    }
+    // The scanner's configuration (read when a window opens it) and the registry entry that finds it.
+    void configureScanner(int pageCount, const QJsonArray& blankPages, int pagesPerMinute) {
         QFile installed(QStringLiteral(VL_PROGRAM_DIR "/vlsane.json"));
         ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
         QJsonObject root = QJsonDocument::fromJson(installed.readAll()).object();
@@ -112,7 +126,7 @@ protected:
         device["pages"] = pages;
         device["deviceLog"] = "jam at page 7\n";
         QJsonObject timing;
-        timing["pagesPerMinute"] = 0;
+        timing["pagesPerMinute"] = pagesPerMinute;
         root["timing"] = timing;
         devices[0] = device;
         root["devices"] = devices;
@@ -125,6 +139,8 @@ protected:
         qputenv("VLVERSION_SERVER", "http://127.0.0.1:9");
         ASSERT_TRUE(vl::registry::writeString(vl::registry::localMachineKey("Software\\VORLAScan"),
                                               "DriverPath64", VL_PROGRAM_DIR));
+    }
+    void startWindow() {
         window = std::make_unique<MainWindow>("english");
         window->runDialog = [](QDialog* dialog) { return dialog->exec(); };
     }
@@ -501,6 +517,11 @@ QStringList filesUnder(const QString& folder) {
     return files;
 }
 
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 int pageCountOf(const QString& file) {
     VLImgFmtReader reader = nullptr;
     if (VLImgFmt_OpenImageReader(file.toUtf8().constData(), 0, &reader) != 0) return 0;
@@ -695,36 +716,120 @@ TEST_F(ScanChain, ARecognisedBatchContinuedWhileItsWorkersRunRecognisesEveryPage
     EXPECT_EQ(filesUnder(folder), (QStringList{"Ocr001.pdf", "Ocr002.pdf", "Ocr003.pdf", "Ocr004.pdf"}));
 }
 
-// A recogniser that fails on one file and is killed on the other: once both have ended, the status
-// bar says in red that two files were not recognised, and both files still hold their scanned page.
-TEST_F(ScanChain, FilesTheRecogniserFailedOnAreNamedInRedAndKeepTheirPages) {
+// A recogniser that fails on one file and is killed on the other, under each recognition format.
+// Once both have ended, the status bar names both files in red and says what became of each: a PDF
+// or OFD of the scanned pages without text under the same name. The user's files beside them stay as
+// they were.
+struct UnrecognisedCase {
+    const char* name;
+    int format;
+    const char* suffix;
+    // What each of the two files is afterwards, and the note on it ("%1" the file's name).
+    const char* keptAs[2];
+    const char* note;
+};
+
+std::ostream& operator<<(std::ostream& out, const UnrecognisedCase& c) {
+    return out << c.name;
+}
+
+class UnrecognisedScanChain : public ScanChain, public testing::WithParamInterface<UnrecognisedCase> {};
+
+// The page count pdfinfo (a reader of its own) finds; -1 when it cannot read the file.
+int pdfinfoPages(const QString& file) {
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {file});
+    if (!pdfinfo.waitForFinished(60000) || pdfinfo.exitStatus() != QProcess::NormalExit ||
+        pdfinfo.exitCode() != 0)
+        return -1;
+    const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                                              .match(QString::fromUtf8(pdfinfo.readAllStandardOutput()));
+    return pages.hasMatch() ? pages.captured(1).toInt() : -1;
+}
+
+// The pages tiffinfo (a reader of its own) lists; -1 when it cannot read the file.
+int tiffinfoPages(const QString& file) {
+    QProcess tiffinfo;
+    tiffinfo.start(QStringLiteral("tiffinfo"), {file});
+    if (!tiffinfo.waitForFinished(60000) || tiffinfo.exitStatus() != QProcess::NormalExit ||
+        tiffinfo.exitCode() != 0)
+        return -1;
+    return QString::fromUtf8(tiffinfo.readAllStandardOutput())
+        .count(QStringLiteral("TIFF Directory at offset"));
+}
+
+int independentPages(const QString& file) {
+    return file.endsWith(QLatin1String(".pdf")) ? pdfinfoPages(file) : tiffinfoPages(file);
+}
+
+TEST_P(UnrecognisedScanChain, FilesTheRecogniserFailedOnAreWhatTheirNamesSay) {
+    const UnrecognisedCase& c = GetParam();
     startWindowWithScanner(2, {});
     const QString worker = QDir::tempPath() + "/failing-worker.sh";
     {
         QFile script(worker);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
         script.write("#!/bin/sh\n"
-                     "case \"$1\" in *001.pdf) exit 255 ;; esac\n"
+                     "case \"$1\" in *001.*) exit 255 ;; esac\n"
                      "kill -9 $$\n");
     }
     QFile::setPermissions(worker, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     window->useOcrWorker(worker);
     const QString folder = QDir::tempPath() + "/batch/";
-    useScheme("ocr", recognisingScheme(folder));
+    AquireIntoScheme scheme = recognisingScheme(folder);
+    scheme.format = c.format;
+    useScheme("ocr", scheme);
+    // The user's own files: the name a renamed file would take first, and a numbered neighbour.
+    const QByteArray planted("the user's own TIFF\0\xff", 21);
+    QDir().mkpath(folder);
+    for (const char* name : {"Ocr001.tif", "Ocr003.pdf"}) {
+        QFile file(folder + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(planted);
+    }
 
     prompts.answerYes = false;
     window->scanIntoAction()->trigger();
     ASSERT_TRUE(pumpUntil([&] { return itemCount() == 2 && !window->isScanning() && scanEnded(); }));
+    const QStringList scanned = {folder + "Ocr001." + c.suffix, folder + "Ocr002." + c.suffix};
+    const QStringList kept = {folder + c.keptAs[0], folder + c.keptAs[1]};
+    const QString note = QString::fromUtf8(c.note);
+    const QString first = note.arg("Ocr001." + QString(c.suffix), QString(c.keptAs[0]));
+    const QString second = note.arg("Ocr002." + QString(c.suffix), QString(c.keptAs[1]));
     ASSERT_TRUE(pumpUntil([&] {
-        return window->statusWidget()->statusText() ==
-               "Text recognition failed for 2 scanned files; they keep their scanned pages";
+        const QString status = window->statusWidget()->statusText();
+        return status == "Text recognition failed for 2 scanned files: " + first + "; " + second ||
+               status == "Text recognition failed for 2 scanned files: " + second + "; " + first;
     })) << window->statusWidget()->statusText().toStdString();
     EXPECT_TRUE(window->statusWidget()->statusIsError());
-    EXPECT_EQ(items(), (QStringList{folder + "Ocr001.pdf", folder + "Ocr002.pdf"}));
-    EXPECT_EQ(pageMarkOf(folder + "Ocr001.pdf"), 1);
-    EXPECT_EQ(pageMarkOf(folder + "Ocr002.pdf"), 2);
-    EXPECT_EQ(filesUnder(folder), (QStringList{"Ocr001.pdf", "Ocr002.pdf"}));
+    EXPECT_TRUE(pumpUntil([&] { return items() == kept; })) << items().join(", ").toStdString();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(pageMarkOf(kept[i]), i + 1) << kept[i].toStdString();
+        EXPECT_EQ(pageCountOf(kept[i]), 1) << kept[i].toStdString();
+        if (kept[i].endsWith(".pdf") || kept[i].endsWith(".tif")) {
+            EXPECT_EQ(independentPages(kept[i]), 1) << kept[i].toStdString();
+        }
+        if (kept[i].endsWith(".ofd")) {
+            EXPECT_TRUE(readFile(kept[i]).startsWith("PK")) << "an OFD package";
+        }
+    }
+    QStringList expected = {"Ocr001.tif", "Ocr003.pdf"};
+    for (const QString& file : kept)
+        if (!expected.contains(QFileInfo(file).fileName())) expected << QFileInfo(file).fileName();
+    expected.sort();
+    EXPECT_EQ(filesUnder(folder), expected);
+    EXPECT_EQ(readFile(folder + "Ocr001.tif"), planted);
+    EXPECT_EQ(readFile(folder + "Ocr003.pdf"), planted);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, UnrecognisedScanChain,
+    testing::Values(
+        UnrecognisedCase{
+            "Pdf", 10, "pdf", {"Ocr001.pdf", "Ocr002.pdf"}, "%1 holds the scanned pages without text"},
+        UnrecognisedCase{
+            "Ofd", 11, "ofd", {"Ocr001.ofd", "Ocr002.ofd"}, "%1 holds the scanned pages without text"}),
+    [](const testing::TestParamInfo<UnrecognisedCase>& info) { return info.param.name; });
 
 // A page of an OCR->PDF batch edited with auto-save on, its worker a stand-in that waits to be
 // released and then replaces the file with its document (unconditionally, as a careless worker
@@ -944,6 +1049,183 @@ INSTANTIATE_TEST_SUITE_P(Positions, InsertionScanChain,
                                          InsertCase{kInsertAfterLast, "rbtn_last", 3}),
                          [](const testing::TestParamInfo<InsertCase>& info) {
                              return std::string(info.param.button + 5);
+                         });
+
+// The user's own files in a batch folder: a numbered neighbour of the batch's names and a hidden file
+// with the name a batch's journal starts with.
+const std::vector<std::pair<QString, QByteArray>> kPlanted = {
+    {"VLScan002", QByteArray("the user's numbered file\0\xff", 26)},
+    {".VLScan001", QByteArray("the user's hidden file")},
+    {"notes.txt", QByteArray("the user's notes")},
+};
+
+QString plantedName(const QString& name, const QString& suffix) {
+    return name.contains('.', Qt::CaseSensitive) && !name.startsWith('.') ? name : name + "." + suffix;
+}
+
+void plantUserFiles(const QString& folder, const QString& suffix) {
+    QDir().mkpath(folder);
+    for (const auto& [name, bytes] : kPlanted) {
+        QFile file(folder + plantedName(name, suffix));
+        if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+    }
+}
+
+bool userFilesIntact(const QString& folder, const QString& suffix) {
+    for (const auto& [name, bytes] : kPlanted)
+        if (readFile(folder + plantedName(name, suffix)) != bytes) return false;
+    return true;
+}
+
+// Everything under the folder, hidden entries and folders included.
+QStringList everythingUnder(const QString& folder) {
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << QDir(folder).relativeFilePath(it.next());
+    entries.sort();
+    return entries;
+}
+
+// Scans that do not end well: no window until the test has set up what it needs (a small file
+// system of its own, or a child process to kill).
+class InterruptedBatchChain : public ScanChain, public testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {}
+    void TearDown() override {
+        BatchFileSink::beforePageForTests() = nullptr;
+        ScanChain::TearDown();
+    }
+
+    // A multi-page scheme into the folder: TIFF or PDF, pagesPerFile pages a file (0: the whole scan).
+    static AquireIntoScheme multiPageScheme(const QString& folder, const QString& suffix, int pagesPerFile) {
+        AquireIntoScheme scheme = defaultAquireIntoScheme();
+        scheme.aquireIntoPath = folder;
+        scheme.namePrefix = "VLScan";
+        scheme.digitIndex = 2; // three digits
+        scheme.format = suffix == "pdf" ? 7 : 6;
+        scheme.multiFile = true;
+        scheme.multiCustom = pagesPerFile > 0;
+        scheme.multiPages = pagesPerFile > 0 ? pagesPerFile : 1;
+        return scheme;
+    }
+};
+
+// Six sheets into files of three pages while the batch folder's disk is full from page 2 until
+// page 3 (a small file system of the test's own, filled and freed as those pages come): page 2 is
+// lost and the end says so with its reason; page 1 is its own file, made once there was room again,
+// pages 3 to 5 and page 6 make the next files, past the user's numbered file; nothing else is left.
+TEST_P(InterruptedBatchChain, ADiskFullForAMomentLosesOnlyThePageThatDidNotFit) {
+    const QString suffix = GetParam();
+    const QString folder = QDir::tempPath() + "/full/";
+    QDir().mkpath(folder);
+    const int result = vl::testing::runOnSmallFileSystem(folder.toStdString(), 64 << 20, [&]() -> int {
+        plantUserFiles(folder, suffix);
+        useScheme("full", multiPageScheme(folder, suffix, 3));
+        startWindowWithScanner(6, {});
+        BatchFileSink::beforePageForTests() = [&](int page) {
+            if (page == 2) vl::testing::fillFileSystem(folder.toStdString(), "filler", 0);
+            if (page == 3) QFile::remove(folder + "filler");
+        };
+        prompts.answerYes = true; // scanning onto a disk of less than 1 GB
+        window->scanIntoAction()->trigger();
+        prompts.answerYes = false; // no second scan
+        const QStringList expected = {folder + "VLScan001." + suffix, folder + "VLScan003." + suffix,
+                                      folder + "VLScan004." + suffix};
+        const bool ended = pumpUntil([&] {
+            return itemCount() == 3 && !window->isScanning() &&
+                   window->statusWidget()->statusText().contains("could not be saved");
+        });
+        const QString status = window->statusWidget()->statusText();
+        std::fprintf(stderr, "listed: %s\nstatus: %s\n", items().join(", ").toUtf8().constData(),
+                     status.toUtf8().constData());
+        if (!ended) return 10;
+        if (items() != expected) return 11;
+        if (!status.contains("1 scanned pages could not be saved: Not enough disk space") ||
+            !window->statusWidget()->statusIsError())
+            return 12;
+        const std::vector<std::vector<int>> marks = {{1}, {3, 4, 5}, {6}};
+        for (int file = 0; file < 3; ++file) {
+            const int pages = static_cast<int>(marks[file].size());
+            if (independentPages(expected[file]) != pages || pageCountOf(expected[file]) != pages)
+                return 20 + file;
+            for (int page = 0; page < pages; ++page)
+                if (pageMarkOf(expected[file], page) != marks[file][page]) {
+                    std::fprintf(stderr, "page %d of %s holds mark %d\n", page,
+                                 expected[file].toUtf8().constData(), pageMarkOf(expected[file], page));
+                    return 30 + file;
+                }
+        }
+        if (!userFilesIntact(folder, suffix)) return 40;
+        QStringList wanted = {".VLScan001." + suffix, "VLScan001." + suffix, "VLScan002." + suffix,
+                              "VLScan003." + suffix,  "VLScan004." + suffix, "notes.txt"};
+        wanted.sort();
+        if (everythingUnder(folder) != wanted) {
+            std::fprintf(stderr, "left: %s\n", everythingUnder(folder).join(", ").toUtf8().constData());
+            return 41;
+        }
+        return 0;
+    });
+    if (result == vl::testing::kNoSmallFileSystem) GTEST_SKIP() << "no small file system can be made here";
+    EXPECT_EQ(result, 0);
+}
+
+// A batch into one multi-page file, the program killed (SIGKILL) after at least four pages: the
+// pages scanned so far are in the journal beside the file; the next start makes the file from them,
+// lists it and says so, and leaves nothing else behind.
+TEST_P(InterruptedBatchChain, AKilledBatchKeepsItsPagesForTheNextStart) {
+    const QString suffix = GetParam();
+    const QString folder = QDir::tempPath() + "/killed/";
+    plantUserFiles(folder, suffix);
+    useScheme("killed", multiPageScheme(folder, suffix, 0));
+    configureScanner(40, {}, 120);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        startWindow();
+        prompts.answerYes = false;
+        window->scanIntoAction()->trigger();
+        pumpUntil([] { return false; }, 600000); // killed long before
+        ::_exit(3);
+    }
+    const auto journalPages = [&] {
+        int pages = 0;
+        for (const QString& entry : everythingUnder(folder))
+            if (entry.startsWith(".VLScan001." + suffix + ".pages-") && entry.contains("/page-")) ++pages;
+        return pages;
+    };
+    QElapsedTimer timer;
+    timer.start();
+    while (journalPages() < 4 && timer.elapsed() < 120000)
+        QThread::msleep(20);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the scan ended before it was killed";
+    const int pages = journalPages();
+    ASSERT_GE(pages, 4);
+    const QString file = folder + "VLScan001." + suffix;
+    EXPECT_FALSE(QFile::exists(file));
+
+    startWindow(); // the next start
+    const QString told = "The pages of a batch scan that was interrupted were saved as " + file;
+    ASSERT_TRUE(pumpUntil([&] { return prompts.shownTexts().contains(told); }))
+        << prompts.shownTexts().join(" | ").toStdString();
+    EXPECT_EQ(items(), QStringList{file});
+    EXPECT_EQ(independentPages(file), pages);
+    for (int page = 0; page < pages; ++page)
+        EXPECT_EQ(pageMarkOf(file, page), page + 1) << "page " << page;
+    EXPECT_TRUE(userFilesIntact(folder, suffix));
+    QStringList wanted = {".VLScan001." + suffix, "VLScan001." + suffix, "VLScan002." + suffix, "notes.txt"};
+    wanted.sort();
+    EXPECT_EQ(everythingUnder(folder), wanted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, InterruptedBatchChain, testing::Values("tif", "pdf"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
                          });
 
 } // namespace

@@ -1,0 +1,304 @@
+// Multi-page batch files kept page by page in a journal beside them: a disk that is full for a
+// moment (a small file system of the test's own) loses only the page that did not fit, and a writer
+// killed in the middle of a file leaves its pages, which the next start makes into the file. Files
+// are checked with independent readers (tiffinfo, pdfinfo) besides the library's own.
+#include "BatchJournal.h"
+#include "ScanPageWriter.h"
+
+#include "CoreTestSupport.h"
+
+#include <small_file_system.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+#include <ostream>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Everything under the folder, hidden entries and folders included, relative and sorted.
+std::vector<std::string> everythingUnder(const QString& folder) {
+    std::vector<std::string> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    const QDir root(folder);
+    while (it.hasNext())
+        entries.push_back(root.relativeFilePath(it.next()).toStdString());
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// The page count an independent reader finds: pdfinfo's "Pages:", or the directories tiffinfo lists;
+// -1 when it cannot read the file.
+int independentPageCount(const QString& file) {
+    const bool pdf = file.endsWith(QLatin1String(".pdf"));
+    const std::string command = std::string(pdf ? "pdfinfo '" : "tiffinfo '") + file.toStdString() + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    std::string output;
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, got);
+    if (::pclose(pipe) != 0) return -1;
+    if (pdf) {
+        const size_t at = output.find("Pages:");
+        return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + 6);
+    }
+    int directories = 0;
+    for (size_t at = 0; (at = output.find("TIFF Directory at offset", at)) != std::string::npos; ++at)
+        ++directories;
+    return directories;
+}
+
+struct Planted {
+    const char* name;
+    std::string bytes;
+};
+
+// The user's own files in the batch folder: a numbered neighbour of the batch's names, one of the
+// very name a journal takes, and another file.
+std::vector<Planted> plantedFiles() {
+    return {{"VLScan002.", std::string("the user's own numbered file\0\xff", 31)},
+            {".VLScan001.", "a hidden file of the user's"},
+            {"notes.txt", "the user's notes"}};
+}
+
+QString plantedPath(const QString& folder, const Planted& planted, const char* suffix) {
+    const QString name = QString::fromLatin1(planted.name);
+    return folder + (name.endsWith(QLatin1Char('.')) ? name + QLatin1String(suffix) : name);
+}
+
+void plant(const QString& folder, const char* suffix) {
+    for (const Planted& planted : plantedFiles())
+        writeFileBytes(plantedPath(folder, planted, suffix), planted.bytes);
+}
+
+// The planted files, byte for byte: the number of those changed or gone.
+int plantedChanged(const QString& folder, const char* suffix) {
+    int changed = 0;
+    for (const Planted& planted : plantedFiles())
+        if (readFileBytes(plantedPath(folder, planted, suffix)) != planted.bytes) ++changed;
+    return changed;
+}
+
+AquireIntoParam multiPageBatch(const QString& folder, const char* suffix, int pagesPerFile) {
+    AquireIntoParam param;
+    param.folder = folder;
+    param.namePrefix = QStringLiteral("VLScan");
+    param.suffix = QString::fromLatin1(suffix);
+    param.multiFile = true;
+    param.multiCustom = pagesPerFile > 0 ? 1 : 0;
+    param.multiPages = pagesPerFile;
+    return param;
+}
+
+// Writes pages of widths 101, 102, ... through a page writer, as the transfer thread does.
+void writePages(ScanPageWriter& writer, int count) {
+    std::thread transfer([&] {
+        for (int number = 1; number <= count; ++number) {
+            ImagePtr image = makePage(3, 100 + static_cast<uint32_t>(number), 120, true);
+            writer.writePage(image.get());
+        }
+    });
+    transfer.join();
+    writer.waitUntilWritten();
+}
+
+class BatchFileJournal : public testing::TestWithParam<const char*> {
+protected:
+    void TearDown() override { BatchFileSink::beforePageForTests() = nullptr; }
+};
+
+// Six pages, three a file; the disk is full from just before page 2 until just before page 3. Page
+// 2 is lost, with the full disk as its reason; the first file holds page 1 (made once there was room
+// again), the next file pages 3 to 5, the last page 6; nothing else is left in the folder.
+TEST_P(BatchFileJournal, AFullDiskLosesOnlyThePageThatDidNotFit) {
+    const char* suffix = GetParam();
+    const QString folder = newFolder() + QStringLiteral("batch/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const int result = vl::testing::runOnSmallFileSystem(folder.toStdString(), 4 << 20, [&]() -> int {
+        plant(folder, suffix);
+        BatchFileSink::beforePageForTests() = [&](int page) {
+            if (page == 2) vl::testing::fillFileSystem(folder.toStdString(), "filler", 0);
+            if (page == 3) ::unlink((folder + QStringLiteral("filler")).toLocal8Bit().constData());
+        };
+        ScanPageWriter writer;
+        std::mutex mutex;
+        QStringList announced;
+        QObject::connect(&writer, &ScanPageWriter::pageWritten, [&](const QString& file) {
+            std::lock_guard<std::mutex> lock(mutex);
+            announced << file;
+        });
+        writer.startBatchScan(multiPageBatch(folder, suffix, 3));
+        writePages(writer, 6);
+        writer.finishScan();
+        int lastError = 0;
+        const int lost = writer.takeLostPages(&lastError);
+        const QString text = ScanPageWriter::lostPagesText(lost, lastError);
+        std::fprintf(stderr, "announced: %s\nlost: %d (%s)\n",
+                     announced.join(QLatin1String(", ")).toUtf8().constData(), lost,
+                     text.toUtf8().constData());
+        const QStringList expected = {folder + QStringLiteral("VLScan001.") + suffix,
+                                      folder + QStringLiteral("VLScan003.") + suffix,
+                                      folder + QStringLiteral("VLScan004.") + suffix};
+        if (announced != expected) return 10;
+        if (lost != 1 || text != QLatin1String("1 scanned pages could not be saved: Not enough disk space"))
+            return 11;
+        const std::vector<int> pages = {1, 3, 1};
+        for (int i = 0; i < 3; ++i) {
+            if (independentPageCount(expected[i]) != pages[i]) return 20 + i;
+            if (static_cast<int>(pageWidths(expected[i]).size()) != pages[i]) return 30 + i;
+        }
+        if (std::string(suffix) == "tif") {
+            if (pageWidths(expected[0]) != std::vector<uint32_t>{101}) return 40;
+            if (pageWidths(expected[1]) != (std::vector<uint32_t>{103, 104, 105})) return 41;
+            if (pageWidths(expected[2]) != std::vector<uint32_t>{106}) return 42;
+        }
+        if (plantedChanged(folder, suffix) != 0) return 50;
+        const std::vector<std::string> everything = everythingUnder(folder);
+        std::vector<std::string> wanted = {
+            std::string(".VLScan001.") + suffix, std::string("VLScan001.") + suffix,
+            std::string("VLScan002.") + suffix,  std::string("VLScan003.") + suffix,
+            std::string("VLScan004.") + suffix,  "notes.txt"};
+        std::sort(wanted.begin(), wanted.end());
+        if (everything != wanted) {
+            for (const std::string& entry : everything)
+                std::fprintf(stderr, "left: %s\n", entry.c_str());
+            return 51;
+        }
+        return 0;
+    });
+    if (result == vl::testing::kNoSmallFileSystem) GTEST_SKIP() << "no small file system can be made here";
+    EXPECT_EQ(result, 0);
+}
+
+// A writer process killed (SIGKILL) after five pages of a file without a page count: nothing is in
+// the batch folder but the journal; the next start makes the file from it, under the name the file
+// was opened under, and leaves nothing else behind.
+TEST_P(BatchFileJournal, AKilledWriterLeavesItsPagesAndTheNextStartMakesTheFile) {
+    const char* suffix = GetParam();
+    const QString folder = newFolder() + QStringLiteral("batch/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    plant(folder, suffix);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        auto* writer = new ScanPageWriter; // never destroyed: the process is killed
+        writer->startBatchScan(multiPageBatch(folder, suffix, 0));
+        writePages(*writer, 5);
+        const char done = 1;
+        if (::write(ready[1], &done, 1) != 1) ::_exit(2);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char done = 0;
+    EXPECT_EQ(::read(ready[0], &done, 1), 1);
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    const QString file = folder + QStringLiteral("VLScan001.") + suffix;
+    EXPECT_FALSE(QFileInfo::exists(file)) << "nothing is made until the file closes";
+    const RecoveredBatches recovered = recoverBatchJournals();
+    ASSERT_EQ(recovered.files, QStringList{file});
+    EXPECT_EQ(recovered.lostPages, 0);
+    EXPECT_EQ(independentPageCount(file), 5);
+    EXPECT_EQ(pageWidths(file).size(), 5u);
+    if (std::string(suffix) == "tif") {
+        EXPECT_EQ(pageWidths(file), (std::vector<uint32_t>{101, 102, 103, 104, 105}));
+    }
+    EXPECT_EQ(plantedChanged(folder, suffix), 0);
+    std::vector<std::string> wanted = {std::string(".VLScan001.") + suffix,
+                                       std::string("VLScan001.") + suffix, std::string("VLScan002.") + suffix,
+                                       "notes.txt"};
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(everythingUnder(folder), wanted);
+    EXPECT_TRUE(recoverBatchJournals().files.isEmpty()) << "made once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, BatchFileJournal, testing::Values("tif", "pdf"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
+// A journal whose owner still runs (its lock held: another copy of the program, or this one) is left
+// as it is by the start of another copy; once its owner is gone, it is made into its file.
+TEST(BatchJournalRecovery, AJournalOfARunningCopyIsLeftAlone) {
+    const QString folder = newFolder();
+    BatchJournal::Target target;
+    target.naming.folder = folder;
+    target.naming.namePrefix = QStringLiteral("Running");
+    target.naming.suffix = QStringLiteral("tif");
+    int result = -1;
+    std::unique_ptr<BatchJournal> journal =
+        BatchJournal::open(target, QStringLiteral("Running001.tif"), &result);
+    ASSERT_EQ(result, VL_OK);
+    ASSERT_TRUE(journal);
+    ImagePtr page = makePage(2, 77, 50, true);
+    ASSERT_EQ(journal->addPage(page.get()), VL_OK);
+    const std::vector<std::string> before = everythingUnder(folder);
+    ASSERT_GE(before.size(), 4u)
+        << "the journal folder, its lock, manifest and page, and the file being written";
+
+    EXPECT_TRUE(recoverBatchJournals().files.isEmpty());
+    EXPECT_EQ(everythingUnder(folder), before);
+
+    journal.reset(); // its owner ends without making the file
+    const RecoveredBatches recovered = recoverBatchJournals();
+    ASSERT_EQ(recovered.files, QStringList{folder + QStringLiteral("Running001.tif")});
+    EXPECT_EQ(pageWidths(recovered.files[0]), std::vector<uint32_t>{77});
+    EXPECT_EQ(everythingUnder(folder), std::vector<std::string>{"Running001.tif"});
+}
+
+// A single-page batch writes each file inside its journal before the file takes its name; what a
+// writer killed in the middle leaves there (here a writer's own temporary beside ours) goes with the
+// journal at the next start, and the user's files, hidden ones of similar names included, stay.
+TEST(BatchJournalRecovery, TheTemporariesOfAKilledSinglePageBatchGoAtTheNextStart) {
+    const QString folder = newFolder();
+    writeFileBytes(folder + QStringLiteral(".VLScan.jpg.12345678"), "the user's hidden file");
+    writeFileBytes(folder + QStringLiteral("VLScan001.jpg"), "the user's own page");
+    BatchJournal::Target target;
+    target.naming.folder = folder;
+    target.naming.namePrefix = QStringLiteral("VLScan");
+    target.naming.suffix = QStringLiteral("jpg");
+    int result = -1;
+    std::unique_ptr<BatchJournal> journal = BatchJournal::open(target, QStringLiteral("VLScan.jpg"), &result);
+    ASSERT_TRUE(journal);
+    QString claimed;
+    const int written = journal->writeFile(
+        [](const std::string& temporary) {
+            writeFileBytes(QString::fromStdString(temporary + ".inner"), "half a page");
+            return VL_FAILURE; // as far as a killed writer got
+        },
+        QStringLiteral("jpg"), [&] { return folder + QStringLiteral("VLScan002.jpg"); }, &claimed);
+    EXPECT_EQ(written, VL_FAILURE);
+    journal.reset(); // killed: the journal stays, its lock goes
+    EXPECT_GT(everythingUnder(folder).size(), 2u);
+
+    const RecoveredBatches recovered = recoverBatchJournals();
+    EXPECT_TRUE(recovered.files.isEmpty());
+    EXPECT_EQ(recovered.lostPages, 0);
+    EXPECT_EQ(everythingUnder(folder), (std::vector<std::string>{".VLScan.jpg.12345678", "VLScan001.jpg"}));
+    EXPECT_EQ(readFileBytes(folder + QStringLiteral(".VLScan.jpg.12345678")), "the user's hidden file");
+    EXPECT_EQ(readFileBytes(folder + QStringLiteral("VLScan001.jpg")), "the user's own page");
+}
+
+} // namespace
