@@ -162,12 +162,12 @@ void printInterleavedRatios() {
     }
     std::printf("Interleaved, fastest of 20 rounds:\n");
     std::printf(
-        "A4 300 dpi colour JPEG q100 save: library %.1f ms, libjpeg-turbo directly %.1f ms, ratio %.3f "
-        "(goal <= 1.10)\n",
+        "A4 300 dpi colour JPEG q100 save: library %.1f ms, yardstick (libjpeg-turbo directly) %.1f ms, "
+        "ratio %.3f (goal <= 1.10)\n",
         sl, sd, sl / sd);
     std::printf(
-        "A4 300 dpi colour JPEG q100 load: library %.1f ms, libjpeg-turbo directly %.1f ms, ratio %.3f "
-        "(goal <= 1.10)\n",
+        "A4 300 dpi colour JPEG q100 load: library %.1f ms, yardstick (libjpeg-turbo directly) %.1f ms, "
+        "ratio %.3f (goal <= 1.10)\n",
         ll, ld, ll / ld);
 }
 
@@ -175,14 +175,16 @@ void printInterleavedRatios() {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    vlbench::printYardstick("VLImgFmt saving and loading a JPEG page",
+                            "libjpeg-turbo used directly on the same page, file and thread");
     vlbench::FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char* what, const char* library, const char* direct) {
-        const double l = reporter.fastest(library), d = reporter.fastest(direct);
+        const double l = reporter.median(library), d = reporter.median(direct);
         if (l > 0 && d > 0)
-            std::printf("Google Benchmark, fastest repetition:\n%s: library %.1f ms, libjpeg-turbo directly "
-                        "%.1f ms, ratio %.3f (goal <= 1.10)\n",
-                        what, l, d, l / d);
+            std::printf("Google Benchmark, median of %zu repetitions:\n%s: library %.1f ms, yardstick "
+                        "(libjpeg-turbo directly) %.1f ms, ratio %.3f (goal <= 1.10: %s)\n",
+                        reporter.repetitions(library), what, l, d, l / d, l / d <= 1.10 ? "met" : "MISSED");
     };
     ratio("A4 300 dpi colour JPEG q100 save", "BM_SaveJpegLibrary", "BM_SaveJpegDirect");
     ratio("A4 300 dpi colour JPEG q100 load", "BM_LoadJpegLibrary", "BM_LoadJpegDirect");
