@@ -2,8 +2,9 @@
 // multi-page PDF and one multi-page TIFF through the export worker, beside the yardstick: the plain
 // way on the same thread with the same save settings, libjpeg-turbo decoding each page and libharu
 // (each page re-encoded as JPEG by libjpeg at the record's quality) or libtiff (LZW, strips of the
-// library's default size) used directly, the file synced to disk at the end as the worker's is. Goal:
-// the worker takes at most 1.1 times as long.
+// library's default size) used directly, the decoded pixels in one buffer kept from page to page,
+// the file synced to disk at the end as the worker's is. Goal: the worker takes at most 1.1 times as
+// long.
 #include "ExportWorker.h"
 #include "SaveRecord.h"
 #include "fastest_run_reporter.h"
@@ -95,8 +96,9 @@ struct PlainPage {
     std::vector<uint8_t> pixels;
 };
 
-PlainPage plainDecode(const std::string& path) {
-    PlainPage page;
+// Into the page's buffer, kept from page to page as a loop over many pages keeps it (the library's
+// images reuse their memory likewise).
+void plainDecode(const std::string& path, PlainPage& page) {
     FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) std::abort();
     jpeg_decompress_struct cinfo;
@@ -124,7 +126,6 @@ PlainPage plainDecode(const std::string& path) {
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     std::fclose(in);
-    return page;
 }
 
 // The page as a JPEG in memory at the given quality, libjpeg's defaults otherwise.
@@ -169,8 +170,9 @@ bool plainPdf(const std::string& target, const QStringList& files, const VLImgFm
     if (!doc) return false;
     HPDF_SetCompressionMode(doc, HPDF_COMP_ALL);
     bool ok = true;
+    PlainPage page;
     for (const QString& file : files) {
-        const PlainPage page = plainDecode(file.toStdString());
+        plainDecode(file.toStdString(), page);
         const std::vector<uint8_t> jpeg = plainEncode(page, int(record.jpegQuality));
         HPDF_Image picture = HPDF_LoadJpegImageFromMem(doc, jpeg.data(), HPDF_UINT(jpeg.size()));
         HPDF_Page pdfPage = HPDF_AddPage(doc);
@@ -191,8 +193,9 @@ bool plainTiff(const std::string& target, const QStringList& files, const VLImgF
     if (!tiff) return false;
     bool ok = true;
     uint16_t number = 0;
+    PlainPage page;
     for (const QString& file : files) {
-        const PlainPage page = plainDecode(file.toStdString());
+        plainDecode(file.toStdString(), page);
         TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, number ? FILETYPE_PAGE : 0);
         TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, page.width);
         TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, page.height);

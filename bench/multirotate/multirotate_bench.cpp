@@ -1,9 +1,9 @@
 // Rotates 20 A4 pages at 300 dpi, stored as JPEG files, by a quarter turn: once through
 // Dialog_MultiRotateImageFile's worker thread (from the dialog's construction to its finish signal)
-// and once by the yardstick, the plain way on one thread: libjpeg-turbo decoding each file, Qt's
-// quarter turn (QImage::transformed) and libjpeg encoding it back at the library's default quality
-// (90), the file synced as the worker's is; alternately in every iteration. Prints seconds per file
-// of both and the ratio of the fastest runs of each repetition (the median over repetitions). Goal:
+// and once by the yardstick, the plain way on one thread: libjpeg-turbo decoding each file, a tiled
+// quarter-turn loop and libjpeg encoding it back at the library's default quality (90), into buffers
+// kept from file to file, the file synced as the worker's is; alternately in every iteration. Prints seconds
+// per file of both and the ratio of the fastest runs of each repetition (the median over repetitions). Goal:
 // the worker takes at most 1.1 times the yardstick.
 #include "Dialog_MultiRotateImageFile.h"
 #include "FakeUserPrompts.h"
@@ -17,7 +17,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QTransform>
 
 #include <benchmark/benchmark.h>
 
@@ -25,8 +24,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <jpeglib.h>
@@ -75,9 +76,29 @@ Pages& pages() {
 // The library's JPEG quality when none is asked, which the worker's save uses.
 constexpr int kDefaultJpegQuality = 90;
 
-// The yardstick for one file: libjpeg-turbo decode, Qt's quarter turn, libjpeg encode into the same
+// The pixels the yardstick keeps from file to file, as a loop over many pages keeps its buffers (the
+// library's images reuse their memory likewise); fresh memory would add the cost of its first touch to
+// the yardstick alone.
+struct PlainBuffers {
+    std::vector<uint8_t> page;
+    std::vector<uint8_t> turned;
+};
+
+// A quarter turn clockwise of packed RGB rows, in square tiles so that both sides stay in the cache.
+void turnClockwise(const uint8_t* in, uint32_t width, uint32_t height, uint8_t* out) {
+    constexpr uint32_t kTile = 64;
+    const size_t inStride = size_t(width) * 3, outStride = size_t(height) * 3;
+    for (uint32_t row0 = 0; row0 < width; row0 += kTile)
+        for (uint32_t col0 = 0; col0 < height; col0 += kTile)
+            for (uint32_t row = row0; row < std::min(row0 + kTile, width); ++row)
+                for (uint32_t col = col0; col < std::min(col0 + kTile, height); ++col)
+                    std::memcpy(out + row * outStride + size_t(col) * 3,
+                                in + (height - 1 - col) * inStride + size_t(row) * 3, 3);
+}
+
+// The yardstick for one file: libjpeg-turbo decode, the quarter turn, libjpeg encode into the same
 // file, synced.
-int plainQuarterTurn(const QString& path) {
+int plainQuarterTurn(const QString& path, PlainBuffers& buffers) {
     const QByteArray local = path.toLocal8Bit();
     FILE* in = std::fopen(local.constData(), "rb");
     if (!in) return 1;
@@ -89,13 +110,15 @@ int plainQuarterTurn(const QString& path) {
     jpeg_read_header(&dinfo, TRUE);
     dinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&dinfo);
-    QImage page(int(dinfo.output_width), int(dinfo.output_height), QImage::Format_RGB888);
+    const uint32_t width = dinfo.output_width, height = dinfo.output_height;
+    const size_t stride = size_t(width) * 3;
+    buffers.page.resize(stride * height);
     while (dinfo.output_scanline < dinfo.output_height) {
         JSAMPROW rows[16];
         const uint32_t first = dinfo.output_scanline;
         const uint32_t count = std::min<uint32_t>(16, dinfo.output_height - first);
         for (uint32_t i = 0; i < count; ++i)
-            rows[i] = page.scanLine(int(first + i));
+            rows[i] = buffers.page.data() + (first + i) * stride;
         jpeg_read_scanlines(&dinfo, rows, count);
     }
     const uint8_t unit = dinfo.density_unit;
@@ -104,7 +127,8 @@ int plainQuarterTurn(const QString& path) {
     jpeg_destroy_decompress(&dinfo);
     std::fclose(in);
 
-    const QImage turned = page.transformed(QTransform().rotate(90));
+    buffers.turned.resize(buffers.page.size());
+    turnClockwise(buffers.page.data(), width, height, buffers.turned.data());
 
     FILE* out = std::fopen(local.constData(), "wb");
     if (!out) return 1;
@@ -112,18 +136,18 @@ int plainQuarterTurn(const QString& path) {
     cinfo.err = jpeg_std_error(&errors);
     jpeg_create_compress(&cinfo);
     jpeg_stdio_dest(&cinfo, out);
-    cinfo.image_width = uint32_t(turned.width());
-    cinfo.image_height = uint32_t(turned.height());
+    cinfo.image_width = height; // turned a quarter: the sides swap
+    cinfo.image_height = width;
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, kDefaultJpegQuality, TRUE);
     cinfo.density_unit = unit;
-    cinfo.X_density = yDensity; // turned a quarter: the sides swap
+    cinfo.X_density = yDensity;
     cinfo.Y_density = xDensity;
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(turned.constScanLine(int(cinfo.next_scanline)));
+        JSAMPROW row = buffers.turned.data() + size_t(cinfo.next_scanline) * height * 3;
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -154,6 +178,7 @@ void BM_MultiRotateWorker(benchmark::State& state) {
     const QStringList files = pages().files;
     double fastestWorker = 1e300;
     double fastestPlain = 1e300;
+    PlainBuffers buffers;
     for (auto _ : state) {
         int result = 0;
         const double worker = secondsOf([&] { return runWorker(files); }, &result);
@@ -161,7 +186,7 @@ void BM_MultiRotateWorker(benchmark::State& state) {
         const double plain = secondsOf(
             [&] {
                 for (const QString& file : files)
-                    if (int code = plainQuarterTurn(file)) return code;
+                    if (int code = plainQuarterTurn(file, buffers)) return code;
                 return 0;
             },
             &result);
@@ -184,7 +209,8 @@ int main(int argc, char** argv) {
     FakeUserPrompts prompts; // the result box answers at once
     benchmark::Initialize(&argc, argv);
     const char* yardstick =
-        "libjpeg-turbo decoding, Qt's quarter turn and libjpeg encoding at quality 90, on one thread";
+        "libjpeg-turbo decoding, a tiled quarter-turn loop and libjpeg encoding at quality 90, into buffers "
+        "kept from file to file, on one thread";
     vlbench::printYardstick("the multiple rotation worker (one thread)", yardstick);
     vlbench::FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
