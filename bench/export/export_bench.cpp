@@ -170,7 +170,7 @@ bool plainPdf(const std::string& target, const QStringList& files, const VLImgFm
     if (!doc) return false;
     HPDF_SetCompressionMode(doc, HPDF_COMP_ALL);
     bool ok = true;
-    PlainPage page;
+    static PlainPage page; // the whole run's, as the library's memory is
     for (const QString& file : files) {
         plainDecode(file.toStdString(), page);
         const std::vector<uint8_t> jpeg = plainEncode(page, int(record.jpegQuality));
@@ -193,7 +193,7 @@ bool plainTiff(const std::string& target, const QStringList& files, const VLImgF
     if (!tiff) return false;
     bool ok = true;
     uint16_t number = 0;
-    PlainPage page;
+    static PlainPage page; // the whole run's, as the library's memory is
     for (const QString& file : files) {
         plainDecode(file.toStdString(), page);
         TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, number ? FILETYPE_PAGE : 0);

@@ -76,9 +76,9 @@ Pages& pages() {
 // The library's JPEG quality when none is asked, which the worker's save uses.
 constexpr int kDefaultJpegQuality = 90;
 
-// The pixels the yardstick keeps from file to file, as a loop over many pages keeps its buffers (the
-// library's images reuse their memory likewise); fresh memory would add the cost of its first touch to
-// the yardstick alone.
+// The pixels the yardstick keeps from file to file for the whole run, as a loop over many pages keeps
+// its buffers (the library's images reuse their memory likewise); fresh memory would add the cost of
+// its first touch to the yardstick alone.
 struct PlainBuffers {
     std::vector<uint8_t> page;
     std::vector<uint8_t> turned;
@@ -178,7 +178,7 @@ void BM_MultiRotateWorker(benchmark::State& state) {
     const QStringList files = pages().files;
     double fastestWorker = 1e300;
     double fastestPlain = 1e300;
-    PlainBuffers buffers;
+    static PlainBuffers buffers; // the whole run's, as the library's memory is
     for (auto _ : state) {
         int result = 0;
         const double worker = secondsOf([&] { return runWorker(files); }, &result);
