@@ -5,6 +5,7 @@
 // times.
 #include "VLBase.h"
 #include "globalmem.h"
+#include "fastest_run_reporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -228,6 +229,9 @@ void printRatios() {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    vlbench::printYardstick(
+        "VLBase's transforms and grey conversion of an A4 page",
+        "a plain memcpy of the page's bytes in the same iterations, from the same cold caches");
     registerAll();
     benchmark::RunSpecifiedBenchmarks();
     printRatios();

@@ -1,6 +1,7 @@
 // Throughput of VLBase's MD5 and Base64 beside OpenSSL's on the same data. The goal: our MD5
 // reaches at least 0.8 of OpenSSL's MD5 throughput in the same run.
 #include "VLBase.h"
+#include "fastest_run_reporter.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -117,26 +118,12 @@ BENCHMARK(Base64Decode_VLBase)->Unit(benchmark::kMillisecond);
 BENCHMARK(Base64Decode_OpenSSL)->Unit(benchmark::kMillisecond);
 
 // Prints as the console reporter does and keeps each benchmark's throughput for the ratios.
-class ThroughputReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const auto rate = run.counters.find("bytes_per_second");
-            if (run.run_type == Run::RT_Iteration && rate != run.counters.end())
-                bytesPerSecond[run.benchmark_name()] = rate->second.value;
-        }
-    }
-
-    std::map<std::string, double> bytesPerSecond;
-};
-
-void printRatio(const std::map<std::string, double>& rates, const std::string& what) {
-    const auto ours = rates.find(what + "_VLBase");
-    const auto theirs = rates.find(what + "_OpenSSL");
-    if (ours == rates.end() || theirs == rates.end() || theirs->second <= 0) return;
-    std::printf("%-14s VLBase %8.1f MiB/s  OpenSSL %8.1f MiB/s  ratio %.2f\n", what.c_str(),
-                ours->second / (1 << 20), theirs->second / (1 << 20), ours->second / theirs->second);
+void printRatio(const vlbench::FastestRunReporter& reporter, const std::string& what) {
+    const double ours = reporter.medianCounter(what + "_VLBase", "bytes_per_second");
+    const double theirs = reporter.medianCounter(what + "_OpenSSL", "bytes_per_second");
+    if (ours <= 0 || theirs <= 0) return;
+    std::printf("%-14s VLBase %8.1f MiB/s  yardstick (OpenSSL) %8.1f MiB/s  ratio %.2f\n", what.c_str(),
+                ours / (1 << 20), theirs / (1 << 20), ours / theirs);
 }
 
 } // namespace
@@ -144,11 +131,13 @@ void printRatio(const std::map<std::string, double>& rates, const std::string& w
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    ThroughputReporter reporter;
+    vlbench::printYardstick("VLBase's MD5 and Base64", "OpenSSL's EVP functions on the same data and thread");
+    vlbench::FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::printf("\nThroughput on %zu MiB (goal: MD5 ratio at least 0.80)\n", kDataSize >> 20);
+    std::printf("\nThroughput on %zu MiB, medians of the repetitions (goal: MD5 ratio at least 0.80)\n",
+                kDataSize >> 20);
     for (const char* what : {"Md5", "Base64Encode", "Base64Decode"})
-        printRatio(reporter.bytesPerSecond, what);
+        printRatio(reporter, what);
     return 0;
 }

@@ -1,8 +1,9 @@
-// Cost of a native transfer of an A4 300-dpi colour page through DS_Entry, measured against a plain
-// memcpy of the same number of bytes into fresh memory (the transfer's block is always fresh). The
-// goal: the transfer costs at most 3 such copies. The transfer's time includes whatever the
-// simulated driver does to hand the page's BMP out.
+// Cost of a native transfer of an A4 300-dpi colour page through DS_Entry, measured against the
+// yardstick: a plain memcpy of the same number of bytes into memory touched before the timing (a warm
+// copy, as a good programmer's reused buffer gets it). The goal: the transfer costs at most 3 such
+// copies. The transfer's time includes whatever the simulated driver does to hand the page's BMP out.
 #include "VLQueueWindow.h"
+#include "fastest_run_reporter.h"
 #include "globalmem.h"
 #include "registry.h"
 #include "sane_testing.h"
@@ -10,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -31,7 +31,6 @@ constexpr const char* kPageConfig =
     R"({"timing": {"pagesPerMinute": 0}, "devices": [{"name": "VORLASCAN R700", "deviceId": "0x6B1E0700",)"
     R"( "model": "R700", "pages": {"count": 1, "widthMm": 210, "heightMm": 297, "resolution": 300, "bits": 24}}]})";
 
-std::map<std::string, double> g_secondsPerPage;
 std::size_t g_pageBytes = 0;
 
 // A private environment: registry, driver configuration, source folder and state under one folder.
@@ -129,45 +128,48 @@ void NativeTransfer_A4Colour300(benchmark::State& state) {
         app.finishScan();
         state.ResumeTiming();
     }
-    if (state.iterations() > 0) g_secondsPerPage["native"] = seconds / double(state.iterations());
+    if (state.iterations() > 0) state.counters["seconds_per_page"] = seconds / double(state.iterations());
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(g_pageBytes));
 }
 
-// One copy of the page's bytes into memory never touched before, as every transfer's block is.
+// The yardstick: one copy of the page's bytes into a buffer that was touched before the timing.
 void Memcpy_A4Colour300(benchmark::State& state) {
     const std::size_t bytes = g_pageBytes ? g_pageBytes : std::size_t(2480) * 3508 * 3 + 54;
     std::vector<std::uint8_t> source(bytes, 0x5A);
+    std::vector<std::uint8_t> target(bytes, 0);
     double seconds = 0;
     for (auto _ : state) {
-        void* fresh = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (fresh == MAP_FAILED) {
-            state.SkipWithError("no memory");
-            break;
-        }
         const auto start = std::chrono::steady_clock::now();
-        std::memcpy(fresh, source.data(), bytes);
+        std::memcpy(target.data(), source.data(), bytes);
         benchmark::ClobberMemory();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ::munmap(fresh, bytes);
+        benchmark::DoNotOptimize(target.data());
     }
-    if (state.iterations() > 0) g_secondsPerPage["memcpy"] = seconds / double(state.iterations());
+    if (state.iterations() > 0) state.counters["seconds_per_page"] = seconds / double(state.iterations());
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
 BENCHMARK(NativeTransfer_A4Colour300)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(Memcpy_A4Colour300)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+constexpr const char* kYardstick = "a plain memcpy of the page's bytes into memory touched before (warm)";
+
 } // namespace
 
 int main(int argc, char** argv) {
     prepareEnvironment();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    vlbench::printYardstick("a native transfer of an A4 300 dpi colour page through DS_Entry", kYardstick);
+    vlbench::FastestRunReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const double native = g_secondsPerPage["native"];
-    const double copy = g_secondsPerPage["memcpy"];
-    if (native > 0 && copy > 0)
-        std::printf("native transfer of %zu bytes = %.2f memcpy of the page (goal: at most 3)\n", g_pageBytes,
-                    native / copy);
+    const double native = reporter.medianCounter("NativeTransfer_A4Colour300", "seconds_per_page");
+    const double copy = reporter.medianCounter("Memcpy_A4Colour300", "seconds_per_page");
+    if (native > 0 && copy > 0) {
+        std::printf("Medians of %zu repetitions:\n", reporter.repetitions("NativeTransfer_A4Colour300"));
+        const std::string what = "native transfer of " + std::to_string(g_pageBytes) + " bytes";
+        vlbench::printRatio(what.c_str(), "transfer", native * 1e3, kYardstick, copy * 1e3, "ms",
+                            native / copy, "<= 3 copies", native / copy <= 3);
+    }
     return 0;
 }

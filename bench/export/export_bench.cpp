@@ -1,19 +1,29 @@
 // 100 A4 grey pages at 300 dpi (JPEG files, as pages lie in the cache folder) exported into one
-// multi-page PDF and one multi-page TIFF: through the export worker and through the image file
-// library's reader and writer driven directly with the same save record. Goal: the worker takes at
-// most 1.1 times as long.
+// multi-page PDF and one multi-page TIFF through the export worker, beside the yardstick: the plain
+// way on the same thread with the same save settings, libjpeg-turbo decoding each page and libharu
+// (each page re-encoded as JPEG by libjpeg at the record's quality) or libtiff (LZW, strips of the
+// library's default size) used directly, the decoded pixels in one buffer kept from page to page,
+// the file synced to disk at the end as the worker's is. Goal: the worker takes at most 1.1 times as
+// long.
 #include "ExportWorker.h"
 #include "SaveRecord.h"
 #include "fastest_run_reporter.h"
 
 #include <VLImgFmt.h>
 
+#include <hpdf.h>
+#include <jpeglib.h>
+#include <tiffio.h>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -78,24 +88,149 @@ void exportThroughWorker(benchmark::State& state, const char* suffix) {
     }
 }
 
+// A page decoded by libjpeg-turbo used directly, rows packed.
+struct PlainPage {
+    uint32_t width = 0, height = 0;
+    int components = 0;
+    uint16_t xDpi = 0, yDpi = 0;
+    std::vector<uint8_t> pixels;
+};
+
+// Into the page's buffer, kept from page to page as a loop over many pages keeps it (the library's
+// images reuse their memory likewise).
+void plainDecode(const std::string& path, PlainPage& page) {
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) std::abort();
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, in);
+    jpeg_read_header(&cinfo, TRUE);
+    jpeg_start_decompress(&cinfo);
+    page.width = cinfo.output_width;
+    page.height = cinfo.output_height;
+    page.components = cinfo.output_components;
+    page.xDpi = cinfo.density_unit == 1 ? cinfo.X_density : 0;
+    page.yDpi = cinfo.density_unit == 1 ? cinfo.Y_density : 0;
+    const size_t stride = size_t(page.width) * size_t(page.components);
+    page.pixels.resize(stride * page.height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW rows[16];
+        const uint32_t first = cinfo.output_scanline;
+        const uint32_t count = std::min<uint32_t>(16, cinfo.output_height - first);
+        for (uint32_t i = 0; i < count; ++i)
+            rows[i] = page.pixels.data() + (first + i) * stride;
+        jpeg_read_scanlines(&cinfo, rows, count);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(in);
+}
+
+// The page as a JPEG in memory at the given quality, libjpeg's defaults otherwise.
+std::vector<uint8_t> plainEncode(const PlainPage& page, int quality) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &length);
+    cinfo.image_width = page.width;
+    cinfo.image_height = page.height;
+    cinfo.input_components = page.components;
+    cinfo.in_color_space = page.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    cinfo.density_unit = 1;
+    cinfo.X_density = page.xDpi;
+    cinfo.Y_density = page.yDpi;
+    jpeg_start_compress(&cinfo, TRUE);
+    const size_t stride = size_t(page.width) * size_t(page.components);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(page.pixels.data() + cinfo.next_scanline * stride);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::vector<uint8_t> jpeg(buffer, buffer + length);
+    std::free(buffer);
+    return jpeg;
+}
+
+void syncFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0 || ::fsync(fd) != 0) std::abort();
+    ::close(fd);
+}
+
+bool plainPdf(const std::string& target, const QStringList& files, const VLImgFmtSaveInfo& record) {
+    HPDF_Doc doc = HPDF_New(nullptr, nullptr);
+    if (!doc) return false;
+    HPDF_SetCompressionMode(doc, HPDF_COMP_ALL);
+    bool ok = true;
+    static PlainPage page; // the whole run's, as the library's memory is
+    for (const QString& file : files) {
+        plainDecode(file.toStdString(), page);
+        const std::vector<uint8_t> jpeg = plainEncode(page, int(record.jpegQuality));
+        HPDF_Image picture = HPDF_LoadJpegImageFromMem(doc, jpeg.data(), HPDF_UINT(jpeg.size()));
+        HPDF_Page pdfPage = HPDF_AddPage(doc);
+        const float width = float(page.width) * 72.0f / float(page.xDpi ? page.xDpi : 72);
+        const float height = float(page.height) * 72.0f / float(page.yDpi ? page.yDpi : 72);
+        HPDF_Page_SetWidth(pdfPage, width);
+        HPDF_Page_SetHeight(pdfPage, height);
+        ok = ok && picture && HPDF_Page_DrawImage(pdfPage, picture, 0, 0, width, height) == HPDF_OK;
+    }
+    ok = ok && HPDF_SaveToFile(doc, target.c_str()) == HPDF_OK;
+    HPDF_Free(doc);
+    if (ok) syncFile(target);
+    return ok;
+}
+
+bool plainTiff(const std::string& target, const QStringList& files, const VLImgFmtSaveInfo& record) {
+    TIFF* tiff = TIFFOpen(target.c_str(), "w");
+    if (!tiff) return false;
+    bool ok = true;
+    uint16_t number = 0;
+    static PlainPage page; // the whole run's, as the library's memory is
+    for (const QString& file : files) {
+        plainDecode(file.toStdString(), page);
+        TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, number ? FILETYPE_PAGE : 0);
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, page.width);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, page.height);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, page.components);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, uint16_t(record.tiffCompression));
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
+                     page.components == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, float(page.xDpi));
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, float(page.yDpi));
+        TIFFSetField(tiff, TIFFTAG_PAGENUMBER, number, uint16_t(0));
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+        const size_t stride = size_t(page.width) * size_t(page.components);
+        for (uint32_t y = 0; y < page.height && ok; ++y)
+            ok = TIFFWriteScanline(tiff, const_cast<uint8_t*>(page.pixels.data() + y * stride), y, 0) >= 0;
+        ok = ok && TIFFWriteDirectory(tiff);
+        ++number;
+    }
+    TIFFClose(tiff);
+    if (ok) syncFile(target);
+    return ok;
+}
+
+// The yardstick: libjpeg-turbo, libharu and libtiff used directly, on this thread.
 void exportDirectly(benchmark::State& state, const char* suffix) {
     const std::string target = benchFolder() + "direct" + suffix;
     const QStringList files = pageFiles();
     const VLImgFmtSaveInfo record = saveRecordFor(VLBASE_IMGTYPE_GRAY, SaveParams{});
-    for (auto _ : state) {
-        VLImgFmtWriter writer = nullptr;
-        if (VLImgFmt_OpenImageWriter(target.c_str(), 0, &writer) != 0) state.SkipWithError("open failed");
-        for (const QString& file : files) {
-            VLImgFmtReader reader = nullptr;
-            VLImgFmt_OpenImageReader(file.toStdString().c_str(), 0, &reader);
-            VLImage image = nullptr;
-            VLImgFmt_LoadImageFromReader(reader, 0, nullptr, 0, 1, &image);
-            VLImgFmt_SaveImageToWriter(writer, image, &record);
-            VLBase_DestroyImage(image);
-            VLImgFmt_CloseImageReader(reader);
-        }
-        if (VLImgFmt_CloseImageWriter(writer) != 0) state.SkipWithError("close failed");
-    }
+    const bool pdf = std::string(suffix) == ".pdf";
+    for (auto _ : state)
+        if (!(pdf ? plainPdf(target, files, record) : plainTiff(target, files, record)))
+            state.SkipWithError("the plain export failed");
 }
 
 void BM_PdfWorker(benchmark::State& state) {
@@ -120,13 +255,17 @@ BENCHMARK(BM_TiffWorker)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    const char* yardstick =
+        "libjpeg-turbo decoding and libharu or libtiff writing, used directly on the same thread with the "
+        "same settings";
+    vlbench::printYardstick("the export worker", yardstick);
     vlbench::FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("Medians of the repetitions:\n");
     auto ratio = [&](const char* what, const char* worker, const char* direct) {
-        const double w = reporter.fastest(worker), d = reporter.fastest(direct);
+        const double w = reporter.median(worker), d = reporter.median(direct);
         if (w > 0 && d > 0)
-            std::printf("%s: worker %.2f s, library directly %.2f s, ratio %.3f (goal <= 1.10)\n", what, w, d,
-                        w / d);
+            vlbench::printRatio(what, "worker", w, yardstick, d, "s", w / d, "<= 1.10", w / d <= 1.10);
     };
     ratio("100 A4 300 dpi pages to one PDF", "BM_PdfWorker", "BM_PdfDirect");
     ratio("100 A4 300 dpi pages to one TIFF", "BM_TiffWorker", "BM_TiffDirect");

@@ -1,5 +1,6 @@
 // An A4 colour page at 300 dpi saved as JPEG of quality 100 and loaded again, through the library
-// and through libjpeg-turbo directly. Goal: the library takes at most 1.1 times as long each way.
+// and through the yardstick, libjpeg-turbo used directly (its decode into a buffer kept from page to
+// page). Goal: the library takes at most 1.1 times as long each way.
 #include "VLImgFmt.h"
 #include "fastest_run_reporter.h"
 #include "plain_jpeg.h"
@@ -69,7 +70,11 @@ void encodeDirectly(const std::string& path) {
     std::fclose(out);
 }
 
+// The yardstick decodes into one buffer that lives on from page to page, as a program that loads
+// page after page keeps it (the library's images reuse their memory likewise); fresh memory would add
+// the cost of its first touch to the yardstick alone.
 void decodeDirectly(const std::string& path) {
+    static std::vector<uint8_t> pixels;
     FILE* in = std::fopen(path.c_str(), "rb");
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr errors;
@@ -80,7 +85,7 @@ void decodeDirectly(const std::string& path) {
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
     const size_t stride = (size_t(cinfo.output_width) * 3 + 3) & ~size_t(3);
-    std::vector<uint8_t> pixels(stride * cinfo.output_height);
+    pixels.resize(stride * cinfo.output_height);
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW rows[16];
         const uint32_t first = cinfo.output_scanline;
@@ -162,12 +167,12 @@ void printInterleavedRatios() {
     }
     std::printf("Interleaved, fastest of 20 rounds:\n");
     std::printf(
-        "A4 300 dpi colour JPEG q100 save: library %.1f ms, libjpeg-turbo directly %.1f ms, ratio %.3f "
-        "(goal <= 1.10)\n",
+        "A4 300 dpi colour JPEG q100 save: library %.1f ms, yardstick (libjpeg-turbo directly) %.1f ms, "
+        "ratio %.3f (goal <= 1.10)\n",
         sl, sd, sl / sd);
     std::printf(
-        "A4 300 dpi colour JPEG q100 load: library %.1f ms, libjpeg-turbo directly %.1f ms, ratio %.3f "
-        "(goal <= 1.10)\n",
+        "A4 300 dpi colour JPEG q100 load: library %.1f ms, yardstick (libjpeg-turbo directly) %.1f ms, "
+        "ratio %.3f (goal <= 1.10)\n",
         ll, ld, ll / ld);
 }
 
@@ -175,14 +180,16 @@ void printInterleavedRatios() {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    vlbench::printYardstick("VLImgFmt saving and loading a JPEG page",
+                            "libjpeg-turbo used directly on the same page, file and thread");
     vlbench::FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char* what, const char* library, const char* direct) {
-        const double l = reporter.fastest(library), d = reporter.fastest(direct);
+        const double l = reporter.median(library), d = reporter.median(direct);
         if (l > 0 && d > 0)
-            std::printf("Google Benchmark, fastest repetition:\n%s: library %.1f ms, libjpeg-turbo directly "
-                        "%.1f ms, ratio %.3f (goal <= 1.10)\n",
-                        what, l, d, l / d);
+            std::printf("Google Benchmark, median of %zu repetitions:\n%s: library %.1f ms, yardstick "
+                        "(libjpeg-turbo directly) %.1f ms, ratio %.3f (goal <= 1.10: %s)\n",
+                        reporter.repetitions(library), what, l, d, l / d, l / d <= 1.10 ? "met" : "MISSED");
     };
     ratio("A4 300 dpi colour JPEG q100 save", "BM_SaveJpegLibrary", "BM_SaveJpegDirect");
     ratio("A4 300 dpi colour JPEG q100 load", "BM_LoadJpegLibrary", "BM_LoadJpegDirect");

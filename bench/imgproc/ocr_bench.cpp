@@ -162,7 +162,8 @@ void printInterleavedRatio() {
     }
     std::printf("Interleaved, fastest of 3 rounds, languages %s:\n", languages().c_str());
     std::printf(
-        "A4 300 dpi text page to searchable PDF: library %.0f ms, tesseract command %.0f ms, ratio %.3f "
+        "A4 300 dpi text page to searchable PDF: library %.0f ms, yardstick (tesseract command) %.0f ms, "
+        "ratio %.3f "
         "(goal <= 1.10)\n",
         library, command, library / command);
 }
@@ -171,15 +172,18 @@ void printInterleavedRatio() {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    vlbench::printYardstick("text recognition through VLImgProc",
+                            "the engine's own `tesseract` command on the same page and languages");
     vlbench::FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double library = reporter.fastest("BM_RecogniseA4ToPdfLibrary"),
-                 command = reporter.fastest("BM_RecogniseA4ToPdfCommand");
+    const double library = reporter.median("BM_RecogniseA4ToPdfLibrary"),
+                 command = reporter.median("BM_RecogniseA4ToPdfCommand");
     if (library > 0 && command > 0)
         std::printf(
-            "Google Benchmark, fastest repetition, languages %s:\nA4 300 dpi text page to searchable PDF: "
-            "library %.0f ms, tesseract command %.0f ms, ratio %.3f (goal <= 1.10)\n",
-            languages().c_str(), library, command, library / command);
+            "Google Benchmark, median of %zu repetitions, languages %s:\nA4 300 dpi text page to searchable "
+            "PDF: library %.0f ms, yardstick (tesseract command) %.0f ms, ratio %.3f (goal <= 1.10: %s)\n",
+            reporter.repetitions("BM_RecogniseA4ToPdfLibrary"), languages().c_str(), library, command,
+            library / command, library / command <= 1.10 ? "met" : "MISSED");
     printInterleavedRatio();
     for (const char* name : {"page.png", "library.pdf", "command.pdf"})
         std::remove((benchFolder() + name).c_str());

@@ -1,18 +1,23 @@
 // Cache road benchmark: every iteration scans one batch of 50 A4 300-dpi colour pages from the
 // simulated scanner (no pacing) through the whole road of a normal scan: the bridge window, the
 // device layer and the page writer, which copies each page on the transfer thread and writes it on
-// its own threads as a JPEG of quality 100 into the cache folder. The yardstick is libjpeg itself
-// compressing the same page (one the scanner delivered) at quality 100 into memory set aside
-// beforehand, with the library's defaults, timed between the batches under the same load.
-// library_save_seconds is the image file library saving that page as a cache page (one page's write,
-// which overlaps the transfer and the other writer's page); writer_seconds_per_page is the time the
-// page writer holds the transfer thread per page. Runs in a private folder that it removes at the end.
+// its two threads as a JPEG of quality 100 into the cache folder. Every batch counts, the first one
+// too (it pays for what a process makes once, as a user's first scan does).
+//
+// The yardstick is the plain way with the same threads and data: libjpeg itself compressing the same
+// page (one the scanner delivered) at quality 100 with its defaults, on as many threads as the writer
+// has (two pages at once, each into memory set aside beforehand), timed between the batches under the
+// same load; its time per page is the wall time over the pages. library_save_seconds is the image
+// file library saving that page as a cache page (one page's write, which overlaps the transfer and the
+// other writer's page); writer_seconds_per_page is the time the page writer holds the transfer thread
+// per page. Runs in a private folder that it removes at the end.
 #include "DeviceUser.h"
 #include "DeviceUserMgr.h"
 #include "ScanPageWriter.h"
 #include "VLWindowBridge.h"
 #include "vl_image_ptr.h"
 
+#include "fastest_run_reporter.h"
 #include "plain_jpeg.h"
 #include "scan_environment.h"
 
@@ -31,6 +36,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -51,21 +57,43 @@ struct KeptPage {
     }
 };
 
-// libjpeg at quality 100 with its defaults, into memory set aside beforehand (no growing of the
-// output on the way): what writing the page cannot go below.
-double plainEncodeSeconds(VLImage page) {
+// The page writer's threads on this machine (ScanPageWriter.cpp: two where there is more than one
+// core).
+unsigned int writerThreads() {
+    return std::thread::hardware_concurrency() > 1 ? 2 : 1;
+}
+
+// libjpeg at quality 100 with its defaults, on as many threads as the writer has, each compressing
+// one copy of the page into memory set aside beforehand (no growing of the output on the way): the
+// wall time over the pages, what writing a page cannot go below with those threads.
+double plainEncodeSecondsPerPage(VLImage page) {
     VLImageInfo info{};
     VLBase_GetImageInfo(page, &info);
-    unsigned long length = static_cast<unsigned long>(info.widthStep) * info.height;
-    auto* buffer = static_cast<unsigned char*>(std::malloc(length));
-    std::memset(buffer, 0, length);
+    const unsigned int threads = writerThreads();
+    const unsigned long capacity = static_cast<unsigned long>(info.widthStep) * info.height;
+    std::vector<unsigned char*> buffers(threads);
+    for (unsigned char*& buffer : buffers) {
+        buffer = static_cast<unsigned char*>(std::malloc(capacity));
+        std::memset(buffer, 0, capacity);
+    }
     const auto start = std::chrono::steady_clock::now();
-    vlbench::plainJpegEncode(page, 100,
-                             [&](jpeg_compress_struct& cinfo) { jpeg_mem_dest(&cinfo, &buffer, &length); });
+    std::vector<std::thread> encoders;
+    for (unsigned int t = 0; t < threads; ++t)
+        encoders.emplace_back([&, t] {
+            unsigned char* buffer = buffers[t];
+            unsigned long length = capacity;
+            vlbench::plainJpegEncode(
+                page, 100, [&](jpeg_compress_struct& cinfo) { jpeg_mem_dest(&cinfo, &buffer, &length); });
+            buffers[t] = buffer;
+        });
+    for (std::thread& encoder : encoders)
+        encoder.join();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    benchmark::DoNotOptimize(buffer);
-    std::free(buffer);
-    return seconds;
+    for (unsigned char* buffer : buffers) {
+        benchmark::DoNotOptimize(buffer);
+        std::free(buffer);
+    }
+    return seconds / threads;
 }
 
 // The library's own share: the same page saved as a cache page would be (JPEG of quality 100, file
@@ -133,7 +161,7 @@ void BM_CacheRoad(benchmark::State& state) {
                      Qt::DirectConnection);
     const QString cache = QString::fromStdString((root / "cache").string() + "/");
 
-    // A first batch, untimed: it pays for what a process makes once (the simulator's drawn page).
+    // The first batch counts like every other, with one yardstick round of its own.
     int pages = 0;
     double seconds = 0;
     if (!scanBatch(*device, writer, cache, pages, seconds) || pages == 0 || !kept.image) {
@@ -141,13 +169,11 @@ void BM_CacheRoad(benchmark::State& state) {
         return;
     }
     removeCachePages(cache);
-
-    long totalPages = 0;
-    double totalSeconds = 0;
-    writerSeconds.store(0);
-    double encodeSeconds = 0;
-    double saveSeconds = 0;
-    int encodes = 0;
+    long totalPages = pages;
+    double totalSeconds = seconds;
+    double encodeSeconds = plainEncodeSecondsPerPage(kept.image.get());
+    double saveSeconds = librarySaveSeconds(kept.image.get(), cache);
+    int encodes = 1;
     for (auto _ : state) {
         if (!scanBatch(*device, writer, cache, pages, seconds)) {
             state.SkipWithError("the scan was refused");
@@ -158,7 +184,7 @@ void BM_CacheRoad(benchmark::State& state) {
         state.PauseTiming();
         removeCachePages(cache);
         for (int round = 0; round < 3; ++round, ++encodes) {
-            encodeSeconds += plainEncodeSeconds(kept.image.get());
+            encodeSeconds += plainEncodeSecondsPerPage(kept.image.get());
             saveSeconds += librarySaveSeconds(kept.image.get(), cache);
         }
         state.ResumeTiming();
@@ -169,10 +195,11 @@ void BM_CacheRoad(benchmark::State& state) {
     int lastError = 0;
     state.counters["pages_lost"] = writer.takeLostPages(&lastError);
     state.counters["seconds_per_page"] = perPage;
-    state.counters["plain_q100_encode_seconds"] = perEncode;
+    state.counters["yardstick_seconds_per_page"] = perEncode;
+    state.counters["yardstick_threads"] = writerThreads();
     state.counters["library_save_seconds"] = saveSeconds / encodes;
     state.counters["writer_seconds_per_page"] = writerSeconds.load() / static_cast<double>(totalPages);
-    state.counters["ratio_to_plain_encode"] = perPage / perEncode;
+    state.counters["ratio_to_yardstick"] = perPage / perEncode;
     state.counters["goal_ratio"] = 1.15;
 }
 BENCHMARK(BM_CacheRoad)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -184,8 +211,21 @@ int main(int argc, char** argv) {
     if (root.empty()) return 1;
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const std::string yardstick = "libjpeg compressing the same page at quality 100 on " +
+                                  std::to_string(writerThreads()) + " threads, as many as the writer has";
+    vlbench::printYardstick("the cache road (every batch, the first one too)", yardstick.c_str());
+    vlbench::FastestRunReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    const double ratio = reporter.medianCounter("BM_CacheRoad", "ratio_to_yardstick");
+    if (ratio > 0) {
+        std::printf("Medians of %zu repetitions:\n", reporter.repetitions("BM_CacheRoad"));
+        vlbench::printRatio("A4 300 dpi colour page into the cache folder", "the road",
+                            reporter.medianCounter("BM_CacheRoad", "seconds_per_page") * 1e3,
+                            yardstick.c_str(),
+                            reporter.medianCounter("BM_CacheRoad", "yardstick_seconds_per_page") * 1e3,
+                            "ms a page", ratio, "<= 1.15", ratio <= 1.15);
+    }
     std::error_code ignored;
     fs::remove_all(root, ignored);
     return 0;

@@ -10,6 +10,7 @@
 #include <FakeUserPrompts.h>
 #include <VLImgThumb.h>
 #include <scan_environment.h>
+#include <fastest_run_reporter.h>
 
 #include <benchmark/benchmark.h>
 
@@ -87,7 +88,16 @@ int main(int argc, char** argv) {
     if (root.empty()) return 1;
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    vlbench::printYardstick("the GUI thread's longest block during a scan",
+                            "its 50 ms budget (an absolute goal: no library path to compare)");
+    vlbench::FastestRunReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double block = reporter.medianCounter("BM_GuiThreadDuringScan", "max_gui_block_ms");
+    if (block > 0)
+        std::printf("Median of %zu repetitions: longest GUI block %.1f ms, ratio to the 50 ms budget %.2f "
+                    "(goal <= 1: %s)\n",
+                    reporter.repetitions("BM_GuiThreadDuringScan"), block, block / 50,
+                    block <= 50 ? "met" : "MISSED");
     benchmark::Shutdown();
     std::error_code ignored;
     fs::remove_all(root, ignored);

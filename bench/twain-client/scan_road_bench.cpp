@@ -3,16 +3,18 @@
 // (home, registry, scanner configuration) that it removes at the end.
 //
 // The simulated scanner is configured to serve pages as fast as it can (no pacing). Pages per
-// second and memcpys per page are those of the steady state: one batch is scanned first, untimed
-// but reported (first_batch_memcpys_per_page), since it also pays for what is made once a process:
-// the simulator's drawn page and the first touch of the buffers the road reuses.
+// second and memcpys per page count every batch the road scans, the first one of the benchmark too
+// (it also pays for what is made once a process: the simulator's drawn page and the first touch of
+// the buffers the road reuses), since a user's scan pays for it as well. The steady state without
+// that first batch is reported beside it (steady_memcpys_per_page), for information.
 //
-// A memcpy is one copy of a page's bytes between two buffers touched beforehand, in the same run:
-// memcpys_per_page measures against the best of five such copies in a row after the batches (the
+// The yardstick is one memcpy of a page's bytes between two buffers touched beforehand, in the same
+// run: memcpys_per_page measures against the best of five such copies in a row after the batches (the
 // strictest yardstick); memcpys_per_page_same_load against the mean of one copy timed after each
 // batch, under the same load of the machine as the batches.
 #include "VLQueueWindow.h"
 #include "VLTwainUser.h"
+#include "fastest_run_reporter.h"
 #include "globalmem.h"
 #include "scan_environment.h"
 
@@ -120,11 +122,12 @@ void BM_ScanRoad(benchmark::State& state) {
         VLTwain_DestroyDSM(dsm);
         return;
     }
-    long pages = 0;
+    long pages = first.pages;
     const std::size_t pageBytes = first.pageBytes;
     CopyYardstick yardstick(pageBytes);
-    double seconds = 0;
-    double copiesBetweenBatches = 0;
+    double seconds = firstSeconds;
+    double copiesBetweenBatches = yardstick.copySeconds();
+    long copies = 1;
     for (auto _ : state) {
         Batch batch;
         double spent = 0;
@@ -136,6 +139,7 @@ void BM_ScanRoad(benchmark::State& state) {
         pages += batch.pages;
         state.PauseTiming();
         copiesBetweenBatches += yardstick.copySeconds();
+        ++copies;
         state.ResumeTiming();
     }
     VLTwain_CloseDS(ds);
@@ -143,12 +147,17 @@ void BM_ScanRoad(benchmark::State& state) {
     if (pages == 0) return;
     const double perPage = seconds / static_cast<double>(pages);
     const double memcpy = yardstick.bestSeconds();
-    const double memcpyBetweenBatches = copiesBetweenBatches / static_cast<double>(state.iterations());
+    const double memcpyBetweenBatches = copiesBetweenBatches / static_cast<double>(copies);
+    const long steadyPages = pages - first.pages;
     state.counters["pages_per_second"] = static_cast<double>(pages) / seconds;
     state.counters["page_MB"] = static_cast<double>(pageBytes) / 1e6;
+    state.counters["ms_per_page"] = perPage * 1e3;
+    state.counters["memcpy_ms"] = memcpy * 1e3;
     state.counters["memcpys_per_page"] = perPage / memcpy;
     state.counters["memcpys_per_page_same_load"] = perPage / memcpyBetweenBatches;
-    state.counters["first_batch_memcpys_per_page"] = firstSeconds / static_cast<double>(first.pages) / memcpy;
+    if (steadyPages > 0)
+        state.counters["steady_memcpys_per_page"] =
+            (seconds - firstSeconds) / static_cast<double>(steadyPages) / memcpy;
     state.counters["goal_memcpys"] = 4;
 }
 BENCHMARK(BM_ScanRoad)->Unit(benchmark::kMillisecond)->Iterations(15);
@@ -200,8 +209,22 @@ int main(int argc, char** argv) {
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const char* yardstick = "a plain memcpy of the page's bytes between buffers touched before";
+    vlbench::printYardstick("the scan road (every batch, the first one too)", yardstick);
+    vlbench::FastestRunReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    const double copies = reporter.medianCounter("BM_ScanRoad", "memcpys_per_page");
+    if (copies > 0) {
+        std::printf("Medians of %zu repetitions:\n", reporter.repetitions("BM_ScanRoad"));
+        vlbench::printRatio("A4 300 dpi colour page through the scan road", "a page",
+                            reporter.medianCounter("BM_ScanRoad", "ms_per_page"), yardstick,
+                            reporter.medianCounter("BM_ScanRoad", "memcpy_ms"), "ms", copies, "<= 4 copies",
+                            copies <= 4);
+        std::printf("  under the same load: %.2f copies a page; without the first batch: %.2f\n",
+                    reporter.medianCounter("BM_ScanRoad", "memcpys_per_page_same_load"),
+                    reporter.medianCounter("BM_ScanRoad", "steady_memcpys_per_page"));
+    }
     std::error_code ignored;
     fs::remove_all(root, ignored);
     return 0;

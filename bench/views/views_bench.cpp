@@ -1,11 +1,12 @@
 // The page widgets on A4 pages at 300 dpi (2480 x 3508, colour), offscreen:
 // - the viewer's repaint at the fit size and at 100 % while the picture is panned; goal: at most
-//   16 ms a frame;
-// - the page list's loader making thumbnails of 200 A4 JPEG pages, beside a plain loop that decodes
-//   the same files whole and averages them down in one straightforward pass (the list's former way)
-//   in the same run; reported as thumbnails per second and their ratio; goal: at least 2.5 times the
-//   plain loop's rate. Also the loop with today's scaleToFit, to show what the reduced decode adds;
-// - one page's thumbnail beside its decode; goal: at most 1.25 times the decode.
+//   16 ms a frame (a frame budget: no library path to stand beside);
+// - the page list's loader (one thread) making thumbnails of 200 A4 JPEG pages, beside the yardstick:
+//   the plain way on one thread, libjpeg-turbo used directly at the scale (scale_num / scale_denom)
+//   the loader picks and Qt's smooth scaling to the item's size; reported as thumbnails per second
+//   and their ratio; goal: at least 2.5 times the yardstick's rate. Also a loop that decodes the pages
+//   whole through VLImgFmt and scales them with scaleToFit, to show what the reduced decode adds;
+// - one page's thumbnail beside libjpeg-turbo's scaled decode of it; goal: at most 1.25 times that.
 #include "ScaleToFit.h"
 #include "VLImageQt.h"
 #include "VLImgThumb.h"
@@ -26,10 +27,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
+
+#include <jpeglib.h>
 
 namespace {
 
@@ -41,8 +45,10 @@ constexpr int kViewHeight = 960;
 constexpr double kFrameGoalMs = 16.0;
 constexpr int kItemSize = 120;
 constexpr int kThumbWidth = int(kPageWidth * kItemSize / kPageHeight); // 84
-constexpr double kThumbnailGoal = 2.5; // the loader's rate over the plain loop's
-constexpr double kDecodeGoal = 1.25;   // a thumbnail's time over its decode's
+constexpr double kThumbnailGoal = 2.5; // the loader's rate over the yardstick's
+constexpr double kDecodeGoal = 1.25;   // a thumbnail's time over the plain scaled decode's
+// The loader decodes at least twice the item's size (page_file.cpp), and so does the yardstick.
+constexpr uint32_t kDecodeMargin = 2;
 
 using ImagePtr = vl::ImagePtr;
 
@@ -193,50 +199,72 @@ void BM_LoaderThumbnails(benchmark::State& state) {
 }
 BENCHMARK(BM_LoaderThumbnails)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(2);
 
-// The yardstick's scaling, the straightforward one-pass average the page list used before: every
-// source pixel is read as red, green, blue and alpha and added into the 64-bit sums of the target
-// pixel its column and row fall on.
-QImage plainAverage(const QImage& image, int width, int height) {
-    const int sourceWidth = image.width();
-    const int sourceHeight = image.height();
-    QImage result(width, height, QImage::Format_RGB32);
-    std::vector<int> column(static_cast<size_t>(sourceWidth));
-    for (int x = 0; x < sourceWidth; ++x)
-        column[size_t(x)] = int(int64_t(x) * width / sourceWidth);
-    std::vector<uint64_t> sums(size_t(width) * 4);
-    std::vector<uint32_t> counts(static_cast<size_t>(width));
-    int targetRow = 0;
-    auto flush = [&](int row) {
-        QRgb* out = reinterpret_cast<QRgb*>(result.scanLine(row));
-        for (int x = 0; x < width; ++x) {
-            const uint64_t n = counts[size_t(x)];
-            const uint64_t* sum = &sums[size_t(x) * 4];
-            out[x] = n == 0 ? 0
-                            : qRgba(int((sum[0] + n / 2) / n), int((sum[1] + n / 2) / n),
-                                    int((sum[2] + n / 2) / n), int((sum[3] + n / 2) / n));
+// libjpeg-turbo used directly: the page decoded at the smallest of its scales 1/8, 1/4 and 1/2 whose
+// longer side keeps minSide pixels (the whole page when none does), straight into a QImage's rows.
+QImage plainScaledDecode(const QByteArray& path, uint32_t minSide) {
+    FILE* in = std::fopen(path.constData(), "rb");
+    if (!in) std::abort();
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, in);
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    const uint32_t longer = std::max(cinfo.image_width, cinfo.image_height);
+    unsigned denominator = 1;
+    for (unsigned d : {8u, 4u, 2u})
+        if (minSide > 0 && longer >= minSide * d) {
+            denominator = d;
+            break;
         }
-        std::fill(sums.begin(), sums.end(), 0);
-        std::fill(counts.begin(), counts.end(), 0);
-    };
-    for (int y = 0; y < sourceHeight; ++y) {
-        const int row = int(int64_t(y) * height / sourceHeight);
-        if (row != targetRow) {
-            flush(targetRow);
-            targetRow = row;
-        }
-        const uchar* line = image.constScanLine(y);
-        for (int x = 0; x < sourceWidth; ++x) {
-            uint64_t* sum = &sums[size_t(column[size_t(x)]) * 4];
-            sum[0] += line[3 * x];
-            sum[1] += line[3 * x + 1];
-            sum[2] += line[3 * x + 2];
-            sum[3] += 255;
-            ++counts[size_t(column[size_t(x)])];
-        }
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = denominator;
+    jpeg_start_decompress(&cinfo);
+    QImage decoded(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB888);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW rows[16];
+        const uint32_t first = cinfo.output_scanline;
+        const uint32_t count = std::min<uint32_t>(16, cinfo.output_height - first);
+        for (uint32_t i = 0; i < count; ++i)
+            rows[i] = decoded.scanLine(int(first + i));
+        jpeg_read_scanlines(&cinfo, rows, count);
     }
-    flush(targetRow);
-    return result;
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(in);
+    return decoded;
 }
+
+// The yardstick's thumbnail: the plain scaled decode and Qt's smooth scaling to the item's size.
+QImage plainThumbnail(const QByteArray& path, int size) {
+    const QImage decoded = plainScaledDecode(path, uint32_t(size) * kDecodeMargin);
+    return decoded.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// The yardstick: the pages one after another on the calling thread (the loader has one thread too).
+void BM_PlainScaledDecodeAndScale(benchmark::State& state) {
+    std::vector<QByteArray> paths;
+    for (const QString& path : jpegPages())
+        paths.push_back(path.toLocal8Bit());
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const QByteArray& path : paths) {
+            const QImage thumbnail = plainThumbnail(path, kItemSize);
+            if (thumbnail.width() != kThumbWidth || thumbnail.height() != kItemSize) std::abort();
+            benchmark::DoNotOptimize(thumbnail.constBits());
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["thumbnails/s"] =
+        benchmark::Counter(double(kPageCount) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlainScaledDecodeAndScale)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(2);
 
 // A loop over the pages on the calling thread: each decoded whole and scaled to the item size.
 template <typename Scale>
@@ -261,17 +289,8 @@ void decodeWholeAndScale(benchmark::State& state, Scale scale) {
         benchmark::Counter(double(kPageCount) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// The yardstick: the plain decode-and-smooth-scale loop, with the plain average above.
-void BM_PlainDecodeAndScale(benchmark::State& state) {
-    decodeWholeAndScale(state, [](const QImage& page) { return plainAverage(page, kThumbWidth, kItemSize); });
-}
-BENCHMARK(BM_PlainDecodeAndScale)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(2);
-
-// The same loop with today's scaleToFit: what the loader would give without the reduced decode.
+// A loop that decodes whole through VLImgFmt and scales with scaleToFit: what the loader would give
+// without the reduced decode (information, not a yardstick).
 void BM_WholeDecodeAndScaleToFit(benchmark::State& state) {
     decodeWholeAndScale(state, [](const QImage& page) { return *scaleToFit(&page, kItemSize); });
 }
@@ -313,6 +332,16 @@ BENCHMARK(BM_ReducedDecodeOnePage)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The one-page yardstick: libjpeg-turbo's scaled decode of the same page at the loader's scale.
+void BM_PlainScaledDecodeOnePage(benchmark::State& state) {
+    const QByteArray path = jpegPages().front().toLocal8Bit();
+    for (auto _ : state) {
+        const QImage decoded = plainScaledDecode(path, uint32_t(kItemSize) * kDecodeMargin);
+        benchmark::DoNotOptimize(decoded.constBits());
+    }
+}
+BENCHMARK(BM_PlainScaledDecodeOnePage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_DecodeOnePage(benchmark::State& state) {
     const QByteArray path = jpegPages().front().toLocal8Bit();
     for (auto _ : state) {
@@ -352,45 +381,53 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    const char* yardstick =
+        "libjpeg-turbo used directly (scaled decode at the loader's scale) and Qt's smooth scaling, on one "
+        "thread";
+    vlbench::printYardstick("the page list's thumbnail loader (one thread)", yardstick);
+    vlbench::printYardstick("the viewer's frame", "its 16 ms frame budget (no library path to compare)");
     vlbench::FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("Google Benchmark, fastest repetition:\n");
+    std::printf("Medians of the repetitions:\n");
     for (const char* name : {"BM_RepaintFit", "BM_RepaintRealSizePanning", "BM_RepaintZoomedPanning"}) {
-        const double ms = reporter.fastest(name);
+        const double ms = reporter.median(name);
         if (ms > 0)
             std::printf(
-                "%s: A4 300 dpi colour page in a %d x %d viewer: %.2f ms a frame, ratio to the goal %.3f "
-                "(goal <= 16 ms, ratio <= 1)\n",
-                name, kViewWidth, kViewHeight, ms, ms / kFrameGoalMs);
+                "%s: A4 300 dpi colour page in a %d x %d viewer: %.2f ms a frame, ratio to the frame budget "
+                "%.3f (goal <= 16 ms, ratio <= 1: %s)\n",
+                name, kViewWidth, kViewHeight, ms, ms / kFrameGoalMs, ms <= kFrameGoalMs ? "met" : "MISSED");
     }
-    const double loader = reporter.fastest("BM_LoaderThumbnails");
-    const double plain = reporter.fastest("BM_PlainDecodeAndScale");
-    const double wholeLoop = reporter.fastest("BM_WholeDecodeAndScaleToFit");
-    if (loader > 0 && plain > 0)
-        std::printf("%d A4 JPEG pages: page list loader %.1f thumbnails/s, plain decode-and-scale loop %.1f "
-                    "thumbnails/s; ratio %.2f (goal >= %.1f)\n",
-                    kPageCount, kPageCount * 1000.0 / loader, kPageCount * 1000.0 / plain, plain / loader,
-                    kThumbnailGoal);
+    const double loader = reporter.median("BM_LoaderThumbnails");
+    const double plain = reporter.median("BM_PlainScaledDecodeAndScale");
+    const double wholeLoop = reporter.median("BM_WholeDecodeAndScaleToFit");
+    if (loader > 0 && plain > 0) {
+        const std::string what = std::to_string(kPageCount) + " A4 JPEG pages to thumbnails";
+        vlbench::printRatio(what.c_str(), "page list loader", kPageCount * 1000.0 / loader, yardstick,
+                            kPageCount * 1000.0 / plain, "thumbnails/s", plain / loader, ">= 2.5",
+                            plain / loader >= kThumbnailGoal);
+    }
     if (loader > 0 && wholeLoop > 0)
         std::printf(
-            "  the same pages decoded whole and scaled by scaleToFit: %.1f thumbnails/s; the loader makes "
-            "%.2f times as many\n",
+            "  the same pages decoded whole through VLImgFmt and scaled by scaleToFit: %.1f thumbnails/s; "
+            "the loader makes %.2f times as many\n",
             kPageCount * 1000.0 / wholeLoop, wholeLoop / loader);
-    const double thumbnail = reporter.fastest("BM_ThumbnailOnePage");
-    const double reduced = reporter.fastest("BM_ReducedDecodeOnePage");
-    const double whole = reporter.fastest("BM_DecodeOnePage");
-    if (thumbnail > 0 && reduced > 0 && whole > 0)
-        std::printf(
-            "one A4 JPEG page: thumbnail %.2f ms, its decode (reduced) %.2f ms, ratio %.2f (goal <= %.2f); "
-            "the whole decode %.2f ms\n",
-            thumbnail, reduced, thumbnail / reduced, kDecodeGoal, whole);
-    const double scale = reporter.fastest("BM_ScaleOnePage");
-    const double qtScale = reporter.fastest("BM_QtSmoothScaleOnePage");
+    const double thumbnail = reporter.median("BM_ThumbnailOnePage");
+    const double plainDecode = reporter.median("BM_PlainScaledDecodeOnePage");
+    const double whole = reporter.median("BM_DecodeOnePage");
+    if (thumbnail > 0 && plainDecode > 0)
+        vlbench::printRatio("one A4 JPEG page's thumbnail", "loadThumbnail", thumbnail,
+                            "libjpeg-turbo's scaled decode of the page, used directly", plainDecode, "ms",
+                            thumbnail / plainDecode, "<= 1.25", thumbnail / plainDecode <= kDecodeGoal);
+    const double reduced = reporter.median("BM_ReducedDecodeOnePage");
+    if (reduced > 0 && whole > 0)
+        std::printf("  VLImgFmt's reduced decode %.2f ms, its whole decode %.2f ms\n", reduced, whole);
+    const double scale = reporter.median("BM_ScaleOnePage");
+    const double qtScale = reporter.median("BM_QtSmoothScaleOnePage");
     if (scale > 0 && whole > 0)
         std::printf(
             "a decoded A4 page (a file that is not JPEG): scaleToFit %.2f ms (Qt's smooth scaling in one "
-            "step %.2f ms); whole decode and scale %.2f times the decode (goal <= %.2f)\n",
-            scale, qtScale, (whole + scale) / whole, kDecodeGoal);
+            "step %.2f ms); whole decode and scale %.2f times VLImgFmt's decode (information)\n",
+            scale, qtScale, (whole + scale) / whole);
     benchmark::Shutdown();
     return 0;
 }

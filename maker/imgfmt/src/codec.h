@@ -59,6 +59,12 @@ public:
         std::memcpy(staged_->row(y), pixels, packedRowBytes(staged_->type(), staged_->width()));
     }
 
+    // Instead of allocate, for a decoder whose input is large enough for every row it claims (so that
+    // taking the whole page's memory at once is no risk): the page's final rows, to decode into in
+    // place. Empty (first null) when the sink keeps the page in another type; the decoder then uses
+    // allocate.
+    virtual MutableView rowsInPlace(uint32_t, uint32_t, PixelType) { return {}; }
+
 private:
     PageRows* staged_ = nullptr;
 };

@@ -82,24 +82,33 @@ void cmykRowToRgb(const uint8_t* cmyk, uint8_t* rgb, uint32_t width) {
     }
 }
 
-// Reads the scanlines of a started decompression into the rows, which grow as they decode.
-void readScanlines(jpeg_decompress_struct& cinfo, PageRows& out, bool cmyk, std::vector<uint8_t>& cmykRow) {
+// Reads the scanlines of a started decompression into the rows rowAt(y) answers, in batches as
+// libjpeg-turbo prefers them; a CMYK page a row at a time through its conversion.
+template <class RowAt>
+void readScanlines(jpeg_decompress_struct& cinfo, RowAt rowAt, bool cmyk, std::vector<uint8_t>& cmykRow) {
     while (cinfo.output_scanline < cinfo.output_height) {
         if (cmyk) {
             JSAMPROW row = cmykRow.data();
             const uint32_t y = cinfo.output_scanline;
             jpeg_read_scanlines(&cinfo, &row, 1);
-            cmykRowToRgb(cmykRow.data(), out.row(y), out.width());
+            cmykRowToRgb(cmykRow.data(), rowAt(y), cinfo.output_width);
             continue;
         }
         JSAMPROW rows[16];
         const uint32_t first = cinfo.output_scanline;
         const uint32_t count = std::min<uint32_t>(16, cinfo.output_height - first);
         for (uint32_t i = 0; i < count; ++i)
-            rows[i] = out.row(first + i);
+            rows[i] = rowAt(first + i);
         jpeg_read_scanlines(&cinfo, rows, count);
     }
 }
+
+// Bytes of decoded page that a byte of the file may stand for and the page still be decoded straight
+// into its final memory, taken whole at once. Huffman-coded sequential data spends at least two bits
+// on each 8x8 block of each component, so any such page is well within this; a page that stands for
+// more (which arithmetic coding or a progressive file's end-of-band runs allow, or a header that
+// lies) is decoded into rows taken only as its data fills them.
+constexpr size_t kInPlaceBytesPerFileByte = 1024;
 
 } // namespace
 
@@ -154,7 +163,18 @@ PageInfo decodeJpegInto(const uint8_t* data, size_t size, uint32_t minSide, Page
     info.resolution = {reducedDpi(full.resolution.x, denominator),
                        reducedDpi(full.resolution.y, denominator)};
     if (cmyk) cmykRow.resize(size_t(info.width) * 4);
-    readScanlines(cinfo, sink->allocate(info.width, info.height, info.type), cmyk, cmykRow);
+    const size_t pageBytes = size_t(info.width) * info.height * (grey ? 1 : 3);
+    const MutableView place = pageBytes / kInPlaceBytesPerFileByte <= size
+                                  ? sink->rowsInPlace(info.width, info.height, info.type)
+                                  : MutableView{};
+    if (place.first) {
+        readScanlines(
+            cinfo, [&place](uint32_t y) { return place.row(y); }, cmyk, cmykRow);
+    } else {
+        PageRows& rows = sink->allocate(info.width, info.height, info.type);
+        readScanlines(
+            cinfo, [&rows](uint32_t y) { return rows.row(y); }, cmyk, cmykRow);
+    }
     errors.rowsComplete = true;
     jpeg_finish_decompress(&cinfo);
     return info;

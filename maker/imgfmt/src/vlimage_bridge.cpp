@@ -77,6 +77,12 @@ void ImageSink::putRow(uint32_t y, const uint8_t* pixels) {
         convertRow(pixels, directType_, directView_.row(y), directView_.type, directView_.width);
 }
 
+MutableView ImageSink::rowsInPlace(uint32_t width, uint32_t height, PixelType type) {
+    if (type_ != 0 && type_ != uint32_t(type)) return {};
+    beginRows(width, height, type);
+    return directView_;
+}
+
 ImagePtr ImageSink::finish(Resolution resolution) {
     if (direct_) {
         ImagePtr image = std::move(direct_);

@@ -23,6 +23,8 @@ public:
     // asked.
     void beginRows(uint32_t width, uint32_t height, PixelType type) override;
     void putRow(uint32_t y, const uint8_t* pixels) override;
+    // The new image's own rows when it has the page's type (or no type was asked).
+    MutableView rowsInPlace(uint32_t width, uint32_t height, PixelType type) override;
     // The finished image with the page's resolution.
     ImagePtr finish(Resolution resolution);
 

@@ -1,5 +1,7 @@
 // A saved JPEG file holds exactly what libjpeg writes for the picture with its own defaults at the
-// chosen quality and with the picture's resolution, however large the file grows.
+// chosen quality and with the picture's resolution, however large the file grows. A loaded JPEG file
+// holds exactly what libjpeg decodes from it, whichever way the library takes to the image (straight
+// into its rows, or rows staged as the data fills them for a file small for its page).
 #include "ImgFmtTestSupport.h"
 
 #include <jpeglib.h>
@@ -98,6 +100,135 @@ const JpegCase kJpegCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, JpegFile, ::testing::ValuesIn(kJpegCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- loading ----
+
+enum class Coding { Baseline, Progressive, Arithmetic };
+
+struct LoadCase {
+    const char* name;
+    int components; // 1 grey, 3 colour
+    Coding coding;
+    bool busy;       // noise; else one flat colour, which arithmetic coding packs into next to nothing
+    uint32_t type;   // asked of the library; 0 the file's own
+    uint32_t origin; // asked of the library
+};
+
+void PrintTo(const LoadCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+constexpr uint32_t kLoadWidth = 1000, kLoadHeight = 1400;
+
+// The file written by libjpeg itself from a picture of the case's kind.
+std::string jpegFileFor(const LoadCase& c) {
+    std::vector<uint8_t> pixels(size_t(kLoadWidth) * kLoadHeight * size_t(c.components));
+    uint32_t state = 777;
+    for (uint8_t& byte : pixels) {
+        state = state * 1103515245u + 12345u;
+        byte = c.busy ? uint8_t(state >> 24) : 200;
+    }
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &buffer, &length);
+    cinfo.image_width = kLoadWidth;
+    cinfo.image_height = kLoadHeight;
+    cinfo.input_components = c.components;
+    cinfo.in_color_space = c.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    if (c.coding == Coding::Progressive) jpeg_simple_progression(&cinfo);
+    cinfo.arith_code = c.coding == Coding::Arithmetic;
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = pixels.data() + size_t(cinfo.next_scanline) * kLoadWidth * size_t(c.components);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string bytes(reinterpret_cast<const char*>(buffer), length);
+    std::free(buffer);
+    return bytes;
+}
+
+// What libjpeg decodes from the file, in picture order, rows packed (grey or RGB).
+std::vector<uint8_t> libjpegDecode(const std::string& file, int& components) {
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(file.data()), file.size());
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = cinfo.num_components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    components = cinfo.output_components;
+    const size_t stride = size_t(cinfo.output_width) * size_t(components);
+    std::vector<uint8_t> pixels(stride * cinfo.output_height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = pixels.data() + size_t(cinfo.output_scanline) * stride;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return pixels;
+}
+
+class JpegLoad : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(JpegLoad, GivesWhatLibjpegDecodes) {
+    const LoadCase& c = GetParam();
+    const std::string file = jpegFileFor(c);
+    // The arithmetic cases stand for a file far smaller than its page.
+    if (c.coding == Coding::Arithmetic) {
+        ASSERT_LT(file.size() * 2048, size_t(kLoadWidth) * kLoadHeight * size_t(c.components));
+    }
+    const std::string path = testFolder() + "load.jpg";
+    writeFile(path, file);
+    int components = 0;
+    const std::vector<uint8_t> expected = libjpegDecode(file, components);
+    ASSERT_EQ(components, c.components);
+
+    VLImage raw = nullptr;
+    VLImageInfo reported{};
+    ASSERT_EQ(VLImgFmt_LoadImage(path.c_str(), 0, &reported, c.type, c.origin, &raw), 0);
+    const Image image(raw);
+    const VLImageInfo info = infoOf(raw);
+    ASSERT_EQ(info.width, kLoadWidth);
+    ASSERT_EQ(info.height, kLoadHeight);
+    EXPECT_EQ(info.origin, c.origin);
+    EXPECT_EQ(info.type, c.type            ? c.type
+                         : components == 1 ? uint32_t(VLBASE_IMGTYPE_GRAY)
+                                           : uint32_t(VLBASE_IMGTYPE_RGB));
+    EXPECT_EQ(reported.widthStep, info.widthStep);
+    const bool bgr = info.type == VLBASE_IMGTYPE_BGR;
+    const size_t stride = size_t(kLoadWidth) * size_t(components);
+    for (uint32_t y = 0; y < kLoadHeight; ++y) {
+        std::vector<uint8_t> want(expected.begin() + ptrdiff_t(y * stride),
+                                  expected.begin() + ptrdiff_t((y + 1) * stride));
+        if (bgr)
+            for (size_t x = 0; x < want.size(); x += 3)
+                std::swap(want[x], want[x + 2]);
+        ASSERT_EQ(rowOf(raw, y), want) << "row " << y;
+    }
+}
+
+const LoadCase kLoadCases[] = {
+    {"ColourOwnTypeTopDown", 3, Coding::Baseline, true, 0, VLBASE_IMGORIGIN_TOP},
+    {"ColourRgbBottomUp", 3, Coding::Baseline, true, VLBASE_IMGTYPE_RGB, VLBASE_IMGORIGIN_BOTTOM},
+    {"ColourAsBgr", 3, Coding::Baseline, true, VLBASE_IMGTYPE_BGR, VLBASE_IMGORIGIN_TOP},
+    {"GreyBottomUp", 1, Coding::Baseline, true, 0, VLBASE_IMGORIGIN_BOTTOM},
+    {"ColourProgressive", 3, Coding::Progressive, true, 0, VLBASE_IMGORIGIN_TOP},
+    // A few hundred bytes for megabytes of page: decoded into rows taken as the data fills them.
+    {"FlatColourArithmetic", 3, Coding::Arithmetic, false, 0, VLBASE_IMGORIGIN_BOTTOM},
+    {"FlatGreyArithmetic", 1, Coding::Arithmetic, false, 0, VLBASE_IMGORIGIN_TOP},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, JpegLoad, ::testing::ValuesIn(kLoadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
