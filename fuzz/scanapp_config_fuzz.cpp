@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "VLBase.h"
 #include "fuzz_files.h"
 #include "shared/AquireIntoScheme.h"
 #include "shared/CachePath.h"
@@ -101,7 +102,7 @@ void checkCacheFolder() {
 
 SaveParams checkSaveParams() {
     const SaveParams params = readSaveParams();
-    for (int pixelType : {1, 8, 24}) {
+    for (int pixelType : {VLBASE_IMGTYPE_BINARY, VLBASE_IMGTYPE_GRAY, VLBASE_IMGTYPE_BGR}) {
         const int32_t compression = tiffCompressionFor(pixelType, params);
         if (compression != kTiffCompressionNone && compression != kTiffCompressionLzw &&
             compression != kTiffCompressionCcittGroup4 && compression != kTiffCompressionJpeg)
