@@ -4,15 +4,22 @@
 // the corpora in fuzz/corpus/ are its output.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Raster.h"
 #include "VLBase.h"
 #include "VLImgFmt.h"
+#include "shared/AquireIntoScheme.h"
+#include "shared/ConfigAccess.h"
+#include "shared/PasswordScramble.h"
+#include "shared/SaveParams.h"
+#include "shared/SchemeList.h"
 
 namespace {
 
@@ -198,6 +205,52 @@ void iniSeeds(const std::string& scratch) {
     writeText("ini_profile", "no-section.ini", "key=value\r\nother\r\n[]\r\n=empty key\r\n");
 }
 
+// ---- the scanning application's config.ini through its own writers ----
+
+void scanappConfigSeeds(const std::string& scratch) {
+    // The configuration folder follows XDG_DATA_HOME.
+    ::setenv("XDG_DATA_HOME", (scratch + "/data").c_str(), 1);
+    const std::string path = configFilePath();
+    std::remove(path.c_str());
+    setCfgString("login", "password", scramblePassword(QStringLiteral("Scan-2024")));
+    setCfgString("save", "cachePath", QStringLiteral("/home/user/Documents/VorlaScan2/Cache/"));
+    setCfgBool("save", "autoSave", true);
+    writeSaveParams(SaveParams{90, 2, 2, 75});
+    AquireIntoScheme office = defaultAquireIntoScheme();
+    office.aquireIntoPath = QStringLiteral("/home/user/Documents/office/");
+    office.namePrefix = QStringLiteral("invoice");
+    office.subFolderByTime = true;
+    office.startIndex = 42;
+    office.digitIndex = 4;
+    office.format = 6;
+    office.multiFile = true;
+    office.multiCustom = true;
+    office.multiPages = 10;
+    AquireIntoScheme receipts = defaultAquireIntoScheme();
+    receipts.aquireIntoPath = QStringLiteral("/home/user/Documents/收据/");
+    receipts.namePrefix = QStringLiteral("小票");
+    receipts.evenOdd = 1;
+    receipts.subFolderByColor = true;
+    for (const auto& [name, scheme] :
+         {std::pair{QStringLiteral("office"), office}, std::pair{QStringLiteral("收据 2"), receipts}}) {
+        appendSchemeName(name);
+        writeAquireIntoScheme(name, scheme);
+    }
+    setCurrentSchemeName(QStringLiteral("office"));
+    writeSeed("scanapp_config", "written.ini", fileBytes(path));
+    // By hand: line feeds alone, values outside the dialog's boxes, a list with an empty entry, the
+    // default scheme named in Chinese, a password of padding alone.
+    writeText("scanapp_config", "hand-lf.ini",
+              "[login]\npassword=++++\n[save]\ncachePath=\n[saveParam]\njpegQuality=-3\ntiffCompBW=7\n"
+              "[aquire]\ncfgNameList=a,,b\ncurrentKeyName=默认配置方案\n"
+              "[a]\nformat=99\ndigit=7\nstartIndex=-5\nmultiPages=5000\nmultiFile=1\n");
+    // Schemes named as the program's own sections, twice listed, and a current scheme not listed.
+    writeText("scanapp_config", "own-sections.ini",
+              "[aquire]\r\ncfgNameList=save,login,x y,x y\r\ncurrentKeyName=gone\r\n[save]\r\n"
+              "cachePath=/tmp/Cache\r\nformat=11\r\nmultiFile=1\r\n[x y]\r\naquireIntoPath=/a\r\n"
+              "[x y]\r\naquireIntoPath=/b\r\n");
+}
+
 // ---- Base64 ----
 
 void base64Seeds() {
@@ -306,6 +359,7 @@ int main(int argc, char** argv) {
     dibSeeds();
     imageSeeds(scratch);
     iniSeeds(scratch);
+    scanappConfigSeeds(scratch);
     base64Seeds();
     jsonSeeds();
     containerSeeds();

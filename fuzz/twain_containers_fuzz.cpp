@@ -10,8 +10,9 @@
 // with bit 7 set, byte 0 itself is the kind, mostly a wrong one); the rest is the container's bytes.
 // As an application must, the block is as long as the header it holds says (ItemType, NumItems; an
 // input that ends inside the header is read with the zeros that pad it), the input padded with zeros,
-// unless that length is past kMaxBlockBytes: then the block holds the input alone and the source must
-// refuse the count before it reads the items.
+// unless that length is past kMaxBlockBytes: then the block holds the input and at least the kind's
+// fixed fields (ItemType, NumItems, ...), and the source must refuse the count before it reads the items.
+// The block is never shorter than the fixed fields of the kind it is handed as.
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -90,21 +91,20 @@ T field(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
     return value;
 }
 
-// The length a well-formed container of this header has, by the TWAIN container layouts.
-std::uint64_t statedLength(TW_UINT16 conType, const std::vector<std::uint8_t>& bytes) {
-    const auto type = field<TW_UINT16>(bytes, 0);
-    const std::uint64_t size = itemSize(type);
+// The length a well-formed container of this header has, by the TWAIN container layouts. Items of
+// size 0 give the kind's fixed fields alone.
+std::uint64_t containerLength(TW_UINT16 conType, std::uint64_t size, TW_UINT32 count) {
     switch (conType) {
     case TWON_ONEVALUE:
         return 2 + std::max<std::uint64_t>(size, 4);
     case TWON_RANGE:
         return sizeof(TW_RANGE);
     case TWON_ENUMERATION:
-        return offsetof(TW_ENUMERATION, ItemList) + size * field<TW_UINT32>(bytes, 2);
+        return offsetof(TW_ENUMERATION, ItemList) + size * count;
     case TWON_ARRAY:
-        return offsetof(TW_ARRAY, ItemList) + size * field<TW_UINT32>(bytes, 2);
+        return offsetof(TW_ARRAY, ItemList) + size * count;
     default:
-        return 0;
+        return 0; // no kind of TWAIN's: the source reads none of it
     }
 }
 
@@ -113,8 +113,12 @@ TW_HANDLE containerBlock(TW_UINT16 conType, const std::vector<std::uint8_t>& byt
     // The header as the block holds it: an input cut inside a field reads on in the zeros after it.
     std::vector<std::uint8_t> header(bytes.begin(), bytes.begin() + std::min<std::size_t>(bytes.size(), 18));
     header.resize(18, 0);
-    const std::uint64_t stated = statedLength(conType, header);
-    if (stated > length && stated <= kMaxBlockBytes) length = stated;
+    const std::uint64_t stated =
+        containerLength(conType, itemSize(field<TW_UINT16>(header, 0)), field<TW_UINT32>(header, 2));
+    // A container too long to hand whole still holds its fixed fields: the source reads them to learn
+    // its length.
+    const std::uint64_t handed = stated <= kMaxBlockBytes ? stated : containerLength(conType, 0, 0);
+    length = std::max(length, handed);
     TW_HANDLE block = allocate(static_cast<TW_UINT32>(std::max<std::uint64_t>(length, 1)));
     if (block && !bytes.empty()) {
         std::memcpy(lock(block), bytes.data(), bytes.size());

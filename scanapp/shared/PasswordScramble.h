@@ -7,7 +7,8 @@
 inline const QString kDefaultAdminPassword = QStringLiteral("kelpimora");
 
 // Pads the password with '+' to the next multiple of four (one to four characters) and reads
-// the four-column grid it fills column by column.
+// the four-column grid it fills column by column. Characters are whole code points: one beyond 16
+// bits (an emoji) counts once and is never split.
 QString scramblePassword(const QString& password);
 
 // Reads a stored text back row by row, drops the last (length mod 4) characters and every '+'.

@@ -30,7 +30,11 @@ INSTANTIATE_TEST_SUITE_P(Pairs, StoredForm,
                                          // a multiple of four gains a whole row of '+'
                                          StoredPair{"abcdefgh", "ae+bf+cg+dh+"},
                                          StoredPair{"kelpimora", "kiaem+lo+pr+"},
-                                         StoredPair{"Pa55!", "P!a+5+5+"}, StoredPair{"a", "a+++"}));
+                                         StoredPair{"Pa55!", "P!a+5+5+"}, StoredPair{"a", "a+++"},
+                                         // a character beyond 16 bits moves whole
+                                         StoredPair{"a\xF0\x9F\x93\x84"
+                                                    "bcd",
+                                                    "ad\xF0\x9F\x93\x84+b+c+"}));
 
 struct ReadCase {
     const char* stored;
