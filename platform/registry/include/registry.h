@@ -2,7 +2,9 @@
 //
 // A section is the whole key path with its root ("[HKEY_LOCAL_MACHINE\Software\VORLAScan]"), a key is
 // a value name; both are compared ignoring (ASCII) case, as the registry compares them. The file is
-// `$VORLA_REGISTRY`, else /etc/vorla/registry.ini. A missing file, section or key reads as absent.
+// `$VORLA_REGISTRY`, else /etc/vorla/registry.ini, else (when that file does not exist) the
+// registry.ini beside the running program, as a program folder that was not installed carries its own
+// values. A missing file, section or key reads as absent.
 //
 // Values on disk:
 //   Name=text                 a string value (leading and trailing blanks are not part of it)
@@ -49,10 +51,32 @@ inline std::string localMachineKey(std::string_view subKey) {
     return key;
 }
 
-// The registry file of this process: $VORLA_REGISTRY when set and not empty, else the default file.
+// The registry.ini in the folder of the running program (/proc/self/exe); empty when unknown.
+inline std::string programFolderFile() {
+    std::vector<char> path(256);
+    for (;;) {
+        const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+        if (length < 0) return std::string();
+        if (static_cast<std::size_t>(length) < path.size()) {
+            const std::string exe(path.data(), static_cast<std::size_t>(length));
+            const std::size_t slash = exe.find_last_of('/');
+            return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1) + "registry.ini";
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+// The registry file of this process: $VORLA_REGISTRY when set and not empty; else the default file
+// when it exists; else the program folder's registry.ini when that exists; else the default file.
 inline std::string filePath() {
     const char* env = std::getenv("VORLA_REGISTRY");
-    return env && *env ? std::string(env) : std::string(kDefaultFile);
+    if (env && *env) return std::string(env);
+    const std::string system(kDefaultFile);
+    struct stat info {};
+    if (::stat(system.c_str(), &info) == 0) return system;
+    const std::string own = programFolderFile();
+    if (!own.empty() && ::stat(own.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return own;
+    return system;
 }
 
 enum class ValueType { String, Dword };

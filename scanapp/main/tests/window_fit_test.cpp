@@ -184,7 +184,12 @@ TEST_P(WindowFits, LongTextsNeverWidenTheWindowsTheyAreShownIn) {
 // window is still shortened.
 TEST_P(WindowFits, TheMainWindowOpensWithItsStatusTextWhole) {
     FakeUserPrompts prompts;
+    // No source listed: the window opens with its first status text.
+    const QString noSources = QDir::tempPath() + "/no-sources";
+    ASSERT_TRUE(QDir().mkpath(noSources));
+    qputenv("VL_TWAIN_DS_PATH", noSources.toLocal8Bit());
     MainWindow window(language);
+    qunsetenv("VL_TWAIN_DS_PATH");
     const QRect screen(0, 0, screenfit::kScreenWidth, screenfit::kScreenHeight);
     window.fitScreen(screen, screen);
     screenfit::expectFitsScreen(&window, QStringLiteral("main window ") + language);
