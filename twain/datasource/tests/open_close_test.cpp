@@ -209,9 +209,12 @@ TEST_F(OpenCloseTest, DriverWhoseDependencyLiesBesideItLoadsOnTheRetry) {
     EXPECT_EQ(app.openSource(), TWRC_FAILURE);
     // Bound and asked: the fake driver's device is held elsewhere.
     EXPECT_EQ(app.condition(), TWCC_MAXCONNECTIONS);
-    // The loading lines went to the bound driver's log, not to the terminal.
     const std::string text = captured.text();
-    EXPECT_EQ(text.find("[TWAIN]Load"), std::string::npos) << text;
+    const std::string library = folder + "/libvlsane.so";
+    EXPECT_NE(text.find("[TWAIN]Load: " + library + " = 126\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[TWAIN]Load: try change directory to " + folder + "\r\n"), std::string::npos);
+    EXPECT_NE(text.find("[TWAIN]Load: " + library + " = 0\r\n"), std::string::npos);
+    EXPECT_NE(text.find("[TWAIN]Load: restore directory to \r\n"), std::string::npos);
     EXPECT_EQ(text.find("Load scanner driver failed"), std::string::npos);
 }
 
