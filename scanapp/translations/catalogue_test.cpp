@@ -37,7 +37,7 @@ QMap<QString, QStringList> translationsOf(const QStringList& files) {
         QString context;
         QString source;
         while (!xml.atEnd()) {
-            if (!xml.readNextStartElement()) continue;
+            if (xml.readNext() != QXmlStreamReader::StartElement) continue;
             if (xml.name() == QLatin1String("name")) {
                 context = xml.readElementText();
             } else if (xml.name() == QLatin1String("source")) {
@@ -92,13 +92,20 @@ const QMap<QString, QString> kScanappAllowed{
     {QStringLiteral("stop"),
      QStringLiteral("the export's button names what it stops; elsewhere a plain Stop")},
     {QStringLiteral("text"), QStringLiteral("the recognition box's placeholder, and the editor's Text tool")},
-    {QStringLiteral("Color"), QStringLiteral("the editor's pen colour, and a page's colour mode")},
 };
+
+// In Chinese the editor's pen colour and a page's colour mode are two words; English says Color for both.
+QMap<QString, QString> chineseScanappAllowed() {
+    QMap<QString, QString> allowed = kScanappAllowed;
+    allowed.insert(QStringLiteral("Color"),
+                   QStringLiteral("the editor's pen colour, and a page's colour mode"));
+    return allowed;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, MergedCatalogue,
     testing::Values(
-        CatalogueCase{"VorlaScan2 zh_CN", VL_SCANAPP_ZH_CN_TS, kScanappAllowed},
+        CatalogueCase{"VorlaScan2 zh_CN", VL_SCANAPP_ZH_CN_TS, chineseScanappAllowed()},
         CatalogueCase{"VorlaScan2 zh_EN", VL_SCANAPP_ZH_EN_TS, kScanappAllowed},
         CatalogueCase{
             "VLFWUpgradeApp zh_CN",
