@@ -37,6 +37,7 @@
 #include <unistd.h>
 
 #include "atomic_file.h"
+#include "read_only_file.h"
 
 namespace vl::registry {
 
@@ -66,17 +67,27 @@ inline std::string programFolderFile() {
     }
 }
 
-// The registry file of this process: $VORLA_REGISTRY when set and not empty; else the default file
-// when it exists; else the program folder's registry.ini when that exists; else the default file.
-inline std::string filePath() {
-    const char* env = std::getenv("VORLA_REGISTRY");
-    if (env && *env) return std::string(env);
-    const std::string system(kDefaultFile);
+namespace detail {
+
+// The registry file among the candidates: `environment` when set and not empty; else `system` unless
+// it is plainly absent (a file that is there but unreadable stays the process's file, so that an
+// installed registry is never silently passed over); else `own` when it is a regular file; else
+// `system`, which a first write creates.
+inline std::string chooseFile(const char* environment, const std::string& system, const std::string& own) {
+    if (environment && *environment) return std::string(environment);
     struct stat info {};
-    if (::stat(system.c_str(), &info) == 0) return system;
-    const std::string own = programFolderFile();
+    if (::stat(system.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR)) return system;
     if (!own.empty() && ::stat(own.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return own;
     return system;
+}
+
+} // namespace detail
+
+// The registry file of this process: $VORLA_REGISTRY when set and not empty; else the default file
+// unless it does not exist; else the program folder's registry.ini when that exists; else the default
+// file.
+inline std::string filePath() {
+    return detail::chooseFile(std::getenv("VORLA_REGISTRY"), std::string(kDefaultFile), programFolderFile());
 }
 
 enum class ValueType { String, Dword };
@@ -366,6 +377,8 @@ public:
         if (!usableName(key) || !usableName(name) || key.find(']') != std::string_view::npos ||
             name.find('=') != std::string_view::npos || name.front() == '[')
             return false;
+        // A file its owner made read-only (an installed program folder's registry) is not replaced.
+        if (isReadOnlyFile(path_.c_str())) return false;
         std::lock_guard<std::mutex> guard(detail::writeMutex());
         detail::makeFolders(detail::parentFolder(path_));
         detail::FileLock fileLock(path_ + ".lock");
