@@ -139,7 +139,7 @@ Do you want to replace it?</source>
     <message>
         <source>Load scanner driver failed: %1 is not set in %2.</source>
         <extracomment>%1 is the registry value (a key and a name), %2 the registry file it is looked up in</extracomment>
-        <translation>加载扫描仪驱动失败：%2 中没有设置 %1。</translation>
+        <translation>加载扫描仪驱动失败：%1 未在 %2 中设置。</translation>
     </message>
     <message>
         <source>Load scanner driver failed: %1 does not exist (folder from %2).</source>
