@@ -1,5 +1,6 @@
 // The flat-field and distortion correction pages of the maintenance window.
 #include "MainWindow.h"
+#include "DocumentsFolder.h"
 
 #include "DeviceReadings.h"
 #include "SaveFileChoice.h"
@@ -8,6 +9,7 @@
 
 #include <atomic_file.h>
 
+#include <QFileInfo>
 #include <QDir>
 #include <QFile>
 
@@ -174,9 +176,11 @@ void MainWindow::on_pushButton_setDistortion_clicked() {
 }
 
 void MainWindow::on_pushButton_exportTestPaper_clicked() {
+    const QString kind = QStringLiteral("testPaper");
     const SaveFileChoice choice =
-        chooseSaveFile(this, tr("Export special test paper"), QStringLiteral("."), tr("jpg(*.jpg)"));
+        chooseSaveFile(this, tr("Export special test paper"), chooserFolder(kind), tr("jpg(*.jpg)"));
     if (choice.path.isEmpty()) return;
+    rememberChooserFolder(kind, QFileInfo(choice.path).absolutePath());
     if (exportTestPaper(choice.path, choice.replaces)) return;
     //: %1 is the chosen file's path
     userPrompts().inform(

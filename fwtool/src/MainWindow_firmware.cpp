@@ -1,5 +1,6 @@
 // The firmware page of the maintenance window: online list, download and write, local file.
 #include "MainWindow.h"
+#include "DocumentsFolder.h"
 
 #include "BusyRequestDialog.h"
 #include "Dialog_updateProgress.h"
@@ -166,9 +167,11 @@ QString MainWindow::writeFirmware(const std::string& localPath) {
 }
 
 void MainWindow::on_btnOpenFilePath_clicked() {
+    const QString kind = QStringLiteral("firmware");
     const QString path =
-        userPrompts().openFileName(this, tr("Open File"), QStringLiteral("."), tr("ZIP Files(*.zip *.zip)"));
+        userPrompts().openFileName(this, tr("Open File"), chooserFolder(kind), tr("ZIP Files(*.zip *.zip)"));
     if (path.isEmpty()) return;
+    rememberChooserFolder(kind, QFileInfo(path).absolutePath());
     switch (checkLocalFirmwareFile(firmwareNumber, fileStem(path))) {
     case LocalFirmwareCheck::Mismatch:
         if (userPrompts().askYesNo(this, QMessageBox::Question, tr("tips"),

@@ -1,6 +1,7 @@
 #include "DeviceUser.h"
 
 #include "shared/ConfigAccess.h"
+#include "shared/DocumentsFolder.h"
 #include "SaveFileChoice.h"
 
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 namespace {
 constexpr const char* kAdministrator = "tamo";
 constexpr unsigned int kDeviceNameBuffer = 256;
+const QString kLogFolderKind = QStringLiteral("log");
 } // namespace
 
 DeviceUser::DeviceUser(QWidget* window, VLWindow* nativeWindow, VLTwainDS ds, const QString& password)
@@ -66,8 +68,9 @@ DeviceUser::LogExport DeviceUser::saveDriverLog() {
 
 DeviceUser::LogExport DeviceUser::saveLog(int (*write)(VLTwainDS, const char*)) {
     const SaveFileChoice choice =
-        chooseSaveFile(window_, tr("Select log file path"), QStringLiteral("."), tr("text(*.txt)"));
+        chooseSaveFile(window_, tr("Select log file path"), chooserFolder(kLogFolderKind), tr("text(*.txt)"));
     if (choice.path.isEmpty()) return {}; // cancelled: nothing is asked of the source
+    rememberChooserFolder(kLogFolderKind, QFileInfo(choice.path).absolutePath());
     const int result = write(ds_, toLocal8BitString(standardiseFileName(choice.path)).c_str());
     const QFileInfo written(choice.path);
     if (result != 0) {

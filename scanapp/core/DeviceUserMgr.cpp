@@ -2,6 +2,19 @@
 
 #include "DeviceUser.h"
 
+#include "registry.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Where the data source of this word size reads its driver's folder, and the driver's file name.
+constexpr const char* kDriverKey = "Software\\VORLAScan";
+constexpr const char* kDriverValue = sizeof(void*) == 8 ? "DriverPath64" : "DriverPath";
+constexpr const char* kDriverLibrary = "libvlsane.so";
+
+} // namespace
+
 DeviceUserMgr::DeviceUserMgr(const QString& password, QWidget* window, VLWindow* nativeWindow)
     : password_(password), window_(window), nativeWindow_(nativeWindow) {
     VLTwainDSM dsm = nullptr;
@@ -14,12 +27,34 @@ DeviceUserMgr::~DeviceUserMgr() {
 
 DeviceUser* DeviceUserMgr::openDefaultDevice() {
     VLTwainDS ds = nullptr;
-    if (!dsm_ || VLTwain_OpenDefaultDS(dsm_, &ds) != 0 || !ds) return nullptr;
+    const int result = dsm_ ? VLTwain_OpenDefaultDS(dsm_, &ds) : VLTWAIN_ERR_FAIL;
+    sourceRefused_ = dsm_ && result == VLTWAIN_ERR_FAIL;
+    if (result != 0 || !ds) return nullptr;
     return new DeviceUser(window_, nativeWindow_, ds, password_);
 }
 
 DeviceUser* DeviceUserMgr::openSelectedDevice() {
     VLTwainDS ds = nullptr;
-    if (!dsm_ || VLTwain_OpenSelectedDSEx(dsm_, &ds) != 0 || !ds) return nullptr;
+    const int result = dsm_ ? VLTwain_OpenSelectedDSEx(dsm_, &ds) : VLTWAIN_ERR_FAIL;
+    sourceRefused_ = dsm_ && result == VLTWAIN_ERR_FAIL;
+    if (result != 0 || !ds) return nullptr;
     return new DeviceUser(window_, nativeWindow_, ds, password_);
+}
+
+QString DeviceUserMgr::driverProblem() {
+    const vl::registry::Registry registry;
+    const QString valueName =
+        QStringLiteral("%1\\%2").arg(QString::fromLatin1(kDriverKey), QString::fromLatin1(kDriverValue));
+    const QString file = QString::fromStdString(registry.path());
+    const std::optional<std::string> folder =
+        registry.readString(vl::registry::localMachineKey(kDriverKey), kDriverValue);
+    if (!folder || folder->empty())
+        //: %1 is the registry value (a key and a name), %2 the registry file it is looked up in
+        return tr("Load scanner driver failed: %1 is not set in %2.").arg(valueName, file);
+    const QString library =
+        QString::fromStdString(*folder) + QLatin1Char('/') + QString::fromLatin1(kDriverLibrary);
+    if (!QFileInfo(library).isFile())
+        //: %1 is the driver library's path, %2 the registry value that names its folder
+        return tr("Load scanner driver failed: %1 does not exist (folder from %2).").arg(library, valueName);
+    return QString();
 }

@@ -25,10 +25,17 @@ public:
     DeviceUser* openSelectedDevice();
 
     bool isConnected() const { return dsm_ != nullptr; }
+    // Whether the last open found a source that refused to open (as it does without its driver).
+    bool sourceRefusedToOpen() const { return sourceRefused_; }
+
+    // Why the sources cannot load the scanner driver, naming what is missing (the registry value
+    // and the file it is read from, or the driver library); empty when the driver is there.
+    static QString driverProblem();
 
 private:
     QString password_;
     QWidget* window_;
     VLWindow* nativeWindow_;
     VLTwainDSM dsm_ = nullptr;
+    bool sourceRefused_ = false;
 };

@@ -144,4 +144,17 @@ Do you want to replace it?</source>
         <translation>替换文件</translation>
     </message>
 </context>
+<context>
+    <name>DeviceUserMgr</name>
+    <message>
+        <source>Load scanner driver failed: %1 is not set in %2.</source>
+        <extracomment>%1 is the registry value (a key and a name), %2 the registry file it is looked up in</extracomment>
+        <translation>加载扫描仪驱动失败：%1 未在 %2 中设置。</translation>
+    </message>
+    <message>
+        <source>Load scanner driver failed: %1 does not exist (folder from %2).</source>
+        <extracomment>%1 is the driver library's path, %2 the registry value that names its folder</extracomment>
+        <translation>加载扫描仪驱动失败：%1 不存在（文件夹取自 %2）。</translation>
+    </message>
+</context>
 </TS>

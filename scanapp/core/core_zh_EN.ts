@@ -144,4 +144,17 @@ Do you want to replace it?</translation>
         <translation>Replace file</translation>
     </message>
 </context>
+<context>
+    <name>DeviceUserMgr</name>
+    <message>
+        <source>Load scanner driver failed: %1 is not set in %2.</source>
+        <extracomment>%1 is the registry value (a key and a name), %2 the registry file it is looked up in</extracomment>
+        <translation>Load scanner driver failed: %1 is not set in %2.</translation>
+    </message>
+    <message>
+        <source>Load scanner driver failed: %1 does not exist (folder from %2).</source>
+        <extracomment>%1 is the driver library's path, %2 the registry value that names its folder</extracomment>
+        <translation>Load scanner driver failed: %1 does not exist (folder from %2).</translation>
+    </message>
+</context>
 </TS>

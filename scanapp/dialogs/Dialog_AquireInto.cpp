@@ -32,6 +32,7 @@ Dialog_AquireInto::Dialog_AquireInto(QWidget* parent)
     ui->setupUi(this);
     setWindowFlags(kCloseOnlyDialogFlags);
     limitToFileNameCharacters(ui->lineEdit_fileName);
+    ui->cbox_format->addItems(outputFilters(kBatchFormatCount));
 
     ui->comboBox_cfgScheme->addItem(defaultSchemeName());
     const QStringList entries = storedSchemeEntries();

@@ -5,16 +5,19 @@
 #include "Dialog_WriteSettings.h"
 #include "OutputPaths.h"
 #include "PageRange.h"
+#include "shared/DocumentsFolder.h"
 #include "shared/OutputFormats.h"
 #include "shared/SaveParams.h"
 #include "ui_Dialog_Export.h"
 
 #include <QButtonGroup>
+#include <QFileInfo>
 #include <QRegularExpressionValidator>
 
 namespace {
 
 constexpr const char* kSection = "export";
+const QString kExportFolderKind = QStringLiteral("export");
 
 } // namespace
 
@@ -26,6 +29,7 @@ Dialog_Export::Dialog_Export(int itemCount, const std::vector<int>& selectedItem
 
     const QStringList filters = outputFilters(kOutputFormatCount);
     embedSaveFileDialog(ui->fileDialog, filters);
+    ui->fileDialog->setDirectory(chooserFolder(kExportFolderKind));
     // The file dialog would ask about the base name as typed; the main window asks once about the
     // files the export really writes.
     ui->fileDialog->setOption(QFileDialog::DontConfirmOverwrite, true);
@@ -165,6 +169,7 @@ void Dialog_Export::on_dialog_accepted() {
     }
     savePath = target.folder;
     saveName = target.name;
+    rememberChooserFolder(kExportFolderKind, QFileInfo(chosen.first()).absolutePath());
     const auto kind = static_cast<PageRangeKind>(std::max(0, rangeGroup->checkedId()));
     pageList = buildPageList(kind, ui->lineEdit_nominatePages->text(), itemCount, selectedItems);
     setCfgInt(kSection, "suffix", filterIndex);

@@ -145,66 +145,6 @@
     </message>
     <message>
         <location filename="Dialog_AquireInto.ui" line="30"/>
-        <source>JPG - JPG / JFIF(*.jpg)</source>
-        <translation>JPG - JPG / JFIF(*.jpg)</translation>
-    </message>
-    <message>
-        <location filename="Dialog_AquireInto.ui" line="30"/>
-        <source>BMP - Windows Bitmap(*.bmp)</source>
-        <translation>BMP - Windows 位图(*.bmp)</translation>
-    </message>
-    <message>
-        <location filename="Dialog_AquireInto.ui" line="30"/>
-        <source>PNG - Portable Network Graphics(*.png)</source>
-        <translation>PNG - 便携式网络图形(*.png)</translation>
-    </message>
-    <message>
-        <location filename="Dialog_AquireInto.ui" line="30"/>
-        <source>PPM - Portable Pixmap(*.ppm)</source>
-        <translation>PPM - 便携式像素图(*.ppm)</translation>
-    </message>
-    <message>
-        <location filename="Dialog_AquireInto.ui" line="30"/>
-        <source>PGM - Portable Greymap(*.pgm)</source>
-        <translation>PGM - 便携式灰度图(*.pgm)</translation>
-    </message>
-    <message>
-        <location filename="Dialog_AquireInto.ui" line="30"/>
-        <source>PBM - Portable Bitmap(*.pbm)</source>
-        <translation>PBM - 便携式位图(*.pbm)</translation>
-    </message>
-    <message>
-        <location filename="Dialog_AquireInto.ui" line="30"/>
-        <source>TIF - TIFF Revision 6(*.tif)</source>
-        <translation>TIF - TIFF 第6版(*.tif)</translation>
-    </message>
-    <message>
-        <location filename="Dialog_AquireInto.ui" line="30"/>
-        <source>PDF - Portable Document Format(*.pdf)</source>
-        <translation>PDF - 便携式文档格式(*.pdf)</translation>
-    </message>
-    <message>
-        <location filename="Dialog_AquireInto.ui" line="30"/>
-        <source>OFD - Open Fixed-layout Document(*.ofd)</source>
-        <translation>OFD - 开放版式文档(*.ofd)</translation>
-    </message>
-    <message>
-        <location filename="Dialog_AquireInto.ui" line="30"/>
-        <source>GIF - Graphics Interchange Format(*.gif)</source>
-        <translation>GIF - 图形交换格式(*.gif)</translation>
-    </message>
-    <message>
-        <location filename="Dialog_AquireInto.ui" line="30"/>
-        <source>OCR-&gt;PDF - Portable Document Format(*.pdf)</source>
-        <translation>OCR-&gt;PDF - 便携式文档格式(*.pdf)</translation>
-    </message>
-    <message>
-        <location filename="Dialog_AquireInto.ui" line="30"/>
-        <source>OCR-&gt;OFD - Open Fixed-layout Document(*.ofd)</source>
-        <translation>OCR-&gt;OFD - 开放版式文档(*.ofd)</translation>
-    </message>
-    <message>
-        <location filename="Dialog_AquireInto.ui" line="30"/>
         <source>Compression option</source>
         <translation>压缩选项</translation>
     </message>
@@ -383,7 +323,7 @@ Page range will be &apos;Chosen Pages&apos;.</source>
         <source>%1 already exists.
 Do you want to replace it?</source>
         <translation>%1 已存在。
-是否替换？</translation>
+要替换它吗？</translation>
     </message>
     <message>
         <location filename="Dialog_ExportImageFile.cpp"/>
@@ -516,7 +456,7 @@ Do you want to replace them?</source>
         <source>%1 already exists.
 Do you want to replace it?</source>
         <translation>%1 已存在。
-是否替换？</translation>
+要替换它吗？</translation>
     </message>
     <message>
         <location filename="Dialog_SaveAs.cpp"/>

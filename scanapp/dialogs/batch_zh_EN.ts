@@ -145,66 +145,6 @@
     </message>
     <message>
         <location filename="Dialog_AquireInto.ui" line="30"/>
-        <source>JPG - JPG / JFIF(*.jpg)</source>
-        <translation>JPG - JPG / JFIF(*.jpg)</translation>
-    </message>
-    <message>
-        <location filename="Dialog_AquireInto.ui" line="30"/>
-        <source>BMP - Windows Bitmap(*.bmp)</source>
-        <translation>BMP - Windows Bitmap(*.bmp)</translation>
-    </message>
-    <message>
-        <location filename="Dialog_AquireInto.ui" line="30"/>
-        <source>PNG - Portable Network Graphics(*.png)</source>
-        <translation>PNG - Portable Network Graphics(*.png)</translation>
-    </message>
-    <message>
-        <location filename="Dialog_AquireInto.ui" line="30"/>
-        <source>PPM - Portable Pixmap(*.ppm)</source>
-        <translation>PPM - Portable Pixmap(*.ppm)</translation>
-    </message>
-    <message>
-        <location filename="Dialog_AquireInto.ui" line="30"/>
-        <source>PGM - Portable Greymap(*.pgm)</source>
-        <translation>PGM - Portable Greymap(*.pgm)</translation>
-    </message>
-    <message>
-        <location filename="Dialog_AquireInto.ui" line="30"/>
-        <source>PBM - Portable Bitmap(*.pbm)</source>
-        <translation>PBM - Portable Bitmap(*.pbm)</translation>
-    </message>
-    <message>
-        <location filename="Dialog_AquireInto.ui" line="30"/>
-        <source>TIF - TIFF Revision 6(*.tif)</source>
-        <translation>TIF - TIFF Revision 6(*.tif)</translation>
-    </message>
-    <message>
-        <location filename="Dialog_AquireInto.ui" line="30"/>
-        <source>PDF - Portable Document Format(*.pdf)</source>
-        <translation>PDF - Portable Document Format(*.pdf)</translation>
-    </message>
-    <message>
-        <location filename="Dialog_AquireInto.ui" line="30"/>
-        <source>OFD - Open Fixed-layout Document(*.ofd)</source>
-        <translation>OFD - Open Fixed-layout Document(*.ofd)</translation>
-    </message>
-    <message>
-        <location filename="Dialog_AquireInto.ui" line="30"/>
-        <source>GIF - Graphics Interchange Format(*.gif)</source>
-        <translation>GIF - Graphics Interchange Format(*.gif)</translation>
-    </message>
-    <message>
-        <location filename="Dialog_AquireInto.ui" line="30"/>
-        <source>OCR-&gt;PDF - Portable Document Format(*.pdf)</source>
-        <translation>OCR-&gt;PDF - Portable Document Format(*.pdf)</translation>
-    </message>
-    <message>
-        <location filename="Dialog_AquireInto.ui" line="30"/>
-        <source>OCR-&gt;OFD - Open Fixed-layout Document(*.ofd)</source>
-        <translation>OCR-&gt;OFD - Open Fixed-layout Document(*.ofd)</translation>
-    </message>
-    <message>
-        <location filename="Dialog_AquireInto.ui" line="30"/>
         <source>Compression option</source>
         <translation>Compression option</translation>
     </message>
@@ -255,7 +195,7 @@
         <location filename="Dialog_AquireInto.cpp" line="206"/>
         <location filename="Dialog_AquireInto.cpp" line="211"/>
         <source>tips</source>
-        <translation>Tips</translation>
+        <translation>Prompt</translation>
     </message>
     <message>
         <location filename="Dialog_AquireInto.cpp" line="202"/>
@@ -376,7 +316,7 @@ Page range will be &apos;Chosen Pages&apos;.</translation>
     <message>
         <location filename="Dialog_ExportImageFile.cpp" line="93"/>
         <source>tip</source>
-        <translation>Tip</translation>
+        <translation>Prompt</translation>
     </message>
     <message>
         <location filename="Dialog_ExportImageFile.cpp"/>
@@ -395,7 +335,7 @@ Do you want to replace them?</translation>
     <message>
         <location filename="Dialog_ExportImageFile.cpp"/>
         <source>Question</source>
-        <translation>Question</translation>
+        <translation>Ask</translation>
     </message>
 </context>
 <context>
@@ -433,7 +373,7 @@ Do you want to replace them?</translation>
     <message>
         <location filename="Dialog_Input.cpp" line="26"/>
         <source>tips</source>
-        <translation>Tips</translation>
+        <translation>Prompt</translation>
     </message>
     <message>
         <location filename="Dialog_Input.cpp" line="26"/>
@@ -521,7 +461,7 @@ Do you want to replace it?</translation>
     <message>
         <location filename="Dialog_SaveAs.cpp"/>
         <source>Question</source>
-        <translation>Question</translation>
+        <translation>Ask</translation>
     </message>
 </context>
 <context>

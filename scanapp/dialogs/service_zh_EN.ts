@@ -127,7 +127,7 @@
     <message>
         <location filename="Dialog_ClrCache.cpp" line="102" />
         <source>Question</source>
-        <translation>Question</translation>
+        <translation>Ask</translation>
     </message>
     <message>
         <location filename="Dialog_ClrCache.cpp" line="103" />
@@ -349,7 +349,7 @@ Continue?</translation>
     <message>
         <location filename="Dialog_LogManager.cpp" line="112" />
         <source>Question</source>
-        <translation>Question</translation>
+        <translation>Ask</translation>
     </message>
     <message>
         <location filename="Dialog_LogManager.cpp" line="113" />

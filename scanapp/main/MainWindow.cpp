@@ -12,6 +12,7 @@
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
 
+#include "shared/SchemeSelection.h"
 #include "shared/CachePath.h"
 #include "shared/ConfigAccess.h"
 #include "shared/PasswordScramble.h"
@@ -169,6 +170,7 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
     bridge_ = std::make_unique<VLWindowBridge>(this);
     deviceMgr_ = std::make_unique<DeviceUserMgr>(password_, this, bridge_->window());
     attachDevice(deviceMgr_->openDefaultDevice());
+    if (!device_) showDriverProblem();
 
     if (QScreen* screen = QGuiApplication::primaryScreen())
         fitScreen(screen->geometry(), screen->availableGeometry());
@@ -228,7 +230,7 @@ void MainWindow::buildToolBar() {
     schemeBox_ = new QComboBox(this);
     schemeBox_->setFixedWidth(150);
     bar->addWidget(schemeBox_);
-    schemeBox_->addItem(tr("default scheme"));
+    schemeBox_->addItem(defaultSchemeName());
     fillSchemeBox();
     connect(schemeBox_, &QComboBox::currentTextChanged, this, &MainWindow::on_m_acquireIntoCfg_changed);
     bar->addAction(ui_->act_fitWindowWidth);

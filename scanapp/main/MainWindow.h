@@ -219,6 +219,8 @@ private:
     void placeSideBar();
     void fillSchemeBox();
     void setStatus(const QString& text, bool error = false);
+    // When no source opened because the scanner driver is missing: says so in red in the status bar.
+    void showDriverProblem();
     void updateImageSizeStatus();
     // The current page; when it cannot be read, the status bar says why in red.
     vl::ImagePtr loadCurrentPage();
@@ -241,6 +243,8 @@ private:
     bool leaveEditedPage();
     // The same before opened or inserted files take the viewer; an edit the user dropped goes first.
     bool leaveEditedPageForNewFiles();
+    // The images Open or Insert adds, chosen by the user.
+    QStringList chooseImagesToOpen(const QString& caption);
     // Selects the item of the shown file again once the list's current change has run.
     void keepShownPageCurrent();
     // A target that is already a listed page is refused with a box; true when refused.

@@ -65,6 +65,12 @@ void MainWindow::closeDevice() {
     updateUiState();
 }
 
+void MainWindow::showDriverProblem() {
+    if (!deviceMgr_->sourceRefusedToOpen()) return;
+    const QString problem = DeviceUserMgr::driverProblem();
+    if (!problem.isEmpty()) setStatus(problem, true);
+}
+
 void MainWindow::on_act_selectDevice_triggered() {
     if (signedIn_) {
         signedIn_ = false;
@@ -73,6 +79,7 @@ void MainWindow::on_act_selectDevice_triggered() {
     if (device_) closeDevice();
     DeviceUser* opened = deviceMgr_->openSelectedDevice();
     if (!opened) {
+        showDriverProblem();
         updateUiState();
         return;
     }
@@ -123,7 +130,12 @@ void MainWindow::showLog(bool driverLog) {
                              tr("The device returned an empty log; %1 holds nothing.").arg(file));
         return;
     case DeviceUser::LogExport::Written:
-        userPrompts().openUrl(QUrl::fromLocalFile(result.path));
+        if (userPrompts().openUrl(QUrl::fromLocalFile(result.path))) return;
+        //: %1 is the log file's path
+        userPrompts().inform(this, QMessageBox::Warning, tr("tips"),
+                             tr("The log was written to %1, but no program could show it. Open it with a "
+                                "text editor.")
+                                 .arg(file));
         return;
     }
 }

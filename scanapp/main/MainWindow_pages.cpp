@@ -10,6 +10,7 @@
 
 #include "shared/CachePath.h"
 #include "shared/ConfigAccess.h"
+#include "shared/DocumentsFolder.h"
 #include "dialogs/Dialog_SaveMessageBox.h"
 #include <UserPrompts.h>
 #include "views/page_file.h"
@@ -267,10 +268,15 @@ void MainWindow::keepShownPageCurrent() {
 void MainWindow::on_currItemChanged(int index) {
     if (editedPageNeedsSaving()) {
         const QString newPath = index == -1 ? QString() : itemPath(index);
-        // A cancelled question or a failed save keeps the edited page current, so the edit is not lost.
-        if (newPath != currentFilePath() && !leaveEditedPage()) {
-            keepShownPageCurrent();
-            return;
+        if (newPath != currentFilePath()) {
+            // A question takes the release of a click that changed the page: the list ends the click
+            // now, so that its selection follows the page shown after any answer.
+            thumb_->finishPendingPress();
+            // A cancelled question or a failed save keeps the edited page current, so the edit is not lost.
+            if (!leaveEditedPage()) {
+                keepShownPageCurrent();
+                return;
+            }
         }
     }
 
@@ -350,17 +356,24 @@ bool MainWindow::leaveEditedPageForNewFiles() {
     return true;
 }
 
+// Open and Insert start where the last choice of either ended, at first in the documents folder.
+QStringList MainWindow::chooseImagesToOpen(const QString& caption) {
+    const QString kind = QStringLiteral("open");
+    const QStringList files =
+        userPrompts().openFileNames(nullptr, caption, chooserFolder(kind), QString::fromLatin1(kOpenFilter));
+    if (!files.isEmpty()) rememberChooserFolder(kind, QFileInfo(files.first()).absolutePath());
+    return files;
+}
+
 void MainWindow::on_act_open_triggered() {
     if (isScanning()) return;
-    const QStringList files =
-        userPrompts().openFileNames(nullptr, tr("Open images"), QString(), QString::fromLatin1(kOpenFilter));
+    const QStringList files = chooseImagesToOpen(tr("Open images"));
     if (!files.isEmpty() && leaveEditedPageForNewFiles()) thumb_->addItems(files, true);
 }
 
 void MainWindow::on_act_insert_triggered() {
     if (isScanning()) return;
-    const QStringList files = userPrompts().openFileNames(nullptr, tr("Insert images"), QString(),
-                                                          QString::fromLatin1(kOpenFilter));
+    const QStringList files = chooseImagesToOpen(tr("Insert images"));
     if (files.isEmpty() || !leaveEditedPageForNewFiles()) return;
     if (currentIndex() == -1)
         thumb_->addItems(files, true);

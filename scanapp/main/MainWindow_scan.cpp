@@ -202,18 +202,20 @@ void MainWindow::on_AcquireInto2() {
 }
 
 void MainWindow::on_newImage(void* image) {
-    qDebug("on_newImage start, m_currScanCount=%d", session_.listedCount());
+    VLBase_WriteInfo(VLBASE_INFOTYPE_DEBUG, "on_newImage start, listed pages %d", session_.listedCount());
     uint64_t start = 0, end = 0;
     VLBase_GetTickCount(&start);
     session_.writePage(static_cast<VLImage>(image));
     VLBase_GetTickCount(&end);
     double seconds = 0;
     VLBase_GetIntervalSeconds(start, end, &seconds);
-    qDebug("on_newImage end, m_currScanCount=%d, seconds=%f", session_.listedCount(), seconds);
+    VLBase_WriteInfo(VLBASE_INFOTYPE_DEBUG, "on_newImage end, listed pages %d, seconds=%f",
+                     session_.listedCount(), seconds);
 }
 
 void MainWindow::on_post_new_image(const QString& file) {
-    qDebug("on_post_new_image start, m_currScanCount=%d", session_.listedCount());
+    VLBase_WriteInfo(VLBASE_INFOTYPE_DEBUG, "on_post_new_image start, listed pages %d",
+                     session_.listedCount());
     uint64_t start = 0, end = 0;
     VLBase_GetTickCount(&start);
     const int position = session_.takePagePosition();
@@ -225,7 +227,8 @@ void MainWindow::on_post_new_image(const QString& file) {
     VLBase_GetTickCount(&end);
     double seconds = 0;
     VLBase_GetIntervalSeconds(start, end, &seconds);
-    qDebug("on_post_new_image end, m_currScanCount=%d, seconds=%f", session_.listedCount(), seconds);
+    VLBase_WriteInfo(VLBASE_INFOTYPE_DEBUG, "on_post_new_image end, listed pages %d, seconds=%f",
+                     session_.listedCount(), seconds);
     session_.pageListed(file);
 }
 
@@ -260,7 +263,7 @@ void MainWindow::on_scanFinishEvent() {
 void MainWindow::on_reloadAcquireIntoCfg() {
     disconnect(schemeBox_, &QComboBox::currentTextChanged, this, &MainWindow::on_m_acquireIntoCfg_changed);
     schemeBox_->clear();
-    schemeBox_->addItem(tr("default scheme"));
+    schemeBox_->addItem(defaultSchemeName());
     connect(schemeBox_, &QComboBox::currentTextChanged, this, &MainWindow::on_m_acquireIntoCfg_changed);
     fillSchemeBox();
 }

@@ -335,10 +335,6 @@
         <translation>切换图片时，不提醒，直接保存编辑过的图片</translation>
     </message>
     <message>
-        <source>default scheme</source>
-        <translation>默认方案</translation>
-    </message>
-    <message>
         <source>Grid</source>
         <translation>多列显示</translation>
     </message>
@@ -424,7 +420,7 @@ Are you sure to close?</source>
     </message>
     <message>
         <source>modified, save it?</source>
-        <translation>图像已修改，是否保存？</translation>
+        <translation>页面已修改，是否保存？</translation>
     </message>
     <message>
         <source>file lost, remove it?</source>
@@ -612,6 +608,11 @@ Do you want to clear?</source>
         <extracomment>%1 is the log file's path</extracomment>
         <source>The device returned an empty log; %1 holds nothing.</source>
         <translation>设备返回的日志为空，%1 中没有内容。</translation>
+    </message>
+    <message>
+        <extracomment>%1 is the log file's path</extracomment>
+        <source>The log was written to %1, but no program could show it. Open it with a text editor.</source>
+        <translation>日志已写入 %1，但没有可以显示它的程序。请用文本编辑器打开它。</translation>
     </message>
     <message>
         <extracomment>%1 is the manual's path</extracomment>

@@ -335,10 +335,6 @@
         <translation>Do not show prompt and save the edited images directly when switching images.</translation>
     </message>
     <message>
-        <source>default scheme</source>
-        <translation>Default scheme</translation>
-    </message>
-    <message>
         <source>Grid</source>
         <translation>Multi-column display</translation>
     </message>
@@ -372,7 +368,7 @@ Are you sure to close?</translation>
     </message>
     <message>
         <source>tips</source>
-        <translation>prompt</translation>
+        <translation>Prompt</translation>
     </message>
     <message>
         <source>Are you sure to close?</source>
@@ -424,7 +420,7 @@ Are you sure to close?</translation>
     </message>
     <message>
         <source>modified, save it?</source>
-        <translation>The image was modified; save it?</translation>
+        <translation>The page was modified. Save it?</translation>
     </message>
     <message>
         <source>file lost, remove it?</source>
@@ -588,7 +584,7 @@ Do you want to clear them?</translation>
     </message>
     <message>
         <source>cancel</source>
-        <translation>cancel</translation>
+        <translation>Cancel</translation>
     </message>
     <message>
         <source>This scan is complete. Do you want to continue scanning?</source>
@@ -612,6 +608,11 @@ Do you want to clear them?</translation>
         <extracomment>%1 is the log file's path</extracomment>
         <source>The device returned an empty log; %1 holds nothing.</source>
         <translation>The device returned an empty log; %1 holds nothing.</translation>
+    </message>
+    <message>
+        <extracomment>%1 is the log file's path</extracomment>
+        <source>The log was written to %1, but no program could show it. Open it with a text editor.</source>
+        <translation>The log was written to %1, but no program could show it. Open it with a text editor.</translation>
     </message>
     <message>
         <extracomment>%1 is the manual's path</extracomment>

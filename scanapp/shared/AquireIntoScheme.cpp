@@ -1,6 +1,7 @@
 #include "AquireIntoScheme.h"
 
 #include "ConfigAccess.h"
+#include "DocumentsFolder.h"
 #include "OutputFormats.h"
 #include "TextBuffer.h"
 
@@ -21,9 +22,7 @@ int comboItem(int stored, int itemCount) {
 } // namespace
 
 QString defaultAquireIntoPath() {
-    const std::string documents = readGrowingBuffer([](char* buffer, unsigned int length) {
-        return VLBase_GetDocumentsPath(buffer, length) == 0 ? FitResult::Fits : FitResult::TooSmall;
-    });
+    const std::string documents = documentsFolderBytes();
     const std::string program = readGrowingBuffer([](char* buffer, unsigned int length) {
         return VLBase_GetProcessName(buffer, length) == 0 ? FitResult::Fits : FitResult::TooSmall;
     });

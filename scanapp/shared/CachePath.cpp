@@ -1,17 +1,12 @@
 #include "CachePath.h"
 
 #include "ConfigAccess.h"
+#include "DocumentsFolder.h"
 #include "TextBuffer.h"
 
 #include <VLBase.h>
 
 namespace {
-
-std::string documentsFolder() {
-    return readGrowingBuffer([](char* buffer, unsigned int length) {
-        return VLBase_GetDocumentsPath(buffer, length) == 0 ? FitResult::Fits : FitResult::TooSmall;
-    });
-}
 
 std::string processName() {
     return readGrowingBuffer([](char* buffer, unsigned int length) {
@@ -22,7 +17,7 @@ std::string processName() {
 } // namespace
 
 QString defaultCachePath() {
-    const std::string folder = documentsFolder() + processName() + "/Cache/";
+    const std::string folder = documentsFolderBytes() + processName() + "/Cache/";
     return standardiseFileName(QString::fromStdString(ansiToUtf8(folder)));
 }
 

@@ -156,7 +156,11 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const {
         size.setWidth(std::min(size.width(), room));
         const int added = spacer ? 0 : (lineItems > 0 ? gap : 0) + size.width();
         if (!spacer && lineItems > 0 && lineWidth + added > room) {
+            // Items a spacer pushed to the right end stay at the right end on the line they wrap to.
+            const bool pushed = isSpacer(line.last().item);
+            const Placed pusher = line.last();
             finishLine();
+            if (pushed) line.append(pusher);
             lineWidth = size.width();
         } else {
             lineWidth += added;

@@ -1,6 +1,8 @@
 // A row of widgets that wraps onto further lines when its width runs out, in the order the items
 // were added. Spacers take the room left over on their line (a line with a spacer before its last
-// items pushes those to the right end, as in a plain row); a spacer never starts a line.
+// items pushes those to the right end, as in a plain row). A spacer starts a line only when the item
+// after it wraps: what it pushes to the right end stays there on the new line, whatever the widths
+// of the texts before it (so a dialog's OK and Cancel end the last line in every language).
 #pragma once
 
 #include <QLayout>

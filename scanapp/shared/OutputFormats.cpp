@@ -1,26 +1,31 @@
 #include "OutputFormats.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 const OutputFormat kFormats[kOutputFormatCount] = {
     //  suffix                         name                                                      flags
-    {QStringLiteral(".jpg"), QStringLiteral("JPG - JPEG / JFIF"), kFormatHasOptions},
-    {QStringLiteral(".bmp"), QStringLiteral("BMP - Windows Bitmap"), 0},
-    {QStringLiteral(".png"), QStringLiteral("PNG - Portable Network Graphics"), 0},
-    {QStringLiteral(".ppm"), QStringLiteral("PPM - Portable PixMap"), 0},
-    {QStringLiteral(".pgm"), QStringLiteral("PGM - Portable GreyMap"), 0},
-    {QStringLiteral(".pbm"), QStringLiteral("PBM - Portable BitMap"), 0},
-    {QStringLiteral(".tif"), QStringLiteral("TIF - TIFF Revision 6"), kFormatHasOptions | kFormatMultiPage},
-    {QStringLiteral(".pdf"), QStringLiteral("PDF - Portable Document Format"),
+    {QStringLiteral(".jpg"), QT_TRANSLATE_NOOP("OutputFormats", "JPG - JPEG / JFIF"), kFormatHasOptions},
+    {QStringLiteral(".bmp"), QT_TRANSLATE_NOOP("OutputFormats", "BMP - Windows Bitmap"), 0},
+    {QStringLiteral(".png"), QT_TRANSLATE_NOOP("OutputFormats", "PNG - Portable Network Graphics"), 0},
+    {QStringLiteral(".ppm"), QT_TRANSLATE_NOOP("OutputFormats", "PPM - Portable PixMap"), 0},
+    {QStringLiteral(".pgm"), QT_TRANSLATE_NOOP("OutputFormats", "PGM - Portable GreyMap"), 0},
+    {QStringLiteral(".pbm"), QT_TRANSLATE_NOOP("OutputFormats", "PBM - Portable BitMap"), 0},
+    {QStringLiteral(".tif"), QT_TRANSLATE_NOOP("OutputFormats", "TIF - TIFF Revision 6"),
      kFormatHasOptions | kFormatMultiPage},
-    {QStringLiteral(".ofd"), QStringLiteral("OFD - Open Fixed-layout Document"),
+    {QStringLiteral(".pdf"), QT_TRANSLATE_NOOP("OutputFormats", "PDF - Portable Document Format"),
      kFormatHasOptions | kFormatMultiPage},
-    {QStringLiteral(".gif"), QStringLiteral("GIF - Graphics Interchange Format"), kFormatMultiPage},
-    {QStringLiteral(".pdf"), QStringLiteral("OCR->PDF - Portable Document Format"),
+    {QStringLiteral(".ofd"), QT_TRANSLATE_NOOP("OutputFormats", "OFD - Open Fixed-layout Document"),
+     kFormatHasOptions | kFormatMultiPage},
+    {QStringLiteral(".gif"), QT_TRANSLATE_NOOP("OutputFormats", "GIF - Graphics Interchange Format"),
+     kFormatMultiPage},
+    {QStringLiteral(".pdf"), QT_TRANSLATE_NOOP("OutputFormats", "OCR->PDF - Portable Document Format"),
      kFormatMultiPage | kFormatOcr},
-    {QStringLiteral(".ofd"), QStringLiteral("OCR->OFD - Open Fixed-layout Document"),
+    {QStringLiteral(".ofd"), QT_TRANSLATE_NOOP("OutputFormats", "OCR->OFD - Open Fixed-layout Document"),
      kFormatMultiPage | kFormatOcr},
-    {QStringLiteral(".rtf"), QStringLiteral("OCR->RTF - Rich Text Format"), kFormatMultiPage | kFormatOcr},
+    {QStringLiteral(".rtf"), QT_TRANSLATE_NOOP("OutputFormats", "OCR->RTF - Rich Text Format"),
+     kFormatMultiPage | kFormatOcr},
 };
 
 } // namespace
@@ -47,10 +52,15 @@ int batchFormatFlags(int index) {
     return format ? format->flags : 0;
 }
 
+QString outputFormatName(int index) {
+    const OutputFormat* format = outputFormatAt(index);
+    return format ? QCoreApplication::translate("OutputFormats", format->name) : QString();
+}
+
 QStringList outputFilters(int count) {
     QStringList filters;
     for (int i = 0; i < count && i < kOutputFormatCount; ++i)
-        filters << kFormats[i].name + QStringLiteral("(*") + kFormats[i].suffix + QLatin1Char(')');
+        filters << outputFormatName(i) + QStringLiteral("(*") + kFormats[i].suffix + QLatin1Char(')');
     return filters;
 }
 

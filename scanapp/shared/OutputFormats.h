@@ -1,16 +1,16 @@
 // The output formats: one table read by the save-as, export and batch-scan dialogs. A row's position
 // is its filter index in the save-as and export file dialogs and its item in the batch format box,
 // whose number a batch scheme stores; the two orders are the same, and the batch box ends before the
-// last row.
+// last row. The names are shown in the interface's language (catalogue context "OutputFormats").
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
 struct OutputFormat {
-    QString suffix; // with the dot, e.g. ".tif"
-    QString name;   // e.g. "TIF - TIFF Revision 6"
-    int flags;      // kFormatHasOptions | kFormatMultiPage | kFormatOcr
+    QString suffix;   // with the dot, e.g. ".tif"
+    const char* name; // source text, e.g. "TIF - TIFF Revision 6"; shown through outputFormatName
+    int flags;        // kFormatHasOptions | kFormatMultiPage | kFormatOcr
 };
 
 constexpr int kFormatHasOptions = 1; // the compression option dialog applies
@@ -30,7 +30,9 @@ int outputFormatFlags(int index);
 const OutputFormat* batchFormatAt(int index);
 // The flags of a batch format box item; 0 outside the box.
 int batchFormatFlags(int index);
-// name + "(*" + suffix + ")" for the first `count` rows.
+// The translated name of a filter index; empty outside the table.
+QString outputFormatName(int index);
+// translated name + "(*" + suffix + ")" for the first `count` rows.
 QStringList outputFilters(int count);
 // Position of a filter text among the first `count` rows; -1 when absent.
 int outputFilterIndex(const QString& filter, int count);

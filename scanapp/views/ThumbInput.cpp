@@ -163,22 +163,36 @@ void VLImgThumb::mouseMoveEvent(QMouseEvent* event) {
     announce(change);
 }
 
-void VLImgThumb::mouseReleaseEvent(QMouseEvent* event) {
-    const int part = pressedPart();
-    const int index = press_.index;
-    const int button = press_.button;
-    const Modifier modifier = modifierOf(Qt::KeyboardModifiers(press_.modifiers));
-    resetInteractionState();
+// What the release of a press does to the selection.
+ThumbChange VLImgThumb::releaseSelection(const Press& press) {
+    const Modifier modifier = modifierOf(Qt::KeyboardModifiers(press.modifiers));
     ThumbChange change;
-    if (button == Qt::RightButton) {
-        if (index < 0 && modifier == Modifier::None) change = list_.setAllSelected(false);
-    } else if (button == Qt::LeftButton) {
+    if (press.button == Qt::RightButton) {
+        if (press.index < 0 && modifier == Modifier::None) change = list_.setAllSelected(false);
+    } else if (press.button == Qt::LeftButton) {
         if (modifier == Modifier::Ctrl) {
-            if (index >= 0) change = list_.setSelected(index, !list_.selected(index));
+            if (press.index >= 0) change = list_.setSelected(press.index, !list_.selected(press.index));
         } else if (modifier != Modifier::Shift) {
-            change = index < 0 ? list_.setAllSelected(false) : list_.selectOnly(index);
+            change = press.index < 0 ? list_.setAllSelected(false) : list_.selectOnly(press.index);
         }
     }
+    return change;
+}
+
+void VLImgThumb::finishPendingPress() {
+    if (press_.button == 0) return;
+    const Press press = press_;
+    resetInteractionState();
+    const ThumbChange change = releaseSelection(press);
+    update();
+    announce(change);
+}
+
+void VLImgThumb::mouseReleaseEvent(QMouseEvent* event) {
+    const int part = pressedPart();
+    const Press press = press_;
+    resetInteractionState();
+    const ThumbChange change = releaseSelection(press);
     if (part == kLeftButton || part == kRightButton || part == kUpButton || part == kDownButton) {
         int releasePart = kNoPart;
         hitTest(event->pos(), &releasePart);

@@ -44,6 +44,10 @@ public:
     int setCurrItem(int index);
     int setLayoutType(int type);
     void resetMouseState();
+    // Ends a press still held on the list as its release would (a Ctrl press toggles the pressed
+    // item, a plain one selects it alone), for a question asked during the press, which takes the
+    // release; nothing without such a press.
+    void finishPendingPress();
     int getItemCount(int* count);
     int getItemFileName(int index, QString* fileName);
     int getItemSelect(int index, bool* select);
@@ -143,6 +147,7 @@ private:
     void loadOne(const QString& path);
 
     void resetInteractionState();
+    ThumbChange releaseSelection(const Press& press);
     void rehitTestCursor();
     void queueAppend(const QString& path);
     void queueToFront(const QString& oldPath, const QString& newPath);

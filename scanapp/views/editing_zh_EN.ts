@@ -327,7 +327,7 @@ This operation does not rotate files that may contain several pages, such as .pd
     </message>
     <message>
         <source>tip</source>
-        <translation>prompt</translation>
+        <translation>Prompt</translation>
     </message>
 </context>
 <context>

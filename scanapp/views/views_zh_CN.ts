@@ -69,7 +69,7 @@
     <name>VLImgThumb</name>
     <message>
         <source>Question</source>
-        <translation>提示</translation>
+        <translation>询问</translation>
     </message>
     <message>
         <source>tips</source>

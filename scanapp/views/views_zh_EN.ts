@@ -116,7 +116,7 @@
     </message>
     <message>
         <source>Gamma correction</source>
-        <translation>Gamma Correction</translation>
+        <translation>Gamma correction</translation>
     </message>
     <message>
         <source>Enhance Text</source>

@@ -2,7 +2,9 @@
 //
 // A section is the whole key path with its root ("[HKEY_LOCAL_MACHINE\Software\VORLAScan]"), a key is
 // a value name; both are compared ignoring (ASCII) case, as the registry compares them. The file is
-// `$VORLA_REGISTRY`, else /etc/vorla/registry.ini. A missing file, section or key reads as absent.
+// `$VORLA_REGISTRY`, else /etc/vorla/registry.ini, else (when that file does not exist) the
+// registry.ini beside the running program, as a program folder that was not installed carries its own
+// values. A missing file, section or key reads as absent.
 //
 // Values on disk:
 //   Name=text                 a string value (leading and trailing blanks are not part of it)
@@ -35,6 +37,7 @@
 #include <unistd.h>
 
 #include "atomic_file.h"
+#include "read_only_file.h"
 
 namespace vl::registry {
 
@@ -49,10 +52,42 @@ inline std::string localMachineKey(std::string_view subKey) {
     return key;
 }
 
-// The registry file of this process: $VORLA_REGISTRY when set and not empty, else the default file.
+// The registry.ini in the folder of the running program (/proc/self/exe); empty when unknown.
+inline std::string programFolderFile() {
+    std::vector<char> path(256);
+    for (;;) {
+        const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+        if (length < 0) return std::string();
+        if (static_cast<std::size_t>(length) < path.size()) {
+            const std::string exe(path.data(), static_cast<std::size_t>(length));
+            const std::size_t slash = exe.find_last_of('/');
+            return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1) + "registry.ini";
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+namespace detail {
+
+// The registry file among the candidates: `environment` when set and not empty; else `system` unless
+// it is plainly absent (a file that is there but unreadable stays the process's file, so that an
+// installed registry is never silently passed over); else `own` when it is a regular file; else
+// `system`, which a first write creates.
+inline std::string chooseFile(const char* environment, const std::string& system, const std::string& own) {
+    if (environment && *environment) return std::string(environment);
+    struct stat info {};
+    if (::stat(system.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR)) return system;
+    if (!own.empty() && ::stat(own.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return own;
+    return system;
+}
+
+} // namespace detail
+
+// The registry file of this process: $VORLA_REGISTRY when set and not empty; else the default file
+// unless it does not exist; else the program folder's registry.ini when that exists; else the default
+// file.
 inline std::string filePath() {
-    const char* env = std::getenv("VORLA_REGISTRY");
-    return env && *env ? std::string(env) : std::string(kDefaultFile);
+    return detail::chooseFile(std::getenv("VORLA_REGISTRY"), std::string(kDefaultFile), programFolderFile());
 }
 
 enum class ValueType { String, Dword };
@@ -342,6 +377,8 @@ public:
         if (!usableName(key) || !usableName(name) || key.find(']') != std::string_view::npos ||
             name.find('=') != std::string_view::npos || name.front() == '[')
             return false;
+        // A file its owner made read-only (an installed program folder's registry) is not replaced.
+        if (isReadOnlyFile(path_.c_str())) return false;
         std::lock_guard<std::mutex> guard(detail::writeMutex());
         detail::makeFolders(detail::parentFolder(path_));
         detail::FileLock fileLock(path_ + ".lock");

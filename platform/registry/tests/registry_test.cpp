@@ -207,3 +207,54 @@ TEST(Registry, ProcessFileComesFromTheEnvironment) {
     ASSERT_EQ(::unsetenv("VORLA_REGISTRY"), 0);
     EXPECT_EQ(reg::filePath(), "/etc/vorla/registry.ini");
 }
+
+TEST(Registry, ProgramFolderFileServesOnlyWhenNoRegistryIsInstalled) {
+    const std::string folder = tempFolder() + "choose/";
+    std::filesystem::create_directories(folder + "bin");
+    std::filesystem::create_directories(folder + "closed");
+    const std::string own =
+        writeFixture("choose/bin/registry.ini", "[HKEY_LOCAL_MACHINE\\Software\\VORLAScan]\n");
+    const std::string installed = writeFixture("choose/installed.ini", "");
+    const std::string absent = folder + "absent/registry.ini";
+    // An installed file this user may not read is still the one used, not silently passed over.
+    const std::string hidden = writeFixture("choose/closed/registry.ini", "");
+    ::chmod((folder + "closed").c_str(), 0);
+    const bool closedFolderHides = ::access(hidden.c_str(), F_OK) != 0; // root sees through the mode
+    const std::string env = folder + "env.ini";
+    struct Case {
+        const char* environment;
+        std::string system;
+        std::string programFolder;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {env.c_str(), installed, own, env},
+        {"", installed, own, installed},
+        {nullptr, installed, own, installed},
+        {nullptr, absent, own, own},
+        {nullptr, absent, folder + "bin/missing.ini", absent},
+        {nullptr, absent, folder + "bin", absent}, // a folder is no registry file
+        {nullptr, absent, "", absent},
+        {nullptr, hidden, own, hidden},
+    };
+    for (const Case& c : cases) {
+        if (c.system == hidden && !closedFolderHides) continue;
+        EXPECT_EQ(reg::detail::chooseFile(c.environment, c.system, c.programFolder), c.expected)
+            << (c.environment ? c.environment : "(unset)") << " / " << c.system << " / " << c.programFolder;
+    }
+    ::chmod((folder + "closed").c_str(), 0755);
+    EXPECT_EQ(fileContent(own), "[HKEY_LOCAL_MACHINE\\Software\\VORLAScan]\n") << "choosing reads nothing";
+}
+
+TEST(Registry, ReadOnlyRegistryFileIsNotReplaced) {
+    const std::string content = "[HKEY_LOCAL_MACHINE\\Software\\VORLAScan]\r\nDriverPath64=/opt/vorla\r\n";
+    const std::string path = writeFixture("readonly.ini", content);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    const reg::Registry registry(path);
+    EXPECT_FALSE(registry.writeString(kKey, "DriverPath64", "/elsewhere"));
+    EXPECT_EQ(fileContent(path), content);
+    EXPECT_EQ(registry.readString(kKey, "DriverPath64"), "/opt/vorla");
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0444u);
+}

@@ -39,7 +39,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
@@ -184,7 +186,12 @@ TEST_P(WindowFits, LongTextsNeverWidenTheWindowsTheyAreShownIn) {
 // window is still shortened.
 TEST_P(WindowFits, TheMainWindowOpensWithItsStatusTextWhole) {
     FakeUserPrompts prompts;
+    // No source listed: the window opens with its first status text.
+    const QString noSources = QDir::tempPath() + "/no-sources";
+    ASSERT_TRUE(QDir().mkpath(noSources));
+    qputenv("VL_TWAIN_DS_PATH", noSources.toLocal8Bit());
     MainWindow window(language);
+    qunsetenv("VL_TWAIN_DS_PATH");
     const QRect screen(0, 0, screenfit::kScreenWidth, screenfit::kScreenHeight);
     window.fitScreen(screen, screen);
     screenfit::expectFitsScreen(&window, QStringLiteral("main window ") + language);
@@ -206,6 +213,39 @@ TEST_P(WindowFits, TheMainWindowOpensWithItsStatusTextWhole) {
     QApplication::processEvents();
     EXPECT_TRUE(status->isElided());
     EXPECT_LE(window.width() + screenfit::kFrameWidth, screenfit::kScreenWidth);
+}
+
+// The annotation editor's tool row wraps where its texts' widths say, which differs by language; its
+// OK and Cancel end the last line, at the right edge, in every language and at every width.
+TEST_P(WindowFits, TheEditorsOkAndCancelEndTheLastLineOfTools) {
+    FakeUserPrompts prompts;
+    QImage picture(620, 877, QImage::Format_RGB888);
+    picture.fill(Qt::white);
+    Dialog_ImageEditor editor;
+    editor.setImage(picture);
+    auto* ok = editor.findChild<QPushButton*>(QStringLiteral("btn_ok"));
+    auto* cancel = editor.findChild<QPushButton*>(QStringLiteral("btn_cancel"));
+    auto* tools = editor.findChild<QLayout*>(QStringLiteral("horizontalLayout"));
+    ASSERT_TRUE(ok && cancel && tools);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    for (const int width : {1258, 1100, 1000, 900, 800, 700}) {
+        SCOPED_TRACE(width);
+        editor.resize(width, 700);
+        QApplication::processEvents();
+        const QRect row = tools->contentsRect();
+        EXPECT_EQ(cancel->geometry().right(), row.right());
+        EXPECT_EQ(ok->geometry().top(), cancel->geometry().top());
+        EXPECT_LT(ok->geometry().right(), cancel->geometry().left());
+        EXPECT_GE(cancel->geometry().left() - ok->geometry().right(), tools->spacing());
+        EXPECT_LE(cancel->geometry().left() - ok->geometry().right(), tools->spacing() + 1);
+        for (const QPushButton* button : editor.findChildren<QPushButton*>()) {
+            if (button->isVisible() && button != ok && button != cancel) {
+                EXPECT_LE(button->geometry().top(), ok->geometry().top())
+                    << button->objectName().toStdString();
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WindowFits, ::testing::Values("english", "chinese"));

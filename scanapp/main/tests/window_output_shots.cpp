@@ -11,6 +11,9 @@
 #include "views/VLImgThumb.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QScreen>
+#include <QTest>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
@@ -46,6 +49,17 @@ int main(int argc, char** argv) {
         dialog->show();
         QCoreApplication::processEvents();
         if (!name.isEmpty()) dialog->grab().save(folder + QStringLiteral("from-window-") + name + suffix);
+        // The list of formats, opened: on a screen of its own (under a window manager) the whole screen
+        // is taken, as the list is a window of its own.
+        auto* formats = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        if (!name.isEmpty() && formats && QGuiApplication::platformName() == QLatin1String("xcb")) {
+            formats->showPopup();
+            QTest::qWait(500);
+            if (QScreen* screen = QGuiApplication::primaryScreen())
+                screen->grabWindow(0).save(folder + QStringLiteral("from-window-") + name +
+                                           QStringLiteral("-formats") + suffix);
+            formats->hidePopup();
+        }
         dialog->hide();
         return int(QDialog::Rejected);
     };

@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
         CatalogueCase{kEnglish, "VLImgThumb", "tips", "Prompt"},
         CatalogueCase{kEnglish, "VLImgThumb", "Question", "Ask"},
         CatalogueCase{kChinese, "VLImgThumb", "tips", "提示"},
-        CatalogueCase{kChinese, "VLImgThumb", "Question", "提示"},
+        CatalogueCase{kChinese, "VLImgThumb", "Question", "询问"},
         CatalogueCase{kEnglish, "VLImgThumb", "unsupported file format",
                       "Drag and drop only supports jpg, bmp, png, pnm, tif/tiff, gif, pdf and ofd format"},
         CatalogueCase{kEnglish, "VLImgThumb", "file have been loaded", "File loaded!"},

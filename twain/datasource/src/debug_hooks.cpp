@@ -16,6 +16,7 @@ void writeMessageToStderr(const std::string& caption, const std::string& text) {
 
 std::atomic<DebugOutputHook> g_debugHook{&writeDebugToStderr};
 std::atomic<MessageBoxHook> g_messageHook{&writeMessageToStderr};
+thread_local DebugOutputCollector* t_collector = nullptr;
 
 } // namespace
 
@@ -28,7 +29,25 @@ void setMessageBoxHook(MessageBoxHook hook) {
 }
 
 void debugOutput(const std::string& text) {
+    if (t_collector) {
+        t_collector->lines_ += text;
+        return;
+    }
     g_debugHook.load()(text);
+}
+
+DebugOutputCollector::DebugOutputCollector() : outer_(t_collector) {
+    t_collector = this;
+}
+
+DebugOutputCollector::~DebugOutputCollector() {
+    t_collector = outer_;
+}
+
+std::string DebugOutputCollector::take() {
+    std::string lines;
+    lines.swap(lines_);
+    return lines;
 }
 
 void showMessageBox(const std::string& caption, const std::string& text) {

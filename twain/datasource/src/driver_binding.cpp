@@ -2,6 +2,8 @@
 
 #include "build_variant.h"
 #include "debug_hooks.h"
+#include "driver_log.h"
+#include "text_codec.h"
 
 #include "registry.h"
 
@@ -10,6 +12,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace vlds {
@@ -139,6 +142,8 @@ bool loadScannerDriver() {
     const std::string folder = readDriverPath(&keyText);
     b.libraryPath = folder;
     bool ok = false;
+    // The loading lines go to the driver's log once it is bound; a failure shows them with its box.
+    std::optional<DebugOutputCollector> loadLines(std::in_place);
     if (!folder.empty()) {
         b.libraryPath = folder + "/" + kDriverLibraryName;
         // A library left loaded by an earlier failed attempt is loaded anew, not leaked.
@@ -155,6 +160,12 @@ bool loadScannerDriver() {
         }
         if (driverExportsPresent()) ok = b.initialize.load()(0) == 0;
     }
+    const std::string lines = loadLines->take();
+    loadLines.reset();
+    if (b.logInfo.load())
+        logText(kLogDebug, narrowToWide(lines));
+    else if (!lines.empty())
+        debugOutput(lines);
     if (!ok)
         showMessageBox(kLoadFailedCaption, keyText + ": " + (folder.empty() ? std::string() : b.libraryPath));
     return ok;
