@@ -45,7 +45,7 @@ TW_UINT16 imageRequest(VLTwainDS ds, TW_UINT16 dat, TW_MEMREF data) {
 // What became of one transfer.
 enum class PageOutcome {
     Delivered, // an image was made
-    Failed,    // the source gave no image, or it could not be read
+    Failed,    // the source handed nothing over: there was no page, or its transfer failed
     Lost,      // the DIB came but could not be turned into an image
 };
 
@@ -63,9 +63,9 @@ PageOutcome transferNativeImage(VLTwainDS ds, VLImage* image) {
     return PageOutcome::Lost;
 }
 
-// After a transfer that gave nothing: whether the source still holds a page, which is then the one
-// that failed (the MSG_ENDXFER that follows drops it). A source that answers no count, or an
-// unknown one, is taken at its word that a page was there only when it says so.
+// After a transfer that handed nothing over: whether the source still holds a page, which is then
+// the one whose transfer failed (the MSG_ENDXFER that follows drops it). A source that refuses the
+// question holds none.
 bool pagePending(VLTwainDS ds) {
     TW_PENDINGXFERS pending{};
     // DG_CONTROL / DAT_PENDINGXFERS / MSG_GET
