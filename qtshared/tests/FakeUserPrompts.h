@@ -33,9 +33,13 @@ public:
     void inform(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) override {
         shown.push_back({icon, title, text, QMessageBox::Ok, QMessageBox::Ok});
     }
+    // Answers the next scripted answer, else answerYes.
     bool askYesNo(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) override {
         questions.push_back({icon, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton});
-        return answerYes;
+        if (yesNoAnswers.empty()) return answerYes;
+        const bool answer = yesNoAnswers.front();
+        yesNoAnswers.pop_front();
+        return answer;
     }
     // Answers the next scripted button or key, else the default button, else the first of the buttons.
     QMessageBox::StandardButton ask(QWidget*, QMessageBox::Icon icon, const QString& title,
@@ -91,6 +95,7 @@ public:
     std::vector<Shown> shown;
     std::vector<Shown> questions;
     bool answerYes = true;
+    std::deque<bool> yesNoAnswers; // for askYesNo, in order, before answerYes
     std::deque<QMessageBox::StandardButton> buttonAnswers;
     // The button texts of every choice offered, in order, and the indexes to answer.
     std::vector<QStringList> choiceButtons;

@@ -564,10 +564,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ScanChain, AJamThenContinueScansOnAndNamesTheDeviceAgain) {
     startWindowWithScanner(6, {}, QJsonObject{{"jamAfter", 2}});
-    prompts.answerYes = true; // clear the jam, then continue: the same scan goes on
-    window->form()->act_acquire->trigger();
-    ASSERT_TRUE(pumpUntil([&] { return itemCount() >= 4; }));
+    prompts.yesNoAnswers = {true}; // clear the jam, then continue: the same scan goes on; then stop
     prompts.answerYes = false;
+    window->form()->act_acquire->trigger();
     ASSERT_TRUE(pumpUntil([&] { return !window->isScanning() && prompts.questions.size() == 2; }));
     EXPECT_EQ(itemCount(), 4);
     EXPECT_EQ(prompts.questions[0].text,
@@ -578,14 +577,14 @@ TEST_F(ScanChain, AJamThenContinueScansOnAndNamesTheDeviceAgain) {
 }
 
 TEST_F(ScanChain, AScannerUnpluggedMidScanIsToldAndNotCalledOpenAndScansAgainOncePluggedIn) {
-    startWindowWithScanner(20, {}, {}, 240); // four pages a second
-    prompts.answerYes = true;                // would continue, were it asked
+    startWindowWithScanner(200, {}, {}, 120); // two pages a second: far from the last when unplugged
+    prompts.answerYes = true;                 // would continue, were it asked
     window->form()->act_acquire->trigger();
-    ASSERT_TRUE(pumpUntil([&] { return itemCount() >= 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return itemCount() >= 1; }));
     ASSERT_EQ(vlsane_test_unplug("VORLASCAN R700"), 0);
     ASSERT_TRUE(pumpUntil([&] { return !window->isScanning() && !prompts.shown.empty(); }));
     const int listed = itemCount();
-    EXPECT_LT(listed, 20);
+    EXPECT_LT(listed, 200);
     const QString told = QString("The scanner was disconnected after page %1.").arg(listed);
     EXPECT_EQ(prompts.shown.back().text, told);
     EXPECT_EQ(prompts.shown.back().icon, QMessageBox::Warning);
