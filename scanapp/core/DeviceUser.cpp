@@ -86,11 +86,24 @@ DeviceUser::LogExport DeviceUser::saveLog(int (*write)(VLTwainDS, const char*)) 
 
 void DeviceUser::DSEventFunc(VLTwainDS ds, unsigned int event, void* param) {
     auto* self = static_cast<DeviceUser*>(param);
-    if (event == VLTWAIN_DSEVENT_WORKING) {
+    switch (event) {
+    case VLTWAIN_DSEVENT_WORKING:
         emit self->scanWorkingEvent();
-    } else if (event == VLTWAIN_DSEVENT_FINISH) {
+        return;
+    case VLTWAIN_DSEVENT_FINISH:
         VLTwain_DisableDS(ds);
         emit self->scanFinishEvent();
+        return;
+    case VLTWAIN_DSEVENT_PAGELOST:
+        emit self->pageLost();
+        return;
+    case VLTWAIN_DSEVENT_PAPERJAM:
+    case VLTWAIN_DSEVENT_DOUBLEFEED:
+    case VLTWAIN_DSEVENT_DEVICELOST:
+        emit self->scanStopped(static_cast<int>(event));
+        return;
+    default:
+        return;
     }
 }
 

@@ -56,6 +56,11 @@ signals:
     void newImage(void* image);
     // Transfers are over; the source has already been disabled (on the transfer thread).
     void scanFinishEvent();
+    // A page the scanner fed could not be transferred; the scan goes on (on the transfer thread).
+    void pageLost();
+    // The device stopped the scan (VLTWAIN_DSEVENT_PAPERJAM, _DOUBLEFEED or _DEVICELOST); emitted on
+    // the transfer thread just before scanFinishEvent.
+    void scanStopped(int reason);
     // Transfers start (on the transfer thread).
     void scanWorkingEvent();
 

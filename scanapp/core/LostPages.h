@@ -7,6 +7,9 @@
 
 #include <atomic>
 
+// The result code of a page the scanner fed but could not hand over (no file result: below them all).
+constexpr int kPageNotReceived = -1;
+
 class LostPages {
 public:
     // One page lost with the result code `code`; `where` names the file or folder for the log.

@@ -65,6 +65,10 @@ void ScanPageWriter::writePage(VLImage image) {
         lostPages_.add(VL_OUT_OF_MEMORY, QStringLiteral("(no memory for the page)"));
 }
 
+void ScanPageWriter::pageNotReceived() {
+    lostPages_.add(kPageNotReceived, QStringLiteral("(the transfer from the scanner failed)"));
+}
+
 // On a writer thread, with the pool's copy of the page.
 OrderedWriterPool::Outcome ScanPageWriter::writeCopy(VLImage copy) {
     OrderedWriterPool::Outcome outcome;
@@ -99,6 +103,8 @@ int ScanPageWriter::takeLostPages(int* lastError) {
 
 QString ScanPageWriter::lostPagesText(int lostPages, int lastError) {
     if (lostPages <= 0) return QString();
+    const QString reason =
+        lastError == kPageNotReceived ? tr("the transfer from the scanner failed") : errorText(lastError);
     //: %1 is the number of pages, %2 the reason
-    return tr("%1 scanned pages could not be saved: %2").arg(lostPages).arg(errorText(lastError));
+    return tr("%1 scanned pages could not be saved: %2").arg(lostPages).arg(reason);
 }

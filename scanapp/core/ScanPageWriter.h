@@ -51,6 +51,9 @@ public:
     // the same name.
     void writePage(VLImage image);
 
+    // Transfer thread: a page the scanner fed could not be transferred; counted with the lost pages.
+    void pageNotReceived();
+
     // Any thread but a writer's: returns once every queued page is written and announced.
     void waitUntilWritten();
 

@@ -18,6 +18,9 @@ void ScanSession::connectWindow(QObject* context, Handlers handlers) {
 void ScanSession::connectDevice(DeviceUser* device) {
     if (!device || !window_) return;
     connect(device, &DeviceUser::newImage, window_, handlers_.newImage, Qt::DirectConnection);
+    // Both come before the device's end on the transfer thread; kept here for finishScan().
+    connect(device, &DeviceUser::pageLost, this, &ScanSession::pageNotReceived, Qt::DirectConnection);
+    connect(device, &DeviceUser::scanStopped, this, &ScanSession::deviceStopped, Qt::DirectConnection);
     // On the transfer thread, before the end of the scan is queued: every page of the scan is
     // written and its file listed first. The order of these connections is what guarantees it.
     connect(device, &DeviceUser::scanFinishEvent, &writer_, &ScanPageWriter::waitUntilWritten,
@@ -26,14 +29,75 @@ void ScanSession::connectDevice(DeviceUser* device) {
     connect(device, &DeviceUser::scanFinishEvent, window_, handlers_.scanFinished, Qt::QueuedConnection);
 }
 
-void ScanSession::startCacheScan(const QString& cacheFolder, bool single, int insertAt) {
+bool ScanSession::startCacheScan(const QString& cacheFolder, bool single, int insertAt) {
+    if (isBusy()) return false; // the running scan's writer stays as it is
     state_.startCacheScan(single, insertAt);
     writer_.startCacheScan(cacheFolder);
+    beginStart();
+    return true;
 }
 
-void ScanSession::startBatchScan(const AquireIntoParam& param, const QDate& today) {
+bool ScanSession::startBatchScan(const AquireIntoParam& param, const QDate& today) {
+    if (isBusy()) return false;
     state_.startBatchScan();
     writer_.startBatchScan(param, today);
+    beginStart();
+    return true;
+}
+
+bool ScanSession::continueScan() {
+    if (isBusy()) return false;
+    beginStart();
+    return true;
+}
+
+void ScanSession::beginStart() {
+    received_ = 0;
+    stop_ = ScanStop::None;
+    state_.setPhase(ScanPhase::Starting);
+}
+
+void ScanSession::startRefused() {
+    if (state_.phase() == ScanPhase::Starting) state_.setPhase(ScanPhase::Idle);
+}
+
+void ScanSession::setScanning(bool scanning) {
+    if (scanning) {
+        // A scan started from the device's own interface has had no command: it starts here.
+        if (state_.phase() == ScanPhase::Idle) {
+            received_ = 0;
+            stop_ = ScanStop::None;
+        }
+        state_.setPhase(ScanPhase::Scanning);
+    } else {
+        state_.setPhase(ScanPhase::Finishing);
+    }
+}
+
+void ScanSession::writePage(VLImage image) {
+    received_.fetch_add(1);
+    writer_.writePage(image);
+}
+
+void ScanSession::pageNotReceived() {
+    received_.fetch_add(1);
+    writer_.pageNotReceived();
+}
+
+void ScanSession::deviceStopped(int reason) {
+    switch (reason) {
+    case VLTWAIN_DSEVENT_PAPERJAM:
+        stop_ = ScanStop::PaperJam;
+        return;
+    case VLTWAIN_DSEVENT_DOUBLEFEED:
+        stop_ = ScanStop::DoubleFeed;
+        return;
+    case VLTWAIN_DSEVENT_DEVICELOST:
+        stop_ = ScanStop::DeviceLost;
+        return;
+    default:
+        return;
+    }
 }
 
 bool ScanSession::startRecognition() {
@@ -57,11 +121,42 @@ ScanSession::Ending ScanSession::finishScan(const std::function<bool()>& whileHa
     const int lost = writer_.takeLostPages(&lastError);
     ending.lostPagesText = ScanPageWriter::lostPagesText(lost, lastError);
     ending.single = state_.isSingleScan();
+    ending.stop = stop_.exchange(ScanStop::None);
+    ending.pagesReceived = received_.exchange(0);
+    ending.mayContinue = ending.stop != ScanStop::DeviceLost;
+    QStringList lines;
+    const QString stopped = stopText(ending.stop, ending.pagesReceived);
+    if (!stopped.isEmpty()) lines << stopped;
+    if (!ending.lostPagesText.isEmpty()) lines << ending.lostPagesText;
+    ending.endText = lines.join(QLatin1Char('\n'));
+    state_.setPhase(ScanPhase::Idle);
     return ending;
 }
 
+QString ScanSession::stopText(ScanStop stop, int pagesReceived) {
+    const bool before = pagesReceived <= 0;
+    switch (stop) {
+    case ScanStop::PaperJam:
+        //: %1 is the number of the last page the scanner fed
+        return before ? tr("Paper jam before the first page: clear the jam, then continue.")
+                      : tr("Paper jam after page %1: clear the jam, then continue.").arg(pagesReceived);
+    case ScanStop::DoubleFeed:
+        //: %1 is the number of the last page the scanner fed
+        return before ? tr("Two sheets were fed at once before the first page: put them back, then continue.")
+                      : tr("Two sheets were fed at once after page %1: put them back, then continue.")
+                            .arg(pagesReceived);
+    case ScanStop::DeviceLost:
+        //: %1 is the number of the last page the scanner fed
+        return before ? tr("The scanner was disconnected before the first page.")
+                      : tr("The scanner was disconnected after page %1.").arg(pagesReceived);
+    case ScanStop::None:
+        break;
+    }
+    return QString();
+}
+
 bool ScanSession::useOcrWorker(const QString& program) {
-    if (isScanning()) return false;
+    if (state_.phase() == ScanPhase::Starting || isScanning()) return false;
     ocr_.reset();
     ocr_ = std::make_unique<OcrQueue>(program, 0, this);
     // Passed on from the thread that emits it; the receiver's connection decides where it runs.

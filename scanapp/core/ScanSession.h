@@ -23,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -44,6 +45,12 @@ public:
     struct Ending {
         QString lostPagesText; // the red status text of lost pages; empty when none was lost
         bool single = false;   // "continue scanning" enables a single scan again
+        ScanStop stop = ScanStop::None;
+        int pagesReceived = 0; // pages the scanner fed, whether or not they could be kept
+        // How the scan ended, when not plainly: why the device stopped ("Paper jam after page 5: ...")
+        // and the pages lost, one line each; empty for a clean end without lost pages.
+        QString endText;
+        bool mayContinue = true; // false when the device is gone: scanning on cannot work
     };
 
     // The recognition worker is VLOCR beside the program until useOcrWorker() names another.
@@ -57,25 +64,36 @@ public:
     // then scanWorkingEvent and scanFinishEvent queued.
     void connectDevice(DeviceUser* device);
 
-    // Scan commands (GUI thread, no scan running). A scan into the cache folder whose pages are
-    // listed from insertAt on (-1: appended); a batch scan into files, appended. Neither sets the
-    // scan running: the device says so.
-    void startCacheScan(const QString& cacheFolder, bool single, int insertAt = -1);
-    void startBatchScan(const AquireIntoParam& param, const QDate& today = QDate::currentDate());
+    // Scan commands (GUI thread). A scan into the cache folder whose pages are listed from insertAt
+    // on (-1: appended); a batch scan into files, appended. Each is refused (false, nothing changed)
+    // unless the session is idle; otherwise the scan is starting until the device says it runs
+    // (setScanning) or refuses (startRefused).
+    bool startCacheScan(const QString& cacheFolder, bool single, int insertAt = -1);
+    bool startBatchScan(const AquireIntoParam& param, const QDate& today = QDate::currentDate());
+    // "Continue scanning": the last scan again, with its mode, parameters and insertion place as they
+    // stand; refused unless idle.
+    bool continueScan();
+    // The device refused the start: idle again. No scan ran, so nothing was written.
+    void startRefused();
 
     ScanMode mode() const { return writer_.mode(); }
+    ScanPhase phase() const { return state_.phase(); }
+    // From a start to the end of finishScan(): scan commands and closing are refused.
+    bool isBusy() const { return state_.phase() != ScanPhase::Idle; }
+    // The device says transfers run.
     bool isScanning() const { return state_.isScanning(); }
     bool isSingleScan() const { return state_.isSingleScan(); }
     // The batch parameters as the scan left them (folder with its date, index advanced).
     AquireIntoParam batchParam() const { return writer_.batchParam(); }
 
     // Transfer thread: queues a copy of the page for writing (the image stays the caller's).
-    void writePage(VLImage image) { writer_.writePage(image); }
+    void writePage(VLImage image);
     // Pages listed so far, for the debug log.
     int listedCount() const { return writer_.listedCount(); }
 
-    // The device's start of transfers (true) and end (false).
-    void setScanning(bool scanning) { state_.setScanning(scanning); }
+    // The device's start of transfers (true: scanning, also for a scan started from the device's own
+    // interface) and end (false: finishing until finishScan() has told it).
+    void setScanning(bool scanning);
     // For a batch that writes text-recognition files, starts the hand-over; true when it runs, and
     // the window then waits for recognition() to finish at the end of the scan.
     bool startRecognition();
@@ -87,8 +105,16 @@ public:
     // recognition runs, ends its hand-over, calls whileHandingOver (the window's waiting box, closed
     // by recognition()'s finished()) and waits for the hand-over's thread. whileHandingOver answers
     // false when the user stopped waiting: the files still waiting for a worker are then not handed
-    // over, so that the wait for the thread is short.
+    // over, so that the wait for the thread is short. Idle again afterwards.
     Ending finishScan(const std::function<bool()>& whileHandingOver);
+
+    // The device's reports on the transfer thread (wired by connectDevice): a page it fed that could
+    // not be transferred, and why it stopped (a VLTWAIN_DSEVENT_* reason), before its end.
+    void pageNotReceived();
+    void deviceStopped(int reason);
+
+    // The line that tells why the device stopped after pagesReceived pages; empty for ScanStop::None.
+    static QString stopText(ScanStop stop, int pagesReceived);
 
     // Another recognition worker program; refused (false) while a scan runs.
     bool useOcrWorker(const QString& program);
@@ -106,7 +132,12 @@ signals:
     void recognitionFileRenamed(const QString& file, const QString& renamedTo);
 
 private:
+    // A scan starts: counters of the device's reports start again.
+    void beginStart();
+
     ScanState state_;
+    std::atomic<int> received_{0};               // pages the device fed in this scan
+    std::atomic<ScanStop> stop_{ScanStop::None}; // why the device stopped it
     ScanPageWriter writer_;
     std::unique_ptr<OcrQueue> ocr_;
     QPointer<QObject> window_;

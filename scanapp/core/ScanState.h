@@ -25,6 +25,17 @@ ScanRefusal checkScanFolderWritable(const QString& folder);
 // A folder that does not exist yet is measured on the volume of its nearest existing parent.
 ScanRefusal checkScanDiskSpace(const QString& folder, int64_t minFreeKiB = kScanMinFreeKiB);
 
+// Where a scan is, from its command to its end (GUI thread).
+enum class ScanPhase {
+    Idle,      // no scan: a command may start one
+    Starting,  // a command has started one and the device is being enabled, no page yet
+    Scanning,  // the device says transfers run
+    Finishing, // the device has ended; the end is being told
+};
+
+// Why the device stopped a scan; None for a scan that ran out of pages (or was never stopped).
+enum class ScanStop { None, PaperJam, DoubleFeed, DeviceLost };
+
 class ScanState {
 public:
     // A scan into the cache folder whose pages are listed from insertAt on (-1: appended), or a batch
@@ -32,15 +43,16 @@ public:
     void startCacheScan(bool single, int insertAt = -1);
     void startBatchScan();
 
-    void setScanning(bool scanning) { scanning_ = scanning; }
-    bool isScanning() const { return scanning_; }
+    ScanPhase phase() const { return phase_; }
+    void setPhase(ScanPhase phase) { phase_ = phase; }
+    bool isScanning() const { return phase_ == ScanPhase::Scanning; }
     bool isSingleScan() const { return single_; }
 
     // The list index for the next page of the scan, or -1 to append; an insertion moves on by one.
     int takePagePosition();
 
 private:
-    bool scanning_ = false;
+    ScanPhase phase_ = ScanPhase::Idle;
     bool single_ = false;
     int insertAt_ = -1;
 };

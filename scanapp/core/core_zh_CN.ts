@@ -129,6 +129,40 @@
         <extracomment>%1 is the number of pages, %2 the reason</extracomment>
         <translation>%1 张扫描页面未能保存：%2</translation>
     </message>
+    <message>
+        <source>the transfer from the scanner failed</source>
+        <translation>从扫描仪传输页面失败</translation>
+    </message>
+</context>
+<context>
+    <name>ScanSession</name>
+    <message>
+        <source>Paper jam before the first page: clear the jam, then continue.</source>
+        <translation>扫描第一页之前卡纸：请清除卡纸后继续。</translation>
+    </message>
+    <message>
+        <source>Paper jam after page %1: clear the jam, then continue.</source>
+        <extracomment>%1 is the number of the last page the scanner fed</extracomment>
+        <translation>第 %1 页之后卡纸：请清除卡纸后继续。</translation>
+    </message>
+    <message>
+        <source>Two sheets were fed at once before the first page: put them back, then continue.</source>
+        <translation>扫描第一页之前发生双张进纸：请将纸张放回后继续。</translation>
+    </message>
+    <message>
+        <source>Two sheets were fed at once after page %1: put them back, then continue.</source>
+        <extracomment>%1 is the number of the last page the scanner fed</extracomment>
+        <translation>第 %1 页之后发生双张进纸：请将纸张放回后继续。</translation>
+    </message>
+    <message>
+        <source>The scanner was disconnected before the first page.</source>
+        <translation>扫描第一页之前扫描仪已断开连接。</translation>
+    </message>
+    <message>
+        <source>The scanner was disconnected after page %1.</source>
+        <extracomment>%1 is the number of the last page the scanner fed</extracomment>
+        <translation>第 %1 页之后扫描仪已断开连接。</translation>
+    </message>
 </context>
 <context>
     <name>SaveFileChoice</name>

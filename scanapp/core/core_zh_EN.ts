@@ -129,6 +129,40 @@
         <extracomment>%1 is the number of pages, %2 the reason</extracomment>
         <translation>%1 scanned pages could not be saved: %2</translation>
     </message>
+    <message>
+        <source>the transfer from the scanner failed</source>
+        <translation>the transfer from the scanner failed</translation>
+    </message>
+</context>
+<context>
+    <name>ScanSession</name>
+    <message>
+        <source>Paper jam before the first page: clear the jam, then continue.</source>
+        <translation>Paper jam before the first page: clear the jam, then continue.</translation>
+    </message>
+    <message>
+        <source>Paper jam after page %1: clear the jam, then continue.</source>
+        <extracomment>%1 is the number of the last page the scanner fed</extracomment>
+        <translation>Paper jam after page %1: clear the jam, then continue.</translation>
+    </message>
+    <message>
+        <source>Two sheets were fed at once before the first page: put them back, then continue.</source>
+        <translation>Two sheets were fed at once before the first page: put them back, then continue.</translation>
+    </message>
+    <message>
+        <source>Two sheets were fed at once after page %1: put them back, then continue.</source>
+        <extracomment>%1 is the number of the last page the scanner fed</extracomment>
+        <translation>Two sheets were fed at once after page %1: put them back, then continue.</translation>
+    </message>
+    <message>
+        <source>The scanner was disconnected before the first page.</source>
+        <translation>The scanner was disconnected before the first page.</translation>
+    </message>
+    <message>
+        <source>The scanner was disconnected after page %1.</source>
+        <extracomment>%1 is the number of the last page the scanner fed</extracomment>
+        <translation>The scanner was disconnected after page %1.</translation>
+    </message>
 </context>
 <context>
     <name>SaveFileChoice</name>

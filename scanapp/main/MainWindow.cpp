@@ -394,7 +394,9 @@ bool MainWindow::hasUnsavedPages() const {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (isScanning()) {
+    // Once the device has ended, only recognition may still be waited for: the window may close then
+    // (the wait is abandoned below).
+    if (isScanning() && session_.phase() != ScanPhase::Finishing) {
         closePrompt_ = true;
         userPrompts().inform(this, QMessageBox::Warning, tr("Warning"),
                              tr("Device is Running!\nPlease finish scanning first."));

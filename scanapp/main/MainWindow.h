@@ -80,7 +80,8 @@ public:
     VLImage shownImage() const;
     // Called by the full-screen viewer when it ends: the window shows again, the viewer goes.
     void exitFullScreen() override;
-    bool isScanning() const { return session_.isScanning(); }
+    // From a scan command's start until its end has been told: scan commands and closing are refused.
+    bool isScanning() const { return session_.isBusy(); }
     int currentIndex() const { return cursor_.index(); }
     int currentPage() const { return cursor_.page(); }
     int currentPageCount() const { return cursor_.pageCount(); }
@@ -280,8 +281,12 @@ private:
     bool checkFolderWritable(int type, const QString& folder);
     bool checkDiskSpace(const QString& path);
     int askClearBeforeScan();
-    // Enables the device for a normal or single scan; a refusal is shown in the status bar.
+    // Enables the device for the scan the session has just started (normal or single); a refusal is
+    // shown in the status bar and leaves the session idle.
     void enableDevice(bool single);
+    // The end of a scan the device stopped or that lost pages: said in red and in a box that asks to
+    // scan on only when that can work.
+    void tellScanEnd(const ScanSession::Ending& ending);
     // The status text of a scan the device refused, naming the reason it gave.
     static QString scanRefusalText(int result);
     void startBatch(const AquireIntoParam& param);

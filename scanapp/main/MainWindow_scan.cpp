@@ -138,20 +138,27 @@ QString MainWindow::scanRefusalText(int result) {
 }
 
 void MainWindow::enableDevice(bool single) {
-    if (!device_) return;
+    if (!device_) {
+        session_.startRefused();
+        return;
+    }
+    // From here on the scan commands and closing are refused, also before the first page.
+    updateUiState();
     // A scan that starts puts the error of an earlier one aside; the device is asked for its name
     // before it is enabled.
     if (statusWidget_->statusIsError()) setStatus(tr("Device %1 is open").arg(device_->getDeviceName()));
     const int result = single ? device_->startSingleScan() : device_->startScan();
-    if (result != 0) setStatus(scanRefusalText(result), true);
+    if (result == 0) return;
+    session_.startRefused();
+    setStatus(scanRefusalText(result), true);
+    updateUiState();
 }
 
 void MainWindow::on_act_acquire_triggered() {
     const QString cache = getCachePath();
     if (!checkFolderWritable(1, cache) || !checkDiskSpace(cache) || isScanning()) return;
     if (itemCount() > 0 && askClearBeforeScan() == 0) return;
-    if (!saveIfModified()) return;
-    session_.startCacheScan(cache, false);
+    if (!saveIfModified() || !session_.startCacheScan(cache, false)) return;
     enableDevice(false);
 }
 
@@ -159,8 +166,7 @@ void MainWindow::on_act_acquireSingle_triggered() {
     const QString cache = getCachePath();
     if (!checkFolderWritable(1, cache) || isScanning()) return;
     if (itemCount() > 0 && askClearBeforeScan() == 0) return;
-    if (!saveIfModified()) return;
-    session_.startCacheScan(cache, true);
+    if (!saveIfModified() || !session_.startCacheScan(cache, true)) return;
     enableDevice(true);
 }
 
@@ -169,13 +175,13 @@ void MainWindow::on_act_insertFromScanner_triggered() {
     if (!checkFolderWritable(1, cache) || isScanning()) return;
     Dialog_InsertIndex dialog(this);
     if (runDialog(&dialog) != QDialog::Accepted || !saveIfModified()) return;
-    session_.startCacheScan(cache, false, insertionPosition(dialog.id, currentIndex(), itemCount()));
+    if (!session_.startCacheScan(cache, false, insertionPosition(dialog.id, currentIndex(), itemCount())))
+        return;
     enableDevice(false);
 }
 
 void MainWindow::startBatch(const AquireIntoParam& param) {
-    if (!saveIfModified()) return;
-    session_.startBatchScan(param);
+    if (!saveIfModified() || !session_.startBatchScan(param)) return;
     enableDevice(false);
 }
 
@@ -245,18 +251,34 @@ void MainWindow::on_scanWorkingEvent() {
 
 void MainWindow::on_scanFinishEvent() {
     session_.setScanning(false);
-    updateUiState();
     // Cancel in the waiting box (or the window's close) stops the hand-over of the files still waiting
     // for a worker; they keep their scanned pages.
     const ScanSession::Ending ending = session_.finishScan(
         [this] { return !waitingDialog_ || runDialog(waitingDialog_.get()) == QDialog::Accepted; });
+    // The scan commands come back once its end has been told (the recognition waited for).
+    updateUiState();
     waitingDialog_.reset();
-    if (!ending.lostPagesText.isEmpty()) setStatus(ending.lostPagesText, true);
     if (closing_) return; // the window was closed while the hand-over was waited for
+    if (!ending.endText.isEmpty()) return tellScanEnd(ending);
 
     if (userPrompts().askYesNo(this, QMessageBox::Information, tr("Prompt"),
                                tr("This scan is complete. Do you want to continue scanning?"),
-                               YesEffect::Keeps))
+                               YesEffect::Keeps) &&
+        session_.continueScan())
+        enableDevice(ending.single);
+}
+
+void MainWindow::tellScanEnd(const ScanSession::Ending& ending) {
+    // The status bar keeps the first line: a disconnected scanner is no longer called open.
+    setStatus(ending.endText.section(QLatin1Char('\n'), 0, 0), true);
+    if (!ending.mayContinue) {
+        userPrompts().inform(this, QMessageBox::Warning, tr("Prompt"), ending.endText);
+        return;
+    }
+    if (userPrompts().askYesNo(this, QMessageBox::Warning, tr("Prompt"),
+                               ending.endText + QLatin1Char('\n') + tr("Do you want to continue scanning?"),
+                               YesEffect::Keeps) &&
+        session_.continueScan())
         enableDevice(ending.single);
 }
 

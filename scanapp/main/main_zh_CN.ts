@@ -591,6 +591,10 @@ Do you want to clear?</source>
         <translation>本次扫描已完成，是否继续扫描？</translation>
     </message>
     <message>
+        <source>Do you want to continue scanning?</source>
+        <translation>是否继续扫描？</translation>
+    </message>
+    <message>
         <source>Please select at least one picture before export</source>
         <translation>请至少选中一张图片再进行导出</translation>
     </message>

@@ -591,6 +591,10 @@ Do you want to clear them?</translation>
         <translation>This scan is complete. Do you want to continue scanning?</translation>
     </message>
     <message>
+        <source>Do you want to continue scanning?</source>
+        <translation>Do you want to continue scanning?</translation>
+    </message>
+    <message>
         <source>Please select at least one picture before export</source>
         <translation>Please select at least one image and then export</translation>
     </message>

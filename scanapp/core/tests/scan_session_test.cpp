@@ -2,6 +2,8 @@
 // scan answers, and the checks of a scan's folder.
 #include "ScanSession.h"
 
+#include "VLTwainUser.h"
+
 #include "CoreTestSupport.h"
 
 #include "shared/InsertPosition.h"
@@ -55,6 +57,13 @@ AquireIntoParam batchInto(const QString& folder) {
     return param;
 }
 
+// The earlier scan of a row ends before the next command, as the window's commands require.
+void endScan(ScanSession& s) {
+    s.setScanning(true);
+    s.setScanning(false);
+    s.finishScan({});
+}
+
 struct ModeRow {
     const char* name;
     std::function<void(ScanSession&, const QString& folder)> start;
@@ -105,6 +114,7 @@ TEST(ScanSessionTable, EveryScanCommandSetsItsModeOnceAndListsItsPagesInPlace) {
         {"batch after an insertion appends",
          [](ScanSession& s, const QString& f) {
              s.startCacheScan(f, true, 2);
+             endScan(s);
              s.startBatchScan(batchInto(f));
          },
          2,
@@ -115,6 +125,7 @@ TEST(ScanSessionTable, EveryScanCommandSetsItsModeOnceAndListsItsPagesInPlace) {
          [](ScanSession& s, const QString& f) {
              s.startCacheScan(f, false, 2);
              s.takePagePosition();
+             endScan(s);
              s.startCacheScan(f, false);
          },
          1,
@@ -124,6 +135,7 @@ TEST(ScanSessionTable, EveryScanCommandSetsItsModeOnceAndListsItsPagesInPlace) {
         {"cache scan after a batch",
          [](ScanSession& s, const QString& f) {
              s.startBatchScan(batchInto(f));
+             endScan(s);
              s.startCacheScan(f, true);
          },
          1,
@@ -155,6 +167,119 @@ TEST(ScanSessionTable, EveryScanCommandSetsItsModeOnceAndListsItsPagesInPlace) {
         EXPECT_EQ(positions, row.positions) << row.name;
     }
     EXPECT_TRUE(filesUnder(folder).empty()) << "starting a scan writes nothing";
+}
+
+// A scan is running from its start command on: every other start is refused and leaves the running
+// scan's writer as it is, until the end has been told; a start the device refuses makes it idle.
+TEST(ScanSessionPhases, StartsAreRefusedFromTheStartCommandUntilTheEndIsTold) {
+    const QString folder = newFolder();
+    ScanSession session;
+    EXPECT_EQ(session.phase(), ScanPhase::Idle);
+    AquireIntoParam batch = batchInto(folder + "Batch/");
+    batch.index = 7;
+    ASSERT_TRUE(session.startBatchScan(batch));
+
+    // Each step of one scan, and what a second command meets there.
+    const struct {
+        const char* name;
+        std::function<void()> step;
+        ScanPhase phase;
+    } steps[] = {
+        {"started", [] {}, ScanPhase::Starting},
+        {"transfers run", [&] { session.setScanning(true); }, ScanPhase::Scanning},
+        {"the device ended", [&] { session.setScanning(false); }, ScanPhase::Finishing},
+    };
+    for (const auto& row : steps) {
+        row.step();
+        EXPECT_EQ(session.phase(), row.phase) << row.name;
+        EXPECT_TRUE(session.isBusy()) << row.name;
+        EXPECT_FALSE(session.startCacheScan(folder + "Cache/", true, 3)) << row.name;
+        EXPECT_FALSE(session.startBatchScan(batchInto(folder + "Other/"))) << row.name;
+        EXPECT_FALSE(session.continueScan()) << row.name;
+        EXPECT_EQ(session.mode(), ScanMode::Batch) << row.name;
+        EXPECT_EQ(session.batchParam().folder, folder + "Batch/") << row.name;
+        EXPECT_EQ(session.batchParam().index, 7) << row.name;
+        EXPECT_FALSE(session.isSingleScan()) << row.name;
+        EXPECT_EQ(session.takePagePosition(), -1) << row.name << ": pages still appended";
+    }
+    session.finishScan({});
+    EXPECT_EQ(session.phase(), ScanPhase::Idle);
+
+    // "Continue scanning" starts the same scan again; a refusal of the device makes the session idle.
+    ASSERT_TRUE(session.continueScan());
+    EXPECT_EQ(session.phase(), ScanPhase::Starting);
+    session.startRefused();
+    EXPECT_EQ(session.phase(), ScanPhase::Idle);
+    EXPECT_EQ(session.mode(), ScanMode::Batch);
+    ASSERT_TRUE(session.startCacheScan(folder + "Cache/", true));
+    session.startRefused();
+    EXPECT_FALSE(session.isBusy());
+    EXPECT_TRUE(filesUnder(folder).empty()) << "no scan ran";
+}
+
+// A scan started from the device's own interface has had no command: its start of transfers starts it.
+TEST(ScanSessionPhases, AScanTheDeviceStartedRunsUntilItsEnd) {
+    ScanSession session;
+    session.setScanning(true);
+    EXPECT_TRUE(session.isBusy());
+    EXPECT_FALSE(session.startCacheScan(newFolder(), false));
+    session.setScanning(false);
+    session.finishScan({});
+    EXPECT_FALSE(session.isBusy());
+}
+
+// How a scan ended, told from the device's reports and the pages lost.
+TEST(ScanSessionEnding, SaysWhyTheDeviceStoppedAfterWhichPageAndWhetherToGoOn) {
+    const struct {
+        const char* name;
+        int reason; // VLTWAIN_DSEVENT_*, 0 none
+        int pages;  // fed and written
+        int notReceived;
+        const char* endText;
+        bool mayContinue;
+    } rows[] = {
+        {"clean", 0, 3, 0, "", true},
+        {"paper jam", VLTWAIN_DSEVENT_PAPERJAM, 5, 0, "Paper jam after page 5: clear the jam, then continue.",
+         true},
+        {"paper jam at once", VLTWAIN_DSEVENT_PAPERJAM, 0, 0,
+         "Paper jam before the first page: clear the jam, then continue.", true},
+        {"double feed", VLTWAIN_DSEVENT_DOUBLEFEED, 2, 0,
+         "Two sheets were fed at once after page 2: put them back, then continue.", true},
+        {"unplugged", VLTWAIN_DSEVENT_DEVICELOST, 8, 0, "The scanner was disconnected after page 8.", false},
+        {"unplugged at once", VLTWAIN_DSEVENT_DEVICELOST, 0, 0,
+         "The scanner was disconnected before the first page.", false},
+        {"a transfer failed", 0, 3, 1,
+         "1 scanned pages could not be saved: the transfer from the scanner failed", true},
+        {"a transfer failed, then a jam", VLTWAIN_DSEVENT_PAPERJAM, 4, 1,
+         "Paper jam after page 5: clear the jam, then continue.\n"
+         "1 scanned pages could not be saved: the transfer from the scanner failed",
+         true},
+        {"an unknown reason is no reason", 99, 1, 0, "", true},
+    };
+    const QString folder = newFolder();
+    for (const auto& row : rows) {
+        ScanSession session;
+        ASSERT_TRUE(session.startCacheScan(folder, false));
+        session.setScanning(true);
+        std::thread device([&] {
+            for (int i = 0; i < row.notReceived; ++i)
+                session.pageNotReceived();
+            for (int i = 0; i < row.pages; ++i)
+                session.writePage(makePage(3, 40 + i, 30).get());
+            if (row.reason) session.deviceStopped(row.reason);
+        });
+        device.join();
+        session.setScanning(false);
+        const ScanSession::Ending ending = session.finishScan({});
+        EXPECT_EQ(ending.endText, QString::fromUtf8(row.endText)) << row.name;
+        EXPECT_EQ(ending.mayContinue, row.mayContinue) << row.name;
+        EXPECT_EQ(ending.pagesReceived, row.pages + row.notReceived) << row.name;
+        // The next scan starts with nothing of this one's end.
+        ASSERT_TRUE(session.continueScan());
+        session.setScanning(true);
+        session.setScanning(false);
+        EXPECT_TRUE(session.finishScan({}).endText.isEmpty()) << row.name << ": told once";
+    }
 }
 
 // A session driven as the window drives it: written files listed where the session says, each

@@ -107,13 +107,17 @@ protected:
     // A new main window on the scanner as installed beside the program, with generated, numbered
     // pages; the 1-based pages in blankPages come out blank. The scanner reads its configuration
     // when the window opens it.
-    void startWindowWithScanner(int pageCount, const QJsonArray& blankPages, int pagesPerMinute = 0) {
+    // pageSettings go into the device's "pages" as they are (jamAfter, say); pagesPerMinute 0 scans
+    // as fast as it can.
+    void startWindowWithScanner(int pageCount, const QJsonArray& blankPages,
+                                const QJsonObject& pageSettings = {}, int pagesPerMinute = 0) {
         window.reset();
-        configureScanner(pageCount, blankPages, pagesPerMinute);
+        configureScanner(pageCount, blankPages, pageSettings, pagesPerMinute);
         startWindow();
     }
     // The scanner's configuration (read when a window opens it) and the registry entry that finds it.
-    void configureScanner(int pageCount, const QJsonArray& blankPages, int pagesPerMinute) {
+    void configureScanner(int pageCount, const QJsonArray& blankPages, const QJsonObject& pageSettings,
+                          int pagesPerMinute) {
         QFile installed(QStringLiteral(VL_PROGRAM_DIR "/vlsane.json"));
         ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
         QJsonObject root = QJsonDocument::fromJson(installed.readAll()).object();
@@ -123,6 +127,8 @@ protected:
         pages["folder"] = "";
         pages["count"] = pageCount;
         pages["blankPages"] = blankPages;
+        for (auto it = pageSettings.begin(); it != pageSettings.end(); ++it)
+            pages[it.key()] = it.value();
         device["pages"] = pages;
         device["deviceLog"] = "jam at page 7\n";
         QJsonObject timing;
@@ -505,6 +511,162 @@ TEST_F(ScanChain, ClosingWhileScanningIsRefused) {
     ASSERT_FALSE(prompts.shown.empty());
     EXPECT_EQ(prompts.shown.back().text, "Device is Running!\nPlease finish scanning first.");
     pumpUntil([&] { return !window->isScanning() && scanEnded(); });
+}
+
+// The end of a scan says how it went: a page whose transfer failed is counted with the lost pages, a
+// paper jam names the page after which it came; the status bar says the same in red.
+struct EndCase {
+    const char* name;
+    int pages;
+    QJsonObject pageSettings;
+    const char* failingOperation; // of the simulated scanner, once: the first page's transfer fails
+    std::vector<int> listedMarks;
+    const char* endText;
+};
+
+void PrintTo(const EndCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ScanEndChain : public ScanChain, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(ScanEndChain, TheEndSaysHowTheScanWentAndAsksToGoOn) {
+    const EndCase& c = GetParam();
+    startWindowWithScanner(c.pages, {}, c.pageSettings);
+    if (c.failingOperation) {
+        ASSERT_EQ(vlsane_test_set_status(c.failingOperation, 1, 1), 0);
+    }
+    prompts.answerYes = false;
+    const QString question = QString::fromUtf8(c.endText) + "\nDo you want to continue scanning?";
+    window->form()->act_acquire->trigger();
+    ASSERT_TRUE(pumpUntil([&] {
+        return !window->isScanning() &&
+               std::any_of(prompts.questions.begin(), prompts.questions.end(),
+                           [&](const FakeUserPrompts::Shown& shown) { return shown.text == question; });
+    })) << window->statusWidget()->statusText().toStdString();
+    std::vector<int> marks;
+    for (const QString& file : items())
+        marks.push_back(pageMarkOf(file));
+    EXPECT_EQ(marks, c.listedMarks);
+    EXPECT_FALSE(scanEnded()) << "not told as a clean end";
+    EXPECT_EQ(window->statusWidget()->statusText(), QString::fromUtf8(c.endText).section('\n', 0, 0));
+    EXPECT_TRUE(window->statusWidget()->statusIsError());
+    EXPECT_TRUE(window->form()->act_acquire->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ScanEndChain,
+    testing::Values(EndCase{"AChunkThatCannotBeReadLosesOnePage",
+                            4,
+                            {},
+                            "chunkAt",
+                            {2, 3, 4},
+                            "1 scanned pages could not be saved: the transfer from the scanner failed"},
+                    EndCase{"ImageParametersThatCannotBeReadLoseOnePage",
+                            4,
+                            {},
+                            "imageParams",
+                            {2, 3, 4},
+                            "1 scanned pages could not be saved: the transfer from the scanner failed"},
+                    EndCase{"APaperJamAfterPageFive",
+                            9,
+                            QJsonObject{{"jamAfter", 5}},
+                            nullptr,
+                            {1, 2, 3, 4, 5},
+                            "Paper jam after page 5: clear the jam, then continue."},
+                    EndCase{"AFailedTransferAndThenAJam",
+                            6,
+                            QJsonObject{{"jamAfter", 3}},
+                            "chunkAt",
+                            {2, 3},
+                            "Paper jam after page 3: clear the jam, then continue.\n"
+                            "1 scanned pages could not be saved: the transfer from the scanner failed"}),
+    [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ScanChain, AJamThenContinueScansOnAndNamesTheDeviceAgain) {
+    startWindowWithScanner(6, {}, QJsonObject{{"jamAfter", 2}});
+    prompts.buttonAnswers = {QMessageBox::Yes}; // clear the jam, then continue: the same scan goes on; then stop
+    prompts.answerYes = false;
+    window->form()->act_acquire->trigger();
+    ASSERT_TRUE(pumpUntil([&] { return !window->isScanning() && prompts.questions.size() == 2; }));
+    EXPECT_EQ(itemCount(), 4);
+    EXPECT_EQ(prompts.questions[0].text,
+              "Paper jam after page 2: clear the jam, then continue.\nDo you want to continue scanning?");
+    EXPECT_EQ(prompts.questions[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(prompts.questions[1].text, prompts.questions[0].text)
+        << "the pages of the next scan count anew";
+}
+
+TEST_F(ScanChain, AScannerUnpluggedMidScanIsToldAndNotCalledOpenAndScansAgainOncePluggedIn) {
+    startWindowWithScanner(200, {}, {}, 120); // two pages a second: far from the last when unplugged
+    prompts.answerYes = true;                 // would continue, were it asked
+    window->form()->act_acquire->trigger();
+    ASSERT_TRUE(pumpUntil([&] { return itemCount() >= 1; }));
+    ASSERT_EQ(vlsane_test_unplug("VORLASCAN R700"), 0);
+    ASSERT_TRUE(pumpUntil([&] { return !window->isScanning() && !prompts.shown.empty(); }));
+    const int listed = itemCount();
+    EXPECT_LT(listed, 200);
+    const QString told = QString("The scanner was disconnected after page %1.").arg(listed);
+    EXPECT_EQ(prompts.shown.back().text, told);
+    EXPECT_EQ(prompts.shown.back().icon, QMessageBox::Warning);
+    EXPECT_TRUE(prompts.questions.empty()) << "continuing cannot work: nothing is asked";
+    EXPECT_EQ(window->statusWidget()->statusText(), told);
+    EXPECT_TRUE(window->statusWidget()->statusIsError());
+    for (int i = 0; i < listed; ++i)
+        EXPECT_EQ(pageMarkOf(items()[i]), i + 1);
+
+    // Plugged in again, the same device scans on.
+    ASSERT_EQ(vlsane_test_plug("VORLASCAN R700"), 0);
+    prompts.answerYes = false;
+    prompts.choiceAnswers = {1}; // keep the pages
+    window->form()->act_acquireSingle->trigger();
+    ASSERT_TRUE(pumpUntil([&] { return !window->isScanning() && scanEnded(); }));
+    EXPECT_EQ(itemCount(), listed + 1);
+    EXPECT_EQ(window->statusWidget()->statusText(), "Device VORLASCAN R700 is open");
+}
+
+// A scan runs from its command on: with the window too busy to see the device's start, a second scan
+// command and closing are refused, and every page of the batch lands in the batch folder.
+TEST_F(ScanChain, ASecondCommandAndACloseDuringAStartChangeNothingOfTheBatch) {
+    startWindowWithScanner(6, {});
+    const QString folder = QDir::tempPath() + "/batch/";
+    AquireIntoScheme scheme = defaultAquireIntoScheme();
+    scheme.aquireIntoPath = folder;
+    useScheme("office", scheme);
+    prompts.answerYes = false;
+
+    window->scanIntoAction()->trigger();
+    QThread::msleep(500); // the window is busy: the device's start waits in its queue
+    EXPECT_TRUE(window->isScanning());
+    EXPECT_FALSE(window->form()->act_acquire->isEnabled());
+    for (const char* command :
+         {"on_act_acquire_triggered", "on_act_acquireSingle_triggered", "on_AcquireInto2"})
+        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), command, Qt::DirectConnection)) << command;
+    QCloseEvent close;
+    QApplication::sendEvent(window.get(), &close);
+    EXPECT_FALSE(close.isAccepted());
+    ASSERT_FALSE(prompts.shown.empty());
+    EXPECT_EQ(prompts.shown.back().text, "Device is Running!\nPlease finish scanning first.");
+    EXPECT_FALSE(window->statusWidget()->statusIsError())
+        << window->statusWidget()->statusText().toStdString();
+
+    ASSERT_TRUE(pumpUntil([&] { return !window->isScanning() && scanEnded(); }));
+    const QStringList listed = items();
+    ASSERT_EQ(listed.size(), 6);
+    for (int i = 0; i < listed.size(); ++i) {
+        EXPECT_TRUE(listed[i].startsWith(folder)) << listed[i].toStdString();
+        EXPECT_EQ(pageMarkOf(listed[i]), i + 1);
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 6);
+    EXPECT_FALSE(QDir(getCachePath()).exists() && !QDir(getCachePath()).entryList(QDir::Files).isEmpty())
+        << "no page went to the cache";
+    EXPECT_EQ(window->statusWidget()->statusText(), "Device VORLASCAN R700 is open");
+    EXPECT_EQ(std::count_if(prompts.questions.begin(), prompts.questions.end(),
+                            [](const FakeUserPrompts::Shown& shown) {
+                                return shown.text.contains("continue scanning");
+                            }),
+              1)
+        << "one end, of the one scan";
 }
 
 // Every file under a folder, relative to it, sorted.
@@ -1179,7 +1341,7 @@ TEST_P(InterruptedBatchChain, AKilledBatchKeepsItsPagesForTheNextStart) {
     const QString folder = QDir::tempPath() + "/killed/";
     plantUserFiles(folder, suffix);
     useScheme("killed", multiPageScheme(folder, suffix, 0));
-    configureScanner(40, {}, 120);
+    configureScanner(40, {}, {}, 120);
     std::fflush(nullptr);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);

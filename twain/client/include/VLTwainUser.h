@@ -46,6 +46,14 @@ typedef struct VLWindow VLWindow;
 /* Events of VLTwainDSEventFunc: transfers start; no transfer is pending any more. */
 #define VLTWAIN_DSEVENT_WORKING 1
 #define VLTWAIN_DSEVENT_FINISH 2
+/* Between those two: a page the source had ready could not be transferred (its image information,
+ * its native transfer or its image failed); the batch goes on with the next page. */
+#define VLTWAIN_DSEVENT_PAGELOST 3
+/* Just before VLTWAIN_DSEVENT_FINISH, when the device stopped the batch: a paper jam, a double feed,
+ * or the device went off line (it was disconnected). A batch that simply ran out of pages has none. */
+#define VLTWAIN_DSEVENT_PAPERJAM 4
+#define VLTWAIN_DSEVENT_DOUBLEFEED 5
+#define VLTWAIN_DSEVENT_DEVICELOST 6
 
 typedef struct VLTwainDSMRecord* VLTwainDSM; /* one connection to the Data Source Manager */
 typedef struct VLTwainDSRecord* VLTwainDS;   /* one open data source */

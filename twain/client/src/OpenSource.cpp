@@ -8,6 +8,13 @@
 
 namespace vl::twain {
 
+TW_UINT16 lastCondition(VLTwainDS ds) {
+    TW_STATUS status{};
+    // DG_CONTROL / DAT_STATUS / MSG_GET
+    const TW_UINT16 rc = ds->connection->call(&ds->identity, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
+    return rc == TWRC_SUCCESS ? status.ConditionCode : TWCC_BUMMER;
+}
+
 namespace {
 
 TW_UINT16 userInterfaceRequest(VLTwainDS ds, TW_UINT16 msg, int showUI, VLWindow* parent) {
@@ -18,17 +25,9 @@ TW_UINT16 userInterfaceRequest(VLTwainDS ds, TW_UINT16 msg, int showUI, VLWindow
     return ds->connection->call(&ds->identity, DG_CONTROL, DAT_USERINTERFACE, msg, &ui);
 }
 
-// The condition of the request the source refused last: DG_CONTROL / DAT_STATUS / MSG_GET, asked
-// before anything else is sent to it; TWCC_BUMMER when the status cannot be had.
-TW_UINT16 refusalCondition(VLTwainDS ds) {
-    TW_STATUS status{};
-    const TW_UINT16 rc = ds->connection->call(&ds->identity, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
-    return rc == TWRC_SUCCESS ? status.ConditionCode : TWCC_BUMMER;
-}
-
 // Why a scan cannot start, in the result codes of the library.
 int scanRefusal(VLTwainDS ds) {
-    switch (refusalCondition(ds)) {
+    switch (lastCondition(ds)) {
     case TWCC_CHECKDEVICEONLINE:
         return VLTWAIN_ERR_DEVICEOFFLINE;
     case TWCC_MAXCONNECTIONS:
@@ -178,7 +177,7 @@ int enableSingleScan(VLTwainDS ds, VLWindow* parent, VLTwainDSEventFunc eventFun
 
 int enableSettingsOnly(VLTwainDS ds, VLWindow* parent, VLTwainDSEventFunc eventFunc, void* eventParam) {
     if (userInterfaceRequest(ds, MSG_ENABLEDSUIONLY, 1, parent) != TWRC_SUCCESS) {
-        return refusalCondition(ds) == TWCC_CHECKDEVICEONLINE ? VLTWAIN_ERR_DEVICEOFFLINE : VLTWAIN_ERR_FAIL;
+        return lastCondition(ds) == TWCC_CHECKDEVICEONLINE ? VLTWAIN_ERR_DEVICEOFFLINE : VLTWAIN_ERR_FAIL;
     }
     // The single-scan state and saved count stay as they are.
     std::lock_guard<std::mutex> lock(ds->mutex);

@@ -54,6 +54,10 @@ void sourceTransferThread(VLThread thread, void* param);
 // Whether the calling thread is the source's own transfer thread.
 bool onTransferThreadOf(VLTwainDS ds);
 
+// The condition code of the source's answer to the request sent to it last (DG_CONTROL / DAT_STATUS /
+// MSG_GET), asked before anything else is sent to it; TWCC_BUMMER when the status cannot be had.
+TW_UINT16 lastCondition(VLTwainDS ds);
+
 // One request about a capability of the open source: DG_CONTROL / DAT_CAPABILITY / msg.
 TW_UINT16 capabilityRequest(VLTwainDS ds, TW_UINT16 msg, TW_CAPABILITY& capability);
 

@@ -65,7 +65,21 @@ std::vector<FakeSourceRequest> FakeSource::requests(TW_UINT16 dat, TW_UINT16 msg
 void CallbackRecorder::onEvent(VLTwainDS ds, unsigned int event, void* param) {
     auto* recorder = static_cast<CallbackRecorder*>(param);
     Entry entry;
-    entry.kind = event == VLTWAIN_DSEVENT_WORKING ? Entry::Working : Entry::Finish;
+    switch (event) {
+    case VLTWAIN_DSEVENT_WORKING:
+        entry.kind = Entry::Working;
+        break;
+    case VLTWAIN_DSEVENT_FINISH:
+        entry.kind = Entry::Finish;
+        break;
+    case VLTWAIN_DSEVENT_PAGELOST:
+        entry.kind = Entry::PageLost;
+        break;
+    default:
+        entry.kind = Entry::Stopped;
+        break;
+    }
+    entry.event = event;
     entry.thread = std::this_thread::get_id();
     // Once the entry is added a waiting test may end and destroy the recorder: nothing of it is
     // touched afterwards.

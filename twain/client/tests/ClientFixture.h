@@ -54,8 +54,9 @@ private:
 class CallbackRecorder {
 public:
     struct Entry {
-        enum Kind { Working, Finish, Image } kind;
-        int pageNumber = 0; // first pixel byte of the page
+        enum Kind { Working, Finish, Image, PageLost, Stopped } kind;
+        unsigned int event = 0; // of the events
+        int pageNumber = 0;     // first pixel byte of the page
         VLImageInfo info{};
         std::uint32_t xDpi = 0;
         std::thread::id thread;

@@ -232,19 +232,25 @@ TW_UINT16 pendingTransfers(TW_UINT16 msg, TW_PENDINGXFERS* pending) {
     if (!pending || !s.enabled) return fail(TWCC_SEQERROR);
     if (msg == MSG_RESET) {
         s.pending = 0;
-    } else {
+    } else if (msg != MSG_GET) {
         if (msg != MSG_ENDXFER || s.pending <= 0) return fail(TWCC_SEQERROR);
         --s.pending;
     }
     pending->Count =
         s.setup.unknownCount && s.pending > 0 ? TW_UINT16(0xFFFF) : static_cast<TW_UINT16>(s.pending);
-    return succeed();
+    const TW_UINT16 rc = succeed();
+    if (msg == MSG_ENDXFER && s.pending == 0) s.condition = s.setup.endCondition;
+    return rc;
 }
 
 TW_UINT16 image(TW_UINT16 dat, TW_MEMREF data) {
     SourceState& s = state();
     if (!s.enabled || s.pending <= 0 || !data) return fail(TWCC_SEQERROR);
     if (dat == DAT_IMAGEINFO) {
+        if (s.nextPage == s.setup.failedInfoPage) {
+            ++s.nextPage; // the page is gone with its transfer
+            return fail(TWCC_BUMMER);
+        }
         auto* info = static_cast<TW_IMAGEINFO*>(data);
         info->ImageWidth = s.setup.pageWidth;
         info->ImageLength = s.setup.pageHeight;

@@ -24,6 +24,8 @@ struct FakeSourceSetup {
     int paletteEntries = 256;
     bool unknownCount = false; // MSG_ENDXFER reports 0xFFFF while pages remain
     int brokenPage = 0;        // number of a page whose DIB cannot be decoded, 0 for none
+    int failedInfoPage = 0;    // number of a page whose DAT_IMAGEINFO fails (the page is dropped), 0 for none
+    TW_UINT16 endCondition = 0; // condition of the MSG_ENDXFER that ends a batch (success all the same)
     char loginUser[sizeof(TW_STR32)] = "admin";
     char loginPassword[sizeof(TW_STR32)] = "secret";
 };

@@ -145,6 +145,9 @@ protected:
     // source's interface; the pages' marks in arrival order.
     std::vector<int> scanBatch(VLTwainDS ds, int showUi = 0) {
         CallbackRecorder recorder;
+        return scanBatch(ds, recorder, showUi);
+    }
+    std::vector<int> scanBatch(VLTwainDS ds, CallbackRecorder& recorder, int showUi = 0) {
         recorder.keepImages = true;
         recorder.afterEvent = [](VLTwainDS source, unsigned event) {
             if (event == VLTWAIN_DSEVENT_FINISH) VLTwain_DisableDS(source);
@@ -505,13 +508,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, RealSourceStartRefusal,
                              return std::string(info.param.name);
                          });
 
-TEST_F(RealSource, APaperJamEndsTheBatchAfterThePagesBeforeIt) {
+// The events between the start and the end of a batch, images left out.
+std::vector<unsigned> eventsBetween(const CallbackRecorder& recorder) {
+    std::vector<unsigned> events;
+    for (const auto& entry : recorder.entries())
+        if (entry.kind == CallbackRecorder::Entry::PageLost || entry.kind == CallbackRecorder::Entry::Stopped)
+            events.push_back(entry.event);
+    return events;
+}
+
+TEST_F(RealSource, APaperJamEndsTheBatchAfterThePagesBeforeItAndSaysSo) {
     ScannerSetup setup;
     setup.pages = 5;
     setup.jamAfter = 2;
     VLTwainDS ds = open(setup);
     ASSERT_NE(ds, nullptr);
-    EXPECT_EQ(scanBatch(ds), (std::vector<int>{1, 2}));
+    CallbackRecorder recorder;
+    EXPECT_EQ(scanBatch(ds, recorder), (std::vector<int>{1, 2}));
+    EXPECT_EQ(eventsBetween(recorder), (std::vector<unsigned>{VLTWAIN_DSEVENT_PAPERJAM}));
     // The source is usable again afterwards.
     VLTwainDeviceCustomInfo info{};
     ASSERT_EQ(VLTwain_GetDSDeviceCustomInfo(ds, &info), 0);
@@ -567,9 +581,26 @@ TEST_F(RealSource, ADeviceUnpluggedDuringABatchEndsItWithTheFinishEvent) {
     ASSERT_EQ(vlsane_test_unplug(kDevice), 0);
     EXPECT_TRUE(pumpUntil([&] { return finished(recorder); }));
     EXPECT_LT(imageCount(recorder), 20u);
+    EXPECT_EQ(eventsBetween(recorder), (std::vector<unsigned>{VLTWAIN_DSEVENT_DEVICELOST}));
     close(ds);
     vlsane_test_plug(kDevice);
 }
+
+// A page the scanner fed but whose transfer failed is reported; the batch goes on and ends plainly.
+class RealSourceLostPage : public RealSource, public testing::WithParamInterface<const char*> {};
+
+TEST_P(RealSourceLostPage, IsReportedAndTheOtherPagesArrive) {
+    ScannerSetup setup;
+    setup.pages = 4;
+    VLTwainDS ds = open(setup);
+    ASSERT_NE(ds, nullptr);
+    ASSERT_EQ(vlsane_test_set_status(GetParam(), 1, 1), 0); // the first page's
+    CallbackRecorder recorder;
+    EXPECT_EQ(scanBatch(ds, recorder), (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(eventsBetween(recorder), (std::vector<unsigned>{VLTWAIN_DSEVENT_PAGELOST}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, RealSourceLostPage, testing::Values("chunkAt", "imageParams"));
 
 TEST_F(RealSource, ClosingInTheMiddleOfABatchStopsItCleanly) {
     // Two pages a second: the batch is still running when the first page has arrived.

@@ -105,16 +105,73 @@ TEST_F(Transfer, TheDibPixelsStartWhereItsPaletteEnds) {
     EXPECT_EQ(recorder_.entries()[1].info.width, 24u);
 }
 
-TEST_F(Transfer, APageThatCannotBeDecodedIsSkippedAndTheBatchGoesOn) {
+// A page whose transfer fails is reported where it was lost, and the batch goes on.
+struct LostPageCase {
+    const char* name;
+    int brokenPage;     // its DIB cannot be decoded
+    int failedInfoPage; // its image information is refused
+};
+
+class LostPage : public Transfer, public testing::WithParamInterface<LostPageCase> {};
+
+TEST_P(LostPage, IsReportedInItsPlaceAndTheBatchGoesOn) {
     FakeSourceSetup setup;
-    setup.brokenPage = 2;
+    setup.brokenPage = GetParam().brokenPage;
+    setup.failedInfoPage = GetParam().failedInfoPage;
     addSource(setup);
     VLTwainDS ds = openFirst();
     ASSERT_EQ(enable(ds), 0);
-    ASSERT_TRUE(finishBatch(4));
+    ASSERT_TRUE(finishBatch(5));
+    std::vector<Entry::Kind> kinds;
+    for (const Entry& entry : recorder_.entries())
+        kinds.push_back(entry.kind);
+    EXPECT_EQ(kinds, (std::vector<Entry::Kind>{Entry::Working, Entry::Image, Entry::PageLost, Entry::Image,
+                                               Entry::Finish}));
     EXPECT_EQ(pageNumbers(), (std::vector<int>{1, 3}));
-    EXPECT_EQ(recorder_.entries().back().kind, Entry::Finish);
 }
+
+INSTANTIATE_TEST_SUITE_P(Failures, LostPage,
+                         testing::Values(LostPageCase{"UndecodableDib", 2, 0},
+                                         LostPageCase{"RefusedImageInformation", 0, 2}),
+                         [](const testing::TestParamInfo<LostPageCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A batch the device stopped says why just before its end; one that ran out of pages does not.
+struct StopCase {
+    const char* name;
+    TW_UINT16 condition; // of the batch's last MSG_ENDXFER
+    unsigned int event;  // 0: none
+};
+
+class StopReason : public Transfer, public testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopReason, ComesJustBeforeTheFinishEvent) {
+    FakeSourceSetup setup;
+    setup.endCondition = GetParam().condition;
+    addSource(setup);
+    VLTwainDS ds = openFirst();
+    ASSERT_EQ(enable(ds), 0);
+    const std::size_t expected = GetParam().event ? 6 : 5;
+    ASSERT_TRUE(finishBatch(expected));
+    const std::vector<Entry> entries = recorder_.entries();
+    ASSERT_EQ(entries.size(), expected);
+    EXPECT_EQ(pageNumbers(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(entries.back().kind, Entry::Finish);
+    if (GetParam().event) {
+        EXPECT_EQ(entries[4].kind, Entry::Stopped);
+        EXPECT_EQ(entries[4].event, GetParam().event);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, StopReason,
+    testing::Values(StopCase{"RanOutOfPages", TWCC_SUCCESS, 0},
+                    StopCase{"PaperJam", TWCC_PAPERJAM, VLTWAIN_DSEVENT_PAPERJAM},
+                    StopCase{"DoubleFeed", TWCC_PAPERDOUBLEFEED, VLTWAIN_DSEVENT_DOUBLEFEED},
+                    StopCase{"DeviceLost", TWCC_CHECKDEVICEONLINE, VLTWAIN_DSEVENT_DEVICELOST},
+                    StopCase{"OtherCondition", TWCC_BUMMER, 0}),
+    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Transfer, ARefusedEnableStoresNoCallback) {
     FakeSourceSetup setup;

@@ -37,7 +37,8 @@ Twpp::Result vorlan_ds::pendingXfersGet(const Twpp::Identity&, TW_PENDINGXFERS& 
 
 // DG_CONTROL / DAT_PENDINGXFERS / MSG_ENDXFER: in state 7 the transfer has already taken its image out,
 // unless a memory transfer stopped part way, whose rest is dropped; in state 6 the application declines
-// the next image, which is dropped untransferred.
+// the next image, which is dropped untransferred. The answer that ends the batch (Count 0) carries in
+// its condition why the device stopped, if it did, for the application's DAT_STATUS: a success still.
 Twpp::Result vorlan_ds::pendingXfersEnd(const Twpp::Identity& origin, TW_PENDINGXFERS& data) {
     if (!scanner_) return seqError();
     if (keptImage_) {
@@ -46,7 +47,9 @@ Twpp::Result vorlan_ds::pendingXfersEnd(const Twpp::Identity& origin, TW_PENDING
     } else if (state() == Twpp::DsState::XferReady) {
         if (scanner_->imageCount(-1) > 0) discardHeadImage();
     }
-    return pendingXfersGet(origin, data);
+    const Twpp::Result result = pendingXfersGet(origin, data);
+    if (result.returnCode() != Twpp::ReturnCode::Success || data.Count != 0) return result;
+    return Twpp::Result(scanStopCondition(), Twpp::ReturnCode::Success);
 }
 
 // DG_CONTROL / DAT_PENDINGXFERS / MSG_RESET: the scan stops and every pending image is dropped, an

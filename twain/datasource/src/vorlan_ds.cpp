@@ -65,3 +65,18 @@ void vorlan_ds::adoptScanner(vlsane::ScannerInterface* opened) {
 Twpp::Result vorlan_ds::noImageResult() const {
     return Twpp::Result::failure(vlds::driverStatusToCondition(scanner_ ? scanner_->lastError() : 0));
 }
+
+Twpp::ConditionCode vorlan_ds::scanStopCondition() const {
+    using Twpp::ConditionCode;
+    // The driver notes the fault before it ends the run, so the reason is there once the queue has
+    // run dry, whether or not its event has been handled yet.
+    const ConditionCode condition = vlds::driverStatusToCondition(scanner_ ? scanner_->lastError() : 0);
+    switch (condition) {
+    case ConditionCode::PaperJam:
+    case ConditionCode::PaperDoubleFeed:
+    case ConditionCode::CheckDeviceOnline:
+        return condition;
+    default:
+        return ConditionCode::Success;
+    }
+}

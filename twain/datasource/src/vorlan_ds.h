@@ -181,6 +181,9 @@ private:
     void releaseScanner();
     // "no image" answer: {driverStatusToCondition(lastError), Failure}
     Twpp::Result noImageResult() const;
+    // Why the device stopped a scan: PaperJam, PaperDoubleFeed or CheckDeviceOnline (disconnected);
+    // Success for a scan that ran out of pages or was stopped on request.
+    Twpp::ConditionCode scanStopCondition() const;
     Twpp::Result applyTraceRewrite(Twpp::Dat dat, Twpp::Msg msg, void* data, Twpp::Result result) const;
     void writeTraceLine(Twpp::DataGroup dataGroup, Twpp::Dat dat, Twpp::Msg msg, const void* data,
                         Twpp::Result result) const;
