@@ -529,6 +529,11 @@ Are you sure to close?</source>
         <translation>没有 %1 的写入权限</translation>
     </message>
     <message>
+        <location filename="MainWindow_save.cpp"/>
+        <source>%1 has other names (hard links), which would keep the old content</source>
+        <translation>%1 还有其他名称（硬链接），这些名称会保留旧内容</translation>
+    </message>
+    <message>
         <source>cache path folder limit:%1</source>
         <translation>缓存文件夹无写入权限：%1</translation>
     </message>

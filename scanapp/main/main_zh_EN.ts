@@ -529,6 +529,11 @@ Are you sure to close?</translation>
         <translation>no write permission for %1</translation>
     </message>
     <message>
+        <location filename="MainWindow_save.cpp"/>
+        <source>%1 has other names (hard links), which would keep the old content</source>
+        <translation>%1 has other names (hard links), which would keep the old content</translation>
+    </message>
+    <message>
         <source>cache path folder limit:%1</source>
         <translation>No write access to the cache folder: %1</translation>
     </message>
