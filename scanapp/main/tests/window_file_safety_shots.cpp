@@ -34,14 +34,17 @@ namespace {
 // Shows a message box through the command and saves it once it is up, with the title bar around it;
 // other modal windows on the way (a progress dialog) are left to run.
 void shootBox(const std::function<void()>& show, const QString& path) {
-    ModalAnswerer answer([path](QWidget* box) {
-        if (!qobject_cast<QMessageBox*>(box)) return;
-        const QRect around = box->frameGeometry().adjusted(-20, -40, 20, 20);
-        QPixmap shot = box->screen()->grabWindow(0, around.x(), around.y(), around.width(), around.height());
-        if (shot.isNull()) shot = box->grab();
-        shot.save(path);
-        box->close();
-    });
+    ModalAnswerer answer(
+        [path](QWidget* box) {
+            if (!qobject_cast<QMessageBox*>(box)) return;
+            const QRect around = box->frameGeometry().adjusted(-20, -40, 20, 20);
+            QPixmap shot =
+                box->screen()->grabWindow(0, around.x(), around.y(), around.width(), around.height());
+            if (shot.isNull()) shot = box->grab();
+            shot.save(path);
+            box->close();
+        },
+        1000);
     show();
 }
 
@@ -78,18 +81,7 @@ int main(int argc, char** argv) {
 
     MainWindow window(program.language);
     window.show();
-    settle(800);
-
-    // A page whose file has a second name: Save refuses and says why.
-    const QString shared = writePage(pages + QStringLiteral("/shared page.png"));
-    ::link(shared.toUtf8().constData(), (pages + QStringLiteral("/second name.png")).toUtf8().constData());
-    window.pageList()->addItems({shared}, true);
-    settle(500);
-    window.form()->act_90Right->trigger();
-    shootBox([&] { window.form()->act_save->trigger(); },
-             folder + QStringLiteral("save-hard-linked") + suffix);
-    window.pageList()->removeAllItems(0);
-    settle(200);
+    settle(1500);
 
     // Rotating all listed files: a document and a read-only file are named in the result.
     const QString document = pages + QStringLiteral("/contract.pdf");
@@ -129,21 +121,33 @@ int main(int argc, char** argv) {
     {
         // Yes to "Are you sure to delete selected file?", then the picture of the message.
         int boxes = 0;
-        ModalAnswerer answer([&](QWidget* box) {
-            if (boxes++ == 0) {
-                if (auto* message = qobject_cast<QMessageBox*>(box))
-                    message->button(QMessageBox::Yes)->click();
-                return;
-            }
-            const QRect around = box->frameGeometry().adjusted(-20, -40, 20, 20);
-            box->screen()
-                ->grabWindow(0, around.x(), around.y(), around.width(), around.height())
-                .save(folder + QStringLiteral("delete-not-removable") + suffix);
-            box->close();
-        });
+        ModalAnswerer answer(
+            [&](QWidget* box) {
+                if (boxes++ == 0) {
+                    if (auto* message = qobject_cast<QMessageBox*>(box))
+                        message->button(QMessageBox::Yes)->click();
+                    return;
+                }
+                const QRect around = box->frameGeometry().adjusted(-20, -40, 20, 20);
+                box->screen()
+                    ->grabWindow(0, around.x(), around.y(), around.width(), around.height())
+                    .save(folder + QStringLiteral("delete-not-removable") + suffix);
+                box->close();
+            },
+            1000);
         window.form()->act_deleteFile->trigger();
     }
     if (root) setImmutable(kept, false);
     ::chmod((pages + QStringLiteral("/locked")).toUtf8().constData(), 0755);
+
+    // Last, as the page stays edited: a page whose file has a second name; Save refuses and says why.
+    const QString shared = writePage(pages + QStringLiteral("/shared page.png"));
+    ::link(shared.toUtf8().constData(), (pages + QStringLiteral("/second name.png")).toUtf8().constData());
+    window.pageList()->addItems({shared}, true);
+    settle(500);
+    window.form()->act_90Right->trigger();
+    shootBox([&] { window.form()->act_save->trigger(); },
+             folder + QStringLiteral("save-hard-linked") + suffix);
+
     return 0;
 }
