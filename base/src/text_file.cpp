@@ -1,7 +1,6 @@
 #include "text_file.h"
 
 #include "atomic_file.h"
-#include "c_free.h"
 
 #include <cerrno>
 #include <climits>
@@ -29,15 +28,6 @@ private:
     int fd_;
 };
 
-// A symbolic link is kept: the file it points to is the one replaced.
-std::string resolvedTarget(const std::string& path) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    const CPtr<char, std::free> resolved(realpath(path.c_str(), nullptr));
-    if (!resolved) return path;
-    return resolved.get();
-}
-
 } // namespace
 
 FileRead readWholeFile(const std::string& path, std::string& content) {
@@ -63,7 +53,8 @@ FileRead readWholeFile(const std::string& path, std::string& content) {
 }
 
 bool replaceFileAtomically(const std::string& path, const std::string& content) {
-    return vl::replaceFileAtomically(resolvedTarget(path), content);
+    // A symbolic link stays a link: the atomic file replaces the file it leads to.
+    return vl::replaceFileAtomically(path, content);
 }
 
 } // namespace vl::base

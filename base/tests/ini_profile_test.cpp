@@ -373,6 +373,21 @@ TEST_F(IniProfileFile, ChangeKeepsModeLeavesNoTemporaryFileAndFollowsSymbolicLin
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2);
 }
 
+// A settings file with a second name (a hard link) is not split from it: the change is refused and
+// both names keep the old content.
+TEST_F(IniProfileFile, ChangeOfAFileWithASecondNameIsRefusedAndBothNamesKeepTheirContent) {
+    const std::string old = "[s]\r\nk=1\r\n";
+    prepare(old.c_str());
+    const fs::path second = folder_ / "second-name.ini";
+    fs::create_hard_link(path_, second);
+
+    EXPECT_EQ(VLBase_SetProfileString(path_.c_str(), "s", "k", "2"), VL_ACCESS_DENIED);
+    EXPECT_EQ(after(), old);
+    EXPECT_EQ(readBytes(second), old);
+    EXPECT_EQ(fs::hard_link_count(path_), 2u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2);
+}
+
 TEST_F(IniProfileFile, NullArgumentsAnswerInvalidWithoutTouchingTheFile) {
     char buffer[8];
     int number = 0;

@@ -33,6 +33,8 @@ const ErrorMessage kErrorMessages[] = {
     {VL_NAME_TOO_LONG, QT_TRANSLATE_NOOP("MainWindow", "File name too long")},
     {kFileExists, QT_TRANSLATE_NOOP("MainWindow", "A file of that name already exists")},
     {kNoWritePermission, QT_TRANSLATE_NOOP("MainWindow", "No write permission")},
+    {kHardLinked, QT_TRANSLATE_NOOP("MainWindow",
+                                    "The file has other names (hard links) that would keep the old content")},
     {0x2001, QT_TRANSLATE_NOOP("MainWindow", "Image format processing error")},
     {0x3001, QT_TRANSLATE_NOOP("MainWindow", "Image processing failed")},
     {0x3002, QT_TRANSLATE_NOOP("MainWindow", "Ocr init failed")},
@@ -79,6 +81,7 @@ int resultOfErrno(int error) {
     if (error == ENOSPC || error == EDQUOT) return VL_DISK_FULL;
     if (error == ENAMETOOLONG) return VL_NAME_TOO_LONG;
     if (error == EEXIST) return kFileExists;
+    if (error == EMLINK) return kHardLinked;
     return VL_ACCESS_DENIED;
 }
 
@@ -114,9 +117,8 @@ int writeNewFile(const NameOffers& offers, const FileWrite& write, QString* clai
 int writeFileAs(const QString& target, bool mayReplace, const FileWrite& write) {
     // The writers replace their target atomically themselves, which the file's own mode cannot stop.
     if (mayReplace) {
-        const std::string path = toLocal8BitString(target);
-        if (vl::isReadOnlyFile(path.c_str())) return kNoWritePermission;
-        return write(path);
+        if (const int refusal = replaceRefusal(target); refusal != VL_OK) return refusal;
+        return write(toLocal8BitString(target));
     }
     bool offered = false;
     return writeNewFile(
@@ -126,6 +128,13 @@ int writeFileAs(const QString& target, bool mayReplace, const FileWrite& write) 
             return target;
         },
         write, nullptr);
+}
+
+int replaceRefusal(const QString& path) {
+    const std::string file = toLocal8BitString(path);
+    if (vl::isReadOnlyFile(file.c_str())) return kNoWritePermission;
+    if (vl::AtomicFile::replaceRefusal(file) == EMLINK) return kHardLinked;
+    return VL_OK;
 }
 
 int probeFolderWritable(const QString& folder) {
@@ -155,8 +164,8 @@ int saveOrOcrImage(VLImage image, const VLImgFmtSaveInfo* info, bool ocr, const 
 }
 
 int saveImageInPlace(VLImage image, const QString& path) {
+    if (const int refusal = replaceRefusal(path); refusal != VL_OK) return refusal;
     const std::string file = toLocal8BitString(path);
-    if (vl::isReadOnlyFile(file.c_str())) return kNoWritePermission;
     uint32_t type = 0;
     VLImgFmt_GetImgFmtTypeFromFileName(file.c_str(), &type);
     if (type == VLIMGFMT_TYPE_TIFF) return rewriteTiff(image, file);

@@ -18,13 +18,16 @@ constexpr int kFileExists = 0x5001;
 // The result of a write that would replace a file the user may not write (read-only, or another
 // user's): the file is left as it is.
 constexpr int kNoWritePermission = 0x5008;
+// The result of a write that would replace a file with other names (hard links): those names would
+// keep the old content, so the file is left as it is.
+constexpr int kHardLinked = 0x5009;
 
 // The message of a result code of the base, image file and image processing libraries, translated
 // in the context "MainWindow"; "Failed" for any code without a message of its own.
 QString errorText(int code);
 
 // The result code of a failed file operation by its errno: 12 for a full disk, 13 for a name too
-// long, kFileExists, else 4.
+// long, kFileExists, kHardLinked, else 4.
 int resultOfErrno(int error);
 
 // Names a new file may take, offered in turn; an empty name ends the offers.
@@ -43,9 +46,15 @@ int claimOfferedName(vl::AtomicFile& file, const NameOffers& offers, QString* cl
 int writeNewFile(const NameOffers& offers, const FileWrite& write, QString* claimed);
 
 // Writes the file at `target`: over an existing file only when `mayReplace` (the user agreed) and
-// the user may write that file (kNoWritePermission otherwise), else as a new file that never
-// replaces what has taken the name (kFileExists then).
+// replaceRefusal allows it (its code otherwise), else as a new file that never replaces what has
+// taken the name (kFileExists then).
 int writeFileAs(const QString& target, bool mayReplace, const FileWrite& write);
+
+// The one rule for replacing a user's existing file (Save, auto-save, rotating files, replacing
+// exports): 0 when it may be replaced, kNoWritePermission when the user may not write it,
+// kHardLinked when it has other names. A missing file may be written; a symbolic link is judged by
+// the file it leads to, which is the one replaced.
+int replaceRefusal(const QString& path);
 
 // Probes whether a new file can be made inside `folder` (created first when missing): 0, or the
 // code of the failure (12 for a full disk). The probe is removed again; nothing else is touched.
@@ -58,8 +67,8 @@ int saveOrOcrImage(VLImage image, const VLImgFmtSaveInfo* info, bool ocr, const 
 // Saves a page over the file it came from (a file outside the cache folder). A TIFF keeps the
 // compression of its first page (LZW when the file cannot be read, or when the compression cannot
 // hold the page's pixel type any more) and gets the page's resolution in dots per inch; any other
-// format is written with the library's defaults. The file is replaced atomically; a file the user may
-// not write is left as it is (kNoWritePermission). 0 or the code of the failure.
+// format is written with the library's defaults. The file is replaced atomically; a file that
+// replaceRefusal keeps is left as it is (its code). 0 or the code of the failure.
 int saveImageInPlace(VLImage image, const QString& path);
 
 // Whether the file holds a PDF or OFD document (by its content): such a file is never written over

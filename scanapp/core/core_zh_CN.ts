@@ -120,6 +120,11 @@
         <source>No write permission</source>
         <translation>没有写入权限</translation>
     </message>
+    <message>
+        <location filename="SaveRules.cpp"/>
+        <source>The file has other names (hard links) that would keep the old content</source>
+        <translation>文件还有其他名称（硬链接），这些名称会保留旧内容</translation>
+    </message>
 </context>
 <context>
     <name>ScanPageWriter</name>

@@ -120,6 +120,11 @@
         <source>No write permission</source>
         <translation>No write permission</translation>
     </message>
+    <message>
+        <location filename="SaveRules.cpp"/>
+        <source>The file has other names (hard links) that would keep the old content</source>
+        <translation>The file has other names (hard links) that would keep the old content</translation>
+    </message>
 </context>
 <context>
     <name>ScanPageWriter</name>

@@ -259,6 +259,9 @@ private:
     // The critical box and the red status text of a failed save.
     void reportSaveFailure(int result, const QString& file);
     void openMoveDialog(bool jump);
+    // Deletes the files of the listed items from the disk and takes their items off the list; a file
+    // that stays on the disk keeps its item, and one message names each such file with the reason.
+    void deleteListedFiles(const std::vector<int>& indexes);
     bool deviceOpen() const;
     void updateSideBarVisibility(bool shown);
     void sideBarTakesSource(VLImage image);

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDebug>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QMenu>
@@ -29,6 +30,8 @@
 
 #include <algorithm>
 #include <numeric>
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -428,7 +431,43 @@ void MainWindow::on_act_deleteFile_triggered() {
         return;
     if (userPrompts().askYesNo(this, QMessageBox::Question, tr("tips"),
                                tr("Are you sure to delete selected file?"), YesEffect::Destroys))
-        thumb_->removeItems(indexes, 2);
+        deleteListedFiles(indexes);
+}
+
+void MainWindow::deleteListedFiles(const std::vector<int>& indexes) {
+    std::vector<int> deleted;
+    QStringList kept;
+    for (int index : indexes) {
+        const QString path = itemPath(index);
+        // A file already gone (or listed twice) leaves the list as a deleted one does.
+        if (::unlink(toLocal8BitString(path).c_str()) == 0 || errno == ENOENT) {
+            deleted.push_back(index);
+            continue;
+        }
+        const int error = errno;
+        QString reason;
+        if (error == EPERM)
+            reason = tr("the file is protected against deletion");
+        else if (error == EACCES)
+            reason = tr("the folder does not allow deleting its files");
+        else if (error == EROFS)
+            reason = tr("the disk is read-only");
+        else if (error == EBUSY)
+            reason = tr("the file is in use");
+        else
+            reason = errorText(resultOfErrno(error));
+        kept << tr("%1: %2").arg(QDir::toNativeSeparators(path), reason);
+    }
+    if (!deleted.empty()) thumb_->removeItems(deleted, 0);
+    if (kept.isEmpty()) return;
+    // A box of a few lines stays on the screen; the files not deleted stay listed anyway.
+    constexpr int kNamedFiles = 10;
+    QString message = tr("These files could not be deleted and stay in the list:");
+    for (int i = 0; i < kept.size() && i < kNamedFiles; ++i)
+        message += QLatin1Char('\n') + kept.at(i);
+    if (kept.size() > kNamedFiles)
+        message += QLatin1Char('\n') + tr("and %1 more").arg(kept.size() - kNamedFiles);
+    userPrompts().inform(this, QMessageBox::Warning, tr("tips"), message);
 }
 
 void MainWindow::on_act_closeAll_triggered() {

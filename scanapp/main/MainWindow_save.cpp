@@ -177,10 +177,12 @@ void MainWindow::reportSaveSuccess(bool quiet) {
 }
 
 void MainWindow::reportSaveFailure(int result, const QString& file) {
-    // A file the user may not write is named, so that the user knows which one to save elsewhere.
-    const QString message =
-        tr("save image doc failed: ") +
-        (result == kNoWritePermission ? tr("no write permission for %1").arg(file) : errorText(result));
+    // A file that is not replaced is named, so that the user knows which one to save elsewhere.
+    QString reason = errorText(result);
+    if (result == kNoWritePermission) reason = tr("no write permission for %1").arg(file);
+    if (result == kHardLinked)
+        reason = tr("%1 has other names (hard links), which would keep the old content").arg(file);
+    const QString message = tr("save image doc failed: ") + reason;
     userPrompts().inform(this, QMessageBox::Critical, tr("tips"), message);
     setStatus(message, true);
 }

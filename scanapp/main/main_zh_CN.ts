@@ -537,6 +537,11 @@ Are you sure to close?</source>
         <translation>没有 %1 的写入权限</translation>
     </message>
     <message>
+        <location filename="MainWindow_save.cpp"/>
+        <source>%1 has other names (hard links), which would keep the old content</source>
+        <translation>%1 还有其他名称（硬链接），这些名称会保留旧内容</translation>
+    </message>
+    <message>
         <source>cache path folder limit:%1</source>
         <translation>缓存文件夹无写入权限：%1</translation>
     </message>
@@ -628,6 +633,41 @@ Do you want to clear?</source>
 Once closed, they are deleted when the program ends. Close them?</source>
         <translation>未保存的扫描页：%1 页。
 关闭后，它们将在程序退出时被删除。确定关闭吗？</translation>
+    </message>
+    <message>
+        <location filename="MainWindow_pages.cpp"/>
+        <source>the file is protected against deletion</source>
+        <translation>文件受保护，不能删除</translation>
+    </message>
+    <message>
+        <location filename="MainWindow_pages.cpp"/>
+        <source>the folder does not allow deleting its files</source>
+        <translation>所在文件夹不允许删除其中的文件</translation>
+    </message>
+    <message>
+        <location filename="MainWindow_pages.cpp"/>
+        <source>the disk is read-only</source>
+        <translation>磁盘为只读</translation>
+    </message>
+    <message>
+        <location filename="MainWindow_pages.cpp"/>
+        <source>the file is in use</source>
+        <translation>文件正在使用中</translation>
+    </message>
+    <message>
+        <location filename="MainWindow_pages.cpp"/>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <location filename="MainWindow_pages.cpp"/>
+        <source>These files could not be deleted and stay in the list:</source>
+        <translation>以下文件无法删除，仍保留在列表中：</translation>
+    </message>
+    <message>
+        <location filename="MainWindow_pages.cpp"/>
+        <source>and %1 more</source>
+        <translation>另有 %1 个</translation>
     </message>
 </context>
 <context>

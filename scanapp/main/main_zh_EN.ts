@@ -537,6 +537,11 @@ Are you sure to close?</translation>
         <translation>no write permission for %1</translation>
     </message>
     <message>
+        <location filename="MainWindow_save.cpp"/>
+        <source>%1 has other names (hard links), which would keep the old content</source>
+        <translation>%1 has other names (hard links), which would keep the old content</translation>
+    </message>
+    <message>
         <source>cache path folder limit:%1</source>
         <translation>No write access to the cache folder: %1</translation>
     </message>
@@ -628,6 +633,41 @@ Do you want to clear them?</translation>
 Once closed, they are deleted when the program ends. Close them?</source>
         <translation>Scanned pages not saved: %1.
 Once closed, they are deleted when the program ends. Close them?</translation>
+    </message>
+    <message>
+        <location filename="MainWindow_pages.cpp"/>
+        <source>the file is protected against deletion</source>
+        <translation>the file is protected against deletion</translation>
+    </message>
+    <message>
+        <location filename="MainWindow_pages.cpp"/>
+        <source>the folder does not allow deleting its files</source>
+        <translation>the folder does not allow deleting its files</translation>
+    </message>
+    <message>
+        <location filename="MainWindow_pages.cpp"/>
+        <source>the disk is read-only</source>
+        <translation>the disk is read-only</translation>
+    </message>
+    <message>
+        <location filename="MainWindow_pages.cpp"/>
+        <source>the file is in use</source>
+        <translation>the file is in use</translation>
+    </message>
+    <message>
+        <location filename="MainWindow_pages.cpp"/>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <location filename="MainWindow_pages.cpp"/>
+        <source>These files could not be deleted and stay in the list:</source>
+        <translation>These files could not be deleted and stay in the list:</translation>
+    </message>
+    <message>
+        <location filename="MainWindow_pages.cpp"/>
+        <source>and %1 more</source>
+        <translation>and %1 more</translation>
     </message>
 </context>
 <context>

@@ -329,6 +329,41 @@ This operation will NOT rotate the files that may contain multiple pages, such a
         <source>tip</source>
         <translation>提示</translation>
     </message>
+    <message>
+        <location filename="editing/Dialog_MultiRotateImageFile.cpp"/>
+        <source>Rotation stopped: %1 of %2 files rotated</source>
+        <translation>旋转已停止：已旋转 %2 个文件中的 %1 个</translation>
+    </message>
+    <message>
+        <location filename="editing/Dialog_MultiRotateImageFile.cpp"/>
+        <source>%1 of %2 files rotated</source>
+        <translation>已旋转 %2 个文件中的 %1 个</translation>
+    </message>
+    <message>
+        <location filename="editing/Dialog_MultiRotateImageFile.cpp"/>
+        <source>Not rotated:</source>
+        <translation>未旋转：</translation>
+    </message>
+    <message>
+        <location filename="editing/Dialog_MultiRotateImageFile.cpp"/>
+        <source>a document (PDF, OFD)</source>
+        <translation>文档（PDF、OFD）</translation>
+    </message>
+    <message>
+        <location filename="editing/Dialog_MultiRotateImageFile.cpp"/>
+        <source>a file of several pages</source>
+        <translation>多页文件</translation>
+    </message>
+    <message>
+        <location filename="editing/Dialog_MultiRotateImageFile.cpp"/>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <location filename="editing/Dialog_MultiRotateImageFile.cpp"/>
+        <source>and %1 more (see the log)</source>
+        <translation>另有 %1 个（见日志）</translation>
+    </message>
 </context>
 <context>
     <name>GraphicsScene</name>

@@ -329,6 +329,41 @@ This operation does not rotate files that may contain several pages, such as .pd
         <source>tip</source>
         <translation>Prompt</translation>
     </message>
+    <message>
+        <location filename="editing/Dialog_MultiRotateImageFile.cpp"/>
+        <source>Rotation stopped: %1 of %2 files rotated</source>
+        <translation>Rotation stopped: %1 of %2 files rotated</translation>
+    </message>
+    <message>
+        <location filename="editing/Dialog_MultiRotateImageFile.cpp"/>
+        <source>%1 of %2 files rotated</source>
+        <translation>%1 of %2 files rotated</translation>
+    </message>
+    <message>
+        <location filename="editing/Dialog_MultiRotateImageFile.cpp"/>
+        <source>Not rotated:</source>
+        <translation>Not rotated:</translation>
+    </message>
+    <message>
+        <location filename="editing/Dialog_MultiRotateImageFile.cpp"/>
+        <source>a document (PDF, OFD)</source>
+        <translation>a document (PDF, OFD)</translation>
+    </message>
+    <message>
+        <location filename="editing/Dialog_MultiRotateImageFile.cpp"/>
+        <source>a file of several pages</source>
+        <translation>a file of several pages</translation>
+    </message>
+    <message>
+        <location filename="editing/Dialog_MultiRotateImageFile.cpp"/>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <location filename="editing/Dialog_MultiRotateImageFile.cpp"/>
+        <source>and %1 more (see the log)</source>
+        <translation>and %1 more (see the log)</translation>
+    </message>
 </context>
 <context>
     <name>GraphicsScene</name>

@@ -1,8 +1,10 @@
 // Files replaced only when complete: written under a unique temporary name in the target's folder,
 // flushed to the disk, then renamed over the target, so readers see the old file or the new one,
 // never a part. A file that must not replace anything claims its name instead: it takes the name
-// only while no file has it, checked and taken in one step. Header-only, for every module including
-// those that link nothing of ours.
+// only while no file has it, checked and taken in one step. A target named through symbolic links is
+// the file they lead to: that file is replaced in its own folder and the links stay links. A file
+// with other names (hard links) is never replaced, since its other names would keep the old content.
+// Header-only, for every module including those that link nothing of ours.
 #pragma once
 
 #include <fcntl.h>
@@ -33,16 +35,23 @@ public:
         int mode = -1;
     };
 
-    // Creates the temporary file beside the target; ok() tells whether that worked (errno then
-    // says why not).
+    // Creates the temporary file beside the target (beside the file it leads to when it is a symbolic
+    // link); ok() tells whether that worked (errno then says why not).
     explicit AtomicFile(std::string target) : AtomicFile(std::move(target), Options{}) {}
-    AtomicFile(std::string target, Options options) : target_(std::move(target)) { create(options); }
+    AtomicFile(std::string target, Options options) : given_(std::move(target)), target_(given_) {
+        if (!target_.empty()) {
+            target_ = followLinks(std::move(target_));
+            if (target_.empty()) return; // a loop of links (errno ELOOP)
+        }
+        create(options);
+    }
     // Without a commit the temporary file goes and the target stays as it was.
     ~AtomicFile() { discard(); }
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     bool ok() const { return !tempPath_.empty(); }
+    // The file the commit replaces: the target as given, or the file its symbolic links lead to.
     const std::string& target() const { return target_; }
     // The temporary file, for writers that open files by name (they may also replace it).
     const std::string& tempPath() const { return tempPath_; }
@@ -69,8 +78,46 @@ public:
 
     // Flushes what was written through this object or by name to the disk and renames the
     // temporary file over the target. False when a step fails: the temporary file is gone then, the
-    // target untouched, errno kept.
+    // target untouched, errno kept (EMLINK: the target has other names).
     bool commit() { return commitFrom(tempPath_); }
+
+    // Why the file at `path` cannot be replaced without harm: EMLINK when it is a regular file with
+    // other names (hard links), which a replacement would leave with the old content; else 0. A
+    // symbolic link is judged by the file it leads to.
+    static int replaceRefusal(const std::string& path) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) return 0;
+        return S_ISREG(info.st_mode) && info.st_nlink > 1 ? EMLINK : 0;
+    }
+
+    // The file that `path` leads to through symbolic links (the last part of the path only; the
+    // folders may be links, the rename goes through them): the path as given when it is no link, the
+    // link's target when it names none that exists yet. Empty with errno ELOOP after too many links.
+    static std::string followLinks(std::string path) {
+        // As many links as the kernel follows in one path.
+        constexpr int kMaxLinks = 40;
+        for (int hop = 0; hop <= kMaxLinks; ++hop) {
+            struct stat info {};
+            if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+            std::string link(static_cast<size_t>(info.st_size > 0 ? info.st_size : 64) + 1, '\0');
+            ssize_t length = 0;
+            // The link may have grown since lstat: read again with room to spare until it fits.
+            while ((length = ::readlink(path.c_str(), link.data(), link.size())) >= 0 &&
+                   static_cast<size_t>(length) == link.size())
+                link.resize(link.size() * 2);
+            if (length <= 0) return path;
+            link.resize(static_cast<size_t>(length));
+            if (link.front() == '/') {
+                path = std::move(link);
+            } else {
+                // A relative link counts from the link's own folder.
+                const size_t slash = path.find_last_of('/');
+                path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + link;
+            }
+        }
+        errno = ELOOP;
+        return std::string();
+    }
 
     // The same for a file a writer named itself beside the temporary name (such writers add an
     // extension of their own); the temporary file goes either way.
@@ -82,6 +129,14 @@ public:
         bool good = closeOwn();
         // The writer may have replaced the file by name, so the sync goes through the name.
         if (good) good = syncByName(written);
+        if (good) {
+            // Checked last, just before the rename, so a link made while the file was written counts.
+            const int refusal = replaceRefusal(target_);
+            if (refusal != 0) {
+                errno = refusal;
+                good = false;
+            }
+        }
         if (good) good = ::rename(written.c_str(), target_.c_str()) == 0;
         const int error = errno;
         if (written != tempPath_ || !good) ::unlink(written.c_str());
@@ -97,9 +152,9 @@ public:
 
     // Gives the finished file the name `name` (in the target's folder) only while no file has it:
     // renameat2 with RENAME_NOREPLACE, or a hard link where the file system lacks it, so a file that
-    // appeared since any earlier check is never replaced. False with errno EEXIST when the name is
-    // taken: the finished file is kept then, so another name can be claimed; any other failure
-    // discards it (errno kept).
+    // appeared since any earlier check is never replaced. A symbolic link, even one that leads
+    // nowhere, holds its name. False with errno EEXIST when the name is taken: the finished file is
+    // kept then, so another name can be claimed; any other failure discards it (errno kept).
     bool claim(const std::string& name) {
         if (!ok() || finished_) {
             errno = EINVAL;
@@ -118,11 +173,15 @@ public:
             finished_ = true;
             return true;
         }
+        // The temporary file lies beside a link's target on another file system: a taken name
+        // still reads as taken.
+        struct stat taken {};
+        if (errno == EXDEV && ::lstat(name.c_str(), &taken) == 0) errno = EEXIST;
         if (errno != EEXIST) discard();
         return false;
     }
-    // claim() of the target's own name.
-    bool commitNew() { return claim(target_); }
+    // claim() of the target's name as given: a symbolic link there holds the name like any file.
+    bool commitNew() { return claim(given_); }
 
     // Moves the file `from` to `to` unless `to` exists (errno EEXIST then), in one step where the
     // file system allows.
@@ -236,7 +295,8 @@ private:
         errno = error;
     }
 
-    std::string target_;
+    std::string given_;  // the target as the caller named it
+    std::string target_; // the file replaced: given_ with its symbolic links followed
     std::string tempPath_;
     int fd_ = -1;
     FILE* stream_ = nullptr;

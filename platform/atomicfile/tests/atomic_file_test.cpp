@@ -45,9 +45,23 @@ protected:
     }
     void TearDown() override {
         ::umask(oldMask_);
-        for (const std::string& name : entries())
-            ::unlink((folder_ + "/" + name).c_str());
-        ::rmdir(folder_.c_str());
+        removeTree(folder_);
+    }
+
+    static void removeTree(const std::string& folder) {
+        DIR* dir = ::opendir(folder.c_str());
+        while (dirent* entry = dir ? ::readdir(dir) : nullptr) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            const std::string inside = folder + "/" + name;
+            struct stat st {};
+            if (::lstat(inside.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                removeTree(inside);
+            else
+                ::unlink(inside.c_str());
+        }
+        if (dir) ::closedir(dir);
+        ::rmdir(folder.c_str());
     }
 
     std::string path(const std::string& name) const { return folder_ + "/" + name; }
@@ -372,6 +386,125 @@ TEST_F(AtomicFileTest, AFullDiskFailsTheWriteWithItsReasonAndLeavesWhatWasThere)
     });
     if (result == vl::testing::kNoSmallFileSystem) GTEST_SKIP() << "no small file system can be made here";
     EXPECT_EQ(result, 0);
+}
+
+// What a symbolic link leads to (empty when it is none).
+std::string linkValue(const std::string& link) {
+    char value[PATH_MAX] = {};
+    const ssize_t length = ::readlink(link.c_str(), value, sizeof value - 1);
+    return length > 0 ? std::string(value, static_cast<size_t>(length)) : std::string();
+}
+
+TEST_F(AtomicFileTest, ASymbolicLinkStaysALinkAndTheFileItLeadsToIsReplaced) {
+    // The user's page lies in real/, reached through links of every kind from the top folder.
+    ASSERT_EQ(::mkdir(path("real").c_str(), 0755), 0);
+    struct Case {
+        const char* name;
+        const char* link;  // the link the writer is given, in the top folder
+        std::string value; // what it leads to
+        const char* chain; // a second link the first one leads to, or null
+    };
+    const Case cases[] = {
+        {"absolute link", "abs.jpg", path("real/target.jpg"), nullptr},
+        {"relative link", "rel.jpg", "real/target.jpg", nullptr},
+        {"link to a link", "outer.jpg", "inner.jpg", "inner.jpg"},
+    };
+    for (const Case& c : cases) {
+        put(path("real/target.jpg"), "the user's page", 0640);
+        if (c.chain) {
+            ASSERT_EQ(::symlink("real/target.jpg", path(c.chain).c_str()), 0);
+        }
+        ASSERT_EQ(::symlink(c.value.c_str(), path(c.link).c_str()), 0);
+        {
+            vl::AtomicFile file(path(c.link));
+            ASSERT_TRUE(file.ok()) << c.name;
+            EXPECT_EQ(file.target(), c.value.front() == '/' ? c.value : path("real/target.jpg")) << c.name;
+            // The temporary file lies beside the file replaced, on its file system.
+            EXPECT_EQ(file.tempPath().rfind(path("real/.target.jpg."), 0), 0u) << file.tempPath();
+            ASSERT_TRUE(file.write("rotated page"));
+            ASSERT_TRUE(file.commit()) << c.name << ": " << std::strerror(errno);
+        }
+        EXPECT_EQ(read(path("real/target.jpg")), "rotated page") << c.name;
+        EXPECT_EQ(modeOf(path("real/target.jpg")), 0640u) << c.name;
+        EXPECT_EQ(linkValue(path(c.link)), c.value) << c.name << ": the link stays the same link";
+        std::set<std::string> expected{c.link};
+        if (c.chain) expected.insert(c.chain);
+        expected.insert("real");
+        EXPECT_EQ(entries(), expected) << c.name;
+        ::unlink(path(c.link).c_str());
+        if (c.chain) ::unlink(path(c.chain).c_str());
+    }
+
+    // The settings writer goes the same way.
+    ASSERT_EQ(::symlink("real/config.ini", path("config.ini").c_str()), 0);
+    put(path("real/config.ini"), "[a]\nb=1\n");
+    ASSERT_TRUE(vl::replaceFileAtomically(path("config.ini"), "[a]\nb=2\n"));
+    EXPECT_EQ(read(path("real/config.ini")), "[a]\nb=2\n");
+    EXPECT_EQ(linkValue(path("config.ini")), "real/config.ini");
+
+    // A link that leads nowhere yet: a replacement makes the file it names; a claim of the link's
+    // own name finds it taken.
+    ASSERT_EQ(::symlink("real/new.jpg", path("new.jpg").c_str()), 0);
+    ASSERT_TRUE(vl::replaceFileAtomically(path("new.jpg"), "first page"));
+    EXPECT_EQ(read(path("real/new.jpg")), "first page");
+    EXPECT_EQ(linkValue(path("new.jpg")), "real/new.jpg");
+    ASSERT_EQ(::symlink("real/later.jpg", path("later.jpg").c_str()), 0);
+    {
+        vl::AtomicFile file(path("later.jpg"));
+        ASSERT_TRUE(file.write("x"));
+        errno = 0;
+        EXPECT_FALSE(file.commitNew());
+        EXPECT_EQ(errno, EEXIST);
+    }
+    EXPECT_EQ(linkValue(path("later.jpg")), "real/later.jpg");
+    EXPECT_EQ(::access(path("real/later.jpg").c_str(), F_OK), -1);
+
+    // Links that lead round in a circle: nothing is written anywhere.
+    ASSERT_EQ(::symlink("loop-b", path("loop-a").c_str()), 0);
+    ASSERT_EQ(::symlink("loop-a", path("loop-b").c_str()), 0);
+    errno = 0;
+    vl::AtomicFile looped(path("loop-a"));
+    EXPECT_FALSE(looped.ok());
+    EXPECT_EQ(errno, ELOOP);
+    EXPECT_EQ(entries(),
+              (std::set<std::string>{"config.ini", "later.jpg", "loop-a", "loop-b", "new.jpg", "real"}));
+}
+
+TEST_F(AtomicFileTest, AFileWithOtherNamesIsNeverSplitFromThem) {
+    // The user's page has a second name (a hard link), and a symbolic link leads to it too.
+    put(path("page.jpg"), "the user's page");
+    ASSERT_EQ(::link(path("page.jpg").c_str(), path("second-name.jpg").c_str()), 0);
+    ASSERT_EQ(::symlink("page.jpg", path("shortcut.jpg").c_str()), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(path("page.jpg").c_str(), &before), 0);
+    EXPECT_EQ(vl::AtomicFile::replaceRefusal(path("page.jpg")), EMLINK);
+    EXPECT_EQ(vl::AtomicFile::replaceRefusal(path("shortcut.jpg")), EMLINK);
+    EXPECT_EQ(vl::AtomicFile::replaceRefusal(path("absent.jpg")), 0);
+    for (const char* name : {"page.jpg", "second-name.jpg", "shortcut.jpg"}) {
+        vl::AtomicFile file(path(name));
+        ASSERT_TRUE(file.ok()) << name;
+        ASSERT_TRUE(file.write("rotated page"));
+        errno = 0;
+        EXPECT_FALSE(file.commit()) << name;
+        EXPECT_EQ(errno, EMLINK) << name;
+        errno = 0;
+        EXPECT_FALSE(vl::replaceFileAtomically(path(name), "rotated page")) << name;
+        EXPECT_EQ(errno, EMLINK) << name;
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(path("page.jpg").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(read(path("page.jpg")), "the user's page");
+    EXPECT_EQ(read(path("second-name.jpg")), "the user's page");
+    EXPECT_EQ(linkValue(path("shortcut.jpg")), "page.jpg");
+    EXPECT_EQ(entries(), (std::set<std::string>{"page.jpg", "second-name.jpg", "shortcut.jpg"}));
+
+    // Once the second name is gone the file is the user's alone and is replaced as any other.
+    ASSERT_EQ(::unlink(path("second-name.jpg").c_str()), 0);
+    ASSERT_TRUE(vl::replaceFileAtomically(path("shortcut.jpg"), "rotated page"));
+    EXPECT_EQ(read(path("page.jpg")), "rotated page");
+    EXPECT_EQ(linkValue(path("shortcut.jpg")), "page.jpg");
 }
 
 TEST_F(AtomicFileTest, ReplaceFileAtomicallyWritesTheWholeContent) {

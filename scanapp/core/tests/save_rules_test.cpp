@@ -1,6 +1,7 @@
 #include "SaveRules.h"
 
 #include "CoreTestSupport.h"
+#include "unprivileged_user.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,9 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -75,6 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorTextCase{kFileExists, "A file of that name already exists", "A file of that name already exists",
                       "同名文件已存在"},
         ErrorTextCase{kNoWritePermission, "No write permission", "No write permission", "没有写入权限"},
+        ErrorTextCase{kHardLinked, "The file has other names (hard links) that would keep the old content",
+                      "The file has other names (hard links) that would keep the old content",
+                      "文件还有其他名称（硬链接），这些名称会保留旧内容"},
         ErrorTextCase{0x2001, "Image format processing error", "Image format processing error",
                       "图像格式处理错误"},
         ErrorTextCase{0x3001, "Image processing failed", "Image processing failed", "图像处理失败"},
@@ -231,33 +233,6 @@ TEST(NewFile, ReplacesOnlyWhenTheUserAgreed) {
     EXPECT_EQ(filesUnder(folder), (std::vector<std::string>{"new.tif", "report.pdf"}));
 }
 
-// Root writes every file it reaches, so a root test process makes the attempt in a child running as
-// an unprivileged user, with the folder opened to that user (and the folders above it passable).
-// The child's exit code, or -1.
-int asUnprivilegedUser(const QString& folder, const std::function<int()>& body) {
-    std::vector<std::pair<std::string, mode_t>> opened;
-    const std::string target = QDir(folder).canonicalPath().toStdString();
-    for (std::string at = target; !at.empty() && at != "/"; at = at.substr(0, at.rfind('/'))) {
-        struct stat info {};
-        if (::stat(at.c_str(), &info) != 0) return -1;
-        const mode_t wanted = at == target ? 0777 : (info.st_mode | S_IXOTH) & 07777;
-        if ((info.st_mode & 07777) == wanted) continue;
-        opened.emplace_back(at, info.st_mode & 07777);
-        ::chmod(at.c_str(), wanted);
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const uid_t nobody = 65534;
-        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(100);
-        ::_exit(body());
-    }
-    int status = 0;
-    const bool ended = child > 0 && ::waitpid(child, &status, 0) == child;
-    for (const auto& [path, mode] : opened)
-        ::chmod(path.c_str(), mode);
-    return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // A file the user may not write is neither saved in place nor replaced after a yes, whatever its
 // folder allows: a read-only file (by its mode, which holds for root too) and a file of another user
 // (tried as an unprivileged user when the test runs as root, beside a file that user may write).
@@ -289,7 +264,8 @@ TEST(ReadOnlyFile, IsNeitherSavedInPlaceNorReplacedAfterAYes) {
             if (writeFileAs(path, true, save) != kNoWritePermission) return 2;
             return saveImageInPlace(edited.get(), writable) == 0 ? 0 : 3;
         };
-        EXPECT_EQ(c.asOtherUser ? asUnprivilegedUser(folder, attempt) : attempt(), 0);
+        EXPECT_EQ(c.asOtherUser ? vl::testing::asUnprivilegedUser(folder.toStdString(), attempt) : attempt(),
+                  0);
         EXPECT_EQ(readFileBytes(path), before);
         EXPECT_EQ(pageWidths(writable), std::vector<uint32_t>{70});
         EXPECT_EQ(filesUnder(folder), (std::vector<std::string>{"open.png", "page.png"}));

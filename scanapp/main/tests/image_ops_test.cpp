@@ -27,6 +27,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGraphicsRectItem>
 #include <QImage>
 #include <QPointer>
@@ -41,6 +42,8 @@
 #include <algorithm>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +156,67 @@ TEST_F(ImageOpsFixture, RotationWithAutoSaveWritesTheFileAtOnce) {
     EXPECT_FALSE(window->isPageModified());
     EXPECT_EQ(QImage(path).size(), QSize(80, 60));
     EXPECT_TRUE(prompts.shown.empty()) << "auto-save says nothing";
+}
+
+// The user's page reached through a symbolic link, and a page with a second name (a hard link), each
+// opened, turned and saved with Save and with auto-save: the file the link leads to takes the turn
+// and the link stays a link; the file with two names is not split from its second name: Save says
+// why, and both names keep their bytes.
+TEST_F(ImageOpsFixture, SavingThroughALinkWritesItsFileAndAFileWithTwoNamesIsRefused) {
+    auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    ASSERT_TRUE(QDir().mkpath(folder + "/real"));
+    for (bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic ? "auto-save" : "Save");
+        const QString tag = automatic ? "auto" : "save";
+        const QString target = writePage("real/target-" + tag + ".png");
+        const QString link = folder + "/link-" + tag + ".png";
+        ASSERT_EQ(::symlink(("real/target-" + tag + ".png").toUtf8().constData(), link.toUtf8().constData()),
+                  0);
+        const QString shared = writePage("shared-" + tag + ".png");
+        const QString secondName = folder + "/second-name-" + tag + ".png";
+        ASSERT_EQ(::link(shared.toUtf8().constData(), secondName.toUtf8().constData()), 0);
+        const QByteArray sharedBefore = bytesOf(shared);
+        if (automatic != window->form()->act_autoSave->isChecked()) window->form()->act_autoSave->trigger();
+        prompts.shown.clear();
+
+        prompts.openAnswers = QStringList{link};
+        window->form()->act_open->trigger();
+        window->form()->act_90Right->trigger();
+        if (!automatic) window->form()->act_save->trigger();
+        EXPECT_FALSE(window->isPageModified());
+        EXPECT_EQ(QImage(target).size(), QSize(80, 60));
+        EXPECT_EQ(QImage(target).pixel(79, 0), kMarker);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
+        if (!automatic) {
+            ASSERT_EQ(prompts.shown.size(), 1u);
+            EXPECT_EQ(prompts.shown[0].text, "save succeed");
+        }
+        prompts.shown.clear();
+
+        prompts.openAnswers = QStringList{shared};
+        window->form()->act_open->trigger();
+        window->form()->act_90Right->trigger();
+        if (!automatic) window->form()->act_save->trigger();
+        EXPECT_TRUE(window->isPageModified()) << "the turn stays in the viewer, unsaved";
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        EXPECT_EQ(prompts.shown[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(prompts.shown[0].text.toStdString(),
+                  ("save image doc failed: " + shared +
+                   " has other names (hard links), which would keep the old content")
+                      .toStdString());
+        EXPECT_EQ(bytesOf(shared), sharedBefore);
+        EXPECT_EQ(bytesOf(secondName), sharedBefore);
+        prompts.buttonAnswers = {QMessageBox::No};
+        window->form()->act_closeAll->trigger();
+    }
+    window->form()->act_autoSave->trigger(); // off again, as the stored setting the next tests read
+    EXPECT_EQ(QDir(folder + "/real").entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"target-auto.png", "target-save.png"}))
+        << "no temporary file is left beside the files";
 }
 
 TEST_F(ImageOpsFixture, RotationWithoutAPageDoesNothing) {

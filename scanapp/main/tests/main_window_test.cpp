@@ -14,6 +14,7 @@
 #include "views/editing/Dialog_MultiRotate.h"
 #include <FakeUserPrompts.h>
 #include <VLImgFmt.h>
+#include "views/ThumbLayout.h"
 #include "views/VLImgThumb.h"
 #include "views/Widget_Imgproc_SideBar.h"
 
@@ -40,6 +41,12 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -848,6 +855,80 @@ TEST_F(WindowFixture, DeleteRemovesTheSelectedFileOnlyAfterYes) {
     int count = -1;
     window->pageList()->getItemCount(&count);
     EXPECT_EQ(count, 0);
+}
+
+// Sets or clears the immutable flag of a file; false where the file system or the user cannot.
+bool setImmutable(const QString& path, bool on) {
+    const int fd = ::open(path.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+// A file that cannot be removed (immutable for root, in a read-only folder for an ordinary user)
+// stays on the disk byte for byte and in the list, and a message names it with the reason; the other
+// selected file goes, the unselected neighbour stays.
+TEST_F(WindowFixture, AFileThatCannotBeDeletedStaysListedAndIsNamed) {
+    const QString lockedFolder = folder + "/locked";
+    ASSERT_TRUE(QDir().mkpath(lockedFolder));
+    const QString kept = writePage("locked/del-kept.png", Qt::red);
+    const QString gone = writePage("del-gone.png");
+    const QString neighbour = writePage("del-neighbour.png", Qt::blue);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        if (!setImmutable(kept, true)) GTEST_SKIP() << "the file system here has no immutable files";
+    } else {
+        ASSERT_EQ(::chmod(lockedFolder.toUtf8().constData(), 0555), 0);
+    }
+    QFile before(kept);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray keptBytes = before.readAll();
+
+    window->show();
+    prompts.openAnswers = QStringList{kept, gone, neighbour};
+    window->form()->act_open->trigger();
+    VLImgThumb* list = window->pageList();
+    list->setCurrItem(0);
+    const QPoint origin(thumb_layout::roundAway(list->contentRect().left),
+                        thumb_layout::roundAway(list->contentRect().top));
+    QTest::mouseClick(list, Qt::LeftButton, Qt::ControlModifier, list->itemPos(1) + origin + QPoint(20, 20));
+    bool selected[3] = {};
+    for (int i = 0; i < 3; ++i)
+        list->getItemSelect(i, &selected[i]);
+    ASSERT_TRUE(selected[0] && selected[1] && !selected[2]);
+
+    prompts.answerYes = true;
+    window->form()->act_deleteFile->trigger();
+    if (root) setImmutable(kept, false);
+    ::chmod(lockedFolder.toUtf8().constData(), 0755);
+
+    ASSERT_TRUE(QFile::exists(kept));
+    QFile after(kept);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), keptBytes);
+    EXPECT_FALSE(QFile::exists(gone));
+    EXPECT_TRUE(QFile::exists(neighbour));
+    int count = -1;
+    list->getItemCount(&count);
+    ASSERT_EQ(count, 2);
+    QString listed[2];
+    list->getItemFileName(0, &listed[0]);
+    list->getItemFileName(1, &listed[1]);
+    EXPECT_EQ(listed[0], kept);
+    EXPECT_EQ(listed[1], neighbour);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(
+        prompts.shown[0].text.toStdString(),
+        ("These files could not be deleted and stay in the list:\n" + kept + ": " +
+         (root ? "the file is protected against deletion" : "the folder does not allow deleting its files"))
+            .toStdString());
 }
 
 // The recognition box ends accepted when what it waits for ends, and rejected by Cancel, Escape and

@@ -5,7 +5,10 @@
 #include "core/SaveRules.h"
 #include "UserPrompts.h"
 
+#include "shared/ConfigAccess.h"
+
 #include <QCloseEvent>
+#include <QDir>
 
 Dialog_MultiRotateImageFile::Dialog_MultiRotateImageFile(const QStringList& fileNames, int rotateType,
                                                          QWidget* parent)
@@ -22,6 +25,8 @@ Dialog_MultiRotateImageFile::Dialog_MultiRotateImageFile(const QStringList& file
             &Dialog_MultiRotateImageFile::on_updateProgress, Qt::QueuedConnection);
     connect(this, &Dialog_MultiRotateImageFile::updateImageFile, this,
             &Dialog_MultiRotateImageFile::on_updateImageFile, Qt::QueuedConnection);
+    connect(this, &Dialog_MultiRotateImageFile::fileSkipped, this,
+            &Dialog_MultiRotateImageFile::on_fileSkipped, Qt::QueuedConnection);
     connect(this, &Dialog_MultiRotateImageFile::finish, this, &Dialog_MultiRotateImageFile::on_finish,
             Qt::QueuedConnection);
     stopFlag.store(false);
@@ -48,6 +53,7 @@ void Dialog_MultiRotateImageFile::runRotation() {
         const RotateFileResult outcome = rotateStep(files.at(index), rotation);
         result = outcome.code;
         if (outcome.rewritten) emit updateImageFile(files.at(index));
+        if (outcome.skipped != 0) emit fileSkipped(files.at(index), outcome.skipped);
         if (result != 0) break;
     }
     emit finish(result);
@@ -66,14 +72,51 @@ void Dialog_MultiRotateImageFile::on_updateProgress(int index) {
 }
 
 void Dialog_MultiRotateImageFile::on_updateImageFile(QString path) {
+    ++rotatedCount;
     emit refreshImageFile(path);
+}
+
+void Dialog_MultiRotateImageFile::on_fileSkipped(QString path, int reason) {
+    skippedFiles.append({path, reason});
+    // Every file goes to the log, as the box names only the first ones.
+    VLBase_WriteInfo(VLBASE_INFOTYPE_WARNING, "multirotate: %s not rotated, reason 0x%x",
+                     toLocal8BitString(path).c_str(), static_cast<unsigned>(reason));
+}
+
+QString Dialog_MultiRotateImageFile::resultText(int result) const {
+    const int total = int(files.size());
+    if (result == 0 && rotatedCount == total) return tr("operation success");
+    QString text;
+    if (result != 0)
+        text = tr("multirotate operation failed: ") + errorText(result);
+    else if (rotatedCount + skippedFiles.size() < total)
+        text = tr("Rotation stopped: %1 of %2 files rotated").arg(rotatedCount).arg(total);
+    else
+        text = tr("%1 of %2 files rotated").arg(rotatedCount).arg(total);
+    if (skippedFiles.isEmpty()) return text;
+    // A box of a few lines stays on the screen; the log has every file.
+    constexpr int kNamedFiles = 10;
+    text += QLatin1Char('\n') + tr("Not rotated:");
+    for (int i = 0; i < skippedFiles.size() && i < kNamedFiles; ++i) {
+        const int reason = skippedFiles.at(i).second;
+        QString why;
+        if (reason == kRotateSkippedDocument)
+            why = tr("a document (PDF, OFD)");
+        else if (reason == kRotateSkippedPages)
+            why = tr("a file of several pages");
+        else
+            why = errorText(reason);
+        text += QLatin1Char('\n') + tr("%1: %2").arg(QDir::toNativeSeparators(skippedFiles.at(i).first), why);
+    }
+    if (skippedFiles.size() > kNamedFiles)
+        text += QLatin1Char('\n') + tr("and %1 more (see the log)").arg(skippedFiles.size() - kNamedFiles);
+    return text;
 }
 
 void Dialog_MultiRotateImageFile::on_finish(int result) {
     finished = true;
     if (closedBeforeFinish) return;
-    const QString text =
-        result == 0 ? tr("operation success") : tr("multirotate operation failed: ") + errorText(result);
+    const QString text = resultText(result);
     close();
     userPrompts().inform(parentWidget(), QMessageBox::Information, tr("tip"), text);
 }

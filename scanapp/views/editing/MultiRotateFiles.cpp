@@ -1,5 +1,6 @@
 #include "MultiRotateFiles.h"
 
+#include "core/SaveRules.h"
 #include "shared/ConfigAccess.h"
 
 #include <VLBase.h>
@@ -31,12 +32,6 @@ int quarterTurn(vl::ImagePtr& image, bool clockwise) {
     if (result != 0) return result;
     image = std::move(turnedOwner);
     return 0;
-}
-
-bool isDocumentFormat(const std::string& path) {
-    uint32_t type = 0;
-    if (VLImgFmt_GetImgFmtTypeFromFileName(path.c_str(), &type) != 0) return false;
-    return type == VLIMGFMT_TYPE_PDF || type == VLIMGFMT_TYPE_OFD;
 }
 
 } // namespace
@@ -78,10 +73,22 @@ RotateFileResult rotateImageFile(const QString& path, int rotateType) {
     if (outcome.code != 0) return outcome;
     ReaderPtr reader(rawReader);
 
-    // Documents are never rasterised and written over; files of several pages are left alone.
+    // Documents are never rasterised and written over; files of several pages are left alone, and
+    // so is a file that Save would not replace.
     uint32_t pageCount = 0;
     VLImgFmt_GetImagePageCount(reader.get(), &pageCount);
-    if (pageCount != 1 || isDocumentFormat(localPath)) return outcome;
+    if (isDocumentFile(path)) {
+        outcome.skipped = kRotateSkippedDocument;
+        return outcome;
+    }
+    if (pageCount != 1) {
+        outcome.skipped = kRotateSkippedPages;
+        return outcome;
+    }
+    if (const int refusal = replaceRefusal(path); refusal != 0) {
+        outcome.skipped = refusal;
+        return outcome;
+    }
 
     VLImage loaded = nullptr;
     outcome.code = VLImgFmt_LoadImageFromReader(reader.get(), 0, nullptr, 0, VLBASE_IMGORIGIN_TOP, &loaded);
@@ -109,7 +116,12 @@ RotateFileResult rotateImageFile(const QString& path, int rotateType) {
     }
     if (outcome.code != 0) return outcome;
 
-    outcome.code = VLImgFmt_SaveImage(image.get(), VLIMGFMT_TYPE_BY_SUFFIX, nullptr, localPath.c_str());
-    outcome.rewritten = outcome.code == 0;
+    outcome.code = saveImageInPlace(image.get(), path);
+    // The file changed since the check above (made read-only, given a second name): still left as it is.
+    if (outcome.code == kNoWritePermission || outcome.code == kHardLinked) {
+        outcome.skipped = outcome.code;
+        outcome.code = 0;
+    }
+    outcome.rewritten = outcome.code == 0 && outcome.skipped == 0;
     return outcome;
 }

@@ -18,13 +18,21 @@ enum MultiRotatePages { PagesCurrent = 0, PagesSelected = 1, PagesOdd = 2, Pages
 QStringList multiRotateFiles(int pageType, const QStringList& listedFiles, const QVector<int>& selectedRows,
                              int currentRow);
 
+// Why a file was left as it is: a document (PDF, OFD), a file of several pages (or none), or one of
+// the save rules' refusals (kNoWritePermission, kHardLinked).
+constexpr int kRotateSkippedDocument = 0x5101;
+constexpr int kRotateSkippedPages = 0x5102;
+
 // Result of turning one file.
 struct RotateFileResult {
     int code = 0;           // 0, or the failing call's result
     bool rewritten = false; // the file now holds the turned page
+    int skipped = 0;        // 0, or why the file was left as it is
 };
 
 // Turns the single page of an image file and writes it back over the file (atomically, in the format
-// its name gives). Files of several pages or none, and PDF and OFD documents, are left as they are and
-// count as done. A quarter turn exchanges the two resolutions. A failure leaves the file untouched.
+// its name gives, by the same rules as saving a page in place). Documents, files of several pages or
+// none, and files that the save rules do not replace (read-only, another user's, with other names)
+// are left as they are: skipped, with the reason, not a failure. A quarter turn exchanges the two
+// resolutions. A failure leaves the file untouched.
 RotateFileResult rotateImageFile(const QString& path, int rotateType);

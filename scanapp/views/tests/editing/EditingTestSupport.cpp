@@ -1,10 +1,14 @@
 #include "EditingTestSupport.h"
 
 #include "VLImageQt.h"
+#include "core/SaveRules.h"
+#include "unprivileged_user.h"
 
 #include <VLImgFmt.h>
 
 #include <QFile>
+
+#include <iterator>
 
 vl::ImagePtr markedPage(uint32_t type, int width, int height, uint32_t xDpi, uint32_t yDpi) {
     QImage drawn(width, height, QImage::Format_RGB888);
@@ -53,4 +57,36 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
         QThread::msleep(1);
     }
     return true;
+}
+
+namespace {
+
+// Why a file was skipped, by its place in the exit status of a child (1 + the index).
+const int kSkipReasons[] = {kNoWritePermission, kHardLinked, kRotateSkippedDocument, kRotateSkippedPages};
+constexpr int kStatusFailed = 70;
+
+} // namespace
+
+RotateFileResult rotateAsOrdinaryUser(const QString& folder, const QString& path, int rotateType) {
+    const int status = vl::testing::asUnprivilegedUser(
+        folder.toStdString(),
+        [&] {
+            const RotateFileResult outcome = rotateImageFile(path, rotateType);
+            if (outcome.code != 0) return kStatusFailed;
+            for (int i = 0; i < int(std::size(kSkipReasons)); ++i)
+                if (outcome.skipped == kSkipReasons[i]) return 1 + i;
+            return outcome.rewritten ? 0 : kStatusFailed;
+        },
+        true);
+    RotateFileResult result;
+    if (status == vl::testing::kNoUnprivilegedUser) {
+        result.code = kNoOrdinaryUser;
+    } else if (status == 0) {
+        result.rewritten = true;
+    } else if (status >= 1 && status <= int(std::size(kSkipReasons))) {
+        result.skipped = kSkipReasons[status - 1];
+    } else {
+        result.code = 1;
+    }
+    return result;
 }

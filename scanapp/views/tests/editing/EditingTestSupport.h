@@ -4,6 +4,8 @@
 
 #include <vl_image_ptr.h>
 
+#include "MultiRotateFiles.h"
+
 #include <QImage>
 #include <QString>
 
@@ -23,3 +25,11 @@ QByteArray fileBytes(const QString& path);
 
 // Processes events until the condition holds; false after a generous bound.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000);
+
+// The result code of rotateAsOrdinaryUser when no ordinary user could make the attempt here.
+constexpr int kNoOrdinaryUser = -78;
+
+// rotateImageFile as an ordinary user: in this process when the test runs as one, else in a child
+// running as "nobody" that owns the files planted in `folder` (their modes kept). The result comes
+// back through the child's exit status (a failure's own code as 1). Needs no thread of the caller.
+RotateFileResult rotateAsOrdinaryUser(const QString& folder, const QString& path, int rotateType);

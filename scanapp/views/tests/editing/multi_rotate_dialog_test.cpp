@@ -12,10 +12,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -78,20 +81,63 @@ TEST_F(MultiRotateRun, RotatesEveryFileAndAsksForEachThumbnail) {
     EXPECT_FALSE(dialog.isVisible());
 }
 
-TEST_F(MultiRotateRun, DocumentsAreSkippedAndTheRunStillSucceeds) {
+// A document and a read-only file among the chosen files, turned as an ordinary user: both are left
+// byte for byte as they were, the others are turned, and the result names each skipped file with
+// its reason instead of saying the run succeeded.
+TEST_F(MultiRotateRun, SkippedFilesAreNamedWithTheirReasonAndTheRunDoesNotSucceed) {
     const QString pdf = dir.filePath("doc.pdf");
     vl::ImagePtr page = markedPage(VLBASE_IMGTYPE_RGB, 30, 20, 100, 100);
     ASSERT_EQ(VLImgFmt_SaveImage(page.get(), 0, nullptr, pdf.toUtf8().constData()), 0);
+    const QString locked = writePng("locked.png");
+    ASSERT_EQ(::chmod(locked.toUtf8().constData(), 0444), 0);
+    const QStringList files{writePng("a.png"), pdf, locked, writePng("b.png")};
     const QByteArray pdfBytes = fileBytes(pdf);
-    const QStringList files{pdf, writePng("b.png")};
-    Dialog_MultiRotateImageFile dialog(files, Rotate180);
+    const QByteArray lockedBytes = fileBytes(locked);
+    std::atomic<bool> noOrdinaryUser{false};
+    const QString folder = dir.path();
+    Dialog_MultiRotateImageFile dialog(files, Rotate180, [&](const QString& path, int rotateType) {
+        RotateFileResult outcome = rotateAsOrdinaryUser(folder, path, rotateType);
+        if (outcome.code == kNoOrdinaryUser) noOrdinaryUser = true;
+        return outcome;
+    });
     QSignalSpy refreshed(&dialog, &Dialog_MultiRotateImageFile::refreshImageFile);
     ASSERT_TRUE(waitFor([&] { return !prompts.shown.empty(); }));
+    if (noOrdinaryUser) GTEST_SKIP() << "root cannot become an ordinary user here";
 
-    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("operation success"));
-    ASSERT_EQ(refreshed.size(), 1);
-    EXPECT_EQ(refreshed[0][0].toString(), files[1]);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text.toStdString(),
+              QStringLiteral(
+                  "2 of 4 files rotated\nNot rotated:\n%1: a document (PDF, OFD)\n%2: No write permission")
+                  .arg(pdf, locked)
+                  .toStdString());
+    ASSERT_EQ(refreshed.size(), 2);
+    EXPECT_EQ(refreshed[0][0].toString(), files[0]);
+    EXPECT_EQ(refreshed[1][0].toString(), files[3]);
     EXPECT_EQ(fileBytes(pdf), pdfBytes);
+    EXPECT_EQ(fileBytes(locked), lockedBytes);
+}
+
+// In Chinese, and with more skipped files than the box names: the rest are counted.
+TEST_F(MultiRotateRun, ManySkippedFilesAreCountedBeyondTheFirstTen) {
+    QStringList files;
+    for (int i = 0; i < 12; ++i) {
+        files << writePng(QStringLiteral("locked-%1.png").arg(i, 2, 10, QLatin1Char('0')));
+        ASSERT_EQ(::chmod(files.last().toUtf8().constData(), 0444), 0);
+    }
+    QTranslator chinese;
+    ASSERT_TRUE(chinese.load(QStringLiteral(":translation/Scanner_zh_CN.qm")));
+    QCoreApplication::installTranslator(&chinese);
+    {
+        Dialog_MultiRotateImageFile dialog(files, RotateClockwise);
+        ASSERT_TRUE(waitFor([&] { return !prompts.shown.empty(); }));
+    }
+    QCoreApplication::removeTranslator(&chinese);
+    const QStringList lines = prompts.shown[0].text.split('\n');
+    ASSERT_EQ(lines.size(), 13);
+    EXPECT_EQ(lines[0].toStdString(), "已旋转 12 个文件中的 0 个");
+    EXPECT_EQ(lines[1].toStdString(), "未旋转：");
+    EXPECT_EQ(lines[2].toStdString(), (files[0] + "：没有写入权限").toStdString());
+    EXPECT_EQ(lines[12].toStdString(), "另有 2 个（见日志）");
 }
 
 TEST_F(MultiRotateRun, TheFirstFailureEndsTheRunAndNamesTheCode) {
@@ -122,6 +168,7 @@ struct HeldStep {
     }
 };
 
+// Stopped early, the run does not say it succeeded.
 TEST_F(MultiRotateRun, StopFinishesTheFileInHandThenShowsTheResult) {
     const QStringList files{writePng("a.png"), writePng("b.png"), writePng("c.png")};
     HeldStep held;
@@ -133,7 +180,7 @@ TEST_F(MultiRotateRun, StopFinishesTheFileInHandThenShowsTheResult) {
 
     QTest::mouseClick(dialog.findChild<QPushButton*>("pushButton"), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !prompts.shown.empty(); }));
-    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("operation success"));
+    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("Rotation stopped: 1 of 3 files rotated"));
     EXPECT_EQ(held.calls.load(), 1);
     ASSERT_EQ(refreshed.size(), 1);
     EXPECT_EQ(widthOf(files[0]), 20u);

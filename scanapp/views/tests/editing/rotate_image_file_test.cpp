@@ -1,15 +1,21 @@
 #include "EditingTestSupport.h"
 #include "MultiRotateFiles.h"
 #include "VLImageQt.h"
+#include "core/SaveRules.h"
 
 #include <VLImgFmt.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -120,9 +126,73 @@ TEST(RotateImageFileTest, DocumentsAndMultiPageFilesStayUntouched) {
             const RotateFileResult outcome = rotateImageFile(path, rotateType);
             EXPECT_EQ(outcome.code, 0) << path.toStdString();
             EXPECT_FALSE(outcome.rewritten) << path.toStdString();
+            EXPECT_EQ(outcome.skipped, path.endsWith(".tif") ? kRotateSkippedPages : kRotateSkippedDocument)
+                << path.toStdString();
         }
         EXPECT_EQ(fileBytes(path), before) << path.toStdString();
     }
+}
+
+// The user's own files in one folder, turned as an ordinary user: the plain files and the one reached
+// through a symbolic link are turned (the link stays a link), a read-only file and a file with a
+// second name are skipped with their reason and stay byte for byte as they were, under every name.
+TEST(RotateImageFileTest, AsAnOrdinaryUserFilesThatSaveWouldNotReplaceAreSkipped) {
+    QTemporaryDir dir;
+    vl::ImagePtr page = markedPage(VLBASE_IMGTYPE_RGB, 60, 40, 200, 200);
+    const auto plant = [&](const QString& name) {
+        const QString path = dir.filePath(name);
+        EXPECT_EQ(VLImgFmt_SaveImage(page.get(), 0, nullptr, path.toUtf8().constData()), 0)
+            << name.toStdString();
+        return path;
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("real")));
+    const QString plain = plant(QStringLiteral("plain.png"));
+    const QString locked = plant(QStringLiteral("locked.jpg"));
+    ASSERT_EQ(::chmod(locked.toUtf8().constData(), 0444), 0);
+    const QString linked = plant(QStringLiteral("linked.png"));
+    const QString secondName = dir.filePath(QStringLiteral("second-name.png"));
+    ASSERT_EQ(::link(linked.toUtf8().constData(), secondName.toUtf8().constData()), 0);
+    const QString target = plant(QStringLiteral("real/target.png"));
+    const QString shortcut = dir.filePath(QStringLiteral("shortcut.png"));
+    ASSERT_EQ(::symlink("real/target.png", shortcut.toUtf8().constData()), 0);
+    const QByteArray before = fileBytes(locked);
+    const QByteArray linkedBefore = fileBytes(linked);
+
+    const struct {
+        QString path;
+        bool rewritten;
+        int skipped;
+    } cases[] = {{plain, true, 0},
+                 {locked, false, kNoWritePermission},
+                 {secondName, false, kHardLinked},
+                 {shortcut, true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const RotateFileResult outcome = rotateAsOrdinaryUser(dir.path(), c.path, RotateClockwise);
+        if (outcome.code == kNoOrdinaryUser) GTEST_SKIP() << "root cannot become an ordinary user here";
+        EXPECT_EQ(outcome.code, 0);
+        EXPECT_EQ(outcome.rewritten, c.rewritten);
+        EXPECT_EQ(outcome.skipped, c.skipped);
+    }
+    for (const QString& turned : {plain, target}) {
+        vl::ImagePtr after = loadPage(turned);
+        ASSERT_TRUE(after) << turned.toStdString();
+        VLImageInfo info{};
+        VLBase_GetImageInfo(after.get(), &info);
+        EXPECT_EQ(info.width, 40u) << turned.toStdString();
+    }
+    EXPECT_EQ(QFileInfo(shortcut).symLinkTarget(), target) << "the link stays a link";
+    EXPECT_EQ(fileBytes(locked), before);
+    struct stat info {};
+    ASSERT_EQ(::stat(locked.toUtf8().constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
+    EXPECT_EQ(fileBytes(linked), linkedBefore);
+    EXPECT_EQ(fileBytes(secondName), linkedBefore);
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
+        (QStringList{"linked.png", "locked.jpg", "plain.png", "real", "second-name.png", "shortcut.png"}));
+    EXPECT_EQ(QDir(dir.filePath("real")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"target.png"});
 }
 
 TEST(RotateImageFileTest, FailuresLeaveTheFileAsItWas) {
