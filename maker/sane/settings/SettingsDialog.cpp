@@ -14,6 +14,9 @@ namespace {
 
 // A range offers at most this many values; a wider one is offered in larger steps.
 constexpr int MostRangeValues = 64;
+// Room for the title bar's icon and buttons beside the title, and the widest the window gets for it.
+constexpr int TitleBarButtons = 160;
+constexpr int WidestWindow = 900;
 
 QString modeText(int32_t value) {
     switch (value) {
@@ -97,6 +100,8 @@ SettingsDialog::SettingsDialog(const vlsane::SettingsRequest& request, QWidget* 
                        : tr("Scan settings - %1").arg(QString::fromStdString(request.device)));
     // Another process owns the window of the application that asked: this one stays above it.
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    // Wide enough for its title (with the title bar's buttons), which names the device.
+    setMinimumWidth(std::min(fontMetrics().horizontalAdvance(windowTitle()) + TitleBarButtons, WidestWindow));
     auto* form = new QFormLayout;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
