@@ -40,6 +40,9 @@ export VORLA_REGISTRY="$root/registry.ini"
 export QT_QPA_PLATFORM=offscreen
 export LANG=C
 export LC_ALL=C
+# No test shows a window on a display it may find: the simulated scanner answers its settings
+# interface by itself where no display is (tests that want its window name one themselves).
+unset DISPLAY WAYLAND_DISPLAY
 # The text-recognition engine's worker threads spin while they wait; on a machine shared by tests
 # running in parallel that turns a second of recognition into minutes, so tests recognise on one thread.
 export OMP_THREAD_LIMIT=1

@@ -284,6 +284,7 @@ DeviceSpec parseDevice(const cJSON* json, const std::string& folder) {
     }
     const cJSON* ui = objectOr(json, "settingsUi");
     device.settingsUi.show = boolOr(ui, "show", true);
+    device.settingsUi.window = boolOr(ui, "window", true);
     device.settingsUi.action = stringOr(ui, "action", "scan");
     device.settingsUi.delayMs = static_cast<int>(integerOr(ui, "delayMs", 20));
     parseFeatures(objectOr(json, "features"), device);

@@ -45,8 +45,11 @@ struct PageSpec {
 };
 
 struct SettingsUiSpec {
-    bool show = true;            // what showSettingsUi answers
-    std::string action = "scan"; // "scan", "accept", "cancel" or "none"
+    bool show = true; // what showSettingsUi answers
+    // The settings window (the program vlsane-settings) where a display is; else, and where the
+    // window cannot be started, the automatic answer below.
+    bool window = true;
+    std::string action = "scan"; // the automatic answer: "scan", "accept", "cancel" or "none"
     int delayMs = 20;
 };
 

@@ -39,6 +39,7 @@ struct Device {
     bool testScanDone = false;
     std::string colorModeText;
     int32_t scanResolution = 0;
+    int32_t hostLanguage = -1; // the TWAIN language the host set (option 0x102C), -1 none
 
     std::string stateKey() const { return spec.serial.empty() ? spec.name : spec.serial; }
     DeviceState initialState() const;

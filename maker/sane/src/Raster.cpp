@@ -132,6 +132,58 @@ Raster convertBits(const Raster& source, int bits) {
     return target;
 }
 
+namespace {
+
+// For each target position: the two source positions around it and the weight of the second (0-256).
+struct Tap {
+    int first;
+    int second;
+    int weight;
+};
+
+std::vector<Tap> taps(int sourceSize, int targetSize) {
+    std::vector<Tap> result(static_cast<size_t>(targetSize));
+    const double scale = static_cast<double>(sourceSize) / targetSize;
+    for (int i = 0; i < targetSize; ++i) {
+        const double position = std::max(0.0, (i + 0.5) * scale - 0.5);
+        const int first = std::min(sourceSize - 1, static_cast<int>(position));
+        const int second = std::min(sourceSize - 1, first + 1);
+        result[static_cast<size_t>(i)] = {first, second, static_cast<int>((position - first) * 256.0 + 0.5)};
+    }
+    return result;
+}
+
+} // namespace
+
+Raster scaleRaster(const Raster& source, int width, int height) {
+    if (source.bits == 1) return scaleRaster(convertBits(source, 8), width, height);
+    if (source.width == width && source.height == height) return source;
+    Raster target = makeRaster(width, height, source.bits, source.dpi);
+    if (source.width <= 0 || source.height <= 0 || width <= 0 || height <= 0) return target;
+    const int channels = source.bits / 8;
+    const std::vector<Tap> columns = taps(source.width, width);
+    const std::vector<Tap> rows = taps(source.height, height);
+    const size_t sourceStride = source.rowBytes();
+    for (int y = 0; y < height; ++y) {
+        const Tap& row = rows[static_cast<size_t>(y)];
+        const uint8_t* top = source.rows.data() + static_cast<size_t>(row.first) * sourceStride;
+        const uint8_t* bottom = source.rows.data() + static_cast<size_t>(row.second) * sourceStride;
+        uint8_t* out = target.rows.data() + static_cast<size_t>(y) * target.rowBytes();
+        for (int x = 0; x < width; ++x) {
+            const Tap& column = columns[static_cast<size_t>(x)];
+            for (int c = 0; c < channels; ++c) {
+                const int left = column.first * channels + c;
+                const int right = column.second * channels + c;
+                const int upper = top[left] * (256 - column.weight) + top[right] * column.weight;
+                const int lower = bottom[left] * (256 - column.weight) + bottom[right] * column.weight;
+                const int value = (upper * (256 - row.weight) + lower * row.weight + (1 << 15)) >> 16;
+                out[x * channels + c] = static_cast<uint8_t>(value);
+            }
+        }
+    }
+    return target;
+}
+
 size_t bmpStride(int width, int bits) {
     return (static_cast<size_t>(width) * bits + 31) / 32 * 4;
 }

@@ -44,6 +44,9 @@ Canvas bmpCanvas(uint8_t* rows, int firstY, int endY, int width, int bits);
 Raster makeRaster(int width, int height, int bits, int dpi);
 // Converts between 1, 8 and 24 bits (luminance for grey, threshold 128 for black-and-white).
 Raster convertBits(const Raster& source, int bits);
+// Stretches an 8- or 24-bit raster to width x height (bilinear); 1-bit rasters are converted to
+// 8 bits first. The resolution tag is kept.
+Raster scaleRaster(const Raster& source, int width, int height);
 
 size_t bmpStride(int width, int bits);
 size_t bmpPixelOffset(int bits); // headers and palette

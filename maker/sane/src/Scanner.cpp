@@ -78,9 +78,12 @@ int32_t Scanner::feature(const char* name) {
 
 void Scanner::detach() {
     setEventCallback(nullptr, nullptr);
-    const auto locked = model_.lock();
-    endRun(locked);
-    ++uiGeneration_;
+    {
+        const auto locked = model_.lock();
+        endRun(locked);
+        ++uiGeneration_;
+    }
+    closeWindow();
 }
 
 void Scanner::deviceLost() {
@@ -189,15 +192,33 @@ std::shared_ptr<Page> Scanner::makePage(const ScanPlan& plan, int number, int si
     if (plan.blankImages.count(number))
         return std::make_shared<Page>(blankPage(plan.width, plan.height, plan.bits, plan.dpi), number, side);
     if (!plan.sampleFiles.empty()) {
-        Raster sample;
         const std::string& file = plan.sampleFiles[static_cast<size_t>(number - 1) % plan.sampleFiles.size()];
-        if (!loadPnm(file, sample)) sample = blankPage(plan.width, plan.height, 8, plan.dpi);
-        Raster raster = sample.bits == plan.bits ? std::move(sample) : convertBits(sample, plan.bits);
-        raster.dpi = plan.dpi;
-        return std::make_shared<Page>(std::move(raster), number, side);
+        return std::make_shared<Page>(scaledSample(plan, file), number, side);
     }
     return std::make_shared<Page>(pageTemplate(plan.width, plan.height, plan.bits, plan.dpi), number, side,
                                   sheet);
+}
+
+Raster Scanner::scaledSample(const ScanPlan& plan, const std::string& file) {
+    const std::string shape = std::to_string(plan.width) + "x" + std::to_string(plan.height) + "x" +
+                              std::to_string(plan.bits) + "@" + std::to_string(plan.dpi);
+    if (shape != scaledFor_) {
+        scaledSamples_.clear();
+        scaledFor_ = shape;
+    }
+    auto found = scaledSamples_.find(file);
+    if (found == scaledSamples_.end()) {
+        // The sample is stretched to the paper at the plan's resolution, so a page measures the
+        // paper size it is delivered for; black-and-white samples are scaled in grey and thresholded.
+        Raster sample;
+        if (!loadPnm(file, sample)) sample = blankPage(plan.width, plan.height, 8, plan.dpi);
+        if (sample.bits == 1) sample = convertBits(sample, 8);
+        Raster page = scaleRaster(sample, plan.width, plan.height);
+        if (page.bits != plan.bits) page = convertBits(page, plan.bits);
+        page.dpi = plan.dpi;
+        found = scaledSamples_.emplace(file, std::move(page)).first;
+    }
+    return found->second; // a copy: each page owns its pixels
 }
 
 int32_t Scanner::endEventBefore(const Model::Locked&, int sheet) {
@@ -241,7 +262,8 @@ void Scanner::scanSheet(uint64_t run, int sheet) {
         }
     }
     if (endEvent != 0) {
-        fire(endEvent); // not under the lock: the callback may call back into the scanner
+        scaledSamples_.clear(); // the next run may scan at another size
+        fire(endEvent);         // not under the lock: the callback may call back into the scanner
         return;
     }
     const std::vector<std::shared_ptr<Page>> pages = feedSheet(plan, firstNumber);
@@ -416,6 +438,11 @@ int32_t Scanner::setOptionValue(int32_t option, void* value) {
     }
     const std::string asked = describeValue(*spec, value);
     const int32_t status = writeValue(*spec, value);
+    if (status == StatusGood && option == OptionLanguage && spec->type == ValueInt32) {
+        // TWLG_USERLOCALE (0xFFFF) leaves the window's language to the locale.
+        const int32_t language = spec->current.i & 0xFFFF;
+        device_->hostLanguage = language == 0xFFFF ? -1 : language;
+    }
     std::string line =
         "setOptionValue(option=" + hex(option) + ", value=" + asked + ") -> " + std::to_string(status);
     if (status == StatusGood && describeValue(*spec, value) != asked)
@@ -441,16 +468,49 @@ int32_t Scanner::convertImage(ConvertRecord* record) {
 
 bool Scanner::showSettingsUi(void*, bool mayScan, bool indicators) {
     const std::optional<int32_t> configured = model_.statuses().take("showSettingsUi");
+    SettingsRequest request;
+    uint64_t generation = 0;
+    {
+        const auto locked = model_.lock();
+        const SettingsUiSpec& ui = device_->spec.settingsUi;
+        const bool shown = (!configured || *configured == StatusGood) && ui.show && device_->online;
+        note(std::string("showSettingsUi(mayScan=") + (mayScan ? "true" : "false") +
+             ", indicators=" + (indicators ? "true" : "false") + ") -> " + (shown ? "true" : "false"));
+        if (!shown) return false;
+        generation = ++uiGeneration_;
+        if (!ui.window || !SettingsWindow::displayAvailable()) {
+            postAutomaticAnswer(locked, generation, mayScan);
+            return true;
+        }
+        request = settingsRequest(locked, mayScan);
+    }
+    closeWindow(); // a window shown before goes first
+    std::weak_ptr<Scanner> weak = weak_from_this();
+    std::unique_ptr<SettingsWindow> window = SettingsWindow::open(
+        SettingsWindow::programPath(), request, [weak, generation, mayScan](const SettingsAnswer& answer) {
+            if (std::shared_ptr<Scanner> self = weak.lock())
+                self->model_.post([self, generation, mayScan, answer] {
+                    self->answerSettings(generation, mayScan, answer);
+                });
+        });
+    if (window) {
+        note("settings window shown");
+        const std::lock_guard<std::mutex> guard(windowMutex_);
+        window_ = std::move(window);
+        return true;
+    }
+    // No window program beside the driver, or it cannot start: the automatic answer stands in.
+    note("settings window unavailable");
     const auto locked = model_.lock();
+    if (generation == uiGeneration_) postAutomaticAnswer(locked, generation, mayScan);
+    return true;
+}
+
+void Scanner::postAutomaticAnswer(const Model::Locked& locked, uint64_t generation, bool mayScan) {
     const SettingsUiSpec& ui = device_->spec.settingsUi;
-    const bool shown = (!configured || *configured == StatusGood) && ui.show && device_->online;
-    note(std::string("showSettingsUi(mayScan=") + (mayScan ? "true" : "false") +
-         ", indicators=" + (indicators ? "true" : "false") + ") -> " + (shown ? "true" : "false"));
-    if (!shown || ui.action == "none") return shown;
-    const uint64_t generation = ++uiGeneration_;
+    if (ui.action == "none") return;
     const int32_t event = ui.action == "scan" && mayScan ? EventSettingsScan : EventSettingsClosed;
     std::shared_ptr<Scanner> self = shared_from_this();
-    const int delayMs = ui.delayMs;
     locked.post(
         [self, generation, event] {
             {
@@ -459,8 +519,73 @@ bool Scanner::showSettingsUi(void*, bool mayScan, bool indicators) {
             }
             self->fire(event);
         },
-        delayMs);
-    return true;
+        ui.delayMs);
+}
+
+SettingsRequest Scanner::settingsRequest(const Model::Locked&, bool mayScan) {
+    SettingsRequest request;
+    request.device = device_->spec.name;
+    request.language = SettingsWindow::chooseLanguage(device_->hostLanguage);
+    request.mayScan = mayScan;
+    for (const char* key : {SettingColorMode, SettingResolution, SettingDuplex, SettingPaperSize}) {
+        const int32_t id = device_->featureId(key);
+        const OptionSpec* spec = id ? device_->option(id) : nullptr;
+        if (!spec || !spec->writable) continue;
+        SettingsChoice choice;
+        choice.key = key;
+        choice.current = spec->current.i;
+        if (spec->type == ValueBool) {
+            choice.kind = SettingsChoice::Bool;
+        } else if (spec->type == ValueInt32 && spec->constraint == ConstraintList && !spec->items.empty()) {
+            choice.kind = SettingsChoice::List;
+            for (const OptionValue& item : spec->items)
+                choice.items.push_back(item.i);
+        } else if (spec->type == ValueInt32 && spec->constraint == ConstraintRange &&
+                   spec->minimum.i <= spec->maximum.i) {
+            choice.kind = SettingsChoice::Range;
+            choice.items = {spec->minimum.i, spec->maximum.i, std::max(1, spec->step.i)};
+        } else {
+            continue; // nothing the window can offer
+        }
+        request.choices.push_back(std::move(choice));
+    }
+    return request;
+}
+
+void Scanner::answerSettings(uint64_t generation, bool mayScan, const SettingsAnswer& answer) {
+    int32_t event = EventSettingsClosed;
+    {
+        const auto locked = model_.lock();
+        if (generation != uiGeneration_) return; // closed or shown anew meanwhile
+        if (answer.action != SettingsAnswer::Cancel) {
+            for (const auto& [key, value] : answer.values) {
+                const bool offered = key == SettingColorMode || key == SettingResolution ||
+                                     key == SettingDuplex || key == SettingPaperSize;
+                const int32_t id = offered ? device_->featureId(key) : 0;
+                OptionSpec* spec = id ? device_->option(id) : nullptr;
+                int32_t written = value;
+                const int32_t status = spec ? writeFromBackend(*spec, &written) : StatusUnsupported;
+                note("settings window: " + key + " = " + std::to_string(value) + " -> " +
+                     std::to_string(status));
+            }
+        }
+        if (answer.action == SettingsAnswer::Scan && mayScan) event = EventSettingsScan;
+        note(std::string("settings window: ") + (answer.action == SettingsAnswer::Scan     ? "scan"
+                                                 : answer.action == SettingsAnswer::Accept ? "accept"
+                                                                                           : "cancel"));
+    }
+    fire(event);
+}
+
+void Scanner::closeWindow() {
+    std::unique_ptr<SettingsWindow> window;
+    {
+        const std::lock_guard<std::mutex> guard(windowMutex_);
+        window = std::move(window_);
+    }
+    // Ends the program and waits for its thread, with no lock held: an answer on its way takes the
+    // model's lock to queue itself.
+    window.reset();
 }
 
 void Scanner::prepareScan(void*, bool indicators) {
@@ -468,9 +593,12 @@ void Scanner::prepareScan(void*, bool indicators) {
 }
 
 void Scanner::closeUi() {
-    const auto locked = model_.lock();
-    ++uiGeneration_;
-    note("closeUi()");
+    {
+        const auto locked = model_.lock();
+        ++uiGeneration_;
+        note("closeUi()");
+    }
+    closeWindow();
 }
 
 bool Scanner::hasIndicators() {

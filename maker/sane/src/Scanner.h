@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <deque>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "CallbackSlot.h"
 #include "Image.h"
 #include "Model.h"
+#include "SettingsWindow.h"
 #include "sane_driver.h"
 
 namespace vlsane {
@@ -113,6 +116,15 @@ private:
     std::vector<std::shared_ptr<Page>> feedSheet(const ScanPlan& plan, int firstNumber);
     std::shared_ptr<Page> makePage(const ScanPlan& plan, int number, int side);
     std::string newFilePath(const Page& page);
+    // The sample page scaled to the plan's size and resolution; on the driver's thread only.
+    Raster scaledSample(const ScanPlan& plan, const std::string& file);
+    // What the settings window offers: the device's colour mode, resolution, sides and paper size.
+    SettingsRequest settingsRequest(const Model::Locked&, bool mayScan);
+    // The configured automatic answer of the settings interface, after its delay.
+    void postAutomaticAnswer(const Model::Locked&, uint64_t generation, bool mayScan);
+    // On the driver's thread: takes the window's choices and tells the caller.
+    void answerSettings(uint64_t generation, bool mayScan, const SettingsAnswer& answer);
+    void closeWindow();                                    // ends a shown settings window; no model lock held
     void endRun(const Model::Locked& locked);              // no sheet of the run is fed after it
     void stop(const Model::Locked& locked, int32_t event); // ends the run and posts the event
     void note(const std::string& line) { model_.journal().record(line); }
@@ -135,6 +147,13 @@ private:
     uint16_t compression_ = 0;
     std::string fileFolder_;
     uint64_t filesMade_ = 0;
+
+    std::mutex windowMutex_; // guards window_; taken without the model lock
+    std::unique_ptr<SettingsWindow> window_;
+
+    // The driver thread's own: sample pages scaled for the running plan (file -> page).
+    std::map<std::string, Raster> scaledSamples_;
+    std::string scaledFor_; // the plan's size, depth and resolution they were scaled for
 };
 
 } // namespace vlsane

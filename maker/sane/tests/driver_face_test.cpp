@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -502,6 +503,105 @@ TEST_F(DriverFace, ClosingTheSettingsInterfaceCancelsItsPendingAction) {
     EXPECT_TRUE(events_.events().empty());
 }
 
+// The settings window: vlsane-settings (offscreen in tests) with a scripted user's answer.
+class SettingsWindowFace : public DriverFace {
+protected:
+    void SetUp() override {
+        DriverFace::SetUp();
+        ::setenv("DISPLAY", ":vlsane-test", 1);
+    }
+    void TearDown() override {
+        DriverFace::TearDown();
+        ::unsetenv("DISPLAY");
+        ::unsetenv("VLSANE_SETTINGS_ANSWER");
+    }
+    static std::string config(const std::string& ui = R"({"delayMs": 5})") {
+        return deviceConfig(R"({"count": 1})", R"("settingsUi": )" + ui + R"(,
+            "features": {"resolution": "0x8801", "colorMode": "0x8802", "duplex": "0x8803",
+                         "paperSize": "0x8805"},
+            "options": [
+                {"id": "0x8801", "type": "int", "constraint": "range", "min": 100, "max": 600,
+                 "step": 50, "current": 200, "default": 200},
+                {"id": "0x8802", "type": "int", "constraint": "list", "list": [0, 1, 2], "current": 2,
+                 "default": 2},
+                {"id": "0x8803", "type": "bool", "current": false, "default": false},
+                {"id": "0x8805", "type": "int", "constraint": "list", "list": [1, 3, 5], "current": 1,
+                 "default": 1}])");
+    }
+};
+
+TEST_F(SettingsWindowFace, ChoicesInTheWindowShapeTheNextScan) {
+    struct Case {
+        const char* answer;
+        bool mayScan;
+        int event;
+        int images; // of the scan that follows (one sheet)
+        ImageParams params;
+        int dpi;
+    };
+    // Generated pages: A4 at 200 dpi is 1654 x 2339, A5 at 300 dpi 1748 x 2480.
+    const Case cases[] = {
+        {"colorMode=1 resolution=300 paperSize=5 accept",
+         false,
+         EventSettingsClosed,
+         1,
+         {0, 1, 1748, 1748, 2480, 8},
+         300},
+        {"colorMode=0 duplex=1 scan", true, EventSettingsScan, 2, {0, 1, 207, 1654, 2339, 1}, 200},
+        // No Scan button where scanning is not allowed: the script cannot press it and the window cancels.
+        {"colorMode=1 resolution=300 scan", false, EventSettingsClosed, 1, {1, 1, 4962, 1654, 2339, 8}, 200},
+        {"colorMode=0 resolution=600 cancel", true, EventSettingsClosed, 1, {1, 1, 4962, 1654, 2339, 8}, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ::setenv("VLSANE_SETTINGS_ANSWER", c.answer, 1);
+        open(config());
+        ASSERT_TRUE(scanner_->showSettingsUi(nullptr, c.mayScan, true));
+        ASSERT_TRUE(events_.waitFor(c.event));
+        EXPECT_TRUE(journalHas("settings window shown"));
+        scanToEnd();
+        ASSERT_EQ(scanner_->imageCount(0), c.images);
+        ImageParams params{};
+        int32_t dpi = 0;
+        ASSERT_TRUE(scanner_->imageParams(&params, nullptr, &dpi));
+        EXPECT_EQ(params.format, c.params.format);
+        EXPECT_EQ(params.bitDepth, c.params.bitDepth);
+        EXPECT_EQ(params.pixelsPerLine, c.params.pixelsPerLine);
+        EXPECT_EQ(params.lines, c.params.lines);
+        EXPECT_EQ(dpi, c.dpi);
+        TearDown();
+        SetUp();
+        scanner_ = nullptr;
+        initialized_ = false;
+        events_.clear();
+    }
+}
+
+TEST_F(SettingsWindowFace, ClosingTheInterfaceClosesTheWindowWithoutAnAnswer) {
+    open(config()); // no scripted answer: the window waits for its user
+    ASSERT_TRUE(scanner_->showSettingsUi(nullptr, true, true));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    scanner_->closeUi();
+    ASSERT_EQ(vlsane_test_wait_idle(5000), 0);
+    EXPECT_TRUE(events_.events().empty());
+    // Shown again, it answers as before.
+    ::setenv("VLSANE_SETTINGS_ANSWER", "accept", 1);
+    ASSERT_TRUE(scanner_->showSettingsUi(nullptr, true, true));
+    EXPECT_TRUE(events_.waitFor(EventSettingsClosed));
+}
+
+TEST_F(SettingsWindowFace, WithoutTheWindowTheConfiguredAnswerStands) {
+    ::setenv("VLSANE_SETTINGS_ANSWER", "colorMode=0 accept", 1);
+    open(config(R"({"window": false, "action": "scan", "delayMs": 5})"));
+    ASSERT_TRUE(scanner_->showSettingsUi(nullptr, true, true));
+    ASSERT_TRUE(events_.waitFor(EventSettingsScan));
+    EXPECT_FALSE(journalHas("settings window shown"));
+    scanToEnd();
+    ImageParams params{};
+    ASSERT_TRUE(scanner_->imageParams(&params, nullptr, nullptr));
+    EXPECT_EQ(params.format, 1) << "colour, as configured";
+}
+
 TEST_F(DriverFace, NoCallbackRunsAfterItIsClearedOrTheDriverStops) {
     open(deviceConfig(R"({"count": 200, "widthMm": 5, "heightMm": 5, "resolution": 50})"));
     std::atomic<bool> firing{true};
@@ -628,18 +728,68 @@ TEST_F(DriverFace, SamplePagesComeFromTheConfiguredFolder) {
     open(deviceConfig(pages));
     scanToEnd();
     ASSERT_EQ(scanner_->imageCount(0), 4);
-    std::vector<int32_t> widths;
+    std::vector<std::vector<uint8_t>> pagesSeen;
     for (int i = 0; i < 4; ++i) {
         ImageParams params{};
         ASSERT_TRUE(scanner_->imageParams(&params, nullptr, nullptr));
-        widths.push_back(params.pixelsPerLine);
+        // Every sample (827 x 1169 and 414 x 585) is stretched to A4 at 200 dpi.
+        EXPECT_EQ(params.pixelsPerLine, 1654);
+        EXPECT_EQ(params.lines, 2339);
+        pagesSeen.push_back(takeBytes(KindNative));
+        BmpInfo info;
+        ASSERT_TRUE(readBmpInfo(pagesSeen.back().data(), pagesSeen.back().size(), info));
+        EXPECT_EQ(info.bits, 8);
+    }
+    // The three samples in name order, then the first again.
+    EXPECT_NE(pagesSeen[0], pagesSeen[1]);
+    EXPECT_NE(pagesSeen[1], pagesSeen[2]);
+    EXPECT_NE(pagesSeen[0], pagesSeen[2]);
+    EXPECT_EQ(pagesSeen[3], pagesSeen[0]);
+}
+
+// A page delivered for A4 measures A4 at the resolution it is tagged with, sample pages included.
+TEST_F(DriverFace, APageForA4MeasuresA4AtItsResolution) {
+    struct Case {
+        int dpi;
+        int width;
+        int height;
+        uint32_t pixelsPerMetre;
+    };
+    for (const Case& c : {Case{200, 1654, 2339, 7874}, Case{300, 2480, 3508, 11811}}) {
+        SCOPED_TRACE(c.dpi);
+        const std::string pages =
+            std::string(R"({"count": 1, "bits": 8, "folder": ")") + VL_SOURCE_DIR + R"(/data/pages"})";
+        open(deviceConfig(pages, R"("features": {"resolution": "0x8801", "paperSize": "0x8805"},
+            "options": [{"id": "0x8801", "type": "int", "constraint": "range", "min": 100, "max": 600,
+                         "step": 50, "current": )" +
+                                     std::to_string(c.dpi) + R"(},
+                        {"id": "0x8805", "type": "int", "constraint": "list", "list": [1, 3, 5], "current": 1}])"));
+        scanToEnd();
+        ImageParams params{};
+        int32_t dpi = 0;
+        ASSERT_TRUE(scanner_->imageParams(&params, nullptr, &dpi));
+        EXPECT_EQ(params.pixelsPerLine, c.width);
+        EXPECT_EQ(params.lines, c.height);
+        EXPECT_EQ(dpi, c.dpi);
         const std::vector<uint8_t> bmp = takeBytes(KindNative);
         BmpInfo info;
         ASSERT_TRUE(readBmpInfo(bmp.data(), bmp.size(), info));
-        EXPECT_EQ(info.bits, 8);
+        EXPECT_EQ(info.width, c.width);
+        EXPECT_EQ(info.height, c.height);
+        uint32_t horizontal = 0;
+        uint32_t vertical = 0;
+        std::memcpy(&horizontal, bmp.data() + 38, 4); // the info header's pixels per metre
+        std::memcpy(&vertical, bmp.data() + 42, 4);
+        EXPECT_EQ(horizontal, c.pixelsPerMetre);
+        EXPECT_EQ(vertical, c.pixelsPerMetre);
+        // Millimetres across and down, as a reader of the file computes them.
+        EXPECT_NEAR(info.width * 1000.0 / horizontal, 210.0, 0.5);
+        EXPECT_NEAR(info.height * 1000.0 / vertical, 297.0, 0.5);
+        TearDown();
+        scanner_ = nullptr;
+        initialized_ = false;
+        events_.clear();
     }
-    EXPECT_EQ(widths, (std::vector<int32_t>{827, 827, 414, 827}))
-        << "the three samples in name order, then again";
 }
 
 } // namespace

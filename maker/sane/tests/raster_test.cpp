@@ -130,3 +130,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 } // namespace vlsane
+
+namespace {
+
+// A black-and-white page stretched to twice its size and thresholded again keeps its black and
+// white areas, in grey as in colour, and its resolution tag.
+TEST(ScaleRaster, StretchesAPageAndKeepsWhatIsBlackAndWhite) {
+    vlsane::Raster page = vlsane::makeRaster(8, 4, 1, 100); // white
+    for (int y = 0; y < 4; ++y)
+        page.rows[static_cast<size_t>(y) * page.rowBytes()] = 0x0F; // the left half black
+    for (int bits : {8, 24}) {
+        SCOPED_TRACE(bits);
+        vlsane::Raster stretched = vlsane::scaleRaster(page, 16, 8);
+        ASSERT_EQ(stretched.width, 16);
+        ASSERT_EQ(stretched.height, 8);
+        EXPECT_EQ(stretched.dpi, 100);
+        stretched = vlsane::convertBits(stretched, bits);
+        for (int y = 0; y < 8; ++y) {
+            for (int x : {0, 1, 2, 5, 6})
+                EXPECT_LT(stretched.grayAt(x, y), 128) << x << "," << y;
+            for (int x : {9, 10, 13, 14, 15})
+                EXPECT_GE(stretched.grayAt(x, y), 128) << x << "," << y;
+        }
+    }
+    const vlsane::Raster same = vlsane::scaleRaster(vlsane::convertBits(page, 8), 8, 4);
+    EXPECT_EQ(same.rows, vlsane::convertBits(page, 8).rows) << "the same size is a copy";
+}
+
+} // namespace
