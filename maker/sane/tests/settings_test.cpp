@@ -109,6 +109,9 @@ TEST(SettingsWindowLanguage, TheHostsLanguageThenTheLocale) {
 }
 
 TEST(SettingsWindowProgram, TheWindowProgramLiesBesideTheDriver) {
+    // The window program is built 64-bit only; a 32-bit driver finds it in the program folder beside
+    // its own, which a 32-bit test program does not stand in.
+    if (sizeof(void*) == 4) GTEST_SKIP() << "the window program is built 64-bit only";
     const std::string program = SettingsWindow::programPath();
     ASSERT_FALSE(program.empty());
     EXPECT_NE(program.find("vlsane-settings"), std::string::npos);

@@ -206,6 +206,7 @@ TEST_F(DeviceLayer, TheDeviceLogTakesTheFiltersSuffixAsksAboutAFileAndTellsAnEmp
     EXPECT_NE(readFileBytes(folder + "devlog.txt").find("jam at page 7"), std::string::npos);
 
     prompts.saveAnswer = folder + "notes";
+    prompts.pressEnter = true; // Enter at the replace question keeps the user's file
     vlsane_test_clear_journal();
     EXPECT_EQ(device->saveDeviceLog().outcome, Export::Cancelled);
     ASSERT_EQ(prompts.questions.size(), 1u);

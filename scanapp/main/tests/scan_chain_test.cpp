@@ -585,7 +585,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ScanChain, AJamThenContinueScansOnAndNamesTheDeviceAgain) {
     startWindowWithScanner(6, {}, QJsonObject{{"jamAfter", 2}});
-    prompts.buttonAnswers = {QMessageBox::Yes}; // clear the jam, then continue: the same scan goes on; then stop
+    prompts.buttonAnswers = {
+        QMessageBox::Yes}; // clear the jam, then continue: the same scan goes on; then stop
     prompts.answerYes = false;
     window->form()->act_acquire->trigger();
     ASSERT_TRUE(pumpUntil([&] { return !window->isScanning() && prompts.questions.size() == 2; }));

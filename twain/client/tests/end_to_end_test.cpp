@@ -5,6 +5,7 @@
 #include "registry.h"
 #include "sane_testing.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -57,18 +58,34 @@ GreyPage readSamplePage(const fs::path& file) {
 }
 
 // Pixels of the image that differ from the grey page, in picture order (B = G = R = grey).
+// The delivered page is the sample stretched to the page's size: every sample pixel inside a flat
+// patch (its neighbours alike) stands, within a rounding step, at the matching place of the page.
+// Answers how many such pixels do not.
 std::size_t differingPixels(VLImage image, const GreyPage& page) {
     VLImageInfo info{};
     std::uint8_t* pixels = nullptr;
     if (VLBase_GetImageInfo(image, &info) != VL_OK || VLBase_GetImageData(image, &pixels) != VL_OK)
         return page.levels.size();
+    constexpr int kRounding = 8;
+    const auto level = [&](std::uint32_t x, std::uint32_t y) { return page.levels[y * page.width + x]; };
     std::size_t differing = 0;
-    for (std::uint32_t y = 0; y < page.height; ++y) {
-        const std::uint32_t memoryRow = info.origin == VLBASE_IMGORIGIN_TOP ? y : page.height - 1 - y;
-        const std::uint8_t* row = pixels + static_cast<std::size_t>(memoryRow) * info.widthStep;
-        for (std::uint32_t x = 0; x < page.width; ++x) {
-            const std::uint8_t grey = page.levels[y * page.width + x];
-            if (row[3 * x] != grey || row[3 * x + 1] != grey || row[3 * x + 2] != grey) ++differing;
+    for (std::uint32_t y = 1; y + 1 < page.height; ++y) {
+        for (std::uint32_t x = 1; x + 1 < page.width; ++x) {
+            const std::uint8_t grey = level(x, y);
+            bool flat = true;
+            for (int dy = -1; dy <= 1 && flat; ++dy)
+                for (int dx = -1; dx <= 1 && flat; ++dx)
+                    flat = level(x + dx, y + dy) == grey;
+            if (!flat) continue;
+            const auto px = static_cast<std::uint32_t>((x + 0.5) * info.width / page.width);
+            const auto py = static_cast<std::uint32_t>((y + 0.5) * info.height / page.height);
+            const std::uint32_t memoryRow = info.origin == VLBASE_IMGORIGIN_TOP ? py : info.height - 1 - py;
+            const std::uint8_t* at = pixels + static_cast<std::size_t>(memoryRow) * info.widthStep + 3 * px;
+            for (int channel = 0; channel < 3; ++channel)
+                if (std::abs(at[channel] - grey) > kRounding) {
+                    ++differing;
+                    break;
+                }
         }
     }
     return differing;
@@ -98,7 +115,8 @@ protected:
     }
 };
 
-TEST_F(EndToEnd, ThreeSamplePagesArriveAsColourImagesOfTheirSize) {
+// Sample pages of any size arrive as the paper the device is set to (A4) at its resolution.
+TEST_F(EndToEnd, ThreeSamplePagesArriveAsColourA4PagesAtTheirResolution) {
     const std::vector<fs::path> samples = samplePages();
     ASSERT_EQ(samples.size(), 3u);
     connect();
@@ -135,11 +153,12 @@ TEST_F(EndToEnd, ThreeSamplePagesArriveAsColourImagesOfTheirSize) {
     ASSERT_EQ(kept.size(), 3u);
     for (std::size_t page = 0; page < images.size(); ++page) {
         const GreyPage sample = readSamplePage(samples[page]);
-        EXPECT_EQ(images[page].info.width, sample.width) << samples[page];
-        EXPECT_EQ(images[page].info.height, sample.height) << samples[page];
+        EXPECT_EQ(images[page].info.width, 2480u) << samples[page];
+        EXPECT_EQ(images[page].info.height, 3508u) << samples[page];
         EXPECT_EQ(images[page].info.type, static_cast<std::uint32_t>(VLBASE_IMGTYPE_BGR));
         EXPECT_EQ(images[page].xDpi, 300u);
-        EXPECT_EQ(differingPixels(kept[page], sample), 0u) << "the page arrives upright and unchanged";
+        EXPECT_EQ(differingPixels(kept[page], sample), 0u)
+            << "the page arrives upright, the sample stretched";
     }
 }
 
