@@ -1,5 +1,6 @@
 // The main window offscreen without a scanner: its form, tool bar, context menu, toggles, page list
 // commands and closing.
+#include "immutable_file.h"
 #include "Dialog_WaitingOcr.h"
 #include "MainWindow.h"
 #include "VLLineEdit.h"
@@ -43,8 +44,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -855,20 +854,6 @@ TEST_F(WindowFixture, DeleteRemovesTheSelectedFileOnlyAfterYes) {
     int count = -1;
     window->pageList()->getItemCount(&count);
     EXPECT_EQ(count, 0);
-}
-
-// Sets or clears the immutable flag of a file; false where the file system or the user cannot.
-bool setImmutable(const QString& path, bool on) {
-    const int fd = ::open(path.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
 }
 
 // A file that cannot be removed (immutable for root, in a read-only folder for an ordinary user)

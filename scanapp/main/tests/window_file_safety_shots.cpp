@@ -4,6 +4,7 @@
 // read-only file are skipped, and deleting a listed file that cannot be removed.
 //   main_window_file_shots <folder> english|chinese
 // Runs in a private HOME of its own (the window writes config.ini), never reaching the version server.
+#include "immutable_file.h"
 #include "ShotsProgram.h"
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
@@ -24,8 +25,6 @@
 #include <functional>
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,20 +52,6 @@ QString writePage(const QString& path) {
     page.fill(Qt::lightGray);
     page.save(path);
     return path;
-}
-
-// Sets or clears the immutable flag of a file (root only).
-bool setImmutable(const QString& path, bool on) {
-    const int fd = ::open(path.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
 }
 
 } // namespace
