@@ -3,6 +3,7 @@
 #pragma once
 
 #include "PageCursor.h"
+#include "core/BatchJournal.h"
 #include "core/PageSaver.h"
 #include "UiState.h"
 #include "core/ScanSession.h"
@@ -21,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -336,7 +338,12 @@ private:
     // Makes the files of batches a killed or crashed run left, at the start (MainWindow_scan.cpp);
     // joined first when the window goes.
     void recoverInterruptedBatches();
+    // Shows what the recovery found; queued by name from its thread, which hands the result over
+    // through recoveredLock_.
+    Q_INVOKABLE void showRecoveredBatches();
     std::thread batchRecovery_;
+    std::mutex recoveredLock_;
+    RecoveredBatches recovered_;
 
     // What the window owns beyond its child widgets, in the order of construction and destroyed in
     // reverse: the form, the version binding (the crash handler's, cleared first), the native window

@@ -55,30 +55,39 @@ void MainWindow::connectScanSession() {
 void MainWindow::recoverInterruptedBatches() {
     // Making the files may take a while: on a thread of its own, told on the GUI thread when done.
     batchRecovery_ = std::thread([this] {
-        const RecoveredBatches recovered = recoverBatchJournals();
+        RecoveredBatches recovered = recoverBatchJournals();
         if (recovered.files.isEmpty() && recovered.lostPages == 0) return;
-        QMetaObject::invokeMethod(
-            this,
-            [this, recovered] {
-                QStringList texts;
-                if (!recovered.files.isEmpty()) {
-                    thumb_->addItems(recovered.files, false);
-                    //: %1 lists the files
-                    texts << tr("The pages of a batch scan that was interrupted were saved as %1")
-                                 .arg(recovered.files.join(QLatin1String(", ")));
-                }
-                if (recovered.lostPages > 0)
-                    //: %1 is the number of pages, %2 the reason
-                    texts << tr("%1 pages of a batch scan that was interrupted could not be saved yet: %2; "
-                                "they are kept for the next start")
-                                 .arg(recovered.lostPages)
-                                 .arg(errorText(recovered.lastError));
-                userPrompts().inform(
-                    this, recovered.lostPages > 0 ? QMessageBox::Warning : QMessageBox::Information,
-                    tr("tips"), texts.join(QLatin1Char('\n')));
-            },
-            Qt::QueuedConnection);
+        {
+            std::lock_guard<std::mutex> lock(recoveredLock_);
+            recovered_ = std::move(recovered);
+        }
+        QMetaObject::invokeMethod(this, "showRecoveredBatches", Qt::QueuedConnection);
     });
+}
+
+void MainWindow::showRecoveredBatches() {
+    RecoveredBatches recovered;
+    {
+        std::lock_guard<std::mutex> lock(recoveredLock_);
+        recovered = std::move(recovered_);
+        recovered_ = RecoveredBatches();
+    }
+    QStringList texts;
+    if (!recovered.files.isEmpty()) {
+        thumb_->addItems(recovered.files, false);
+        //: %1 lists the files
+        texts << tr("The pages of a batch scan that was interrupted were saved as %1")
+                     .arg(recovered.files.join(QLatin1String(", ")));
+    }
+    if (recovered.lostPages > 0)
+        //: %1 is the number of pages, %2 the reason
+        texts << tr("%1 pages of a batch scan that was interrupted could not be saved yet: %2; "
+                    "they are kept for the next start")
+                     .arg(recovered.lostPages)
+                     .arg(errorText(recovered.lastError));
+    if (texts.isEmpty()) return;
+    userPrompts().inform(this, recovered.lostPages > 0 ? QMessageBox::Warning : QMessageBox::Information,
+                         tr("tips"), texts.join(QLatin1Char('\n')));
 }
 
 void MainWindow::useOcrWorker(const QString& program) {

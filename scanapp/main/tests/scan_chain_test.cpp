@@ -1284,6 +1284,11 @@ TEST_P(InterruptedBatchChain, ADiskFullForAMomentLosesOnlyThePageThatDidNotFit) 
     const QString folder = QDir::tempPath() + "/full/";
     QDir().mkpath(folder);
     const int result = vl::testing::runOnSmallFileSystem(folder.toStdString(), 64 << 20, [&]() -> int {
+        // The child ends with the piece: its window (and the window's threads) go first.
+        struct WindowGoesFirst {
+            std::unique_ptr<MainWindow>& window;
+            ~WindowGoesFirst() { window.reset(); }
+        } windowGoesFirst{window};
         plantUserFiles(folder, suffix);
         useScheme("full", multiPageScheme(folder, suffix, 3));
         startWindowWithScanner(6, {});

@@ -110,7 +110,7 @@ protected:
         std::ofstream(config) << R"({"timing": {"pagesPerMinute": 0}, "devices": [{
             "name": "VORLASCAN R700", "deviceId": "0x6B1E0700", "model": "R700", "online": true,
             "pages": {"count": 3, "folder": ")"
-                              << kSamplePages.string() << R"(", "resolution": 300, "bits": 24}}]})";
+                              << kSamplePages.string() << R"(", "resolution": 100, "bits": 24}}]})";
         ::setenv("VLSANE_CONFIG", config.c_str(), 1);
     }
 };
@@ -153,10 +153,10 @@ TEST_F(EndToEnd, ThreeSamplePagesArriveAsColourA4PagesAtTheirResolution) {
     ASSERT_EQ(kept.size(), 3u);
     for (std::size_t page = 0; page < images.size(); ++page) {
         const GreyPage sample = readSamplePage(samples[page]);
-        EXPECT_EQ(images[page].info.width, 2480u) << samples[page];
-        EXPECT_EQ(images[page].info.height, 3508u) << samples[page];
+        EXPECT_EQ(images[page].info.width, 827u) << samples[page]; // A4 at 100 dpi
+        EXPECT_EQ(images[page].info.height, 1169u) << samples[page];
         EXPECT_EQ(images[page].info.type, static_cast<std::uint32_t>(VLBASE_IMGTYPE_BGR));
-        EXPECT_EQ(images[page].xDpi, 300u);
+        EXPECT_EQ(images[page].xDpi, 100u);
         EXPECT_EQ(differingPixels(kept[page], sample), 0u)
             << "the page arrives upright, the sample stretched";
     }
