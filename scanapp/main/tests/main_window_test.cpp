@@ -49,6 +49,12 @@
 
 namespace {
 
+// The bytes of a file, empty when it cannot be read.
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 struct WindowFixture : ::testing::Test {
     FakeUserPrompts prompts;
     std::unique_ptr<MainWindow> window;
@@ -64,6 +70,24 @@ struct WindowFixture : ::testing::Test {
         const QString path = folder + "/" + name;
         image.save(path);
         return path;
+    }
+    // An unsaved scan in the cache folder and a file of the user's, both opened in the list (the
+    // user's first), with their bytes as planted.
+    struct ListedPages {
+        QString scan, own;
+        QByteArray scanBytes, ownBytes;
+    };
+    ListedPages openScanAndOwnPage() {
+        QDir().mkpath(getCachePath());
+        ListedPages pages;
+        pages.scan = getCachePath() + "0123456789abcdef0123456789abcdef.png";
+        EXPECT_TRUE(QFile::copy(writePage("scanned.png"), pages.scan));
+        pages.own = writePage("own.png", Qt::darkGreen);
+        pages.scanBytes = bytesOf(pages.scan);
+        pages.ownBytes = bytesOf(pages.own);
+        prompts.openAnswers = QStringList{pages.own, pages.scan};
+        window->form()->act_open->trigger();
+        return pages;
     }
     // A TIFF of three grey pages in the fixture's folder.
     QString writeThreePageTiff() {
@@ -740,23 +764,10 @@ TEST_F(WindowFixture, ClosingWithUnsavedPagesKeepsTheWindowOnEnterAndEscape) {
     EXPECT_TRUE(event.isAccepted());
 }
 
-// The bytes of a file, empty when it cannot be read.
-QByteArray bytesOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Enter at every question of the window whose Yes deletes, clears, resets or discards answers No:
 // the files stay byte for byte, the pages stay listed, the window stays open.
 TEST_F(WindowFixture, EnterAtEveryDestructiveQuestionKeepsEverything) {
-    QDir().mkpath(getCachePath());
-    const QString scan = getCachePath() + "0123456789abcdef0123456789abcdef.png";
-    ASSERT_TRUE(QFile::copy(writePage("scanned.png"), scan));
-    const QString own = writePage("own.png", Qt::darkGreen);
-    const QByteArray scanBytes = bytesOf(scan);
-    const QByteArray ownBytes = bytesOf(own);
-    prompts.openAnswers = QStringList{own, scan};
-    window->form()->act_open->trigger();
+    const auto [scan, own, scanBytes, ownBytes] = openScanAndOwnPage();
     window->setSignedIn(true);
     prompts.pressEnter = true;
     prompts.answerYes = true; // a question that were not asked the destructive way would delete
@@ -806,14 +817,7 @@ TEST_F(WindowFixture, EnterAtEveryDestructiveQuestionKeepsEverything) {
 // only after Yes, and leaves the disk only with the window (whose question then counts no listed
 // scan), never before.
 TEST_F(WindowFixture, ClosingUnsavedScansFromTheListAsksFirstAndTheirFilesStayUntilTheEnd) {
-    QDir().mkpath(getCachePath());
-    const QString scan = getCachePath() + "0123456789abcdef0123456789abcdef.png";
-    ASSERT_TRUE(QFile::copy(writePage("scanned.png"), scan));
-    const QString own = writePage("own.png", Qt::darkGreen);
-    const QByteArray scanBytes = bytesOf(scan);
-    const QByteArray ownBytes = bytesOf(own);
-    prompts.openAnswers = QStringList{own, scan};
-    window->form()->act_open->trigger();
+    const auto [scan, own, scanBytes, ownBytes] = openScanAndOwnPage();
 
     prompts.answerYes = false;
     window->form()->act_closeAll->trigger();
