@@ -39,18 +39,6 @@
 <context>
     <name>Dialog_upgradeFirmware</name>
     <message>
-        <source>Dialog</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>gif</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>text</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>upgrade</source>
         <translation>升级</translation>
     </message>
@@ -122,7 +110,7 @@
     </message>
     <message>
         <source>debug</source>
-        <translation type="unfinished"></translation>
+        <translation>调试</translation>
     </message>
     <message>
         <source>Serial number:</source>

@@ -98,21 +98,10 @@ TEST_P(InstalledFonts, HaveEveryCharacterOfTheChineseCatalogue) {
 
 class CatalogueFile : public testing::TestWithParam<Catalogue> {};
 
-// Form texts that the program replaces before anything is shown, and the title of the form's page
-// that is never offered, stay untranslated.
-bool replacedBeforeShown(const Message& message) {
-    static const QStringList waitingDialog{QStringLiteral("Dialog"), QStringLiteral("gif"),
-                                           QStringLiteral("text")};
-    if (message.context == QLatin1String("Dialog_upgradeFirmware"))
-        return waitingDialog.contains(message.source);
-    return message.context == QLatin1String("MainWindow") && message.source == QLatin1String("debug");
-}
-
-TEST_P(CatalogueFile, TranslatesEveryMessageThatIsShown) {
+TEST_P(CatalogueFile, TranslatesEveryMessage) {
     const std::vector<Message> messages = readMessages(catalogueFile(GetParam()));
     ASSERT_GT(messages.size(), 5u) << "the catalogue was read";
     for (const Message& message : messages) {
-        if (replacedBeforeShown(message)) continue;
         EXPECT_TRUE(message.finished && !message.translation.isEmpty())
             << message.context.toStdString() << ": " << message.source.toStdString();
     }
