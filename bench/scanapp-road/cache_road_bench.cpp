@@ -137,7 +137,7 @@ void removeCachePages(const QString& cache) {
 
 void BM_CacheRoad(benchmark::State& state) {
     VLWindowBridge bridge;
-    DeviceUserMgr manager(QString(), nullptr, bridge.window());
+    DeviceUserMgr manager(QString(), bridge.window());
     std::unique_ptr<DeviceUser> device(manager.openDefaultDevice());
     if (!device) {
         state.SkipWithError("the data source cannot be opened");

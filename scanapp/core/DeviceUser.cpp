@@ -1,8 +1,6 @@
 #include "DeviceUser.h"
 
 #include "shared/ConfigAccess.h"
-#include "shared/DocumentsFolder.h"
-#include "SaveFileChoice.h"
 
 #include <QFileInfo>
 
@@ -11,11 +9,10 @@
 namespace {
 constexpr const char* kAdministrator = "tamo";
 constexpr unsigned int kDeviceNameBuffer = 256;
-const QString kLogFolderKind = QStringLiteral("log");
 } // namespace
 
-DeviceUser::DeviceUser(QWidget* window, VLWindow* nativeWindow, VLTwainDS ds, const QString& password)
-    : password_(password), window_(window), nativeWindow_(nativeWindow), ds_(ds) {}
+DeviceUser::DeviceUser(VLWindow* nativeWindow, VLTwainDS ds, const QString& password)
+    : password_(password), nativeWindow_(nativeWindow), ds_(ds) {}
 
 DeviceUser::~DeviceUser() {
     VLTwain_CloseDS(ds_);
@@ -58,30 +55,26 @@ int DeviceUser::clearRollerCount() {
     return VLTwain_ClearDSRollerCount(ds_);
 }
 
-DeviceUser::LogExport DeviceUser::saveDeviceLog() {
-    return saveLog(&VLTwain_GetDSDeviceLog);
+DeviceUser::LogExport DeviceUser::saveDeviceLog(const QString& path) {
+    return saveLog(&VLTwain_GetDSDeviceLog, path);
 }
 
-DeviceUser::LogExport DeviceUser::saveDriverLog() {
-    return saveLog(&VLTwain_GetDSDriverLog);
+DeviceUser::LogExport DeviceUser::saveDriverLog(const QString& path) {
+    return saveLog(&VLTwain_GetDSDriverLog, path);
 }
 
-DeviceUser::LogExport DeviceUser::saveLog(int (*write)(VLTwainDS, const char*)) {
-    const SaveFileChoice choice =
-        chooseSaveFile(window_, tr("Select log file path"), chooserFolder(kLogFolderKind), tr("text(*.txt)"));
-    if (choice.path.isEmpty()) return {}; // cancelled: nothing is asked of the source
-    rememberChooserFolder(kLogFolderKind, QFileInfo(choice.path).absolutePath());
-    const int result = write(ds_, toLocal8BitString(standardiseFileName(choice.path)).c_str());
-    const QFileInfo written(choice.path);
+DeviceUser::LogExport DeviceUser::saveLog(int (*write)(VLTwainDS, const char*), const QString& path) {
+    const int result = write(ds_, toLocal8BitString(standardiseFileName(path)).c_str());
+    const QFileInfo written(path);
     if (result != 0) {
         // The source answers the same whether it has no such log or could not write the file; a
         // path it cannot take or a folder nobody may write into is the file's fault.
         const bool fileAtFault =
             result == VL_INVALID_ARG || written.isDir() || !QFileInfo(written.absolutePath()).isWritable();
-        return {fileAtFault ? LogExport::Failed : LogExport::Refused, choice.path};
+        return fileAtFault ? LogExport::Failed : LogExport::Refused;
     }
-    if (!written.isFile()) return {LogExport::Failed, choice.path};
-    return {written.size() == 0 ? LogExport::Empty : LogExport::Written, choice.path};
+    if (!written.isFile()) return LogExport::Failed;
+    return written.size() == 0 ? LogExport::Empty : LogExport::Written;
 }
 
 void DeviceUser::DSEventFunc(VLTwainDS ds, unsigned int event, void* param) {

@@ -2,7 +2,8 @@
 // capabilities. The library's callbacks arrive on the source's transfer thread and leave as signals;
 // the scan session wires newImage directly (the page is written while the image is lent) and the
 // two events queued. Deleting a DeviceUser closes the source and joins its transfer thread, also
-// while it is enabled; the owner disconnects the signals first.
+// while it is enabled; the owner disconnects the signals first. It asks the user nothing: the window
+// chooses the file a log is written to.
 #pragma once
 
 #include "VLTwainUser.h"
@@ -10,12 +11,10 @@
 #include <QObject>
 #include <QString>
 
-class QWidget;
-
 class DeviceUser : public QObject {
     Q_OBJECT
 public:
-    DeviceUser(QWidget* window, VLWindow* nativeWindow, VLTwainDS ds, const QString& password);
+    DeviceUser(VLWindow* nativeWindow, VLTwainDS ds, const QString& password);
     ~DeviceUser() override;
 
     // Enables the source without its interface (all pages, or one page); the library's result.
@@ -31,23 +30,16 @@ public:
     QString getDeviceName();
     int getDeviceCustomInfo(VLTwainDeviceCustomInfo* info);
     int clearRollerCount();
-    // What became of a log the user asked to export, and the file meant.
-    struct LogExport {
-        enum Outcome {
-            Cancelled, // the dialog was cancelled, or a file was not to be replaced: nothing asked
-            Refused,   // the source does not give this log
-            Failed,    // the file could not be written (a folder not writable, a path too long)
-            Empty,     // written, but the source gave nothing
-            Written,
-        };
-        Outcome outcome = Cancelled;
-        QString path;
+    // What became of a log written to a file the user chose.
+    enum class LogExport {
+        Refused, // the source does not give this log
+        Failed,  // the file could not be written (a folder not writable, a path too long)
+        Empty,   // written, but the source gave nothing
+        Written,
     };
-    // Asks for a target file (the prompt seam's save dialog, with ".txt" added to a name without a
-    // suffix and an existing file of that final name asked about) and has the device or driver write
-    // its log there.
-    LogExport saveDeviceLog();
-    LogExport saveDriverLog();
+    // Has the device or the driver write its log to the file at path.
+    LogExport saveDeviceLog(const QString& path);
+    LogExport saveDriverLog(const QString& path);
 
     VLTwainDS handle() const { return ds_; }
 
@@ -67,10 +59,9 @@ signals:
 private:
     static void DSEventFunc(VLTwainDS ds, unsigned int event, void* param);
     static void DSImageFunc(VLTwainDS ds, VLImage image, void* param);
-    LogExport saveLog(int (*write)(VLTwainDS, const char*));
+    LogExport saveLog(int (*write)(VLTwainDS, const char*), const QString& path);
 
     QString password_;
-    QWidget* window_;
     VLWindow* nativeWindow_;
     VLTwainDS ds_;
 };

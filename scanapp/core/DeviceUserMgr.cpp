@@ -15,8 +15,8 @@ constexpr const char* kDriverLibrary = "libvlsane.so";
 
 } // namespace
 
-DeviceUserMgr::DeviceUserMgr(const QString& password, QWidget* window, VLWindow* nativeWindow)
-    : password_(password), window_(window), nativeWindow_(nativeWindow) {
+DeviceUserMgr::DeviceUserMgr(const QString& password, VLWindow* nativeWindow)
+    : password_(password), nativeWindow_(nativeWindow) {
     VLTwainDSM dsm = nullptr;
     if (VLTwain_CreateDSM(nativeWindow_, &dsm) == 0) dsm_ = dsm;
 }
@@ -30,7 +30,7 @@ DeviceUser* DeviceUserMgr::openDefaultDevice() {
     const int result = dsm_ ? VLTwain_OpenDefaultDS(dsm_, &ds) : VLTWAIN_ERR_FAIL;
     sourceRefused_ = dsm_ && result == VLTWAIN_ERR_FAIL;
     if (result != 0 || !ds) return nullptr;
-    return new DeviceUser(window_, nativeWindow_, ds, password_);
+    return new DeviceUser(nativeWindow_, ds, password_);
 }
 
 DeviceUser* DeviceUserMgr::openSelectedDevice() {
@@ -38,7 +38,7 @@ DeviceUser* DeviceUserMgr::openSelectedDevice() {
     const int result = dsm_ ? VLTwain_OpenSelectedDSEx(dsm_, &ds) : VLTWAIN_ERR_FAIL;
     sourceRefused_ = dsm_ && result == VLTWAIN_ERR_FAIL;
     if (result != 0 || !ds) return nullptr;
-    return new DeviceUser(window_, nativeWindow_, ds, password_);
+    return new DeviceUser(nativeWindow_, ds, password_);
 }
 
 QString DeviceUserMgr::driverProblem() {

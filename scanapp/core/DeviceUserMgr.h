@@ -8,14 +8,13 @@
 #include <QString>
 
 class DeviceUser;
-class QWidget;
 
 class DeviceUserMgr : public QObject {
     Q_OBJECT
 public:
     // Connects on nativeWindow (the main window's bridge window, which must outlive this object).
     // A failed connection is not reported: every open then finds no device.
-    DeviceUserMgr(const QString& password, QWidget* window, VLWindow* nativeWindow);
+    DeviceUserMgr(const QString& password, VLWindow* nativeWindow);
     // The caller deletes its DeviceUser first, so no source is open any more.
     ~DeviceUserMgr() override;
 
@@ -34,7 +33,6 @@ public:
 
 private:
     QString password_;
-    QWidget* window_;
     VLWindow* nativeWindow_;
     VLTwainDSM dsm_ = nullptr;
     bool sourceRefused_ = false;

@@ -75,10 +75,6 @@ public:
     // other copies of the program, so these are the only pages a copy may remove as its own.
     QStringList cachePagesWritten() const;
 
-    // The pages the window has listed (counted by the scan session); for the debug log lines.
-    void noteListed() { listedCount_.fetch_add(1, std::memory_order_relaxed); }
-    int listedCount() const { return listedCount_.load(std::memory_order_relaxed); }
-
 signals:
     // A file was written (or a multi-page file closed): emitted on the thread that wrote it.
     void pageWritten(const QString& file);
@@ -92,7 +88,6 @@ private:
     std::atomic<ScanMode> mode_{ScanMode::None}; // changed on the GUI thread while no page is written
     std::atomic<int> batchEvenOdd_{0};
     std::atomic<int> pagesReceived_{0}; // pages of the batch scan handed in, either parity
-    std::atomic<int> listedCount_{0};
     // Last: its threads write into the sinks above.
     OrderedWriterPool pool_;
 };

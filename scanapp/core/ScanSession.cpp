@@ -4,29 +4,53 @@
 
 ScanSession::ScanSession(QObject* parent) : QObject(parent) {
     useOcrWorker(OcrQueue::defaultWorkerProgram());
+    // The automatic type: queued from a writer thread, at once from finishScan() on the GUI thread.
+    connect(&writer_, &ScanPageWriter::pageWritten, this, &ScanSession::announcePage);
 }
 
-ScanSession::~ScanSession() = default;
-
-void ScanSession::connectWindow(QObject* context, Handlers handlers) {
-    window_ = context;
-    handlers_ = std::move(handlers);
-    // The automatic type: queued from a writer thread, at once from finishScan() on the GUI thread.
-    connect(&writer_, &ScanPageWriter::pageWritten, context, handlers_.pageWritten);
+ScanSession::~ScanSession() {
+    // A file the writer still announces while the members go reaches nothing.
+    disconnect(&writer_, nullptr, this, nullptr);
 }
 
 void ScanSession::connectDevice(DeviceUser* device) {
-    if (!device || !window_) return;
-    connect(device, &DeviceUser::newImage, window_, handlers_.newImage, Qt::DirectConnection);
+    if (!device) return;
+    connect(
+        device, &DeviceUser::newImage, this, [this](void* image) { writePage(static_cast<VLImage>(image)); },
+        Qt::DirectConnection);
     // Both come before the device's end on the transfer thread; kept here for finishScan().
     connect(device, &DeviceUser::pageLost, this, &ScanSession::pageNotReceived, Qt::DirectConnection);
     connect(device, &DeviceUser::scanStopped, this, &ScanSession::deviceStopped, Qt::DirectConnection);
     // On the transfer thread, before the end of the scan is queued: every page of the scan is
-    // written and its file listed first. The order of these connections is what guarantees it.
+    // written and its file queued to announcePage() first. The order of these connections is what
+    // guarantees it.
     connect(device, &DeviceUser::scanFinishEvent, &writer_, &ScanPageWriter::waitUntilWritten,
             Qt::DirectConnection);
-    connect(device, &DeviceUser::scanWorkingEvent, window_, handlers_.scanWorking, Qt::QueuedConnection);
-    connect(device, &DeviceUser::scanFinishEvent, window_, handlers_.scanFinished, Qt::QueuedConnection);
+    connect(device, &DeviceUser::scanWorkingEvent, this, &ScanSession::deviceWorking, Qt::QueuedConnection);
+    connect(device, &DeviceUser::scanFinishEvent, this, &ScanSession::deviceFinished, Qt::QueuedConnection);
+}
+
+void ScanSession::disconnectDevice(DeviceUser* device) {
+    if (!device) return;
+    disconnect(device, nullptr, this, nullptr);
+    disconnect(device, nullptr, &writer_, nullptr);
+}
+
+void ScanSession::deviceWorking() {
+    setScanning(true);
+    emit scanWorking(startRecognition());
+}
+
+void ScanSession::deviceFinished() {
+    setScanning(false);
+    emit scanFinished();
+}
+
+void ScanSession::announcePage(const QString& file) {
+    const int position = state_.takePagePosition();
+    emit pageReady(file, position);
+    // Listed first, then handed over: a file renamed after its recognition failed is listed already.
+    ocr_->post(file); // false when no recognition runs: nothing to free
 }
 
 bool ScanSession::startCacheScan(const QString& cacheFolder, bool single, int insertAt) {
@@ -75,8 +99,16 @@ void ScanSession::setScanning(bool scanning) {
 }
 
 void ScanSession::writePage(VLImage image) {
-    received_.fetch_add(1);
-    writer_.writePage(image);
+    const int page = received_.fetch_add(1) + 1;
+    uint64_t start = 0;
+    uint64_t end = 0;
+    VLBase_GetTickCount(&start);
+    writer_.writePage(image); // waits while the writer's queue is full
+    VLBase_GetTickCount(&end);
+    double seconds = 0;
+    VLBase_GetIntervalSeconds(start, end, &seconds);
+    VLBase_WriteInfo(VLBASE_INFOTYPE_DEBUG, "scan page %d handed to the writer after %f seconds", page,
+                     seconds);
 }
 
 void ScanSession::pageNotReceived() {
@@ -102,11 +134,6 @@ void ScanSession::deviceStopped(int reason) {
 
 bool ScanSession::startRecognition() {
     return writer_.writesOcrFiles() && ocr_->start();
-}
-
-void ScanSession::pageListed(const QString& file) {
-    writer_.noteListed();
-    ocr_->post(file); // false when no recognition runs: nothing to free
 }
 
 ScanSession::Ending ScanSession::finishScan(const std::function<bool()>& whileHandingOver) {

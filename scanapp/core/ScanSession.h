@@ -3,10 +3,15 @@
 // once by each start here), the text-recognition hand-over and the wiring of the open device to them.
 // The session shows nothing: the window asks it and shows what it answers.
 //
+// The road of a page: the device's page goes straight to the writer on the transfer thread; the
+// written file comes back to the session on the GUI thread, which takes its list position, announces
+// it once with pageReady(file, position) for the window to list, and then hands it to a running
+// recognition.
+//
 // Threads: the device's pages arrive on the transfer thread, where writePage() hands them to the
 // writer; everything else runs on the GUI thread. The wiring keeps the writer's contract: the
 // device's end of a scan runs waitUntilWritten() directly on the transfer thread before the queued
-// end reaches the window, so every file of the scan is listed first.
+// end reaches the session, so every file of the scan is announced first.
 #pragma once
 
 #include "OcrQueue.h"
@@ -19,7 +24,6 @@
 
 #include <QDate>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -32,15 +36,6 @@ class DeviceUser;
 class ScanSession : public QObject {
     Q_OBJECT
 public:
-    // What the window does at the road's events, each called on the thread named.
-    struct Handlers {
-        std::function<void(void*)> newImage;             // transfer thread, while the page is lent
-        std::function<void()> scanWorking;               // GUI thread (queued): transfers start
-        std::function<void()> scanFinished;              // GUI thread (queued), every file announced
-        std::function<void(const QString&)> pageWritten; // GUI thread: queued from a writer thread,
-                                                         // at once when finishScan() closes a file
-    };
-
     // What the end of a scan leaves to show.
     struct Ending {
         QString lostPagesText; // the red status text of lost pages; empty when none was lost
@@ -57,12 +52,12 @@ public:
     explicit ScanSession(QObject* parent = nullptr);
     ~ScanSession() override;
 
-    // Once, before any device: the window's handlers, with the object they belong to (disconnecting
-    // a device from that object drops its wiring).
-    void connectWindow(QObject* context, Handlers handlers);
-    // Wires an opened device: newImage directly, then scanFinishEvent directly to the writer's wait,
-    // then scanWorkingEvent and scanFinishEvent queued.
+    // Wires an opened device: its pages directly to writePage(), its reports of a page not received
+    // and of why it stopped directly, its end directly to the writer's wait, then its start and end of
+    // transfers queued to scanWorking and scanFinished.
     void connectDevice(DeviceUser* device);
+    // Drops that wiring, before the device goes.
+    void disconnectDevice(DeviceUser* device);
 
     // Scan commands (GUI thread). A scan into the cache folder whose pages are listed from insertAt
     // on (-1: appended); a batch scan into files, appended. Each is refused (false, nothing changed)
@@ -86,21 +81,17 @@ public:
     // The batch parameters as the scan left them (folder with its date, index advanced).
     AquireIntoParam batchParam() const { return writer_.batchParam(); }
 
-    // Transfer thread: queues a copy of the page for writing (the image stays the caller's).
+    // Transfer thread: queues a copy of the page for writing (the image stays the caller's); the
+    // program's debug log tells how long the transfer waited for it.
     void writePage(VLImage image);
-    // Pages listed so far, for the debug log.
-    int listedCount() const { return writer_.listedCount(); }
 
     // The device's start of transfers (true: scanning, also for a scan started from the device's own
-    // interface) and end (false: finishing until finishScan() has told it).
+    // interface) and end (false: finishing until finishScan() has told it). The device's events set
+    // them before scanWorking and scanFinished are announced.
     void setScanning(bool scanning);
     // For a batch that writes text-recognition files, starts the hand-over; true when it runs, and
     // the window then waits for recognition() to finish at the end of the scan.
     bool startRecognition();
-    // The list index for the next written file, or -1 to append.
-    int takePagePosition() { return state_.takePagePosition(); }
-    // The file is listed: counted and handed to a running recognition.
-    void pageListed(const QString& file);
     // After the device's end: closes an open multi-page file (announced at once), then, when
     // recognition runs, ends its hand-over, calls whileHandingOver (the window's waiting box, closed
     // by recognition()'s finished()) and waits for the hand-over's thread. whileHandingOver answers
@@ -125,6 +116,16 @@ public:
     QStringList cachePagesWritten() const { return writer_.cachePagesWritten(); }
 
 signals:
+    // A written file of the scan (or a closed multi-page file), once each, in the order of the pages:
+    // the window lists it at position (-1: appended). On the GUI thread: queued from a writer thread,
+    // at once when finishScan() closes a file.
+    void pageReady(const QString& file, int position);
+    // The device's transfers started (the session is scanning); recognising: the recognition
+    // hand-over runs, and the end of the scan waits for it (see finishScan).
+    void scanWorking(bool recognising);
+    // The device ended the scan (the session is finishing) and every file written before has been
+    // announced; the window calls finishScan() and tells the end.
+    void scanFinished();
     // Of a batch's files, failedFiles were not recognised, told in failedText; on the thread that saw
     // its last worker end.
     void recognitionFinished(int failedFiles, int files, const QString& failedText);
@@ -134,12 +135,15 @@ signals:
 private:
     // A scan starts: counters of the device's reports start again.
     void beginStart();
+    // GUI thread: a file the writer has written, on its way to pageReady and recognition.
+    void announcePage(const QString& file);
+    // GUI thread, queued from the device's transfer thread.
+    void deviceWorking();
+    void deviceFinished();
 
     ScanState state_;
     std::atomic<int> received_{0};               // pages the device fed in this scan
     std::atomic<ScanStop> stop_{ScanStop::None}; // why the device stopped it
     ScanPageWriter writer_;
     std::unique_ptr<OcrQueue> ocr_;
-    QPointer<QObject> window_;
-    Handlers handlers_;
 };

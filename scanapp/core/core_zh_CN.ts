@@ -21,19 +21,6 @@
     </message>
 </context>
 <context>
-    <name>DeviceUser</name>
-    <message>
-        <location filename="DeviceUser.cpp" line="67"/>
-        <source>Select log file path</source>
-        <translation>选择日志文件路径</translation>
-    </message>
-    <message>
-        <location filename="DeviceUser.cpp" line="68"/>
-        <source>text(*.txt)</source>
-        <translation>文本(*.txt)</translation>
-    </message>
-</context>
-<context>
     <name>MainWindow</name>
     <message>
         <location filename="SaveRules.cpp" line="19"/>
@@ -194,6 +181,51 @@ Do you want to replace it?</source>
         <source>Load scanner driver failed: %1 does not exist (folder from %2).</source>
         <extracomment>%1 is the driver library's path, %2 the registry value that names its folder</extracomment>
         <translation>加载扫描仪驱动失败：%1 不存在（文件夹取自 %2）。</translation>
+    </message>
+</context>
+<context>
+    <name>ScanChecks</name>
+    <message>
+        <source>cache path folder limit:%1</source>
+        <translation>缓存文件夹无写入权限：%1</translation>
+    </message>
+    <message>
+        <source>aquireinto folder limit:%1</source>
+        <translation>扫描文件夹无写入权限：%1</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Detected that there is less than 1GB of disk space. Do you want to continue?</source>
+        <translation>检测到磁盘空间不足1GB，是否继续？</translation>
+    </message>
+    <message>
+        <source>Question</source>
+        <translation>询问</translation>
+    </message>
+    <message>
+        <source>Already exist images in image list.
+Do you want to clear?</source>
+        <translation>图像列表中已有图像。
+是否清空？</translation>
+    </message>
+    <message>
+        <source>Clear, then start scan</source>
+        <translation>清空，然后开始扫描</translation>
+    </message>
+    <message>
+        <source>Do NOT clear, then start scan</source>
+        <translation>不清空，然后开始扫描</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 </TS>

@@ -21,19 +21,6 @@
     </message>
 </context>
 <context>
-    <name>DeviceUser</name>
-    <message>
-        <location filename="DeviceUser.cpp" line="67"/>
-        <source>Select log file path</source>
-        <translation>Select log file path</translation>
-    </message>
-    <message>
-        <location filename="DeviceUser.cpp" line="68"/>
-        <source>text(*.txt)</source>
-        <translation>Text (*.txt)</translation>
-    </message>
-</context>
-<context>
     <name>MainWindow</name>
     <message>
         <location filename="SaveRules.cpp" line="19"/>
@@ -194,6 +181,51 @@ Do you want to replace it?</translation>
         <source>Load scanner driver failed: %1 does not exist (folder from %2).</source>
         <extracomment>%1 is the driver library's path, %2 the registry value that names its folder</extracomment>
         <translation>Load scanner driver failed: %1 does not exist (folder from %2).</translation>
+    </message>
+</context>
+<context>
+    <name>ScanChecks</name>
+    <message>
+        <source>cache path folder limit:%1</source>
+        <translation>No write access to the cache folder: %1</translation>
+    </message>
+    <message>
+        <source>aquireinto folder limit:%1</source>
+        <translation>No write access to the scan folder: %1</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>tips</source>
+        <translation>Prompt</translation>
+    </message>
+    <message>
+        <source>Detected that there is less than 1GB of disk space. Do you want to continue?</source>
+        <translation>Less than 1 GB of disk space is left. Do you want to continue?</translation>
+    </message>
+    <message>
+        <source>Question</source>
+        <translation>Ask</translation>
+    </message>
+    <message>
+        <source>Already exist images in image list.
+Do you want to clear?</source>
+        <translation>There are already images in the list.
+Do you want to clear them?</translation>
+    </message>
+    <message>
+        <source>Clear, then start scan</source>
+        <translation>Clear, then start scan</translation>
+    </message>
+    <message>
+        <source>Do NOT clear, then start scan</source>
+        <translation>Do NOT clear, then start scan</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 </TS>

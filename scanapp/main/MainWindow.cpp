@@ -165,10 +165,9 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
     connectImageOps();
 
     connectScanSession();
-    connect(this, &MainWindow::post_new_image, this, &MainWindow::on_post_new_image);
 
     bridge_ = std::make_unique<VLWindowBridge>(this);
-    deviceMgr_ = std::make_unique<DeviceUserMgr>(password_, this, bridge_->window());
+    deviceMgr_ = std::make_unique<DeviceUserMgr>(password_, bridge_->window());
     attachDevice(deviceMgr_->openDefaultDevice());
     if (!device_) showDriverProblem();
 

@@ -6,6 +6,7 @@
 #include "core/BatchJournal.h"
 #include "core/PageSaver.h"
 #include "UiState.h"
+#include "core/ScanChecks.h"
 #include "core/ScanSession.h"
 
 #include "shared/AquireIntoParam.h"
@@ -84,6 +85,8 @@ public:
     void exitFullScreen() override;
     // From a scan command's start until its end has been told: scan commands and closing are refused.
     bool isScanning() const { return session_.isBusy(); }
+    // The scan session (for the window's tests: what it announces is what the page list shows).
+    const ScanSession* scanSession() const { return &session_; }
     int currentIndex() const { return cursor_.index(); }
     int currentPage() const { return cursor_.page(); }
     int currentPageCount() const { return cursor_.pageCount(); }
@@ -108,9 +111,6 @@ public:
     // Help: opens the manual with the desktop's program for PDF files; says so, naming the file, when
     // it is missing or no program opened it.
     static void openManual(QWidget* parent, const QString& manual);
-
-signals:
-    void post_new_image(const QString& file);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -183,8 +183,7 @@ private slots:
     void on_act_insertFromScanner_triggered();
     void on_act_acquireInto_triggered();
     void on_AcquireInto2();
-    void on_newImage(void* image);
-    void on_scanWorkingEvent();
+    void on_scanWorkingEvent(bool recognising);
     void on_scanFinishEvent();
     void on_reloadAcquireIntoCfg();
 
@@ -203,7 +202,6 @@ private:
     void on_act_moveTo_triggered();
     void on_act_thumbGrid_triggered(bool checked);
     void on_m_pbtn_push_clicked();
-    void on_post_new_image(const QString& file);
     void on_m_acquireIntoCfg_changed(const QString& text);
 
 public slots:
@@ -283,9 +281,14 @@ private:
     // Takes the opened device (or null) as the window's device.
     void attachDevice(DeviceUser* opened);
     void detachDevice();
-    bool checkFolderWritable(int type, const QString& folder);
+    // The checks before a scan command (ScanChecks), each true when the command may go on: the
+    // folder's refusal also in red in the status bar; the question about listed pages carried out
+    // (a Clear empties the list, unless a scan runs, after the save and unsaved-scan questions).
+    bool checkFolderWritable(ScanFolder kind, const QString& folder);
     bool checkDiskSpace(const QString& path);
-    int askClearBeforeScan();
+    bool askClearBeforeScan();
+    // Lists a file the scan session announced, at position (-1: appended).
+    void listScannedPage(const QString& file, int position);
     // Enables the device for the scan the session has just started (normal or single); a refusal is
     // shown in the status bar and leaves the session idle.
     void enableDevice(bool single);
@@ -295,8 +298,8 @@ private:
     // The status text of a scan the device refused, naming the reason it gave.
     static QString scanRefusalText(int result);
     void startBatch(const AquireIntoParam& param);
-    // Gives the scan session the window's side of the road: the device's events and written files
-    // reach the slots below; recognition that failed is told in the status bar.
+    // The window's side of the road: the session's announced files are listed, its start and end of
+    // transfers reach the slots above; recognition that failed is told in the status bar.
     void connectScanSession();
     // Exports the driver's log (true) or the device's and tells how that went.
     void showLog(bool driverLog);

@@ -8,6 +8,9 @@
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
 
+#include "shared/DocumentsFolder.h"
+
+#include <SaveFileChoice.h>
 #include <UserPrompts.h>
 
 #include <QCoreApplication>
@@ -18,6 +21,9 @@
 #include <cstring>
 
 namespace {
+
+// The kind of file chooser whose last folder is remembered for the logs.
+const QString kLogFolderKind = QStringLiteral("log");
 
 // A text field of the device record, read no further than its size.
 template <size_t N>
@@ -53,6 +59,7 @@ void MainWindow::attachDevice(DeviceUser* opened) {
 void MainWindow::detachDevice() {
     if (!device_) return;
     disconnect(device_.get(), nullptr, this, nullptr);
+    session_.disconnectDevice(device_.get());
     device_.reset();
 }
 
@@ -110,11 +117,16 @@ void MainWindow::on_act_clearRoller_triggered() {
 
 void MainWindow::showLog(bool driverLog) {
     if (!device_) return;
-    const DeviceUser::LogExport result = driverLog ? device_->saveDriverLog() : device_->saveDeviceLog();
-    const QString file = QDir::toNativeSeparators(result.path);
-    switch (result.outcome) {
-    case DeviceUser::LogExport::Cancelled:
-        return;
+    // The file is chosen here: ".txt" added to a name without a suffix, an existing file of the final
+    // name asked about. A cancel (or No to replacing) asks nothing of the device.
+    const SaveFileChoice choice =
+        chooseSaveFile(this, tr("Select log file path"), chooserFolder(kLogFolderKind), tr("text(*.txt)"));
+    if (choice.path.isEmpty()) return;
+    rememberChooserFolder(kLogFolderKind, QFileInfo(choice.path).absolutePath());
+    const DeviceUser::LogExport result =
+        driverLog ? device_->saveDriverLog(choice.path) : device_->saveDeviceLog(choice.path);
+    const QString file = QDir::toNativeSeparators(choice.path);
+    switch (result) {
     case DeviceUser::LogExport::Refused:
         userPrompts().inform(this, QMessageBox::Information, tr("tips"),
                              tr("The device does not support this operation"));
@@ -130,7 +142,7 @@ void MainWindow::showLog(bool driverLog) {
                              tr("The device returned an empty log; %1 holds nothing.").arg(file));
         return;
     case DeviceUser::LogExport::Written:
-        if (userPrompts().openUrl(QUrl::fromLocalFile(result.path))) return;
+        if (userPrompts().openUrl(QUrl::fromLocalFile(choice.path))) return;
         //: %1 is the log file's path
         userPrompts().inform(this, QMessageBox::Warning, tr("tips"),
                              tr("The log was written to %1, but no program could show it. Open it with a "

@@ -1,6 +1,6 @@
 // The scan commands of the main window and its side of the scanning road: the checks and questions
-// before a scan, listing the written files, the recognition waiting box and the end of a scan's
-// texts and question. The road itself is the scan session's.
+// before a scan (asked by ScanChecks), listing the files the session announces, the recognition
+// waiting box and the end of a scan's texts and question. The road itself is the scan session's.
 #include "MainWindow.h"
 
 #include "core/BatchJournal.h"
@@ -8,6 +8,7 @@
 #include "Dialog_WaitingOcr.h"
 #include "core/OcrQueue.h"
 #include "core/SaveRules.h"
+#include "core/ScanChecks.h"
 #include "core/ScanState.h"
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
@@ -31,12 +32,10 @@
 #include <numeric>
 
 void MainWindow::connectScanSession() {
-    ScanSession::Handlers handlers;
-    handlers.newImage = [this](void* image) { on_newImage(image); };
-    handlers.scanWorking = [this] { on_scanWorkingEvent(); };
-    handlers.scanFinished = [this] { on_scanFinishEvent(); };
-    handlers.pageWritten = [this](const QString& file) { emit post_new_image(file); };
-    session_.connectWindow(this, std::move(handlers));
+    // Each on the GUI thread, at once: the session announces them there.
+    connect(&session_, &ScanSession::pageReady, this, &MainWindow::listScannedPage);
+    connect(&session_, &ScanSession::scanWorking, this, &MainWindow::on_scanWorkingEvent);
+    connect(&session_, &ScanSession::scanFinished, this, &MainWindow::on_scanFinishEvent);
     // Workers end after the scan's own end; files they could not recognise are named then.
     connect(&session_, &ScanSession::recognitionFinished, this,
             [this](int failedFiles, int, const QString& failedText) {
@@ -94,43 +93,35 @@ void MainWindow::useOcrWorker(const QString& program) {
     session_.useOcrWorker(program);
 }
 
-bool MainWindow::checkFolderWritable(int type, const QString& folder) {
-    if (checkScanFolderWritable(folder) != ScanRefusal::None) {
-        const QString message =
-            (type == 1 ? tr("cache path folder limit:%1") : tr("aquireinto folder limit:%1")).arg(folder);
-        userPrompts().inform(this, QMessageBox::Critical, tr("error"), message);
-        setStatus(message, true);
-        return false;
-    }
-    return true;
+bool MainWindow::checkFolderWritable(ScanFolder kind, const QString& folder) {
+    const QString refusal = ScanChecks(this).folderRefusal(kind, folder);
+    if (refusal.isEmpty()) return true;
+    setStatus(refusal, true);
+    return false;
 }
 
 bool MainWindow::checkDiskSpace(const QString& path) {
-    if (checkScanDiskSpace(path) == ScanRefusal::None) return true;
-    return userPrompts().askYesNo(
-        this, QMessageBox::Warning, tr("tips"),
-        tr("Detected that there is less than 1GB of disk space. Do you want to continue?"), YesEffect::Keeps);
+    return ScanChecks(this).diskSpaceAccepted(path);
 }
 
-int MainWindow::askClearBeforeScan() {
-    // "Clear" empties the list first, "Do NOT clear" keeps it, cancel (or closing the box) scans nothing.
-    enum { kClear, kKeep, kCancel };
-    const int answer = userPrompts().choose(
-        this, QMessageBox::Question, tr("Question"),
-        tr("Already exist images in image list.\nDo you want to clear?"),
-        {tr("Clear, then start scan"), tr("Do NOT clear, then start scan"), tr("cancel")}, kCancel, kCancel);
-    if (answer == kKeep) return 2;
-    if (answer != kClear) return 0;
-    if (!isScanning()) {
-        // Cancel at the save question clears nothing and scans nothing.
-        if (itemCount() > 0 && !saveIfModified()) return 0;
-        std::vector<int> all(static_cast<size_t>(itemCount()));
-        std::iota(all.begin(), all.end(), 0);
-        if (!confirmClosingUnsavedScans(all)) return 0;
-        cursor_.setSaveAsPath(QString());
-        if (itemCount() > 0) thumb_->removeAllItems(0);
+bool MainWindow::askClearBeforeScan() {
+    switch (ScanChecks(this).askAboutListedPages()) {
+    case ListedPagesChoice::Cancel:
+        return false;
+    case ListedPagesChoice::Keep:
+        return true;
+    case ListedPagesChoice::Clear:
+        break;
     }
-    return 1;
+    if (isScanning()) return true; // nothing is cleared under a running scan
+    // Cancel at the save question clears nothing and scans nothing.
+    if (itemCount() > 0 && !saveIfModified()) return false;
+    std::vector<int> all(static_cast<size_t>(itemCount()));
+    std::iota(all.begin(), all.end(), 0);
+    if (!confirmClosingUnsavedScans(all)) return false;
+    cursor_.setSaveAsPath(QString());
+    if (itemCount() > 0) thumb_->removeAllItems(0);
+    return true;
 }
 
 QString MainWindow::scanRefusalText(int result) {
@@ -165,23 +156,23 @@ void MainWindow::enableDevice(bool single) {
 
 void MainWindow::on_act_acquire_triggered() {
     const QString cache = getCachePath();
-    if (!checkFolderWritable(1, cache) || !checkDiskSpace(cache) || isScanning()) return;
-    if (itemCount() > 0 && askClearBeforeScan() == 0) return;
+    if (!checkFolderWritable(ScanFolder::Cache, cache) || !checkDiskSpace(cache) || isScanning()) return;
+    if (itemCount() > 0 && !askClearBeforeScan()) return;
     if (!saveIfModified() || !session_.startCacheScan(cache, false)) return;
     enableDevice(false);
 }
 
 void MainWindow::on_act_acquireSingle_triggered() {
     const QString cache = getCachePath();
-    if (!checkFolderWritable(1, cache) || isScanning()) return;
-    if (itemCount() > 0 && askClearBeforeScan() == 0) return;
+    if (!checkFolderWritable(ScanFolder::Cache, cache) || isScanning()) return;
+    if (itemCount() > 0 && !askClearBeforeScan()) return;
     if (!saveIfModified() || !session_.startCacheScan(cache, true)) return;
     enableDevice(true);
 }
 
 void MainWindow::on_act_insertFromScanner_triggered() {
     const QString cache = getCachePath();
-    if (!checkFolderWritable(1, cache) || isScanning()) return;
+    if (!checkFolderWritable(ScanFolder::Cache, cache) || isScanning()) return;
     Dialog_InsertIndex dialog(this);
     if (runDialog(&dialog) != QDialog::Accepted || !saveIfModified()) return;
     if (!session_.startCacheScan(cache, false, insertionPosition(dialog.id, currentIndex(), itemCount())))
@@ -196,61 +187,37 @@ void MainWindow::startBatch(const AquireIntoParam& param) {
 
 void MainWindow::on_act_acquireInto_triggered() {
     if (isScanning()) return;
-    if (itemCount() > 0 && askClearBeforeScan() == 0) return;
+    if (itemCount() > 0 && !askClearBeforeScan()) return;
     Dialog_AquireInto dialog(this);
     connect(&dialog, &Dialog_AquireInto::reloadAcquireIntoCfg, this, &MainWindow::on_reloadAcquireIntoCfg);
     const int result = runDialog(&dialog);
     disconnect(&dialog, nullptr, this, nullptr);
     if (result != QDialog::Accepted) return;
     const AquireIntoParam param = dialog.getParam();
-    if (!checkFolderWritable(2, param.folder)) return;
+    if (!checkFolderWritable(ScanFolder::Batch, param.folder)) return;
     startBatch(param);
 }
 
 void MainWindow::on_AcquireInto2() {
     if (isScanning()) return;
-    if (itemCount() > 0 && askClearBeforeScan() == 0) return;
+    if (itemCount() > 0 && !askClearBeforeScan()) return;
     // The current scheme gives the parameters.
     const AquireIntoParam param = currentBatchParam();
-    if (!checkFolderWritable(2, param.folder) || !checkDiskSpace(param.folder)) return;
+    if (!checkFolderWritable(ScanFolder::Batch, param.folder) || !checkDiskSpace(param.folder)) return;
     startBatch(param);
 }
 
-void MainWindow::on_newImage(void* image) {
-    VLBase_WriteInfo(VLBASE_INFOTYPE_DEBUG, "on_newImage start, listed pages %d", session_.listedCount());
-    uint64_t start = 0, end = 0;
-    VLBase_GetTickCount(&start);
-    session_.writePage(static_cast<VLImage>(image));
-    VLBase_GetTickCount(&end);
-    double seconds = 0;
-    VLBase_GetIntervalSeconds(start, end, &seconds);
-    VLBase_WriteInfo(VLBASE_INFOTYPE_DEBUG, "on_newImage end, listed pages %d, seconds=%f",
-                     session_.listedCount(), seconds);
-}
-
-void MainWindow::on_post_new_image(const QString& file) {
-    VLBase_WriteInfo(VLBASE_INFOTYPE_DEBUG, "on_post_new_image start, listed pages %d",
-                     session_.listedCount());
-    uint64_t start = 0, end = 0;
-    VLBase_GetTickCount(&start);
-    const int position = session_.takePagePosition();
+void MainWindow::listScannedPage(const QString& file, int position) {
     if (position != -1) {
         thumb_->insertItem(file, position, false);
     } else {
         thumb_->addItem(file, false);
     }
-    VLBase_GetTickCount(&end);
-    double seconds = 0;
-    VLBase_GetIntervalSeconds(start, end, &seconds);
-    VLBase_WriteInfo(VLBASE_INFOTYPE_DEBUG, "on_post_new_image end, listed pages %d, seconds=%f",
-                     session_.listedCount(), seconds);
-    session_.pageListed(file);
 }
 
-void MainWindow::on_scanWorkingEvent() {
-    session_.setScanning(true);
+void MainWindow::on_scanWorkingEvent(bool recognising) {
     updateUiState();
-    if (session_.startRecognition()) {
+    if (recognising) {
         auto waiting = std::make_unique<Dialog_WaitingOcr>(this);
         connect(&session_.recognition(), &OcrQueue::finished, waiting.get(), &Dialog_WaitingOcr::ocrFinish,
                 Qt::QueuedConnection);
@@ -259,7 +226,6 @@ void MainWindow::on_scanWorkingEvent() {
 }
 
 void MainWindow::on_scanFinishEvent() {
-    session_.setScanning(false);
     // Cancel in the waiting box (or the window's close) stops the hand-over of the files still waiting
     // for a worker; they keep their scanned pages.
     const ScanSession::Ending ending = session_.finishScan(

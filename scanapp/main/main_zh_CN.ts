@@ -542,28 +542,6 @@ Are you sure to close?</source>
         <translation>%1 还有其他名称（硬链接），这些名称会保留旧内容</translation>
     </message>
     <message>
-        <source>cache path folder limit:%1</source>
-        <translation>缓存文件夹无写入权限：%1</translation>
-    </message>
-    <message>
-        <source>aquireinto folder limit:%1</source>
-        <translation>扫描文件夹无写入权限：%1</translation>
-    </message>
-    <message>
-        <source>error</source>
-        <translation>错误</translation>
-    </message>
-    <message>
-        <source>Detected that there is less than 1GB of disk space. Do you want to continue?</source>
-        <translation>检测到磁盘空间不足1GB，是否继续？</translation>
-    </message>
-    <message>
-        <source>Already exist images in image list.
-Do you want to clear?</source>
-        <translation>图像列表中已有图像。
-是否清空？</translation>
-    </message>
-    <message>
         <source>Scan could not start: %1</source>
         <translation>扫描无法开始：%1</translation>
     </message>
@@ -578,18 +556,6 @@ Do you want to clear?</source>
     <message>
         <source>there is no paper in the feeder</source>
         <translation>进纸器中没有纸张</translation>
-    </message>
-    <message>
-        <source>Clear, then start scan</source>
-        <translation>清空，然后开始扫描</translation>
-    </message>
-    <message>
-        <source>Do NOT clear, then start scan</source>
-        <translation>不清空，然后开始扫描</translation>
-    </message>
-    <message>
-        <source>cancel</source>
-        <translation>取消</translation>
     </message>
     <message>
         <source>This scan is complete. Do you want to continue scanning?</source>
@@ -668,6 +634,14 @@ Once closed, they are deleted when the program ends. Close them?</source>
         <location filename="MainWindow_pages.cpp"/>
         <source>and %1 more</source>
         <translation>另有 %1 个</translation>
+    </message>
+    <message>
+        <source>Select log file path</source>
+        <translation>选择日志文件路径</translation>
+    </message>
+    <message>
+        <source>text(*.txt)</source>
+        <translation>文本(*.txt)</translation>
     </message>
 </context>
 <context>

@@ -542,28 +542,6 @@ Are you sure to close?</translation>
         <translation>%1 has other names (hard links), which would keep the old content</translation>
     </message>
     <message>
-        <source>cache path folder limit:%1</source>
-        <translation>No write access to the cache folder: %1</translation>
-    </message>
-    <message>
-        <source>aquireinto folder limit:%1</source>
-        <translation>No write access to the scan folder: %1</translation>
-    </message>
-    <message>
-        <source>error</source>
-        <translation>Error</translation>
-    </message>
-    <message>
-        <source>Detected that there is less than 1GB of disk space. Do you want to continue?</source>
-        <translation>Less than 1 GB of disk space is left. Do you want to continue?</translation>
-    </message>
-    <message>
-        <source>Already exist images in image list.
-Do you want to clear?</source>
-        <translation>There are already images in the list.
-Do you want to clear them?</translation>
-    </message>
-    <message>
         <source>Scan could not start: %1</source>
         <translation>Scan could not start: %1</translation>
     </message>
@@ -578,18 +556,6 @@ Do you want to clear them?</translation>
     <message>
         <source>there is no paper in the feeder</source>
         <translation>there is no paper in the feeder</translation>
-    </message>
-    <message>
-        <source>Clear, then start scan</source>
-        <translation>Clear, then start scan</translation>
-    </message>
-    <message>
-        <source>Do NOT clear, then start scan</source>
-        <translation>Do NOT clear, then start scan</translation>
-    </message>
-    <message>
-        <source>cancel</source>
-        <translation>Cancel</translation>
     </message>
     <message>
         <source>This scan is complete. Do you want to continue scanning?</source>
@@ -668,6 +634,14 @@ Once closed, they are deleted when the program ends. Close them?</translation>
         <location filename="MainWindow_pages.cpp"/>
         <source>and %1 more</source>
         <translation>and %1 more</translation>
+    </message>
+    <message>
+        <source>Select log file path</source>
+        <translation>Select log file path</translation>
+    </message>
+    <message>
+        <source>text(*.txt)</source>
+        <translation>Text (*.txt)</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,7 @@
 #include "DeviceUser.h"
 #include "DeviceUserMgr.h"
 #include "ScanPageWriter.h"
+#include "ScanSession.h"
 #include "VLWindowBridge.h"
 
 #include "CoreTestSupport.h"
@@ -78,7 +79,8 @@ protected:
         configure();
     }
 
-    void configure() {
+    // The simulated scanner feeds count pages; jamAfter > 0 jams after that page.
+    void configure(int count = 4, int jamAfter = 0) {
         const fs::path config = fs::path(std::getenv("TMPDIR")) / "vlsane.json";
         std::ofstream(config) << R"({"timing": {"pagesPerMinute": 0}, "devices": [{
             "name": "VORLASCAN R700", "deviceId": "0x6B1E0700", "model": "R700", "online": true,
@@ -92,7 +94,9 @@ protected:
                 {"id": "0x8802", "name": "colorMode", "type": "int", "constraint": "list",
                  "list": [0, 1, 2], "current": 2, "default": 2},
                 {"id": "0x8804", "name": "scanCount", "type": "int", "current": -1, "default": -1}],
-            "pages": {"count": 4, "widthMm": 60, "heightMm": 80, "resolution": 100, "bits": 24}}]})";
+            "pages": {"count": )"
+                              << count << R"(, "jamAfter": )" << jamAfter << R"(,
+                      "widthMm": 60, "heightMm": 80, "resolution": 100, "bits": 24}}]})";
         ::setenv("VLSANE_CONFIG", config.c_str(), 1);
     }
 
@@ -125,7 +129,7 @@ protected:
 };
 
 TEST_F(DeviceLayer, AFourPageScanLandsInTheCacheFolderInOrder) {
-    DeviceUserMgr manager(QStringLiteral("kelpimora"), nullptr, bridge.window());
+    DeviceUserMgr manager(QStringLiteral("kelpimora"), bridge.window());
     std::unique_ptr<DeviceUser> device(manager.openDefaultDevice());
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->getDeviceName(), QStringLiteral("VORLASCAN R700"));
@@ -157,7 +161,7 @@ TEST_F(DeviceLayer, AFourPageScanLandsInTheCacheFolderInOrder) {
 }
 
 TEST_F(DeviceLayer, ClosingWhileEnabledIsSafe) {
-    DeviceUserMgr manager(QString(), nullptr, bridge.window());
+    DeviceUserMgr manager(QString(), bridge.window());
     std::unique_ptr<DeviceUser> device(manager.openDefaultDevice());
     ASSERT_NE(device, nullptr);
     wire(device.get());
@@ -168,72 +172,97 @@ TEST_F(DeviceLayer, ClosingWhileEnabledIsSafe) {
     SUCCEED();
 }
 
-TEST_F(DeviceLayer, TheDeviceLogGoesToTheChosenFileAndACancelAsksNothing) {
-    DeviceUserMgr manager(QString(), nullptr, bridge.window());
+// The scan session wired to the device as the window wires it: an insertion scan of six pages whose
+// first transfer fails and that jams after the fourth. Each written page is announced once, in the
+// order of the pages, at the next places, on the GUI thread, between the start and the end.
+TEST_F(DeviceLayer, TheSessionAnnouncesEachWrittenPageOnceInOrderBeforeTheEnd) {
+    configure(6, 4);
+    DeviceUserMgr manager(QString(), bridge.window());
+    std::unique_ptr<DeviceUser> device(manager.openDefaultDevice());
+    ASSERT_NE(device, nullptr);
+    ScanSession session;
+    session.connectDevice(device.get());
+    std::vector<std::string> events;
+    std::vector<QString> files;
+    std::vector<int> positions;
+    bool guiThreadOnly = true;
+    QObject::connect(&session, &ScanSession::pageReady, &observer, [&](const QString& file, int position) {
+        events.push_back("page");
+        files.push_back(file);
+        positions.push_back(position);
+        guiThreadOnly = guiThreadOnly && QThread::currentThread() == observer.thread();
+    });
+    QObject::connect(&session, &ScanSession::scanWorking, &observer, [&](bool recognising) {
+        events.push_back(recognising ? "working, recognising" : "working");
+        EXPECT_TRUE(session.isScanning());
+    });
+    QObject::connect(&session, &ScanSession::scanFinished, &observer, [&] {
+        events.push_back("finished");
+        EXPECT_EQ(session.phase(), ScanPhase::Finishing);
+    });
+
+    const QString cache = newFolder() + QStringLiteral("Cache/");
+    ASSERT_TRUE(session.startCacheScan(cache, false, 5));
+    ASSERT_EQ(vlsane_test_set_status("chunkAt", 1, 1), 0);
+    ASSERT_EQ(device->startScan(), 0);
+    ASSERT_TRUE(waitUntil([&] { return !events.empty() && events.back() == "finished"; }));
+    const ScanSession::Ending ending = session.finishScan({});
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(events, (std::vector<std::string>{"working", "page", "page", "page", "finished"}));
+    EXPECT_TRUE(guiThreadOnly);
+    EXPECT_EQ(positions, (std::vector<int>{5, 6, 7}));
+    std::vector<int> marks;
+    for (const QString& file : files)
+        marks.push_back(pageMarkOf(file));
+    EXPECT_EQ(marks, (std::vector<int>{2, 3, 4})) << "the first page's transfer failed";
+    EXPECT_EQ(filesUnder(cache).size(), 3u) << "each page written once";
+    EXPECT_EQ(ending.endText, QStringLiteral("Paper jam after page 4: clear the jam, then continue.\n"
+                                             "1 scanned pages could not be saved: the transfer from the "
+                                             "scanner failed"));
+    EXPECT_FALSE(session.isBusy());
+    session.disconnectDevice(device.get());
+}
+
+TEST_F(DeviceLayer, TheDeviceLogGoesToTheGivenFile) {
+    DeviceUserMgr manager(QString(), bridge.window());
     std::unique_ptr<DeviceUser> device(manager.openDefaultDevice());
     ASSERT_NE(device, nullptr);
     using Export = DeviceUser::LogExport;
 
     vlsane_test_clear_journal();
-    prompts.saveAnswer.clear();
-    EXPECT_EQ(device->saveDeviceLog().outcome, Export::Cancelled);
-    EXPECT_EQ(device->saveDriverLog().outcome, Export::Cancelled);
-    EXPECT_EQ(vlsane::testJournal().find("writeOptionString"), std::string::npos) << vlsane::testJournal();
-
     const QString target = newFolder() + QStringLiteral("device.txt");
-    prompts.saveAnswer = target;
-    Export written = device->saveDeviceLog();
-    EXPECT_EQ(written.outcome, Export::Written);
-    EXPECT_EQ(written.path, target);
+    EXPECT_EQ(device->saveDeviceLog(target), Export::Written);
     EXPECT_NE(readFileBytes(target).find("jam at page 7"), std::string::npos);
     EXPECT_NE(vlsane::testJournal().find("writeOptionString"), std::string::npos) << "the driver wrote it";
+    EXPECT_TRUE(prompts.questions.empty() && prompts.shown.empty()) << "the device asks nothing";
 }
 
-// A name typed without a suffix gets the filter's ".txt"; a file of that final name is asked about
-// and kept on No; an empty log and a file that cannot be written are told apart from a success.
-TEST_F(DeviceLayer, TheDeviceLogTakesTheFiltersSuffixAsksAboutAFileAndTellsAnEmptyOrFailedWrite) {
-    DeviceUserMgr manager(QString(), nullptr, bridge.window());
+// An empty log and a file that cannot be written are told apart from a success; the user's file
+// beside them stays as it is.
+TEST_F(DeviceLayer, TheDeviceLogTellsAnEmptyOrFailedWrite) {
+    DeviceUserMgr manager(QString(), bridge.window());
     std::unique_ptr<DeviceUser> device(manager.openDefaultDevice());
     ASSERT_NE(device, nullptr);
     using Export = DeviceUser::LogExport;
     const QString folder = newFolder();
     writeFileBytes(folder + "notes.txt", "the user's notes");
 
-    prompts.saveAnswer = folder + "devlog";
-    Export result = device->saveDeviceLog();
-    EXPECT_EQ(result.outcome, Export::Written);
-    EXPECT_EQ(result.path, folder + "devlog.txt");
+    EXPECT_EQ(device->saveDeviceLog(folder + "devlog.txt"), Export::Written);
     EXPECT_NE(readFileBytes(folder + "devlog.txt").find("jam at page 7"), std::string::npos);
 
-    prompts.saveAnswer = folder + "notes";
-    prompts.pressEnter = true; // Enter at the replace question keeps the user's file
-    vlsane_test_clear_journal();
-    EXPECT_EQ(device->saveDeviceLog().outcome, Export::Cancelled);
-    ASSERT_EQ(prompts.questions.size(), 1u);
-    EXPECT_TRUE(prompts.questions[0].text.contains(folder + "notes.txt"))
-        << prompts.questions[0].text.toStdString();
-    EXPECT_EQ(readFileBytes(folder + "notes.txt"), "the user's notes");
-    EXPECT_EQ(vlsane::testJournal().find("writeOptionString"), std::string::npos)
-        << "nothing asked of the source";
-
     ASSERT_EQ(VLTwain_ClearDSDriverLog(device->handle()), 0);
-    prompts.saveAnswer = folder + "driver";
-    result = device->saveDriverLog();
-    EXPECT_EQ(result.outcome, Export::Empty);
-    EXPECT_EQ(result.path, folder + "driver.txt");
+    EXPECT_EQ(device->saveDriverLog(folder + "driver.txt"), Export::Empty);
 
     for (const QString& unwritable :
-         {folder + QString(300, QLatin1Char('x')) + ".txt", folder + "missing/devlog.txt"}) {
-        prompts.saveAnswer = unwritable;
-        result = device->saveDeviceLog();
-        EXPECT_EQ(result.outcome, Export::Failed) << unwritable.toStdString();
-        EXPECT_EQ(result.path, unwritable);
-    }
+         {folder + QString(300, QLatin1Char('x')) + ".txt", folder + "missing/devlog.txt"})
+        EXPECT_EQ(device->saveDeviceLog(unwritable), Export::Failed) << unwritable.toStdString();
     EXPECT_EQ(filesUnder(folder), (std::vector<std::string>{"devlog.txt", "driver.txt", "notes.txt"}));
+    EXPECT_EQ(readFileBytes(folder + "notes.txt"), "the user's notes");
 }
 
 TEST_F(DeviceLayer, SignInDeviceInformationAndRollerResetReachTheDevice) {
-    DeviceUserMgr manager(QStringLiteral("wrong"), nullptr, bridge.window());
+    DeviceUserMgr manager(QStringLiteral("wrong"), bridge.window());
     std::unique_ptr<DeviceUser> device(manager.openDefaultDevice());
     ASSERT_NE(device, nullptr);
     EXPECT_NE(device->login(), 0) << "the device refuses a wrong password";
@@ -254,7 +283,7 @@ TEST_F(DeviceLayer, SignInDeviceInformationAndRollerResetReachTheDevice) {
 }
 
 TEST_F(DeviceLayer, AScannerThatWentOfflineRefusesItsSettingsAndScans) {
-    DeviceUserMgr manager(QString(), nullptr, bridge.window());
+    DeviceUserMgr manager(QString(), bridge.window());
     std::unique_ptr<DeviceUser> device(manager.openDefaultDevice());
     ASSERT_NE(device, nullptr);
     wire(device.get());
@@ -267,7 +296,7 @@ TEST_F(DeviceLayer, AScannerThatWentOfflineRefusesItsSettingsAndScans) {
 
 TEST_F(DeviceLayer, WithoutAManagerNoDeviceOpens) {
     ::setenv("VL_TWAIN_DSM_LIBRARY", "/nonexistent/libtwaindsm.so", 1);
-    DeviceUserMgr manager(QString(), nullptr, bridge.window());
+    DeviceUserMgr manager(QString(), bridge.window());
     EXPECT_FALSE(manager.isConnected());
     EXPECT_EQ(manager.openDefaultDevice(), nullptr);
     EXPECT_EQ(manager.openSelectedDevice(), nullptr);
@@ -277,7 +306,7 @@ TEST_F(DeviceLayer, WithoutAMakersSourceNoDeviceOpens) {
     const fs::path empty = fs::path(std::getenv("TMPDIR")) / "no-sources";
     fs::create_directories(empty);
     ::setenv("VL_TWAIN_DS_PATH", empty.c_str(), 1);
-    DeviceUserMgr manager(QString(), nullptr, bridge.window());
+    DeviceUserMgr manager(QString(), bridge.window());
     EXPECT_EQ(manager.openDefaultDevice(), nullptr);
 }
 

@@ -16,7 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -64,55 +66,97 @@ void endScan(ScanSession& s) {
     s.finishScan({});
 }
 
+// What a session announced with pageReady, in order; fed pages from a transfer thread of their own.
+class Announcements {
+public:
+    explicit Announcements(ScanSession& session) : session_(session) {
+        QObject::connect(&session, &ScanSession::pageReady, &context_,
+                         [this](const QString& file, int position) {
+                             files.push_back(file);
+                             positions.push_back(position);
+                             guiThreadOnly = guiThreadOnly && QThread::currentThread() == context_.thread();
+                         });
+    }
+    // Feeds pages (each 10 pixels wider than the one before) and waits until announced pages more
+    // were announced.
+    bool feed(int pages, int announced) {
+        const size_t before = files.size();
+        std::thread device([&] {
+            for (int i = 0; i < pages; ++i)
+                session_.writePage(makePage(3, 40 + 10 * static_cast<uint32_t>(fed_ + i), 30).get());
+        });
+        device.join();
+        fed_ += pages;
+        return waitUntil([&] { return files.size() >= before + static_cast<size_t>(announced); }, 10000) &&
+               files.size() == before + static_cast<size_t>(announced);
+    }
+
+    std::vector<QString> files;
+    std::vector<int> positions;
+    bool guiThreadOnly = true;
+
+private:
+    ScanSession& session_;
+    QObject context_;
+    int fed_ = 0;
+};
+
 struct ModeRow {
     const char* name;
-    std::function<void(ScanSession&, const QString& folder)> start;
+    // Starts the scan; may feed and end earlier scans first.
+    std::function<void(ScanSession&, Announcements&, const QString& folder)> start;
     int pages;
     ScanMode mode;
     bool single;
-    std::vector<int> positions; // of the pages, in the order they are listed
+    std::vector<int> positions; // of every announced page, in order
 };
 
-TEST(ScanSessionTable, EveryScanCommandSetsItsModeOnceAndListsItsPagesInPlace) {
+TEST(ScanStateTable, NothingStartedAppends) {
+    ScanState state;
+    EXPECT_EQ(state.takePagePosition(), -1);
+    EXPECT_EQ(state.takePagePosition(), -1);
+}
+
+TEST(ScanSessionTable, EveryScanCommandSetsItsModeOnceAndAnnouncesItsPagesInPlace) {
     const ModeRow rows[] = {
-        {"nothing started: appended",
-         [](ScanSession&, const QString&) {},
+        {"nothing started: no page is kept",
+         [](ScanSession&, Announcements&, const QString&) {},
          2,
          ScanMode::None,
          false,
-         {-1, -1}},
+         {}},
         {"cache scan",
-         [](ScanSession& s, const QString& f) { s.startCacheScan(f, false); },
+         [](ScanSession& s, Announcements&, const QString& f) { s.startCacheScan(f, false); },
          2,
          ScanMode::Cache,
          false,
          {-1, -1}},
         {"single cache scan",
-         [](ScanSession& s, const QString& f) { s.startCacheScan(f, true); },
+         [](ScanSession& s, Announcements&, const QString& f) { s.startCacheScan(f, true); },
          1,
          ScanMode::Cache,
          true,
          {-1}},
         {"insertion at 2",
-         [](ScanSession& s, const QString& f) { s.startCacheScan(f, false, 2); },
+         [](ScanSession& s, Announcements&, const QString& f) { s.startCacheScan(f, false, 2); },
          3,
          ScanMode::Cache,
          false,
          {2, 3, 4}},
         {"insertion at the front",
-         [](ScanSession& s, const QString& f) { s.startCacheScan(f, false, 0); },
+         [](ScanSession& s, Announcements&, const QString& f) { s.startCacheScan(f, false, 0); },
          2,
          ScanMode::Cache,
          false,
          {0, 1}},
         {"batch scan",
-         [](ScanSession& s, const QString& f) { s.startBatchScan(batchInto(f)); },
+         [](ScanSession& s, Announcements&, const QString& f) { s.startBatchScan(batchInto(f)); },
          2,
          ScanMode::Batch,
          false,
          {-1, -1}},
         {"batch after an insertion appends",
-         [](ScanSession& s, const QString& f) {
+         [](ScanSession& s, Announcements&, const QString& f) {
              s.startCacheScan(f, true, 2);
              endScan(s);
              s.startBatchScan(batchInto(f));
@@ -122,18 +166,18 @@ TEST(ScanSessionTable, EveryScanCommandSetsItsModeOnceAndListsItsPagesInPlace) {
          false,
          {-1, -1}},
         {"cache scan after an insertion appends",
-         [](ScanSession& s, const QString& f) {
+         [](ScanSession& s, Announcements& a, const QString& f) {
              s.startCacheScan(f, false, 2);
-             s.takePagePosition();
+             EXPECT_TRUE(a.feed(1, 1));
              endScan(s);
              s.startCacheScan(f, false);
          },
          1,
          ScanMode::Cache,
          false,
-         {-1}},
+         {2, -1}},
         {"cache scan after a batch",
-         [](ScanSession& s, const QString& f) {
+         [](ScanSession& s, Announcements&, const QString& f) {
              s.startBatchScan(batchInto(f));
              endScan(s);
              s.startCacheScan(f, true);
@@ -144,29 +188,44 @@ TEST(ScanSessionTable, EveryScanCommandSetsItsModeOnceAndListsItsPagesInPlace) {
          {-1}},
         // "Continue scanning" enables the device again without a new start: the insertion goes on.
         {"continued insertion",
-         [](ScanSession& s, const QString& f) {
+         [](ScanSession& s, Announcements& a, const QString& f) {
              s.startCacheScan(f, false, 1);
-             s.takePagePosition();
-             s.takePagePosition();
+             EXPECT_TRUE(a.feed(2, 2));
+             endScan(s);
+             s.continueScan();
          },
          2,
          ScanMode::Cache,
          false,
-         {3, 4}},
+         {1, 2, 3, 4}},
     };
-    const QString folder = newFolder();
     for (const ModeRow& row : rows) {
+        const QString folder = newFolder();
         ScanSession session;
-        row.start(session, folder);
+        Announcements announced(session);
+        row.start(session, announced, folder);
         EXPECT_EQ(session.mode(), row.mode) << row.name;
         EXPECT_EQ(session.isSingleScan(), row.single) << row.name;
         EXPECT_FALSE(session.isScanning()) << row.name;
-        std::vector<int> positions;
-        for (int i = 0; i < row.pages; ++i)
-            positions.push_back(session.takePagePosition());
-        EXPECT_EQ(positions, row.positions) << row.name;
+        EXPECT_EQ(filesUnder(folder).size(), announced.files.size())
+            << row.name << ": starting writes nothing";
+        const int kept = row.mode == ScanMode::None ? 0 : row.pages;
+        EXPECT_TRUE(announced.feed(row.pages, kept)) << row.name;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(announced.positions, row.positions) << row.name;
+        EXPECT_TRUE(announced.guiThreadOnly) << row.name;
+        // Each written file announced once, in the order of the pages.
+        std::vector<uint32_t> widths;
+        for (const QString& file : announced.files) {
+            EXPECT_EQ(std::count(announced.files.begin(), announced.files.end(), file), 1) << row.name;
+            const std::vector<uint32_t> pages = pageWidths(file);
+            widths.push_back(pages.empty() ? 0 : pages.front());
+        }
+        EXPECT_TRUE(std::is_sorted(widths.begin(), widths.end()) &&
+                    std::adjacent_find(widths.begin(), widths.end()) == widths.end())
+            << row.name << ": announced in the order of the pages";
+        EXPECT_EQ(filesUnder(folder).size(), announced.files.size()) << row.name;
     }
-    EXPECT_TRUE(filesUnder(folder).empty()) << "starting a scan writes nothing";
 }
 
 // A scan is running from its start command on: every other start is refused and leaves the running
@@ -174,6 +233,7 @@ TEST(ScanSessionTable, EveryScanCommandSetsItsModeOnceAndListsItsPagesInPlace) {
 TEST(ScanSessionPhases, StartsAreRefusedFromTheStartCommandUntilTheEndIsTold) {
     const QString folder = newFolder();
     ScanSession session;
+    Announcements announced(session);
     EXPECT_EQ(session.phase(), ScanPhase::Idle);
     AquireIntoParam batch = batchInto(folder + "Batch/");
     batch.index = 7;
@@ -200,8 +260,11 @@ TEST(ScanSessionPhases, StartsAreRefusedFromTheStartCommandUntilTheEndIsTold) {
         EXPECT_EQ(session.batchParam().folder, folder + "Batch/") << row.name;
         EXPECT_EQ(session.batchParam().index, 7) << row.name;
         EXPECT_FALSE(session.isSingleScan()) << row.name;
-        EXPECT_EQ(session.takePagePosition(), -1) << row.name << ": pages still appended";
     }
+    // The refused insertion left the batch's place: its page is appended, into the batch's folder.
+    ASSERT_TRUE(announced.feed(1, 1));
+    EXPECT_EQ(announced.positions, std::vector<int>{-1}) << "pages still appended";
+    EXPECT_TRUE(announced.files[0].startsWith(folder + "Batch/VLScan")) << announced.files[0].toStdString();
     session.finishScan({});
     EXPECT_EQ(session.phase(), ScanPhase::Idle);
 
@@ -214,7 +277,41 @@ TEST(ScanSessionPhases, StartsAreRefusedFromTheStartCommandUntilTheEndIsTold) {
     ASSERT_TRUE(session.startCacheScan(folder + "Cache/", true));
     session.startRefused();
     EXPECT_FALSE(session.isBusy());
-    EXPECT_TRUE(filesUnder(folder).empty()) << "no scan ran";
+    EXPECT_EQ(filesUnder(folder).size(), 1u) << "no scan ran but the batch's";
+}
+
+// An insertion scan whose second page the scanner could not transfer and that jammed after its
+// fourth: the three written pages are announced once each, in the order of the pages, at the next
+// places, and the end tells both.
+TEST(ScanSessionRoad, PagesAroundAFailedTransferAndAJamAreAnnouncedOnceEachInOrder) {
+    const QString folder = newFolder();
+    ScanSession session;
+    Announcements announced(session);
+    ASSERT_TRUE(session.startCacheScan(folder, false, 3));
+    session.setScanning(true);
+    std::thread device([&] {
+        session.writePage(makePage(3, 40, 30).get());
+        session.pageNotReceived();
+        session.writePage(makePage(3, 60, 30).get());
+        session.writePage(makePage(3, 70, 30).get());
+        session.deviceStopped(VLTWAIN_DSEVENT_PAPERJAM);
+    });
+    device.join();
+    ASSERT_TRUE(waitUntil([&] { return announced.files.size() >= 3; }, 10000));
+    session.setScanning(false);
+    const ScanSession::Ending ending = session.finishScan({});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(announced.positions, (std::vector<int>{3, 4, 5}));
+    EXPECT_TRUE(announced.guiThreadOnly);
+    std::vector<uint32_t> widths;
+    for (const QString& file : announced.files)
+        widths.push_back(pageWidths(file).empty() ? 0 : pageWidths(file).front());
+    EXPECT_EQ(widths, (std::vector<uint32_t>{40, 60, 70}));
+    EXPECT_EQ(filesUnder(folder).size(), 3u);
+    EXPECT_EQ(ending.endText, QStringLiteral("Paper jam after page 4: clear the jam, then continue.\n"
+                                             "1 scanned pages could not be saved: the transfer from the "
+                                             "scanner failed"));
+    EXPECT_TRUE(ending.mayContinue);
 }
 
 // A scan started from the device's own interface has had no command: its start of transfers starts it.
@@ -282,8 +379,8 @@ TEST(ScanSessionEnding, SaysWhyTheDeviceStoppedAfterWhichPageAndWhetherToGoOn) {
     }
 }
 
-// A session driven as the window drives it: written files listed where the session says, each
-// listed file handed on, pages fed from a transfer thread of their own.
+// A session driven as the device and the window drive it: announced files listed, each handed on to
+// a running recognition by the session, pages fed from a transfer thread of their own.
 class SessionRoad : public testing::Test {
 protected:
     void SetUp() override {
@@ -294,13 +391,8 @@ protected:
         QFile::setPermissions(worker, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         ASSERT_TRUE(session.useOcrWorker(worker));
 
-        ScanSession::Handlers handlers;
-        handlers.pageWritten = [this](const QString& file) {
-            session.takePagePosition();
-            listed.push_back(file);
-            session.pageListed(file);
-        };
-        session.connectWindow(&context, std::move(handlers));
+        QObject::connect(&session, &ScanSession::pageReady, &context,
+                         [this](const QString& file, int) { listed.push_back(file); });
     }
 
     void transfer(int pages) {

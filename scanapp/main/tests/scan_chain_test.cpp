@@ -335,9 +335,13 @@ TEST_F(ScanChain, DeviceLogIsSavedAndOpenedAndACancelDoesNothing) {
     window->setSignedIn(true);
     ASSERT_TRUE(window->form()->act_device_log->isEnabled());
     prompts.saveAnswer.clear();
+    vlsane_test_clear_journal();
     window->form()->act_device_log->trigger();
+    window->form()->act_driver_log->trigger();
     EXPECT_TRUE(prompts.openedUrls.empty());
     EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_EQ(vlsane::testJournal().find("writeOptionString"), std::string::npos)
+        << "nothing asked of the source: " << vlsane::testJournal();
 
     const QString target = QDir::tempPath() + "/device-log.txt";
     prompts.saveAnswer = target;
@@ -368,6 +372,31 @@ TEST_F(ScanChain, AnEmptyOrUnwritableLogIsToldWithTheFilesName) {
     EXPECT_EQ(prompts.shown[0].text,
               "The device returned an empty log; " + folder + "driver.txt holds nothing.");
     EXPECT_EQ(prompts.shown[1].text, "The log could not be written to " + folder + "missing/devlog.txt.");
+}
+
+// A name whose final file exists is asked about; Enter keeps the user's file and nothing is asked of
+// the source.
+TEST_F(ScanChain, EnterAtTheLogsReplaceQuestionKeepsTheUsersFile) {
+    window->setSignedIn(true);
+    const QString folder = QDir::tempPath() + "/user-logs/";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile notes(folder + "notes.txt");
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("the user's notes");
+    notes.close();
+    prompts.saveAnswer = folder + "notes";
+    prompts.pressEnter = true;
+    vlsane_test_clear_journal();
+    window->form()->act_device_log->trigger();
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_TRUE(prompts.questions[0].text.contains(folder + "notes.txt"))
+        << prompts.questions[0].text.toStdString();
+    EXPECT_TRUE(prompts.openedUrls.empty());
+    EXPECT_TRUE(prompts.shown.empty());
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(notes.readAll(), QByteArray("the user's notes"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"notes.txt"});
+    EXPECT_EQ(vlsane::testJournal().find("writeOptionString"), std::string::npos) << vlsane::testJournal();
 }
 
 TEST_F(ScanChain, ClosingWithYesRemovesOnlyTheProgramsCachePages) {
@@ -499,6 +528,44 @@ TEST_F(ScanChain, InsertedScanLandsAfterTheCurrentItem) {
     EXPECT_EQ(listed.mid(0, 5), files);
     for (int i = 5; i < 9; ++i)
         EXPECT_EQ(pageMarkOf(listed[i]), i - 4) << "scanned page " << i - 4 << " at " << i;
+}
+
+// The page list shows exactly what the scan session announced: an insertion after the first of three
+// listed files, of six pages whose first transfer fails and that jams after the fourth.
+TEST_F(ScanChain, ThePageListShowsExactlyWhatTheSessionAnnounced) {
+    startWindowWithScanner(6, {}, QJsonObject{{"jamAfter", 4}});
+    const QStringList files = openWhitePages(3);
+    window->pageList()->setCurrItem(0);
+    std::vector<std::pair<QString, int>> announced;
+    QObject::connect(window->scanSession(), &ScanSession::pageReady, window.get(),
+                     [&](const QString& file, int position) { announced.emplace_back(file, position); });
+    window->runDialog = [](QDialog* dialog) {
+        auto* insert = qobject_cast<Dialog_InsertIndex*>(dialog);
+        if (!insert) return int(QDialog::Rejected);
+        insert->id = kInsertAfterCurrent;
+        return int(QDialog::Accepted);
+    };
+    ASSERT_EQ(vlsane_test_set_status("chunkAt", 1, 1), 0);
+    prompts.answerYes = false;
+    window->form()->act_insertFromScanner->trigger();
+    ASSERT_TRUE(pumpUntil([&] { return !window->isScanning() && !prompts.questions.empty(); }));
+
+    // The list as the announcements make it from the files listed before.
+    QStringList expected = files;
+    for (const auto& page : announced) {
+        if (page.second == -1)
+            expected << page.first;
+        else
+            expected.insert(page.second, page.first);
+    }
+    EXPECT_EQ(items(), expected);
+    ASSERT_EQ(announced.size(), 3u);
+    EXPECT_EQ(announced[0].second, 1);
+    EXPECT_EQ(announced[2].second, 3);
+    std::vector<int> marks;
+    for (const auto& page : announced)
+        marks.push_back(pageMarkOf(page.first));
+    EXPECT_EQ(marks, (std::vector<int>{2, 3, 4}));
 }
 
 TEST_F(ScanChain, ClosingWhileScanningIsRefused) {
