@@ -35,7 +35,7 @@ fs::path root;
 
 int listedPages(MainWindow& window) {
     int count = 0;
-    window.pageList()->getItemCount(&count);
+    count = window.pageList()->pages().count();
     return count;
 }
 
@@ -51,7 +51,7 @@ void BM_GuiThreadDuringScan(benchmark::State& state) {
     double seconds = 0;
     int pages = 0;
     for (auto _ : state) {
-        window.pageList()->removeAllItems(0);
+        window.pageList()->removeAllItems();
         prompts.questions.clear();
         QElapsedTimer sinceTick;
         QElapsedTimer scan;

@@ -183,7 +183,8 @@ bool allThumbnailsMade(VLImgThumb& list) {
 void BM_LoaderThumbnails(benchmark::State& state) {
     const QStringList& pages = jpegPages();
     for (auto _ : state) {
-        VLImgThumb list;
+        PageList listed;
+        VLImgThumb list(listed);
         list.resize(400, 800);
         const auto start = std::chrono::steady_clock::now();
         list.addItems(pages, false);

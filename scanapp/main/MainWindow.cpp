@@ -128,9 +128,9 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
     connect(viewer_, &VLImgView::mousePos, this, &MainWindow::on_viewerMousePos);
     connect(viewer_, &VLImgView::drop, this, &MainWindow::on_viewerDrop);
     connect(viewer_, &VLImgView::doubleClicked, this, &MainWindow::on_viewerDblClick);
-    connect(thumb_, &VLImgThumb::itemCountChanged, this, &MainWindow::on_itemCountChanged);
-    connect(thumb_, &VLImgThumb::itemSelectingChanged, this, &MainWindow::on_itemSelectingChanged);
-    connect(thumb_, &VLImgThumb::currItemChanged, this, &MainWindow::on_currItemChanged);
+    connect(&pages_, &PageList::countChanged, this, &MainWindow::on_itemCountChanged);
+    connect(&pages_, &PageList::selectionChanged, this, &MainWindow::on_itemSelectingChanged);
+    connect(&pages_, &PageList::currentChanged, this, &MainWindow::on_currItemChanged);
     connect(thumb_, &VLImgThumb::itemDoubleClicked, this, &MainWindow::on_itemDoubleClicked);
     connect(thumb_, qOverload<int>(&VLImgThumb::contextMenuEvent), this, &MainWindow::on_thumbContextMenu);
     connect(thumb_, &VLImgThumb::drop, this, &MainWindow::on_thumbDrop);
@@ -199,7 +199,11 @@ MainWindow::~MainWindow() {
     setCfgWriteFailureHandler(nullptr);
     // The page widgets outlive this object's members while Qt deletes the children; nothing they
     // emit on the way out may reach the half-destroyed window.
+    pages_.disconnect(this);
     thumb_->disconnect(this);
+    // The page list widget shows pages_, a member: it goes first.
+    delete thumb_;
+    thumb_ = nullptr;
     viewer_->disconnect(this);
     pageBox_->disconnect(this); // a focused page box finishes its editing when the window goes
     if (device_) device_->disconnect(this);
@@ -270,7 +274,8 @@ void MainWindow::createPageWidgets() {
     ui_->centralwidget->setMinimumWidth(160);
     ui_->verticalLayout->addWidget(viewer_);
 
-    thumb_ = new VLImgThumb(ui_->dockWidget);
+    thumb_ = new VLImgThumb(pages_, ui_->dockWidget);
+    thumb_->setCacheFolder(getCachePath());
     ui_->dockWidget->setWidget(thumb_);
     thumb_->setMinimumWidth(200);
     resizeDocks({ui_->dockWidget}, {200}, Qt::Horizontal);
@@ -321,7 +326,7 @@ void MainWindow::setPageListLook() {
 
     const QImage defItem = scrollPicture("defItemImage.png");
     thumb_->setDefItemImage(&defItem);
-    thumb_->setLayoutType(1);
+    thumb_->setLayoutType(ThumbLayoutType::Column);
     thumb_->setItemSize(120);
     thumb_->setScrollSize(16);
     thumb_->setMinScrollSliderLength(20);

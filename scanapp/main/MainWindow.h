@@ -3,6 +3,7 @@
 #pragma once
 
 #include "PageCursor.h"
+#include "pages/PageList.h"
 #include "core/BatchJournal.h"
 #include "core/PageSaver.h"
 #include "UiState.h"
@@ -36,6 +37,7 @@ class QMenu;
 class QPropertyAnimation;
 class QPushButton;
 class Dialog_FullScreen;
+class PageCommands;
 class VLImgThumb;
 class VersionDll;
 class VLLineEdit;
@@ -69,6 +71,8 @@ public:
     // For the window's tests and the program's own checks.
     Ui::MainWindow* form() const { return ui_.get(); }
     VLImgThumb* pageList() const { return thumb_; }
+    // The listed pages: the model the page list widget shows and the page commands change.
+    PageList& pages() { return pages_; }
     VLImgView* viewer() const { return viewer_; }
     Widget_StatusBar* statusWidget() const { return statusWidget_; }
     VLLineEdit* pageBox() const { return pageBox_; }
@@ -259,9 +263,6 @@ private:
     // The critical box and the red status text of a failed save.
     void reportSaveFailure(int result, const QString& file);
     void openMoveDialog(bool jump);
-    // Deletes the files of the listed items from the disk and takes their items off the list; a file
-    // that stays on the disk keeps its item, and one message names each such file with the reason.
-    void deleteListedFiles(const std::vector<int>& indexes);
     bool deviceOpen() const;
     void updateSideBarVisibility(bool shown);
     void sideBarTakesSource(VLImage image);
@@ -270,10 +271,8 @@ private:
     // box or a save that did not happen, the page and its edits kept.
     bool saveIfModified();
     std::vector<int> selectedIndexes() const;
-    // Before listed items leave the list: scanned pages among them that were never saved exist only in
-    // the cache folder, which loses this run's scans when the program ends. The user is asked first,
-    // with how many (No the default); true when none is among them or the user agreed.
-    bool confirmClosingUnsavedScans(const std::vector<int>& indexes);
+    // The page commands on the window's list, asking with the window as the boxes' parent.
+    PageCommands pageCommands();
     QString itemPath(int index) const;
     int itemCount() const;
     bool hasUnsavedPages() const;
@@ -330,7 +329,8 @@ private:
     QPropertyAnimation* buttonAnimation_ = nullptr;
     bool sideBarShown_ = false;
 
-    // Page state.
+    // Page state: the listed pages (shown by thumb_, which goes before them) and the shown one.
+    PageList pages_;
     PageCursor cursor_;
     bool sideBarPreview_ = false;
     PageSaver saver_;

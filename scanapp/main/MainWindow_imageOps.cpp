@@ -17,7 +17,7 @@
 #include "views/editing/MultiRotateFiles.h"
 #include "views/VLImageQt.h"
 #include <VLImgProc.h>
-#include "views/VLImgThumb.h"
+#include "pages/PageCommands.h"
 #include "views/Widget_Imgproc_SideBar.h"
 
 #include <QFileInfo>
@@ -234,7 +234,7 @@ void MainWindow::on_act_multiRotate_triggered() {
 }
 
 void MainWindow::on_dialog_multirotate_refreshImgFile(const QString& path) {
-    thumb_->refreshItemByName(path);
+    pageCommands().fileRotated(path);
     // The viewer shows the file as it now is on disk.
     if (path == currentFilePath() && currentIndex() != -1) showPage();
 }

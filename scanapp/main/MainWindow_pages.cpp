@@ -13,6 +13,7 @@
 #include "shared/DocumentsFolder.h"
 #include "dialogs/Dialog_SaveMessageBox.h"
 #include <UserPrompts.h>
+#include "pages/PageCommands.h"
 #include "views/page_file.h"
 #include "views/VLImgThumb.h"
 #include "views/Widget_Imgproc_SideBar.h"
@@ -40,24 +41,19 @@ const char* const kOpenFilter = "(*.jpg *.jpeg *.png *.bmp *.ppm *.pgm *.pbm *.p
 } // namespace
 
 int MainWindow::itemCount() const {
-    int count = 0;
-    thumb_->getItemCount(&count);
-    return count;
+    return pages_.count();
 }
 
 QString MainWindow::itemPath(int index) const {
-    QString path;
-    thumb_->getItemFileName(index, &path);
-    return path;
+    return pages_.fileName(index);
 }
 
 std::vector<int> MainWindow::selectedIndexes() const {
-    std::vector<int> indexes;
-    for (int i = 0, n = itemCount(); i < n; ++i) {
-        bool selected = false;
-        if (thumb_->getItemSelect(i, &selected) == 0 && selected) indexes.push_back(i);
-    }
-    return indexes;
+    return pages_.selectedIndexes();
+}
+
+PageCommands MainWindow::pageCommands() {
+    return PageCommands(pages_, this);
 }
 
 UiInputs MainWindow::uiInputs() const {
@@ -300,7 +296,7 @@ void MainWindow::on_currItemChanged(int index) {
             if (!loaded && !QFileInfo(path).isFile() &&
                 userPrompts().askYesNo(this, QMessageBox::Question, tr("Question"),
                                        tr("file lost, remove it?"), YesEffect::Keeps)) {
-                thumb_->removeItem(index, 0);
+                thumb_->removeItem(index);
                 return;
             }
         }
@@ -406,21 +402,7 @@ void MainWindow::on_act_closeFile_triggered() {
     if (indexes.empty()) return;
     if (std::find(indexes.begin(), indexes.end(), currentIndex()) != indexes.end() && !saveIfModified())
         return;
-    if (!confirmClosingUnsavedScans(indexes)) return;
-    thumb_->removeItems(indexes, 0);
-}
-
-bool MainWindow::confirmClosingUnsavedScans(const std::vector<int>& indexes) {
-    const QString cache = getCachePath();
-    const auto unsaved = std::count_if(indexes.begin(), indexes.end(),
-                                       [&](int index) { return isCachePage(itemPath(index), cache); });
-    if (unsaved == 0) return true;
-    //: %1 is the number of scanned pages closed without having been saved
-    return userPrompts().askYesNo(this, QMessageBox::Question, tr("Question"),
-                                  tr("Scanned pages not saved: %1.\nOnce closed, they are deleted when the "
-                                     "program ends. Close them?")
-                                      .arg(unsaved),
-                                  YesEffect::Destroys);
+    pageCommands().close(indexes, getCachePath());
 }
 
 void MainWindow::on_act_deleteFile_triggered() {
@@ -429,45 +411,7 @@ void MainWindow::on_act_deleteFile_triggered() {
     if (indexes.empty()) return;
     if (std::find(indexes.begin(), indexes.end(), currentIndex()) != indexes.end() && !saveIfModified())
         return;
-    if (userPrompts().askYesNo(this, QMessageBox::Question, tr("tips"),
-                               tr("Are you sure to delete selected file?"), YesEffect::Destroys))
-        deleteListedFiles(indexes);
-}
-
-void MainWindow::deleteListedFiles(const std::vector<int>& indexes) {
-    std::vector<int> deleted;
-    QStringList kept;
-    for (int index : indexes) {
-        const QString path = itemPath(index);
-        // A file already gone (or listed twice) leaves the list as a deleted one does.
-        if (::unlink(toLocal8BitString(path).c_str()) == 0 || errno == ENOENT) {
-            deleted.push_back(index);
-            continue;
-        }
-        const int error = errno;
-        QString reason;
-        if (error == EPERM)
-            reason = tr("the file is protected against deletion");
-        else if (error == EACCES)
-            reason = tr("the folder does not allow deleting its files");
-        else if (error == EROFS)
-            reason = tr("the disk is read-only");
-        else if (error == EBUSY)
-            reason = tr("the file is in use");
-        else
-            reason = errorText(resultOfErrno(error));
-        kept << tr("%1: %2").arg(QDir::toNativeSeparators(path), reason);
-    }
-    if (!deleted.empty()) thumb_->removeItems(deleted, 0);
-    if (kept.isEmpty()) return;
-    // A box of a few lines stays on the screen; the files not deleted stay listed anyway.
-    constexpr int kNamedFiles = 10;
-    QString message = tr("These files could not be deleted and stay in the list:");
-    for (int i = 0; i < kept.size() && i < kNamedFiles; ++i)
-        message += QLatin1Char('\n') + kept.at(i);
-    if (kept.size() > kNamedFiles)
-        message += QLatin1Char('\n') + tr("and %1 more").arg(kept.size() - kNamedFiles);
-    userPrompts().inform(this, QMessageBox::Warning, tr("tips"), message);
+    pageCommands().deleteFiles(indexes);
 }
 
 void MainWindow::on_act_closeAll_triggered() {
@@ -475,15 +419,15 @@ void MainWindow::on_act_closeAll_triggered() {
     if (itemCount() > 0 && !saveIfModified()) return;
     std::vector<int> all(static_cast<size_t>(itemCount()));
     std::iota(all.begin(), all.end(), 0);
-    if (!confirmClosingUnsavedScans(all)) return;
+    if (!pageCommands().confirmClosingUnsavedScans(all, getCachePath())) return;
     cursor_.setSaveAsPath(QString());
-    if (itemCount() == 0) return;
-    thumb_->removeAllItems(0);
+    pageCommands().closeAll();
 }
 
 void MainWindow::on_act_sortPages_triggered() {
-    if (isScanning()) return;
-    thumb_->sortItems();
+    // Not while a press or drag on the list is under way.
+    if (isScanning() || thumb_->isBusy()) return;
+    pageCommands().sort();
 }
 
 void MainWindow::on_act_moveTo_triggered() {
@@ -494,16 +438,12 @@ void MainWindow::on_act_openPageNum_triggered() {
 }
 
 void MainWindow::on_act_thumbGrid_triggered(bool checked) {
-    thumb_->setLayoutType(checked ? 2 : 1);
+    thumb_->setLayoutType(checked ? ThumbLayoutType::Grid : ThumbLayoutType::Column);
     resizeDocks({ui_->dockWidget}, {checked ? 300 : 200}, Qt::Horizontal);
 }
 
 void MainWindow::on_clearCache() {
-    const QString cache = getCachePath();
-    std::vector<int> indexes;
-    for (int i = 0, n = itemCount(); i < n; ++i)
-        if (isCachePage(itemPath(i), cache)) indexes.push_back(i);
-    if (!indexes.empty()) thumb_->removeItems(indexes, 0);
+    pageCommands().closeCachePages(getCachePath());
 }
 
 // ---- stepping through files and pages ----

@@ -22,6 +22,7 @@
 #include "shared/SchemeList.h"
 #include "shared/SchemeSelection.h"
 #include <UserPrompts.h>
+#include "pages/PageCommands.h"
 #include "views/VLImgThumb.h"
 
 #include <QComboBox>
@@ -45,9 +46,8 @@ void MainWindow::connectScanSession() {
     connect(&session_, &ScanSession::recognitionFileRenamed, this,
             [this](const QString& file, const QString& renamedTo) {
                 const QString listedAs = standardiseFileName(file);
-                QString listed;
-                for (int i = 0; thumb_->getItemFileName(i, &listed) == 0; ++i)
-                    if (listed == listedAs) thumb_->renameItem(i, renamedTo);
+                const int listed = pages_.indexOf(listedAs);
+                if (listed >= 0) thumb_->renameItem(listed, renamedTo);
             });
 }
 
@@ -118,9 +118,9 @@ bool MainWindow::askClearBeforeScan() {
     if (itemCount() > 0 && !saveIfModified()) return false;
     std::vector<int> all(static_cast<size_t>(itemCount()));
     std::iota(all.begin(), all.end(), 0);
-    if (!confirmClosingUnsavedScans(all)) return false;
+    if (!pageCommands().confirmClosingUnsavedScans(all, getCachePath())) return false;
     cursor_.setSaveAsPath(QString());
-    if (itemCount() > 0) thumb_->removeAllItems(0);
+    if (itemCount() > 0) thumb_->removeAllItems();
     return true;
 }
 

@@ -11,6 +11,8 @@
 #include <DialogFlags.h>
 #include "dialogs/Dialog_Admin.h"
 #include "dialogs/Dialog_ClrCache.h"
+#include "shared/CachePath.h"
+#include "views/VLImgThumb.h"
 #include "dialogs/Dialog_Feedback.h"
 #include "dialogs/Dialog_LogManager.h"
 #include "shared/PasswordScramble.h"
@@ -67,6 +69,8 @@ void MainWindow::on_act_clrCache_triggered() {
     const auto connection = connect(&dialog, &Dialog_ClrCache::clearCache, this, &MainWindow::on_clearCache);
     runDialog(&dialog);
     disconnect(connection);
+    // The dialog may have chosen another cache folder: its pages are the unsaved ones now.
+    thumb_->setCacheFolder(getCachePath());
 }
 
 void MainWindow::on_act_log_triggered() {

@@ -435,10 +435,6 @@ Are you sure to close?</source>
         <translation>插入图片</translation>
     </message>
     <message>
-        <source>Are you sure to delete selected file?</source>
-        <translation>您确定彻底删除选中项文件？</translation>
-    </message>
-    <message>
         <source>Error</source>
         <translation>错误</translation>
     </message>
@@ -593,47 +589,6 @@ Are you sure to close?</source>
         <extracomment>%1 is the manual's path</extracomment>
         <source>No program could open the manual %1. Open it with a PDF viewer.</source>
         <translation>没有可以打开帮助手册 %1 的程序。请用 PDF 阅读器打开它。</translation>
-    </message>
-    <message>
-        <source>Scanned pages not saved: %1.
-Once closed, they are deleted when the program ends. Close them?</source>
-        <translation>未保存的扫描页：%1 页。
-关闭后，它们将在程序退出时被删除。确定关闭吗？</translation>
-    </message>
-    <message>
-        <location filename="MainWindow_pages.cpp"/>
-        <source>the file is protected against deletion</source>
-        <translation>文件受保护，不能删除</translation>
-    </message>
-    <message>
-        <location filename="MainWindow_pages.cpp"/>
-        <source>the folder does not allow deleting its files</source>
-        <translation>所在文件夹不允许删除其中的文件</translation>
-    </message>
-    <message>
-        <location filename="MainWindow_pages.cpp"/>
-        <source>the disk is read-only</source>
-        <translation>磁盘为只读</translation>
-    </message>
-    <message>
-        <location filename="MainWindow_pages.cpp"/>
-        <source>the file is in use</source>
-        <translation>文件正在使用中</translation>
-    </message>
-    <message>
-        <location filename="MainWindow_pages.cpp"/>
-        <source>%1: %2</source>
-        <translation>%1：%2</translation>
-    </message>
-    <message>
-        <location filename="MainWindow_pages.cpp"/>
-        <source>These files could not be deleted and stay in the list:</source>
-        <translation>以下文件无法删除，仍保留在列表中：</translation>
-    </message>
-    <message>
-        <location filename="MainWindow_pages.cpp"/>
-        <source>and %1 more</source>
-        <translation>另有 %1 个</translation>
     </message>
     <message>
         <source>Select log file path</source>

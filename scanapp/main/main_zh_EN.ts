@@ -435,10 +435,6 @@ Are you sure to close?</translation>
         <translation>Insert image</translation>
     </message>
     <message>
-        <source>Are you sure to delete selected file?</source>
-        <translation>Are you sure to delete the selected file completely?</translation>
-    </message>
-    <message>
         <source>Error</source>
         <translation>Error</translation>
     </message>
@@ -593,47 +589,6 @@ Are you sure to close?</translation>
         <extracomment>%1 is the manual's path</extracomment>
         <source>No program could open the manual %1. Open it with a PDF viewer.</source>
         <translation>No program could open the manual %1. Open it with a PDF viewer.</translation>
-    </message>
-    <message>
-        <source>Scanned pages not saved: %1.
-Once closed, they are deleted when the program ends. Close them?</source>
-        <translation>Scanned pages not saved: %1.
-Once closed, they are deleted when the program ends. Close them?</translation>
-    </message>
-    <message>
-        <location filename="MainWindow_pages.cpp"/>
-        <source>the file is protected against deletion</source>
-        <translation>the file is protected against deletion</translation>
-    </message>
-    <message>
-        <location filename="MainWindow_pages.cpp"/>
-        <source>the folder does not allow deleting its files</source>
-        <translation>the folder does not allow deleting its files</translation>
-    </message>
-    <message>
-        <location filename="MainWindow_pages.cpp"/>
-        <source>the disk is read-only</source>
-        <translation>the disk is read-only</translation>
-    </message>
-    <message>
-        <location filename="MainWindow_pages.cpp"/>
-        <source>the file is in use</source>
-        <translation>the file is in use</translation>
-    </message>
-    <message>
-        <location filename="MainWindow_pages.cpp"/>
-        <source>%1: %2</source>
-        <translation>%1: %2</translation>
-    </message>
-    <message>
-        <location filename="MainWindow_pages.cpp"/>
-        <source>These files could not be deleted and stay in the list:</source>
-        <translation>These files could not be deleted and stay in the list:</translation>
-    </message>
-    <message>
-        <location filename="MainWindow_pages.cpp"/>
-        <source>and %1 more</source>
-        <translation>and %1 more</translation>
     </message>
     <message>
         <source>Select log file path</source>

@@ -38,7 +38,7 @@ void VLImgThumb::mousePressEvent(QMouseEvent* event) {
         }
         return;
     }
-    ThumbChange change;
+    PageChange change;
     const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
     const Modifier modifier = modifierOf(modifiers);
     press_.button = int(event->button());
@@ -47,33 +47,34 @@ void VLImgThumb::mousePressEvent(QMouseEvent* event) {
     if (index >= 0) {
         // Makes the item current, pressed and the anchor of range selections.
         const auto pressOn = [this, &change](int at) {
-            change += list_.setCurrent(at);
-            list_.setAnchor(at);
+            change += pages_.setCurrent(at);
+            pages_.setAnchor(at);
             press_.shownIndex = at;
         };
         if (event->button() == Qt::RightButton) {
             if (modifier != Modifier::Ctrl) {
-                if (!list_.selected(index)) change += list_.selectOnly(index);
+                if (!pages_.isSelected(index)) change += pages_.selectOnly(index);
                 pressOn(index);
             }
         } else if (modifier == Modifier::Ctrl) {
             pressOn(index);
         } else if (modifier == Modifier::Shift) {
-            change += list_.anchor() < 0 ? list_.selectOnly(index) : list_.selectRange(list_.anchor(), index);
-            change += list_.setCurrent(index);
+            change +=
+                pages_.anchor() < 0 ? pages_.selectOnly(index) : pages_.selectRange(pages_.anchor(), index);
+            change += pages_.setCurrent(index);
             press_.shownIndex = index;
         } else {
-            if (!list_.selected(index)) change += list_.selectOnly(index);
+            if (!pages_.isSelected(index)) change += pages_.selectOnly(index);
             pressOn(index);
         }
-        if (event->button() == Qt::LeftButton && list_.current() == index) {
+        if (event->button() == Qt::LeftButton && pages_.current() == index) {
             press_.mode = Press::Mode::OnItem;
             press_.pos = event->pos();
         }
         ensureItemVisible(index);
         clampContent();
         rehitTestCursor();
-    } else if (event->button() == Qt::LeftButton && !list_.empty()) {
+    } else if (event->button() == Qt::LeftButton && !pages_.isEmpty()) {
         press_.mode = Press::Mode::OnSpace;
         press_.pos = event->pos();
     }
@@ -83,16 +84,16 @@ void VLImgThumb::mousePressEvent(QMouseEvent* event) {
 
 void VLImgThumb::startDrag() {
     QList<QUrl> urls;
-    for (int i : list_.selectedIndexes())
-        urls.append(QUrl::fromLocalFile(list_.path(i)));
+    for (int i : pages_.selectedIndexes())
+        urls.append(QUrl::fromLocalFile(pages_.fileName(i)));
     auto* drag = new QDrag(this);
     auto* mime = new QMimeData;
     mime->setUrls(urls);
     drag->setMimeData(mime);
     QImage source;
     {
-        const ThumbLockGuard guard = list_.lock();
-        const ThumbItem* current = list_.current() >= 0 ? &list_.at(list_.current()) : nullptr;
+        const ThumbLockGuard guard = thumbs_.lock();
+        const ThumbItem* current = thumbs_.find(pages_.currentFileName());
         if (current && current->thumbnail) {
             source = *current->thumbnail;
         } else if (scaledDefaultPicture_) {
@@ -110,7 +111,7 @@ void VLImgThumb::startDrag() {
 }
 
 void VLImgThumb::mouseMoveEvent(QMouseEvent* event) {
-    ThumbChange change;
+    PageChange change;
     const int s = itemSize();
     const int c = captionHeight_;
     const QPoint pos = event->pos();
@@ -120,9 +121,9 @@ void VLImgThumb::mouseMoveEvent(QMouseEvent* event) {
             QPoint(std::min(rubberBandAnchor_.x(), point.x()), std::min(rubberBandAnchor_.y(), point.y())),
             QPoint(std::max(rubberBandAnchor_.x(), point.x()), std::max(rubberBandAnchor_.y(), point.y())));
         rubberBandShown_ = true;
-        for (int i = 0; i < list_.size(); ++i) {
+        for (int i = 0; i < pages_.count(); ++i) {
             const bool touched = QRect(itemPos(i), QSize(s, s + c)).intersects(rubberBand_);
-            change += list_.setSelected(i, touched);
+            change += pages_.setSelected(i, touched);
         }
         if (pos.x() < 0) {
             content_.moveBy(-pos.x(), 0);
@@ -147,11 +148,12 @@ void VLImgThumb::mouseMoveEvent(QMouseEvent* event) {
         hoverIndex_ = hitTest(pos, &part);
         hoverPart_ = part;
     } else if (press_.mode == Press::Mode::OnItem) {
-        if (leftHeld && farEnough && list_.current() >= 0 && list_.selected(list_.current())) startDrag();
+        if (leftHeld && farEnough && pages_.current() >= 0 && pages_.isSelected(pages_.current()))
+            startDrag();
     } else if (press_.mode == Press::Mode::OnSpace && leftHeld && farEnough) {
         rubberBandAnchor_ = press_.pos - QPoint(Lr(), Tr());
         press_ = Press();
-        change += list_.setAllSelected(false);
+        change += pages_.setAllSelected(false);
         rubberBandActive_ = true;
         const QPoint point = pos - QPoint(Lr(), Tr());
         rubberBand_ = QRect(
@@ -164,16 +166,16 @@ void VLImgThumb::mouseMoveEvent(QMouseEvent* event) {
 }
 
 // What the release of a press does to the selection.
-ThumbChange VLImgThumb::releaseSelection(const Press& press) {
+PageChange VLImgThumb::releaseSelection(const Press& press) {
     const Modifier modifier = modifierOf(Qt::KeyboardModifiers(press.modifiers));
-    ThumbChange change;
+    PageChange change;
     if (press.button == Qt::RightButton) {
-        if (press.index < 0 && modifier == Modifier::None) change = list_.setAllSelected(false);
+        if (press.index < 0 && modifier == Modifier::None) change = pages_.setAllSelected(false);
     } else if (press.button == Qt::LeftButton) {
         if (modifier == Modifier::Ctrl) {
-            if (press.index >= 0) change = list_.setSelected(press.index, !list_.selected(press.index));
+            if (press.index >= 0) change = pages_.setSelected(press.index, !pages_.isSelected(press.index));
         } else if (modifier != Modifier::Shift) {
-            change = press.index < 0 ? list_.setAllSelected(false) : list_.selectOnly(press.index);
+            change = press.index < 0 ? pages_.setAllSelected(false) : pages_.selectOnly(press.index);
         }
     }
     return change;
@@ -183,7 +185,7 @@ void VLImgThumb::finishPendingPress() {
     if (press_.button == 0) return;
     const Press press = press_;
     resetInteractionState();
-    const ThumbChange change = releaseSelection(press);
+    const PageChange change = releaseSelection(press);
     update();
     announce(change);
 }
@@ -192,7 +194,7 @@ void VLImgThumb::mouseReleaseEvent(QMouseEvent* event) {
     const int part = pressedPart();
     const Press press = press_;
     resetInteractionState();
-    const ThumbChange change = releaseSelection(press);
+    const PageChange change = releaseSelection(press);
     if (part == kLeftButton || part == kRightButton || part == kUpButton || part == kDownButton) {
         int releasePart = kNoPart;
         hitTest(event->pos(), &releasePart);
@@ -254,7 +256,7 @@ void VLImgThumb::wheelEvent(QWheelEvent* event) {
         return;
     }
     const double step = delta > 0 ? itemSize() * 0.5 : -itemSize() * 0.5;
-    if (layoutType_ == 0) {
+    if (layoutType_ == ThumbLayoutType::Row) {
         content_.moveBy(step, 0);
     } else {
         content_.moveBy(0, step);
@@ -272,30 +274,32 @@ void VLImgThumb::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
         return;
     }
-    if (isBusy() || list_.empty()) return;
+    if (isBusy() || pages_.isEmpty()) return;
     const Modifier modifier = modifierOf(QGuiApplication::keyboardModifiers());
-    const int n = list_.size();
-    ThumbChange change;
+    const int n = pages_.count();
+    PageChange change;
     if (modifier == Modifier::Ctrl) {
-        if (key == Qt::Key_A) change += list_.setAllSelected(true);
+        if (key == Qt::Key_A) change += pages_.setAllSelected(true);
     } else if (key != Qt::Key_A) {
         const bool shift = modifier == Modifier::Shift;
-        if (shift && list_.anchor() < 0) return;
-        if (shift && list_.current() < 0) change += list_.setCurrent(list_.anchor());
+        if (shift && pages_.anchor() < 0) return;
+        if (shift && pages_.current() < 0) change += pages_.setCurrent(pages_.anchor());
         int target = -1;
-        const int current = list_.current();
+        const int current = pages_.current();
         switch (key) {
         case Qt::Key_Left:
-            if (layoutType_ != 1 && current > 0) target = current - 1;
+            if (layoutType_ != ThumbLayoutType::Column && current > 0) target = current - 1;
             break;
         case Qt::Key_Right:
-            if (layoutType_ != 1 && current >= 0 && current < n - 1) target = current + 1;
+            if (layoutType_ != ThumbLayoutType::Column && current >= 0 && current < n - 1)
+                target = current + 1;
             break;
         case Qt::Key_Up:
-            if (layoutType_ != 0 && current >= 0 && rowOfItem(current) > 0) target = current - itemsPerRow();
+            if (layoutType_ != ThumbLayoutType::Row && current >= 0 && rowOfItem(current) > 0)
+                target = current - itemsPerRow();
             break;
         case Qt::Key_Down:
-            if (layoutType_ != 0 && current >= 0 && rowOfItem(current) < rowCount() - 1)
+            if (layoutType_ != ThumbLayoutType::Row && current >= 0 && rowOfItem(current) < rowCount() - 1)
                 target = std::min(current + itemsPerRow(), n - 1);
             break;
         case Qt::Key_Home:
@@ -308,12 +312,12 @@ void VLImgThumb::keyPressEvent(QKeyEvent* event) {
             break;
         }
         if (target >= 0) {
-            change += list_.setCurrent(target);
-            change += shift ? list_.selectRange(list_.anchor(), target) : list_.selectOnly(target);
+            change += pages_.setCurrent(target);
+            change += shift ? pages_.selectRange(pages_.anchor(), target) : pages_.selectOnly(target);
         }
     }
-    if (list_.current() >= 0) {
-        ensureItemVisible(list_.current());
+    if (pages_.current() >= 0) {
+        ensureItemVisible(pages_.current());
         clampContent();
         rehitTestCursor();
     }
@@ -337,7 +341,7 @@ int VLImgThumb::dropPosition(const QPoint& point, bool* lineShown, QPoint* p1, Q
     const int g = gap_;
     const int s = itemSize();
     const int c = captionHeight_;
-    const int n = list_.size();
+    const int n = pages_.count();
     const QPoint at = point - QPoint(Lr(), Tr());
     *lineShown = true;
     auto verticalBefore = [&](int i) {
@@ -350,7 +354,7 @@ int VLImgThumb::dropPosition(const QPoint& point, bool* lineShown, QPoint* p1, Q
         *p1 = QPoint(cell.x() + s + g / 2, cell.y());
         *p2 = QPoint(cell.x() + s + g / 2, cell.y() + s + c);
     };
-    if (layoutType_ == 0) {
+    if (layoutType_ == ThumbLayoutType::Row) {
         for (int i = 0; i < n; ++i) {
             if (itemPos(i).x() + s / 2 > at.x()) {
                 verticalBefore(i);
@@ -360,7 +364,7 @@ int VLImgThumb::dropPosition(const QPoint& point, bool* lineShown, QPoint* p1, Q
         verticalAfter(n - 1);
         return n;
     }
-    if (layoutType_ == 1) {
+    if (layoutType_ == ThumbLayoutType::Column) {
         for (int i = 0; i < n; ++i) {
             const QPoint cell = itemPos(i);
             if (cell.y() + (s + c) / 2 > at.y()) {

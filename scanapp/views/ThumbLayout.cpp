@@ -20,14 +20,14 @@ void gridSize(int room, int g, int s, int c, int n, LayoutResult& r) {
 
 } // namespace
 
-LayoutResult computeLayout(int W, int H, int g, int B, int s, int c, int type, int n) {
+LayoutResult computeLayout(int W, int H, int g, int B, int s, int c, ThumbLayoutType type, int n) {
     LayoutResult r;
     if (n <= 0) return r;
     const int pitch = g + s;
-    if (type == 0) {
+    if (type == ThumbLayoutType::Row) {
         r.width = g + n * pitch;
         r.height = 2 * g + s + c;
-    } else if (type == 1) {
+    } else if (type == ThumbLayoutType::Column) {
         r.width = 2 * g + s;
         r.height = g + n * (pitch + c);
     } else {
@@ -35,7 +35,8 @@ LayoutResult computeLayout(int W, int H, int g, int B, int s, int c, int type, i
     }
     if (r.height > H) {
         r.vBar = true;
-        if (type != 0 && type != 1) gridSize(W - g - B, g, s, c, n, r);
+        if (type != ThumbLayoutType::Row && type != ThumbLayoutType::Column)
+            gridSize(W - g - B, g, s, c, n, r);
         r.hBar = r.width > W - B;
     } else if (r.width > W) {
         r.hBar = true;
@@ -66,18 +67,19 @@ void centreAxis(double& low, double& high, double room) {
 
 } // namespace
 
-void clampContent(int W, int H, int B, int type, bool hBar, bool vBar, bool valid, ScrollRect& rect) {
+void clampContent(int W, int H, int B, ThumbLayoutType type, bool hBar, bool vBar, bool valid,
+                  ScrollRect& rect) {
     if (!valid) return;
     const double roomX = vBar ? W - B : W;
     const double roomY = hBar ? H - B : H;
-    if (type == 0) {
+    if (type == ThumbLayoutType::Row) {
         if (!vBar) {
             centreAxis(rect.top, rect.bottom, roomY);
         } else {
             clampAxis(rect.top, rect.bottom, roomY);
         }
         clampAxis(rect.left, rect.right, roomX);
-    } else if (type == 1) {
+    } else if (type == ThumbLayoutType::Column) {
         if (!hBar) {
             centreAxis(rect.left, rect.right, roomX);
         } else {

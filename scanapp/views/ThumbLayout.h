@@ -4,6 +4,10 @@
 
 #include <QRect>
 
+// How the page list lays its items out: one row, one column, or a grid that wraps at the widget's
+// width. Any number other than a row's or a column's is a grid.
+enum class ThumbLayoutType { Row = 0, Column = 1, Grid = 2 };
+
 // Layout arithmetic of the page list: pure functions over the list's numbers.
 namespace thumb_layout {
 
@@ -17,8 +21,9 @@ struct LayoutResult {
 // Nearest integer, halves away from zero.
 int roundAway(double value);
 
-LayoutResult computeLayout(int W, int H, int g, int B, int s, int c, int type, int n);
-void clampContent(int W, int H, int B, int type, bool hBar, bool vBar, bool valid, ScrollRect& rect);
+LayoutResult computeLayout(int W, int H, int g, int B, int s, int c, ThumbLayoutType type, int n);
+void clampContent(int W, int H, int B, ThumbLayoutType type, bool hBar, bool vBar, bool valid,
+                  ScrollRect& rect);
 
 // Column count of a grid whose content width is the given one.
 int gridColumns(double contentWidth, int g, int s);

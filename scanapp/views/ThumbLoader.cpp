@@ -8,14 +8,18 @@
 
 #include <algorithm>
 
-VLImgThumb::VLImgThumb(QWidget* parent) : PagedWidget(parent) {
-    const bool synchronised = list_.synchronised() && VLBase_CreateLock(&queueLock_) == 0 &&
+VLImgThumb::VLImgThumb(PageList& pages, QWidget* parent) : PagedWidget(parent), pages_(pages) {
+    const bool synchronised = thumbs_.synchronised() && VLBase_CreateLock(&queueLock_) == 0 &&
                               VLBase_CreateLock(&itemSizeLock_) == 0 &&
                               VLBase_CreateEvent(0, 0, &loadEvent_) == 0;
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_MouseTracking, true);
     setAcceptDrops(true);
     connect(this, &VLImgThumb::updateItem, this, &VLImgThumb::on_updateItem, Qt::QueuedConnection);
+    connect(&pages_, &PageList::changed, this, &VLImgThumb::followChange);
+    connect(&pages_, &PageList::countChanged, this, &VLImgThumb::itemCountChanged);
+    connect(&pages_, &PageList::currentChanged, this, &VLImgThumb::currItemChanged);
+    connect(&pages_, &PageList::selectionChanged, this, &VLImgThumb::itemSelectingChanged);
     // Without its locks and wake-up event the loader would race the list: the list then works
     // without thumbnails, single-threaded.
     if (!synchronised) {
@@ -28,10 +32,10 @@ VLImgThumb::VLImgThumb(QWidget* parent) : PagedWidget(parent) {
     }
 }
 
-// Emits nothing: the owner may be half destroyed already.
+// Emits nothing and leaves the list as it is: the owner may be half destroyed already.
 VLImgThumb::~VLImgThumb() {
     blockSignals(true);
-    removeAllItems(0);
+    pages_.disconnect(this);
     {
         ThumbLockGuard guard(queueLock_);
         loadQueue_.clear();
@@ -72,7 +76,7 @@ void VLImgThumb::loadOne(const QString& path) {
     QSize page;
     std::unique_ptr<QImage> thumbnail = loadThumbnail(path, size, &page);
     if (!thumbnail) return;
-    list_.storeThumbnail(path, page, std::move(thumbnail));
+    thumbs_.store(pages_, path, page, std::move(thumbnail));
     emit updateItem();
 }
 
@@ -85,7 +89,7 @@ int VLImgThumb::zoomOutItems() {
 }
 
 int VLImgThumb::zoomBy(bool in) {
-    if (isBusy() || list_.empty()) return 1;
+    if (isBusy() || pages_.isEmpty()) return 1;
     const int current = itemSize();
     const float factor = 1.2f;
     const float scaled = in ? float(current) * factor : float(current) / factor;
@@ -103,7 +107,7 @@ int VLImgThumb::zoomBy(bool in) {
     {
         ThumbLockGuard guard(queueLock_);
         loadQueue_.clear();
-        loadQueue_.append(list_.paths());
+        loadQueue_.append(pages_.fileNames());
     }
     VLBase_SetEvent(loadEvent_);
     return 0;

@@ -79,16 +79,15 @@ void VLImgThumb::paintEvent(QPaintEvent*) {
     const QRect widgetRect(0, 0, W, H);
     const QPoint origin(Lr(), Tr());
     auto cellOf = [&](int i) { return QRect(itemPos(i) + origin, QSize(s, s + c)); };
-    // Pages still in the cache folder are not saved yet: they get a "*" mark.
-    const QString cachePath = getCachePath();
 
-    for (int i = 0; i < list_.size(); ++i) {
+    for (int i = 0; i < pages_.count(); ++i) {
         const QRect cell = cellOf(i);
         if (!cell.intersects(widgetRect)) continue;
-        const ThumbItem* item = &list_.at(i);
+        const QString path = pages_.fileName(i);
         {
-            const ThumbLockGuard guard = list_.lock();
-            if (item->thumbnail) {
+            const ThumbLockGuard guard = thumbs_.lock();
+            const ThumbItem* item = thumbs_.find(path);
+            if (item && item->thumbnail) {
                 painter.drawImage(pictureRect(cell.x(), cell.y(), s, item->width, item->height),
                                   *item->thumbnail);
             } else if (scaledDefaultPicture_ && defaultPicture_) {
@@ -100,7 +99,8 @@ void VLImgThumb::paintEvent(QPaintEvent*) {
         painter.setFont(listFont(s / 4));
         painter.setPen(blackAlpha(100));
         painter.drawText(QRect(cell.x(), cell.y(), s, s), Qt::AlignCenter, QString::asprintf("%d", i + 1));
-        if (isCachePage(item->path, cachePath)) {
+        // Pages still in the cache folder are not saved yet: they get a "*" mark.
+        if (isCachePage(path, cacheFolder_)) {
             painter.setFont(listFont(10));
             painter.setPen(blackAlpha(255));
             painter.drawText(QRect(cell.x(), cell.y(), 20, 20), Qt::AlignCenter, QStringLiteral("*"));
@@ -108,18 +108,18 @@ void VLImgThumb::paintEvent(QPaintEvent*) {
         if (c > 0) {
             painter.setFont(listFont(8));
             painter.setPen(blackAlpha(255));
-            painter.drawText(QRect(cell.x(), cell.y() + s, s, c), Qt::AlignCenter, captionOf(item->path));
+            painter.drawText(QRect(cell.x(), cell.y() + s, s, c), Qt::AlignCenter, captionOf(path));
         }
-        if (item->selected) painter.fillRect(cell, blackAlpha(128));
+        if (pages_.isSelected(i)) painter.fillRect(cell, blackAlpha(128));
     }
-    if (hoverIndex_ >= 0 && hoverIndex_ < list_.size() && !list_.selected(hoverIndex_))
+    if (hoverIndex_ >= 0 && hoverIndex_ < pages_.count() && !pages_.isSelected(hoverIndex_))
         painter.fillRect(cellOf(hoverIndex_), blackAlpha(64));
-    if (press_.shownIndex >= 0 && press_.shownIndex < list_.size() && !list_.selected(press_.shownIndex))
+    if (press_.shownIndex >= 0 && press_.shownIndex < pages_.count() && !pages_.isSelected(press_.shownIndex))
         painter.fillRect(cellOf(press_.shownIndex), blackAlpha(96));
-    if (list_.valid(list_.current())) {
+    if (pages_.isValid(pages_.current())) {
         painter.setPen(QPen(blackAlpha(128), 1));
         painter.setBrush(Qt::NoBrush);
-        const QRect cell = cellOf(list_.current());
+        const QRect cell = cellOf(pages_.current());
         painter.drawRect(QRect(cell.x(), cell.y(), s - 1, s + c - 1));
     }
     if (dropLineShown_) {

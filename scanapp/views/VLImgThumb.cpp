@@ -28,12 +28,6 @@ void VLImgThumb::resetInteractionState() {
     releaseBar();
 }
 
-void VLImgThumb::announce(const ThumbChange& change) {
-    if (change.inserted != 0 || change.removed != 0) emit itemCountChanged(list_.size());
-    if (change.current) emit currItemChanged(list_.current());
-    if (change.selection) emit itemSelectingChanged();
-}
-
 void VLImgThumb::rehitTestCursor() {
     int part = kNoPart;
     hoverIndex_ = hitTest(mapFromGlobal(QCursor::pos()), &part);
@@ -64,7 +58,7 @@ void VLImgThumb::queueRemove(const QString& path) {
 
 void VLImgThumb::relayoutKeepingOffsets() {
     const thumb_layout::LayoutResult layout = thumb_layout::computeLayout(
-        width(), height(), gap_, bars_.scrollSize(), itemSize(), captionHeight_, layoutType_, list_.size());
+        width(), height(), gap_, bars_.scrollSize(), itemSize(), captionHeight_, layoutType_, pages_.count());
     hBarShown_ = layout.hBar;
     vBarShown_ = layout.vBar;
     content_.right = content_.left + layout.width;
@@ -92,8 +86,8 @@ QPoint VLImgThumb::itemPos(int index) const {
     const int g = gap_;
     const int s = itemSize();
     const int c = captionHeight_;
-    if (layoutType_ == 0) return QPoint(g + index * (g + s), g);
-    if (layoutType_ == 1) return QPoint(g, g + index * (g + s + c));
+    if (layoutType_ == ThumbLayoutType::Row) return QPoint(g + index * (g + s), g);
+    if (layoutType_ == ThumbLayoutType::Column) return QPoint(g, g + index * (g + s + c));
     const int k = std::max(1, thumb_layout::gridColumns(content_.width(), g, s));
     return QPoint(g + (index % k) * (g + s), g + (index / k) * (g + s + c));
 }
@@ -141,7 +135,7 @@ int VLImgThumb::hitTest(const QPoint& point, int* part) const {
     if (*part != kNoPart) return -1;
     const int s = itemSize();
     const int c = captionHeight_;
-    for (int i = 0; i < list_.size(); ++i) {
+    for (int i = 0; i < pages_.count(); ++i) {
         const QPoint cell = itemPos(i) + QPoint(Lr(), Tr());
         if (point.x() >= cell.x() && point.x() < cell.x() + s && point.y() >= cell.y() &&
             point.y() < cell.y() + s + c)
@@ -152,29 +146,29 @@ int VLImgThumb::hitTest(const QPoint& point, int* part) const {
 
 int VLImgThumb::itemsPerRow() const {
     if (!content_.valid) return 0;
-    if (layoutType_ == 0) return list_.size();
-    if (layoutType_ == 1) return 1;
+    if (layoutType_ == ThumbLayoutType::Row) return pages_.count();
+    if (layoutType_ == ThumbLayoutType::Column) return 1;
     return thumb_layout::gridColumns(content_.width(), gap_, itemSize());
 }
 
 int VLImgThumb::rowCount() const {
     if (!content_.valid) return 0;
-    if (layoutType_ == 0) return 1;
-    if (layoutType_ == 1) return list_.size();
+    if (layoutType_ == ThumbLayoutType::Row) return 1;
+    if (layoutType_ == ThumbLayoutType::Column) return pages_.count();
     return thumb_layout::roundAway((content_.height() - gap_) / (gap_ + itemSize() + captionHeight_));
 }
 
 int VLImgThumb::rowOfItem(int index) const {
-    if (layoutType_ == 0) return 0;
-    if (layoutType_ == 1) return index;
+    if (layoutType_ == ThumbLayoutType::Row) return 0;
+    if (layoutType_ == ThumbLayoutType::Column) return index;
     const int k = itemsPerRow();
     return k > 0 ? index / k : 0;
 }
 
 int VLImgThumb::itemsInRow(int row) const {
-    const int n = list_.size();
-    if (layoutType_ == 0) return n;
-    if (layoutType_ == 1) return 1;
+    const int n = pages_.count();
+    if (layoutType_ == ThumbLayoutType::Row) return n;
+    if (layoutType_ == ThumbLayoutType::Column) return 1;
     const int k = itemsPerRow();
     return n < (row + 1) * k ? n - row * k : k;
 }
@@ -200,7 +194,7 @@ void VLImgThumb::ensureRectVisible(int X, int Y, int R, int Bt) {
 }
 
 void VLImgThumb::ensureItemVisible(int index) {
-    if (index < 0 || index >= list_.size()) return;
+    if (index < 0 || index >= pages_.count()) return;
     const int s = itemSize();
     const QPoint cell = itemPos(index) + QPoint(Lr(), Tr());
     ensureRectVisible(cell.x(), cell.y(), cell.x() + s, cell.y() + s + captionHeight_);

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "PageList.h"
 #include "PagedWidget.h"
 #include "ThumbLayout.h"
-#include "ThumbList.h"
+#include "ThumbStore.h"
 
 #include <VLBase.h>
 
@@ -17,24 +18,33 @@
 #include <memory>
 #include <vector>
 
-// The page list: square thumbnails of image files with running numbers and captions, laid out in a
-// row, a column or a wrapping grid, with self-drawn scroll bars (PagedWidget). The items, selection,
-// current item and anchor are a ThumbList; a loader thread makes the thumbnails.
+// The page list widget: square thumbnails of the files of a page list (PageList, owned by the caller
+// and outliving the widget) with running numbers and captions, laid out in a row, a column or a
+// wrapping grid, with self-drawn scroll bars (PagedWidget). It draws the list and takes input: it
+// follows every change the list announces, and announces through the list what the user's clicks
+// and keys change. A loader thread makes the thumbnails (ThumbStore).
 // Operations answer 0 done, 1 refused (busy or their own condition), 3 invalid argument.
 class VLImgThumb : public PagedWidget {
     Q_OBJECT
 
 public:
-    explicit VLImgThumb(QWidget* parent = nullptr);
+    explicit VLImgThumb(PageList& pages, QWidget* parent = nullptr);
     ~VLImgThumb() override;
 
+    PageList& pages() const { return pages_; }
+    // Files in this folder are scanned pages not saved yet: their cells get a "*" mark.
+    void setCacheFolder(const QString& folder);
+
+    // Adding files goes through the insert command (insertPages, PageCommands.h), which checks the
+    // files and asks about listed ones, with this widget as the parent of its questions.
     int addItem(const QString& fileName, bool setCurrent);
     int addItems(const QStringList& fileNames, bool setCurrent);
     int insertItem(const QString& fileName, int pos, bool setCurrent);
     int insertItems(const QStringList& fileNames, int pos, bool askMoveToEnd, bool setCurrent);
-    int removeItem(int index, int removeType);
-    int removeItems(const std::vector<int>& indexes, int removeType);
-    int removeAllItems(int removeType);
+    // Take items off the list; the files stay (the delete command removes files).
+    int removeItem(int index);
+    int removeItems(const std::vector<int>& indexes);
+    int removeAllItems();
     int moveItems(const QStringList& fileNames, int pos);
     int moveItemsTo(const QStringList& fileNames, int index);
     int sortItems();
@@ -42,15 +52,12 @@ public:
     int refreshItem(int index);
     int refreshItemByName(const QString& fileName);
     int setCurrItem(int index);
-    int setLayoutType(int type);
+    int setLayoutType(ThumbLayoutType type);
     void resetMouseState();
     // Ends a press still held on the list as its release would (a Ctrl press toggles the pressed
     // item, a plain one selects it alone), for a question asked during the press, which takes the
     // release; nothing without such a press.
     void finishPendingPress();
-    int getItemCount(int* count);
-    int getItemFileName(int index, QString* fileName);
-    int getItemSelect(int index, bool* select);
     int zoomInItems();
     int zoomOutItems();
 
@@ -60,14 +67,14 @@ public:
 
     // Read-only views for the owner and tests.
     int itemSize() const;
-    int layoutType() const { return layoutType_; }
-    int currentIndex() const { return list_.current(); }
-    int anchorIndex() const { return list_.anchor(); }
+    ThumbLayoutType layoutType() const { return layoutType_; }
+    int currentIndex() const { return pages_.current(); }
+    int anchorIndex() const { return pages_.anchor(); }
     int hoverIndex() const { return hoverIndex_; }
     bool isBusy() const override;
     bool layoutValid() const { return content_.valid; }
     ScrollRect contentRect() const { return content_; }
-    // Full size and thumbnail size of an item, read under the items lock; false for a bad index.
+    // Full size and thumbnail size of an item (0 before its thumbnail is made); false for a bad index.
     bool itemImageInfo(int index, int* width, int* height, QSize* thumbnailSize) const;
     int pendingLoadCount() const;
     QStringList pendingLoads() const;
@@ -91,6 +98,7 @@ public:
     int dropPosition(const QPoint& point, bool* lineShown, QPoint* p1, QPoint* p2) const;
 
 signals:
+    // The list's facts, passed on as the list announces them (PageList).
     void currItemChanged(int index);
     void itemDoubleClicked(int index);
     void itemCountChanged(int count);
@@ -103,7 +111,7 @@ public slots:
     void on_updateItem();
 
 protected:
-    bool holdsContent() const override { return !list_.empty(); }
+    bool holdsContent() const override { return !pages_.isEmpty(); }
     void lookChanged() override { update(); }
     void scrollContent(double dx, double dy) override;
 
@@ -147,7 +155,10 @@ private:
     void loadOne(const QString& path);
 
     void resetInteractionState();
-    ThumbChange releaseSelection(const Press& press);
+    // Follows a change the list announced: loads, drops and renames thumbnails, lays the items out
+    // again and brings the item the change is about into view.
+    void followChange(const PageChange& change);
+    PageChange releaseSelection(const Press& press);
     void rehitTestCursor();
     void queueAppend(const QString& path);
     void queueToFront(const QString& oldPath, const QString& newPath);
@@ -157,12 +168,9 @@ private:
     void ensureLineVisible(const QPoint& p1, const QPoint& p2);
     void ensureRectVisible(int X, int Y, int R, int Bt);
     void clampContent();
-    // What every reorder ends with: the item visibleItem (-1: none) brought into view, the item under
-    // the pointer found again, a repaint, and the change announced.
-    void finishReorder(int visibleItem, const ThumbChange& change);
-    // The one place where changes of the list become signals: the count, then the current item, then
-    // the selection, each only when it changed.
-    void announce(const ThumbChange& change);
+    // The one place where the widget's changes of the list are told: through the list, which the
+    // widget follows first (followChange) and which then tells its facts.
+    void announce(const PageChange& change);
     int collectListed(const QStringList& fileNames, QStringList* paths) const;
     void remakeScaledDefault();
     int zoomBy(bool in);
@@ -171,7 +179,9 @@ private:
     int Lr() const { return thumb_layout::roundAway(content_.left); }
     int Tr() const { return thumb_layout::roundAway(content_.top); }
 
-    ThumbList list_; // items, selection, current item and anchor; its lock guards what the loader reads
+    PageList& pages_;   // items, selection, current item and anchor
+    ThumbStore thumbs_; // the thumbnails by file, under their own lock
+    QString cacheFolder_;
     VLLock queueLock_ = nullptr;
     VLLock itemSizeLock_ = nullptr;
     VLEvent loadEvent_ = nullptr;
@@ -180,7 +190,7 @@ private:
     int captionHeight_ = 20;
     std::unique_ptr<QImage> defaultPicture_;
     std::unique_ptr<QImage> scaledDefaultPicture_;
-    int layoutType_ = 2;
+    ThumbLayoutType layoutType_ = ThumbLayoutType::Grid;
     bool mouseInside_ = false;
     int hoverIndex_ = -1;
     std::atomic<bool> stop_{false};

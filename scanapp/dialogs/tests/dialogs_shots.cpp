@@ -221,8 +221,8 @@ void shootFileMessages(const QString& files, const QString& folder, const QStrin
         const char* title;
         const char* text;
     } destructive[] = {
-        {"question-delete-file", "MainWindow", "tips", "Are you sure to delete selected file?"},
-        {"question-close-scans", "MainWindow", "Question",
+        {"question-delete-file", "PageCommands", "tips", "Are you sure to delete selected file?"},
+        {"question-close-scans", "PageCommands", "Question",
          "Scanned pages not saved: %1.\nOnce closed, they are deleted when the program ends. Close them?"},
         {"question-roller-reset", "MainWindow", "confirm operation",
          "are you sure to clear the roller count?"},

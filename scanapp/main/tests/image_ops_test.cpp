@@ -715,7 +715,7 @@ TEST_P(UnshownPage, IsToldInRedInTheStatusBarAndKeepsItsPlaceInTheList) {
               "The page cannot be shown: File data error");
     EXPECT_TRUE(window->statusWidget()->statusIsError());
     int listed = 0;
-    window->findChild<VLImgThumb*>()->getItemCount(&listed);
+    listed = window->findChild<VLImgThumb*>()->pages().count();
     EXPECT_EQ(listed, 1) << "the page list keeps the file";
 }
 

@@ -459,7 +459,7 @@ TEST_F(WindowFixture, ScanningOverListedPagesOffersToClearKeepOrCancelInEachLang
             prompts.openAnswers = pages;
             window->form()->act_open->trigger();
             int count = 0;
-            window->pageList()->getItemCount(&count);
+            count = window->pageList()->pages().count();
             ASSERT_EQ(count, 2);
 
             prompts.questions.clear();
@@ -471,12 +471,12 @@ TEST_F(WindowFixture, ScanningOverListedPagesOffersToClearKeepOrCancelInEachLang
             ASSERT_EQ(prompts.choiceButtons.size(), 1u) << a.answer;
             EXPECT_EQ(prompts.choiceButtons[0], language.buttons);
             EXPECT_EQ(prompts.questions[0].title, QString::fromUtf8(language.title));
-            window->pageList()->getItemCount(&count);
+            count = window->pageList()->pages().count();
             EXPECT_EQ(count, a.itemsAfter) << "answer " << a.answer;
             ASSERT_TRUE(first.open(QIODevice::ReadOnly)) << "clearing the list deletes no file";
             EXPECT_EQ(first.readAll(), firstBytes);
             first.close();
-            window->pageList()->removeAllItems(0);
+            window->pageList()->removeAllItems();
         }
     }
 }
@@ -648,7 +648,7 @@ TEST_F(WindowFixture, EscapeAndTheCloseButtonAtASaveQuestionKeepThePageAndItsEdi
             EXPECT_EQ(std::count(dialogs.begin(), dialogs.end(), "Dialog_MultiRotateImageFile"), 0);
             EXPECT_FALSE(window->isScanning());
             int count = 0;
-            window->pageList()->getItemCount(&count);
+            count = window->pageList()->pages().count();
             EXPECT_EQ(count, 2);
             EXPECT_EQ(window->currentIndex(), 0);
             EXPECT_EQ(window->currentFilePath(), a);
@@ -709,8 +709,8 @@ TEST_F(WindowFixture, CtrlClickOnAnotherEditedPageKeepsListAndViewerTogether) {
             EXPECT_EQ(window->currentFilePath(), pages[c.shownAfter]);
             // The shown page is marked; Ctrl added it to the selection, a refused switch marks it alone.
             bool shownSelected = false, otherSelected = false;
-            list->getItemSelect(c.shownAfter, &shownSelected);
-            list->getItemSelect(1 - c.shownAfter, &otherSelected);
+            shownSelected = list->pages().isSelected(c.shownAfter);
+            otherSelected = list->pages().isSelected(1 - c.shownAfter);
             EXPECT_TRUE(shownSelected);
             EXPECT_EQ(otherSelected, c.shownAfter == 1);
         }
@@ -725,7 +725,7 @@ TEST_F(WindowFixture, NoAtTheSaveQuestionDropsTheEditAndGoesOn) {
     prompts.buttonAnswers = {QMessageBox::No};
     window->form()->act_closeAll->trigger();
     int count = -1;
-    window->pageList()->getItemCount(&count);
+    count = window->pageList()->pages().count();
     EXPECT_EQ(count, 0);
     EXPECT_FALSE(window->isPageModified());
 }
@@ -752,7 +752,7 @@ TEST_F(WindowFixture, ClosingWithUnsavedPagesKeepsTheWindowOnEnterAndEscape) {
                   "There are pictures that have not been saved.\nAre you sure to close?");
         EXPECT_EQ(prompts.questions.back().defaultButton, QMessageBox::No);
         int count = 0;
-        window->pageList()->getItemCount(&count);
+        count = window->pageList()->pages().count();
         EXPECT_EQ(count, 1);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), before);
@@ -806,7 +806,7 @@ TEST_F(WindowFixture, EnterAtEveryDestructiveQuestionKeepsEverything) {
         EXPECT_EQ(prompts.questions[0].text, c.question);
         EXPECT_EQ(prompts.questions[0].defaultButton, QMessageBox::No);
         int count = 0;
-        window->pageList()->getItemCount(&count);
+        count = window->pageList()->pages().count();
         EXPECT_EQ(count, 2);
         EXPECT_EQ(bytesOf(scan), scanBytes);
         EXPECT_EQ(bytesOf(own), ownBytes);
@@ -822,13 +822,13 @@ TEST_F(WindowFixture, ClosingUnsavedScansFromTheListAsksFirstAndTheirFilesStayUn
     prompts.answerYes = false;
     window->form()->act_closeAll->trigger();
     int count = 0;
-    window->pageList()->getItemCount(&count);
+    count = window->pageList()->pages().count();
     EXPECT_EQ(count, 2) << "No closes nothing";
 
     prompts.answerYes = true;
     prompts.questions.clear();
     window->form()->act_closeAll->trigger();
-    window->pageList()->getItemCount(&count);
+    count = window->pageList()->pages().count();
     EXPECT_EQ(count, 0);
     ASSERT_EQ(prompts.questions.size(), 1u);
     EXPECT_EQ(
@@ -856,7 +856,7 @@ TEST_F(WindowFixture, DeleteRemovesTheSelectedFileOnlyAfterYes) {
     window->form()->act_deleteFile->trigger();
     EXPECT_FALSE(QFile::exists(a));
     int count = -1;
-    window->pageList()->getItemCount(&count);
+    count = window->pageList()->pages().count();
     EXPECT_EQ(count, 0);
 }
 
@@ -889,7 +889,7 @@ TEST_F(WindowFixture, AFileThatCannotBeDeletedStaysListedAndIsNamed) {
     QTest::mouseClick(list, Qt::LeftButton, Qt::ControlModifier, list->itemPos(1) + origin + QPoint(20, 20));
     bool selected[3] = {};
     for (int i = 0; i < 3; ++i)
-        list->getItemSelect(i, &selected[i]);
+        selected[i] = list->pages().isSelected(i);
     ASSERT_TRUE(selected[0] && selected[1] && !selected[2]);
 
     prompts.answerYes = true;
@@ -904,11 +904,11 @@ TEST_F(WindowFixture, AFileThatCannotBeDeletedStaysListedAndIsNamed) {
     EXPECT_FALSE(QFile::exists(gone));
     EXPECT_TRUE(QFile::exists(neighbour));
     int count = -1;
-    list->getItemCount(&count);
+    count = list->pages().count();
     ASSERT_EQ(count, 2);
     QString listed[2];
-    list->getItemFileName(0, &listed[0]);
-    list->getItemFileName(1, &listed[1]);
+    listed[0] = list->pages().fileName(0);
+    listed[1] = list->pages().fileName(1);
     EXPECT_EQ(listed[0], kept);
     EXPECT_EQ(listed[1], neighbour);
     ASSERT_EQ(prompts.shown.size(), 1u);

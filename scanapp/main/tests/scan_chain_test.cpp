@@ -156,14 +156,14 @@ protected:
 
     int itemCount() const {
         int count = 0;
-        window->pageList()->getItemCount(&count);
+        count = window->pageList()->pages().count();
         return count;
     }
     QStringList items() const {
         QStringList paths;
         for (int i = 0; i < itemCount(); ++i) {
             QString path;
-            window->pageList()->getItemFileName(i, &path);
+            path = window->pageList()->pages().fileName(i);
             paths << path;
         }
         return paths;

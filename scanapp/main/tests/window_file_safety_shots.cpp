@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     };
     shootBox([&] { window.form()->act_multiRotate->trigger(); },
              folder + QStringLiteral("multirotate-skipped") + suffix);
-    window.pageList()->removeAllItems(0);
+    window.pageList()->removeAllItems();
     settle(200);
 
     // Deleting a listed file that cannot be removed: immutable for root, in a read-only folder else.

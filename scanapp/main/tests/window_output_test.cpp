@@ -76,14 +76,14 @@ protected:
         std::vector<int> now;
         for (int i = 0; i < itemCount(); ++i) {
             bool on = false;
-            list->getItemSelect(i, &on);
+            on = list->pages().isSelected(i);
             if (on) now.push_back(i);
         }
         ASSERT_EQ(now, selected);
     }
     int itemCount() const {
         int count = 0;
-        window->pageList()->getItemCount(&count);
+        count = window->pageList()->pages().count();
         return count;
     }
     QString page(const char* name, std::vector<PageSize> sizes) {
@@ -371,7 +371,7 @@ TEST_F(WindowOutput, AnEditedDocumentPageIsSavedOnlyUnderANewName) {
         EXPECT_EQ(pagesOf(out.path() + "/page.jpg").size(), 1u);
         EXPECT_FALSE(window->isPageModified());
         QString listed;
-        window->pageList()->getItemFileName(0, &listed);
+        listed = window->pageList()->pages().fileName(0);
         EXPECT_EQ(QFileInfo(listed).fileName(), "page.jpg");
         EXPECT_EQ(bytesOf(document), before);
         prompts.shown.clear();

@@ -23,27 +23,11 @@ QStringList writePages(const QTemporaryDir& dir, int count) {
 }
 
 QStringList listPaths(VLImgThumb& list) {
-    int count = 0;
-    list.getItemCount(&count);
-    QStringList paths;
-    for (int i = 0; i < count; ++i) {
-        QString path;
-        list.getItemFileName(i, &path);
-        paths.append(path);
-    }
-    return paths;
+    return list.pages().fileNames();
 }
 
 std::vector<int> selectedOf(VLImgThumb& list) {
-    int count = 0;
-    list.getItemCount(&count);
-    std::vector<int> selected;
-    for (int i = 0; i < count; ++i) {
-        bool flag = false;
-        list.getItemSelect(i, &flag);
-        if (flag) selected.push_back(i);
-    }
-    return selected;
+    return list.pages().selectedIndexes();
 }
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs) {

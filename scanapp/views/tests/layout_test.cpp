@@ -9,7 +9,7 @@ namespace {
 
 struct LayoutCase {
     const char* name;
-    int W, H, B, s, c, type, n;
+    int W, H, B, s, c, type, n; // type: a ThumbLayoutType number
     int width, height;
     bool hBar, vBar;
 };
@@ -22,7 +22,7 @@ class ComputeLayoutTest : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(ComputeLayoutTest, GivesSizeAndBars) {
     const LayoutCase& t = GetParam();
-    const LayoutResult r = computeLayout(t.W, t.H, 10, t.B, t.s, t.c, t.type, t.n);
+    const LayoutResult r = computeLayout(t.W, t.H, 10, t.B, t.s, t.c, ThumbLayoutType(t.type), t.n);
     EXPECT_EQ(r.width, t.width);
     EXPECT_EQ(r.height, t.height);
     EXPECT_EQ(r.hBar, t.hBar);
@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ClampContentTest, ColumnWithoutHorizontalBarIsCentred) {
     ScrollRect rect{0, 0, 140, 400};
-    clampContent(200, 300, 16, 1, false, true, true, rect);
+    clampContent(200, 300, 16, ThumbLayoutType::Column, false, true, true, rect);
     EXPECT_DOUBLE_EQ(rect.left, 22.0);
     EXPECT_DOUBLE_EQ(rect.right, 162.0);
     EXPECT_DOUBLE_EQ(rect.top, 0.0);
@@ -54,7 +54,7 @@ TEST(ClampContentTest, ColumnWithoutHorizontalBarIsCentred) {
 
 TEST(ClampContentTest, ScrolledPastEndStopsAtEnd) {
     ScrollRect rect{-5000, 0, -5000 + 1310, 160};
-    clampContent(400, 300, 10, 0, true, false, true, rect);
+    clampContent(400, 300, 10, ThumbLayoutType::Row, true, false, true, rect);
     EXPECT_DOUBLE_EQ(rect.right, 400.0);
     EXPECT_DOUBLE_EQ(rect.left, 400.0 - 1310.0);
     // The row is centred vertically in the room above the horizontal bar.
@@ -63,7 +63,7 @@ TEST(ClampContentTest, ScrolledPastEndStopsAtEnd) {
 
 TEST(ClampContentTest, SmallGridSticksToTopLeft) {
     ScrollRect rect{30, 40, 30 + 270, 40 + 150};
-    clampContent(400, 300, 10, 2, false, false, true, rect);
+    clampContent(400, 300, 10, ThumbLayoutType::Grid, false, false, true, rect);
     EXPECT_DOUBLE_EQ(rect.left, 0.0);
     EXPECT_DOUBLE_EQ(rect.top, 0.0);
     EXPECT_DOUBLE_EQ(rect.right, 270.0);
@@ -72,7 +72,7 @@ TEST(ClampContentTest, SmallGridSticksToTopLeft) {
 
 TEST(ClampContentTest, InvalidLayoutIsLeftAlone) {
     ScrollRect rect{30, 40, 50, 60};
-    clampContent(400, 300, 10, 2, false, false, false, rect);
+    clampContent(400, 300, 10, ThumbLayoutType::Grid, false, false, false, rect);
     EXPECT_DOUBLE_EQ(rect.left, 30.0);
     EXPECT_DOUBLE_EQ(rect.top, 40.0);
 }

@@ -40,7 +40,8 @@ protected:
     }
 
     QTemporaryDir dir;
-    VLImgThumb list;
+    PageList pageList; // outlives its widget
+    VLImgThumb list{pageList};
     QMimeData mime;
 };
 
@@ -109,7 +110,7 @@ TEST_F(ThumbDropTest, DragLeaveEndsBusyState) {
 TEST_F(ThumbDropTest, ShortSliderRunsWholeRangeOverFreeTrack) {
     ASSERT_EQ(list.setItemSize(60), 0);
     ASSERT_EQ(list.setMinScrollSliderLength(64), 0);
-    ASSERT_EQ(list.setLayoutType(0), 0);
+    ASSERT_EQ(list.setLayoutType(ThumbLayoutType::Row), 0);
     ASSERT_EQ(list.addItems(writePages(dir, 40), false), 0);
     ASSERT_EQ(list.setCurrItem(0), 0);
     ASSERT_DOUBLE_EQ(list.contentRect().left, 0.0);
@@ -134,14 +135,15 @@ namespace {
 // A minimum slider as long as its whole track: dragging it must not scroll by an infinite amount.
 TEST(ThumbSliderTrackTest, MinimumSliderFillingTrackDoesNotScroll) {
     QTemporaryDir dir;
-    VLImgThumb list;
+    PageList pageList; // outlives its widget
+    VLImgThumb list{pageList};
     list.resize(84, 200); // track 84 − 2 × 10 = 64, the minimum slider length
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     ASSERT_EQ(list.setItemSize(60), 0);
     ASSERT_EQ(list.setItemTextHeight(0), 0);
     ASSERT_EQ(list.setMinScrollSliderLength(64), 0);
-    ASSERT_EQ(list.setLayoutType(0), 0);
+    ASSERT_EQ(list.setLayoutType(ThumbLayoutType::Row), 0);
     ASSERT_EQ(list.addItems(writePages(dir, 3), false), 0);
     ASSERT_TRUE(list.hBarShown());
     const double left = list.contentRect().left;

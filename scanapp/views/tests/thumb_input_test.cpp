@@ -43,7 +43,8 @@ protected:
     }
 
     QTemporaryDir dir;
-    VLImgThumb list;
+    PageList pageList; // outlives its widget
+    VLImgThumb list{pageList};
 };
 
 TEST_F(ThumbInputTest, ShiftClickSelectsRangeFromAnchor) {
@@ -74,7 +75,7 @@ TEST_F(ThumbInputTest, PlainClickOnSelectedItemKeepsAllUntilRelease) {
     click(2, Qt::ShiftModifier);
     QTest::mousePress(&list, Qt::LeftButton, Qt::NoModifier, centreOf(1));
     EXPECT_EQ(selectedOf(list), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(list.removeItem(0, 0), 1); // busy with the press
+    EXPECT_EQ(list.removeItem(0), 1); // busy with the press
     QTest::mouseRelease(&list, Qt::LeftButton, Qt::NoModifier, centreOf(1));
     EXPECT_EQ(selectedOf(list), std::vector<int>{1});
 }
@@ -99,7 +100,7 @@ class KeyNavigation : public ThumbInputTest, public testing::WithParamInterface<
 
 TEST_P(KeyNavigation, MovesCurrent) {
     const KeyCase& t = GetParam();
-    ASSERT_EQ(list.setLayoutType(t.layout), 0);
+    ASSERT_EQ(list.setLayoutType(ThumbLayoutType(t.layout)), 0);
     fill(t.count);
     ASSERT_EQ(list.setCurrItem(t.from), 0);
     QTest::keyClick(&list, t.key);
@@ -149,7 +150,7 @@ TEST_F(ThumbInputTest, RubberBandSelectsTouchedItemsAndKeepsListBusy) {
 }
 
 TEST_F(ThumbInputTest, WheelScrollsColumnByHalfItem) {
-    ASSERT_EQ(list.setLayoutType(1), 0);
+    ASSERT_EQ(list.setLayoutType(ThumbLayoutType::Column), 0);
     fill(10);
     ASSERT_TRUE(list.vBarShown());
     // Adding scrolled to the last item: the list stands at its end.
@@ -162,7 +163,7 @@ TEST_F(ThumbInputTest, WheelScrollsColumnByHalfItem) {
 }
 
 TEST_F(ThumbInputTest, ArrowButtonScrollsOnlyWhenReleasedOnIt) {
-    ASSERT_EQ(list.setLayoutType(1), 0);
+    ASSERT_EQ(list.setLayoutType(ThumbLayoutType::Column), 0);
     fill(10);
     const double top = list.contentRect().top; // at the end after adding
     const QPoint up = list.topButtonRect().center();

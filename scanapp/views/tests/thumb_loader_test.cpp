@@ -28,7 +28,8 @@ bool thumbnailOf(VLImgThumb& list, int index, int* width, int* height, QSize* si
 }
 
 TEST_F(ThumbLoaderTest, LargePageGetsThumbnailAtItemSizeAndKeepsFullSize) {
-    VLImgThumb list;
+    PageList pageList; // outlives its widget
+    VLImgThumb list{pageList};
     const QString page = writePage(dir, "big.png", 620, 877);
     ASSERT_EQ(list.addItem(page, false), 0);
     int width = 0;
@@ -41,7 +42,8 @@ TEST_F(ThumbLoaderTest, LargePageGetsThumbnailAtItemSizeAndKeepsFullSize) {
 }
 
 TEST_F(ThumbLoaderTest, EveryQueuedFileGetsItsThumbnail) {
-    VLImgThumb list;
+    PageList pageList; // outlives its widget
+    VLImgThumb list{pageList};
     const QStringList pages = writePages(dir, 12);
     ASSERT_EQ(list.addItems(pages, false), 0);
     ASSERT_TRUE(waitFor([&] {
@@ -57,14 +59,15 @@ TEST_F(ThumbLoaderTest, EveryQueuedFileGetsItsThumbnail) {
 }
 
 TEST_F(ThumbLoaderTest, ZoomStepsAndLimits) {
-    VLImgThumb list;
+    PageList pageList; // outlives its widget
+    VLImgThumb list{pageList};
     EXPECT_EQ(list.zoomInItems(), 1); // empty list
     ASSERT_EQ(list.addItem(writePage(dir, "a.png"), false), 0);
     std::vector<int> sizes;
     while (list.zoomInItems() == 0)
         sizes.push_back(list.itemSize());
     EXPECT_EQ(sizes, (std::vector<int>{144, 172, 206, 240}));
-    ASSERT_EQ(list.removeAllItems(0), 0);
+    ASSERT_EQ(list.removeAllItems(), 0);
     ASSERT_EQ(list.setItemSize(120), 0);
     ASSERT_EQ(list.addItem(writePage(dir, "b.png"), false), 0);
     sizes.clear();
@@ -74,7 +77,8 @@ TEST_F(ThumbLoaderTest, ZoomStepsAndLimits) {
 }
 
 TEST_F(ThumbLoaderTest, ZoomReloadsThumbnailsAtNewSize) {
-    VLImgThumb list;
+    PageList pageList; // outlives its widget
+    VLImgThumb list{pageList};
     ASSERT_EQ(list.addItem(writePage(dir, "wide.png", 300, 200), false), 0);
     int w = 0;
     int h = 0;
@@ -85,7 +89,8 @@ TEST_F(ThumbLoaderTest, ZoomReloadsThumbnailsAtNewSize) {
 }
 
 TEST_F(ThumbLoaderTest, RenamedItemLoadsItsNewFile) {
-    VLImgThumb list;
+    PageList pageList; // outlives its widget
+    VLImgThumb list{pageList};
     ASSERT_EQ(list.addItem(writePage(dir, "first.png", 30, 20), false), 0);
     int w = 0;
     int h = 0;
@@ -96,7 +101,8 @@ TEST_F(ThumbLoaderTest, RenamedItemLoadsItsNewFile) {
 }
 
 TEST_F(ThumbLoaderTest, UnreadableFileKeepsItemWithoutThumbnail) {
-    VLImgThumb list;
+    PageList pageList; // outlives its widget
+    VLImgThumb list{pageList};
     const QString page = writePage(dir, "broken.png");
     const QString good = writePage(dir, "good.png");
     ASSERT_EQ(list.addItems(QStringList{page, good}, false), 0);
@@ -111,17 +117,16 @@ TEST_F(ThumbLoaderTest, UnreadableFileKeepsItemWithoutThumbnail) {
     file.close();
     ASSERT_EQ(list.refreshItem(0), 0);
     ASSERT_TRUE(waitFor([&] { return list.pendingLoadCount() == 0; }));
-    int count = 0;
-    list.getItemCount(&count);
-    EXPECT_EQ(count, 2);
+    EXPECT_EQ(pageList.count(), 2);
 }
 
 TEST_F(ThumbLoaderTest, RemovingAndDestroyingDuringLoadsIsSafe) {
     const QStringList pages = writePages(dir, 20);
     for (int round = 0; round < 3; ++round) {
-        VLImgThumb list;
+        PageList pageList; // outlives its widget
+        VLImgThumb list{pageList};
         ASSERT_EQ(list.addItems(pages, false), 0);
-        ASSERT_EQ(list.removeItems({0, 5, 10}, 0), 0);
+        ASSERT_EQ(list.removeItems({0, 5, 10}), 0);
         // Removed pages leave the queue; the rest stay listed in order.
         for (int removed : {0, 5, 10})
             EXPECT_FALSE(list.pendingLoads().contains(pages[removed])) << removed;
@@ -145,7 +150,8 @@ QString writeSlowPage(const QTemporaryDir& dir) {
 }
 
 TEST_F(ThumbLoaderTest, RefreshedPageIsLoadedNext) {
-    VLImgThumb list;
+    PageList pageList; // outlives its widget
+    VLImgThumb list{pageList};
     QStringList pages{writeSlowPage(dir)};
     pages += writePages(dir, 10);
     ASSERT_EQ(list.addItems(pages, false), 0);
@@ -164,7 +170,8 @@ namespace {
 
 TEST(ThumbQueueTest, RefreshingTwiceLeavesOneQueueEntry) {
     QTemporaryDir dir;
-    VLImgThumb list;
+    PageList pageList; // outlives its widget
+    VLImgThumb list{pageList};
     QStringList pages{writeSlowPage(dir)};
     pages += writePages(dir, 50);
     ASSERT_EQ(list.addItems(pages, false), 0);
@@ -285,7 +292,8 @@ INSTANTIATE_TEST_SUITE_P(Files, ThumbnailPixelsTest,
 
 TEST(ThumbLoaderJpegTest, A4JpegPageGetsItsThumbnailAndKeepsItsFullSize) {
     QTemporaryDir dir;
-    VLImgThumb list;
+    PageList pageList; // outlives its widget
+    VLImgThumb list{pageList};
     ASSERT_EQ(list.addItem(writePicture(dir, "a4.jpg", 2480, 3508), false), 0);
     int width = 0;
     int height = 0;

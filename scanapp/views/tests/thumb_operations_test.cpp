@@ -1,5 +1,6 @@
 // Editing operations of the page list: insertion, removal, moving, sorting, renaming, look setters.
 #include "FakeUserPrompts.h"
+#include "PageCommands.h"
 #include "ThumbTestSupport.h"
 
 #include <QFile>
@@ -24,19 +25,20 @@ protected:
 
     FakeUserPrompts prompts; // installed before the list, removed after it
     QTemporaryDir dir;
-    VLImgThumb list;
+    PageList pageList; // outlives its widget
+    VLImgThumb list{pageList};
 };
 
-TEST_F(ThumbOperationsTest, GettersRefuseBadArguments) {
+TEST_F(ThumbOperationsTest, TheListAnswersPlainlyForBadIndexes) {
     fill(2);
-    QString name;
-    bool flag = false;
-    EXPECT_EQ(list.getItemFileName(-1, &name), 3);
-    EXPECT_EQ(list.getItemFileName(2, &name), 3);
-    EXPECT_EQ(list.getItemFileName(0, nullptr), 3);
-    EXPECT_EQ(list.getItemSelect(2, &flag), 3);
-    EXPECT_EQ(list.getItemSelect(0, nullptr), 3);
-    EXPECT_EQ(list.getItemCount(nullptr), 3);
+    EXPECT_TRUE(pageList.fileName(-1).isNull());
+    EXPECT_TRUE(pageList.fileName(2).isNull());
+    EXPECT_FALSE(pageList.isSelected(2));
+    EXPECT_EQ(pageList.count(), 2);
+    int width = 0;
+    int height = 0;
+    QSize size;
+    EXPECT_FALSE(list.itemImageInfo(2, &width, &height, &size));
 }
 
 TEST_F(ThumbOperationsTest, InsertedItemsStandTogetherSelectedAndCurrent) {
@@ -122,21 +124,25 @@ INSTANTIATE_TEST_SUITE_P(Answers, ListedFileMoveQuestion,
 
 TEST_F(ThumbOperationsTest, RemoveDropsRepeatsAndRejectsBadIndexWhole) {
     const QStringList pages = fill(5);
-    EXPECT_EQ(list.removeItems({1, 7}, 0), 3);
+    EXPECT_EQ(list.removeItems({1, 7}), 3);
     EXPECT_EQ(listPaths(list), pages);
-    EXPECT_EQ(list.removeItems({}, 0), 3);
-    EXPECT_EQ(list.removeItems({3, 1, 3}, 0), 0);
+    EXPECT_EQ(list.removeItems({}), 3);
+    EXPECT_EQ(list.removeItems({3, 1, 3}), 0);
     EXPECT_EQ(listPaths(list), (QStringList{pages[0], pages[2], pages[4]}));
     EXPECT_TRUE(QFile::exists(pages[1]));
 }
 
-TEST_F(ThumbOperationsTest, RemoveTypeTwoDeletesFiles) {
+// The widget only takes items off; deleting files is the delete command's (PageCommands), which the
+// widget follows like any change of its list.
+TEST_F(ThumbOperationsTest, RemovingKeepsFilesAndTheDeleteCommandDeletesThem) {
     const QStringList pages = fill(3);
-    EXPECT_EQ(list.removeItem(1, 2), 0);
-    EXPECT_FALSE(QFile::exists(pages[1]));
-    EXPECT_EQ(list.removeAllItems(2), 0);
+    EXPECT_EQ(list.removeItem(1), 0);
+    EXPECT_TRUE(QFile::exists(pages[1]));
+    PageCommands(pageList, &list).deleteListedFiles({0, 1});
     EXPECT_FALSE(QFile::exists(pages[0]));
     EXPECT_FALSE(QFile::exists(pages[2]));
+    EXPECT_TRUE(listPaths(list).isEmpty());
+    EXPECT_FALSE(list.layoutValid());
 }
 
 struct RemoveCurrentCase {
@@ -153,7 +159,7 @@ TEST_P(RemoveAroundCurrent, CurrentFollowsItsItem) {
     ASSERT_EQ(list.setCurrItem(2), 0);
     QSignalSpy currentSpy(&list, &VLImgThumb::currItemChanged);
     QSignalSpy countSpy(&list, &VLImgThumb::itemCountChanged);
-    EXPECT_EQ(list.removeItem(GetParam().removed, 0), 0);
+    EXPECT_EQ(list.removeItem(GetParam().removed), 0);
     EXPECT_EQ(list.currentIndex(), GetParam().currentAfter);
     ASSERT_EQ(countSpy.size(), 1);
     EXPECT_EQ(countSpy.at(0).at(0).toInt(), 4);
@@ -175,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Positions, RemoveAroundCurrent,
 
 TEST_F(ThumbOperationsTest, RemoveAllOnEmptyListEmitsNothing) {
     QSignalSpy countSpy(&list, &VLImgThumb::itemCountChanged);
-    EXPECT_EQ(list.removeAllItems(0), 0);
+    EXPECT_EQ(list.removeAllItems(), 0);
     EXPECT_TRUE(countSpy.isEmpty());
 }
 
@@ -183,7 +189,7 @@ TEST_F(ThumbOperationsTest, RemoveAllClearsLayoutAndCurrent) {
     fill(3);
     list.setCurrItem(1);
     QSignalSpy currentSpy(&list, &VLImgThumb::currItemChanged);
-    EXPECT_EQ(list.removeAllItems(0), 0);
+    EXPECT_EQ(list.removeAllItems(), 0);
     EXPECT_FALSE(list.layoutValid());
     EXPECT_EQ(list.currentIndex(), -1);
     ASSERT_EQ(currentSpy.size(), 1);
@@ -206,9 +212,7 @@ TEST_P(SortItems, InterleavesEvenAndReversedOdd) {
     for (int i : GetParam().order)
         expected.append(pages[i]);
     EXPECT_EQ(listPaths(list), expected);
-    QString current;
-    list.getItemFileName(list.currentIndex(), &current);
-    EXPECT_EQ(current, pages[1]);
+    EXPECT_EQ(pageList.currentFileName(), pages[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, SortItems,
@@ -317,10 +321,10 @@ TEST_F(ThumbOperationsTest, PictureSettersKeepPictureOnNullCopy) {
 
 TEST_F(ThumbOperationsTest, LayoutTypeSevenIsGrid) {
     fill(10);
-    EXPECT_EQ(list.setLayoutType(7), 0);
+    EXPECT_EQ(list.setLayoutType(ThumbLayoutType(7)), 0);
     EXPECT_EQ(list.itemsPerRow(), 2);
     EXPECT_TRUE(list.vBarShown());
-    EXPECT_EQ(list.setLayoutType(7), 0);
+    EXPECT_EQ(list.setLayoutType(ThumbLayoutType(7)), 0);
 }
 
 } // namespace

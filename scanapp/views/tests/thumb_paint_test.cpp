@@ -51,7 +51,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         list.resize(400, 300);
         ASSERT_EQ(list.setItemTextHeight(0), 0);
-        ASSERT_EQ(list.setLayoutType(0), 0);
+        ASSERT_EQ(list.setLayoutType(ThumbLayoutType::Row), 0);
     }
 
     QImage render() {
@@ -62,7 +62,8 @@ protected:
     }
 
     QTemporaryDir dir;
-    VLImgThumb list;
+    PageList pageList; // outlives its widget
+    VLImgThumb list{pageList};
 };
 
 TEST_F(ThumbPaintTest, EmptyListPaintsBackgroundOnly) {
@@ -107,11 +108,14 @@ TEST_F(ThumbPaintTest, PageInTheCacheFolderIsMarkedUnsavedAtItsCellsTopLeft) {
     const QPoint cell = list.itemPos(0) + QPoint(int(list.contentRect().left), int(list.contentRect().top));
     const QRect markBox(cell, QSize(20, 20));
 
-    setCfgString("save", "cachePath", dir.path() + "/");
+    // The widget is given the cache folder: it reads no configuration when it paints.
+    list.setCacheFolder(dir.path() + "/");
     const QImage cached = render();
     QTemporaryDir elsewhere;
-    setCfgString("save", "cachePath", elsewhere.path() + "/");
+    list.setCacheFolder(elsewhere.path() + "/");
     const QImage saved = render();
+    list.setCacheFolder(QString());
+    EXPECT_EQ(render(), saved) << "no cache folder: no mark";
 
     int changedInBox = 0;
     int changedOutside = 0;

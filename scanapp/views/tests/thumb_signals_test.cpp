@@ -40,7 +40,8 @@ protected:
 
     FakeUserPrompts prompts;
     QTemporaryDir dir;
-    VLImgThumb list;
+    PageList pageList; // outlives its widget
+    VLImgThumb list{pageList};
 };
 
 TEST_F(ThumbSignalsTest, OneOperationEmitsCountThenCurrentThenSelection) {
@@ -48,13 +49,13 @@ TEST_F(ThumbSignalsTest, OneOperationEmitsCountThenCurrentThenSelection) {
     SignalLog log(list);
     ASSERT_EQ(list.addItems(pages.mid(0, 3), true), 0);
     EXPECT_EQ(log.take(), (QStringList{"count 3", "current 2", "selection"}));
-    ASSERT_EQ(list.removeItem(2, 0), 0);
+    ASSERT_EQ(list.removeItem(2), 0);
     EXPECT_EQ(log.take(), (QStringList{"count 2", "current -1", "selection"}));
     ASSERT_EQ(list.setCurrItem(0), 0);
     EXPECT_EQ(log.take(), (QStringList{"current 0", "selection"}));
-    ASSERT_EQ(list.removeAllItems(0), 0);
+    ASSERT_EQ(list.removeAllItems(), 0);
     EXPECT_EQ(log.take(), (QStringList{"count 0", "current -1", "selection"}));
-    ASSERT_EQ(list.removeAllItems(0), 0);
+    ASSERT_EQ(list.removeAllItems(), 0);
     EXPECT_TRUE(log.take().isEmpty()) << "an empty list emits nothing";
 }
 
@@ -77,19 +78,21 @@ TEST_F(ThumbSignalsTest, CurrentIndexHoldingAnotherFileAfterInsertionIsAnnounced
     SignalLog log(list);
     ASSERT_EQ(list.insertItem(pages[1], 0, false), 0);
     ASSERT_EQ(list.currentIndex(), 0);
-    QString current;
-    list.getItemFileName(0, &current);
-    EXPECT_EQ(current, pages[1]);
+    EXPECT_EQ(pageList.fileName(0), pages[1]);
     // The selected indexes are {0} before and after, so no selection signal.
     EXPECT_EQ(log.take(), (QStringList{"count 2", "current 0"}));
 }
 
+// The widget goes and emits nothing; the list it showed stays as it was.
 TEST_F(ThumbSignalsTest, DestructionEmitsNothing) {
-    auto owned = std::make_unique<VLImgThumb>();
-    ASSERT_EQ(owned->addItems(writePages(dir, 3), true), 0);
+    PageList shown;
+    auto owned = std::make_unique<VLImgThumb>(shown);
+    const QStringList pages = writePages(dir, 3);
+    ASSERT_EQ(owned->addItems(pages, true), 0);
     SignalLog log(*owned);
     owned.reset();
     EXPECT_TRUE(log.log.isEmpty()) << log.log.join(", ").toStdString();
+    EXPECT_EQ(shown.fileNames(), pages);
 }
 
 TEST_F(ThumbSignalsTest, ZoomIsRefusedWhileADragIsOver) {
@@ -104,23 +107,28 @@ TEST_F(ThumbSignalsTest, ZoomIsRefusedWhileADragIsOver) {
     EXPECT_EQ(list.itemSize(), 120);
 }
 
-// A question whose event loop deletes the list that asked it.
+// A question whose event loop deletes the list that asked it, widget and model.
 class DeletingPrompts : public FakeUserPrompts {
 public:
     bool askYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
                   YesEffect effect) override {
         delete victim;
         victim = nullptr;
+        delete victimPages;
+        victimPages = nullptr;
         return FakeUserPrompts::askYesNo(parent, icon, title, text, effect);
     }
     VLImgThumb* victim = nullptr;
+    PageList* victimPages = nullptr;
 };
 
 TEST(ThumbDeletedDuringQuestion, InsertionStopsWithoutTouchingTheList) {
     QTemporaryDir dir;
     DeletingPrompts prompts;
-    auto* list = new VLImgThumb;
+    auto* pageList = new PageList;
+    auto* list = new VLImgThumb(*pageList);
     prompts.victim = list;
+    prompts.victimPages = pageList;
     const QStringList pages = writePages(dir, 3);
     ASSERT_EQ(list->addItems(pages, false), 0);
     EXPECT_EQ(list->addItem(pages[0], false), 1) << "refused: the list is gone";
