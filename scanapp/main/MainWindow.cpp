@@ -8,6 +8,7 @@
 #include "VLLineEdit.h"
 #include "core/VLWindowBridge.h"
 #include "core/VersionDll.h"
+#include "core/WindowClosing.h"
 #include "Dialog_WaitingOcr.h"
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
@@ -15,7 +16,6 @@
 #include "shared/SchemeSelection.h"
 #include "shared/CachePath.h"
 #include "shared/ConfigAccess.h"
-#include "shared/PasswordScramble.h"
 #include "shared/SchemeList.h"
 #include "dialogs/ServiceFiles.h"
 #include <UserPrompts.h>
@@ -26,9 +26,7 @@
 #include <TextBuffer.h>
 
 #include <QCloseEvent>
-#include <QDir>
 #include <QDialog>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QComboBox>
 #include <QDockWidget>
@@ -87,6 +85,9 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
     runDialog = [](QDialog* dialog) { return dialog->exec(); };
 
     version_ = std::make_unique<VersionDll>();
+    service_ = std::make_unique<ServiceCommands>(static_cast<ServiceHost&>(*this), version_.get(),
+                                                 QString::fromLatin1(kAppName),
+                                                 QString::fromLatin1(kBrandName), language_);
     g_crashFilePath = logFolder() + "crash.dmp";
     g_crashBinding.store(version_.get());
     VLBase_RegisterCrashFunc(&MainWindow::crashCallback, this);
@@ -149,9 +150,6 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
             Qt::QueuedConnection);
     });
 
-    const QString stored = getCfgString("login", "password", QString());
-    password_ = stored.isEmpty() ? kDefaultAdminPassword : unscramblePassword(stored);
-
     ui_->act_autoSave->setChecked(getCfgBool("save", "autoSave", false));
     autoSave_ = ui_->act_autoSave->isChecked();
     ui_->act_autoSave->setText(tr("auto save"));
@@ -168,7 +166,7 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
     connect(this, &MainWindow::post_new_image, this, &MainWindow::on_post_new_image);
 
     bridge_ = std::make_unique<VLWindowBridge>(this);
-    deviceMgr_ = std::make_unique<DeviceUserMgr>(password_, this, bridge_->window());
+    deviceMgr_ = std::make_unique<DeviceUserMgr>(service_->password(), this, bridge_->window());
     attachDevice(deviceMgr_->openDefaultDevice());
     if (!device_) showDriverProblem();
 
@@ -381,43 +379,27 @@ void MainWindow::setStatus(const QString& text, bool error) {
     statusWidget_->setStatus(text, error);
 }
 
-void MainWindow::setSignedIn(bool value) {
-    signedIn_ = value;
-    updateUiState();
-}
-
 bool MainWindow::hasUnsavedPages() const {
-    const QString cache = getCachePath();
-    for (int i = 0, n = itemCount(); i < n; ++i)
-        if (isCachePage(itemPath(i), cache)) return true;
-    return false;
+    return hasCachePages(listedFiles(), getCachePath()) || isPageModified();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Once the device has ended, only recognition may still be waited for: the window may close then
     // (the wait is abandoned below).
-    if (isScanning() && session_.phase() != ScanPhase::Finishing) {
+    const bool deviceRunning = isScanning() && session_.phase() != ScanPhase::Finishing;
+    switch (WindowClosing::ask(this, deviceRunning, closePrompt_, closePrompt_ && hasUnsavedPages())) {
+    case WindowClosing::Answer::Refused:
         closePrompt_ = true;
-        userPrompts().inform(this, QMessageBox::Warning, tr("Warning"),
-                             tr("Device is Running!\nPlease finish scanning first."));
         event->ignore();
         return;
-    }
-    if (closePrompt_) {
-        const bool unsaved = hasUnsavedPages() || isPageModified();
-        // With unsaved pages Enter, like Escape, keeps the window and its pages.
-        const bool yes = unsaved
-                             ? userPrompts().askYesNo(this, QMessageBox::Question, tr("Question"),
-                                                      tr("There are pictures that have not been saved.\nAre "
-                                                         "you sure to close?"),
-                                                      YesEffect::Destroys)
-                             : userPrompts().askYesNo(this, QMessageBox::Question, tr("tips"),
-                                                      tr("Are you sure to close?"), YesEffect::Keeps);
-        if (!yes) {
-            event->ignore();
-            return;
-        }
-        removeOwnCachePages(getCachePath());
+    case WindowClosing::Answer::Kept:
+        event->ignore();
+        return;
+    case WindowClosing::Answer::Close:
+        removeOwnCachePages(session_.cachePagesWritten(), getCachePath());
+        break;
+    case WindowClosing::Answer::CloseAsIs:
+        break;
     }
     // A wait for recognition under way is abandoned with the window: what waited is not done.
     closing_ = true;
@@ -425,22 +407,4 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         if (waiting->isVisible()) waiting->reject();
     version_->PostUserCloseInfo(kAppName, kBrandName);
     event->accept();
-}
-
-void MainWindow::removeOwnCachePages(const QString& cacheFolder) {
-    // Only the pages this window's scans wrote: another running copy may share the folder, and
-    // pages an earlier run left are not ours to judge (Clear Cache empties the folder on request).
-    QStringList folders{cacheFolder};
-    for (const QString& page : session_.cachePagesWritten()) {
-        QFile::remove(page);
-        const QString folder = QFileInfo(page).absolutePath();
-        if (!folders.contains(folder)) folders << folder;
-    }
-    // A folder goes only when it is the program's own by its name and nothing is left in it.
-    for (const QString& path : folders) {
-        QDir folder(path);
-        if (folder.dirName() == QLatin1String("Cache") && folder.exists() &&
-            folder.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
-            folder.rmdir(folder.absolutePath());
-    }
 }
