@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include "core/DeviceUser.h"
+#include "core/CrashReport.h"
 #include "core/DeviceUserMgr.h"
 #include "core/OldLogs.h"
 #include "core/SaveRules.h"
@@ -23,8 +24,6 @@
 #include "views/Widget_Imgproc_SideBar.h"
 #include "views/Dialog_FullScreen.h"
 
-#include <TextBuffer.h>
-
 #include <QCloseEvent>
 #include <QDialog>
 #include <QRegularExpression>
@@ -40,9 +39,6 @@
 #include <QToolBar>
 
 #include <algorithm>
-#include <atomic>
-#include <cinttypes>
-#include <cstdio>
 #include <string>
 
 // The pictures live in this static library; register them before the first use.
@@ -51,20 +47,6 @@ static void registerPictures() {
 }
 
 namespace {
-
-// What the crash handler needs, prepared before any crash: the binding (cleared before it is
-// deleted) and the dump's path.
-std::atomic<VersionDll*> g_crashBinding{nullptr};
-std::string g_crashFilePath;
-
-std::string logFolder() {
-    return readGrowingBuffer([](char* buffer, unsigned int length) {
-        return VLBase_GetLogFilePath(buffer, length) == 0 &&
-                       std::char_traits<char>::length(buffer) + 1 < length
-                   ? FitResult::Fits
-                   : FitResult::TooSmall;
-    });
-}
 
 const char* const kScrollFolder = ":images/image_rsc/scroll/";
 // What a window manager's frame takes of the screen's width.
@@ -88,9 +70,7 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
     service_ = std::make_unique<ServiceCommands>(static_cast<ServiceHost&>(*this), version_.get(),
                                                  QString::fromLatin1(kAppName),
                                                  QString::fromLatin1(kBrandName), language_);
-    g_crashFilePath = logFolder() + "crash.dmp";
-    g_crashBinding.store(version_.get());
-    VLBase_RegisterCrashFunc(&MainWindow::crashCallback, this);
+    crashReport_ = std::make_unique<CrashReport>(version_.get(), kAppName, kBrandName);
     deleteOldLogs(QString::fromStdString(logFolder()));
     deleteOldPackages(configFolder());
 
@@ -202,18 +182,8 @@ MainWindow::~MainWindow() {
     viewer_->disconnect(this);
     pageBox_->disconnect(this); // a focused page box finishes its editing when the window goes
     if (device_) device_->disconnect(this);
-    // The members go in reverse order of their declaration; the crash handler lets go of the
+    // The members go in reverse order of their declaration: the crash handler lets go of the
     // binding before it goes.
-    g_crashBinding.store(nullptr);
-}
-
-void MainWindow::crashCallback(void* exceptionAddress, void*) {
-    if (g_crashFilePath.empty() || VLBase_MakeCrashFile(g_crashFilePath.c_str()) != 0) return;
-    VersionDll* binding = g_crashBinding.load();
-    if (!binding) return;
-    char address[32];
-    std::snprintf(address, sizeof address, "0x%016" PRIxPTR, reinterpret_cast<uintptr_t>(exceptionAddress));
-    binding->PostCrashInfo(kAppName, kBrandName, "crash", g_crashFilePath.c_str(), address);
 }
 
 void MainWindow::buildToolBar() {
@@ -251,17 +221,10 @@ void MainWindow::buildToolBar() {
 }
 
 void MainWindow::fillSchemeBox() {
-    // An empty part anywhere (an empty value too) means the list is not to be trusted: only the
-    // default entry is offered.
-    const QStringList names = getCfgString("aquire", "cfgNameList", QString()).split(QLatin1Char(','));
-    if (names.contains(QString())) {
-        schemeBox_->setCurrentIndex(0);
-        return;
-    }
-    schemeBox_->addItems(names);
-    const int selected =
-        schemeBox_->findText(getCfgString("aquire", "currentKeyName", QStringLiteral("aquire")));
-    if (selected >= 0) schemeBox_->setCurrentIndex(selected);
+    // A list with an empty entry is not trusted: only the default entry is offered then.
+    schemeBox_->addItems(listedSchemeNames());
+    const int selected = schemeBox_->findText(currentSchemeName());
+    schemeBox_->setCurrentIndex(selected >= 0 ? selected : 0);
 }
 
 void MainWindow::createPageWidgets() {

@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+class CrashReport;
 class DeviceUser;
 class DeviceUserMgr;
 class QAction;
@@ -105,8 +106,6 @@ public:
     std::function<int(QDialog*)> runDialog;
     // Starts the installer launcher with a verified package and closes the window.
     void startUpgrader(const QString& packagePath) { service_->startUpgrader(packagePath); }
-    // The crash handler registered at start: writes crash.dmp into the log folder and posts it.
-    static void crashCallback(void* exceptionAddress, void* param);
     // Help: opens the manual with the desktop's program for PDF files; says so, naming the file, when
     // it is missing or no program opened it.
     static void openManual(QWidget* parent, const QString& manual);
@@ -351,12 +350,13 @@ private:
     RecoveredBatches recovered_;
 
     // What the window owns beyond its child widgets, in the order of construction and destroyed in
-    // reverse: the form, the version binding (the crash handler's, cleared first) and the service
-    // commands that post to it, the native window for the TWAIN client, the device layer on it and the open
+    // reverse: the form, the version binding, the crash handler and the service commands that post
+    // to it, the native window for the TWAIN client, the device layer on it and the open
     // device (the device stops before the scan session it feeds), then what comes and goes: the waiting box
     // of a recognising scan and the full-screen viewer.
     std::unique_ptr<Ui::MainWindow> ui_;
     std::unique_ptr<VersionDll> version_;
+    std::unique_ptr<CrashReport> crashReport_;
     std::unique_ptr<ServiceCommands> service_;
     std::unique_ptr<VLWindowBridge> bridge_;
     std::unique_ptr<DeviceUserMgr> deviceMgr_;
