@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -421,6 +422,37 @@ TEST_F(ClosingCleanUp, AFolderOfAnotherNameOrALinkStays) {
     removeOwnCachePages({}, root + "Cache/");
     EXPECT_TRUE(QFileInfo(root + "Cache").isSymLink());
     EXPECT_TRUE(QFileInfo(root + "target").isDir());
+}
+
+// The texts of the save commands and of closing read in the user's language.
+TEST(SaveCommandTexts, ComeFromTheApplicationsCatalogues) {
+    FakeUserPrompts prompts;
+    QTranslator chinese;
+    ASSERT_TRUE(chinese.load(QStringLiteral(":translation/Scanner_zh_CN.qm")));
+    QCoreApplication::installTranslator(&chinese);
+    EXPECT_EQ(WindowClosing::ask(nullptr, false, true, true), WindowClosing::Answer::Close);
+    WindowClosing::tellScanRunning(nullptr);
+    QCoreApplication::removeTranslator(&chinese);
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(prompts.questions[0].text, QString::fromUtf8("有图片尚未保存。\n确定要关闭吗？"));
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].title, QString::fromUtf8("警告"));
+    EXPECT_EQ(prompts.shown[0].text, QString::fromUtf8("设备正在扫描！\n请先结束扫描。"));
+}
+
+TEST_F(PlantedFolder, TheSaveBoxesReadInTheUsersLanguage) {
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral(":translation/Scanner_zh_EN.qm")));
+    QCoreApplication::installTranslator(&english);
+    host.answer = SaveHost::ChosenName{user + "new.png", false, false};
+    EXPECT_TRUE(commands.saveCopy(page.get(), false));
+    host.answer = SaveHost::ChosenName{user + "scan.png", false, false};
+    EXPECT_FALSE(commands.saveCopy(page.get(), false));
+    QCoreApplication::removeTranslator(&english);
+    EXPECT_EQ(
+        prompts.shownTexts(),
+        QStringList({"Saved successfully", "Failed to save image: A file of that name already exists"}));
+    EXPECT_EQ(prompts.shown[0].title, "Prompt");
 }
 
 TEST(ClosingPages, CachePagesCountAsUnsaved) {

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,24 @@ INSTANTIATE_TEST_SUITE_P(Table, SignOut,
                          [](const testing::TestParamInfo<SignOutCase>& info) {
                              return std::string(info.param.name);
                          });
+
+TEST_F(Service, TheQuestionsReadInTheUsersLanguage) {
+    QTranslator chinese;
+    ASSERT_TRUE(chinese.load(QStringLiteral(":translation/Scanner_zh_CN.qm")));
+    QCoreApplication::installTranslator(&chinese);
+    ServiceCommands commands(host, nullptr, "Scanner", "Vorla", "english");
+    commands.setSignedIn(true);
+    prompts.buttonAnswers.push_back(FakeUserPrompts::kEscape);
+    commands.signOut();
+    commands.upgraderProgramFolder = QDir::tempPath() + "/no-such-program-folder/";
+    commands.startUpgrader(QDir::tempPath() + "/9.9.9.exe");
+    QCoreApplication::removeTranslator(&chinese);
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(prompts.questions[0].title, QString::fromUtf8("询问"));
+    EXPECT_EQ(prompts.questions[0].text, QString::fromUtf8("确定要退出管理员账户吗？"));
+    EXPECT_EQ(prompts.shownTexts(), QStringList{QString::fromUtf8("启动安装程序失败！")});
+    EXPECT_EQ(prompts.shown[0].title, QString::fromUtf8("错误"));
+}
 
 TEST_F(Service, AnotherDeviceSignsOutWithoutAsking) {
     ServiceCommands commands(host, nullptr, "Scanner", "Vorla", "english");
