@@ -2,6 +2,72 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>SaveCommands</name>
+    <message>
+        <source>%1 is a document: the edited page is not saved automatically; save it with Save As</source>
+        <translation>%1 是文档：编辑后的页面不会自动保存，请用“另存为”保存</translation>
+    </message>
+    <message>
+        <source>Please select at least one picture before export</source>
+        <translation>请至少选中一张图片再进行导出</translation>
+    </message>
+    <message>
+        <source>tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>find savePath in thumbnail</source>
+        <translation>图片名在列表中已存在</translation>
+    </message>
+    <message>
+        <source>save succeed</source>
+        <translation>保存成功</translation>
+    </message>
+    <message>
+        <source>save image doc failed: </source>
+        <translation>保存图片文件失败： </translation>
+    </message>
+    <message>
+        <source>no write permission for %1</source>
+        <translation>没有 %1 的写入权限</translation>
+    </message>
+    <message>
+        <source>%1 has other names (hard links), which would keep the old content</source>
+        <translation>%1 还有其他名称（硬链接），这些名称会保留旧内容</translation>
+    </message>
+</context>
+<context>
+    <name>WindowClosing</name>
+    <message>
+        <source>tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Are you sure to close?</source>
+        <translation>确定要关闭吗？</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Device is Running!
+Please finish scanning first.</source>
+        <translation>设备正在扫描！
+请先结束扫描。</translation>
+    </message>
+    <message>
+        <source>Question</source>
+        <translation>询问</translation>
+    </message>
+    <message>
+        <source>There are pictures that have not been saved.
+Are you sure to close?</source>
+        <translation>有图片尚未保存。
+确定要关闭吗？</translation>
+    </message>
+</context>
+<context>
     <name>OcrQueue</name>
     <message>
         <source>%1 holds the scanned pages without text</source>

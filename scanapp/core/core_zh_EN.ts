@@ -2,6 +2,72 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>SaveCommands</name>
+    <message>
+        <source>%1 is a document: the edited page is not saved automatically; save it with Save As</source>
+        <translation>%1 is a document: the edited page is not saved automatically; save it with Save As</translation>
+    </message>
+    <message>
+        <source>Please select at least one picture before export</source>
+        <translation>Please select at least one image and then export</translation>
+    </message>
+    <message>
+        <source>tips</source>
+        <translation>Prompt</translation>
+    </message>
+    <message>
+        <source>find savePath in thumbnail</source>
+        <translation>Image name already exists in the list</translation>
+    </message>
+    <message>
+        <source>save succeed</source>
+        <translation>Saved successfully</translation>
+    </message>
+    <message>
+        <source>save image doc failed: </source>
+        <translation>Failed to save image: </translation>
+    </message>
+    <message>
+        <source>no write permission for %1</source>
+        <translation>no write permission for %1</translation>
+    </message>
+    <message>
+        <source>%1 has other names (hard links), which would keep the old content</source>
+        <translation>%1 has other names (hard links), which would keep the old content</translation>
+    </message>
+</context>
+<context>
+    <name>WindowClosing</name>
+    <message>
+        <source>tips</source>
+        <translation>Prompt</translation>
+    </message>
+    <message>
+        <source>Are you sure to close?</source>
+        <translation>Are you sure to close?</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Device is Running!
+Please finish scanning first.</source>
+        <translation>The device is scanning!
+Please finish scanning first.</translation>
+    </message>
+    <message>
+        <source>Question</source>
+        <translation>Ask</translation>
+    </message>
+    <message>
+        <source>There are pictures that have not been saved.
+Are you sure to close?</source>
+        <translation>There are images that have not been saved.
+Are you sure to close?</translation>
+    </message>
+</context>
+<context>
     <name>OcrQueue</name>
     <message>
         <source>%1 holds the scanned pages without text</source>

@@ -500,11 +500,6 @@ Please make sure the two passwords are the same.</source>
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../main/MainWindow_service.cpp" line="47" />
-        <source>Sure to sign out administrator account?</source>
-        <translation>确定要退出管理员账户吗？</translation>
-    </message>
-    <message>
         <location filename="UpdateCommand.cpp" line="67" />
         <source>tip</source>
         <translation>提示</translation>
@@ -519,14 +514,28 @@ Please make sure the two passwords are the same.</source>
         <translation>下载的文件已损坏，请重试</translation>
     </message>
     <message>
-        <location filename="../main/MainWindow_service.cpp" line="104" />
-        <source>start failed!</source>
-        <translation>启动安装程序失败！</translation>
-    </message>
-    <message>
         <location filename="UpdateCommand.cpp" line="69" />
         <source>Checking for updates...</source>
         <translation>正在检查更新...</translation>
+    </message>
+</context>
+<context>
+    <name>ServiceCommands</name>
+    <message>
+        <source>Question</source>
+        <translation>询问</translation>
+    </message>
+    <message>
+        <source>Sure to sign out administrator account?</source>
+        <translation>确定要退出管理员账户吗？</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>start failed!</source>
+        <translation>启动安装程序失败！</translation>
     </message>
 </context>
 </TS>

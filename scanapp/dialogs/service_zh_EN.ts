@@ -500,11 +500,6 @@ Please type the same password twice.</translation>
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../main/MainWindow_service.cpp" line="47" />
-        <source>Sure to sign out administrator account?</source>
-        <translation>Sign out of the administrator account?</translation>
-    </message>
-    <message>
         <location filename="UpdateCommand.cpp" line="67" />
         <source>tip</source>
         <translation>Prompt</translation>
@@ -519,14 +514,28 @@ Please type the same password twice.</translation>
         <translation>The downloaded file is damaged; try again</translation>
     </message>
     <message>
-        <location filename="../main/MainWindow_service.cpp" line="104" />
-        <source>start failed!</source>
-        <translation>Failed to start!</translation>
-    </message>
-    <message>
         <location filename="UpdateCommand.cpp" line="69" />
         <source>Checking for updates...</source>
         <translation>Checking for updates...</translation>
+    </message>
+</context>
+<context>
+    <name>ServiceCommands</name>
+    <message>
+        <source>Question</source>
+        <translation>Ask</translation>
+    </message>
+    <message>
+        <source>Sure to sign out administrator account?</source>
+        <translation>Sign out of the administrator account?</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>start failed!</source>
+        <translation>Failed to start!</translation>
     </message>
 </context>
 </TS>

@@ -2,12 +2,14 @@
 #include "MainWindow.h"
 
 #include "core/DeviceUser.h"
+#include "core/CrashReport.h"
 #include "core/DeviceUserMgr.h"
 #include "core/OldLogs.h"
 #include "core/SaveRules.h"
 #include "VLLineEdit.h"
 #include "core/VLWindowBridge.h"
 #include "core/VersionDll.h"
+#include "core/WindowClosing.h"
 #include "Dialog_WaitingOcr.h"
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
@@ -15,7 +17,6 @@
 #include "shared/SchemeSelection.h"
 #include "shared/CachePath.h"
 #include "shared/ConfigAccess.h"
-#include "shared/PasswordScramble.h"
 #include "shared/SchemeList.h"
 #include "dialogs/ServiceFiles.h"
 #include <UserPrompts.h>
@@ -23,12 +24,8 @@
 #include "views/Widget_Imgproc_SideBar.h"
 #include "views/Dialog_FullScreen.h"
 
-#include <TextBuffer.h>
-
 #include <QCloseEvent>
-#include <QDir>
 #include <QDialog>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QComboBox>
 #include <QDockWidget>
@@ -42,9 +39,6 @@
 #include <QToolBar>
 
 #include <algorithm>
-#include <atomic>
-#include <cinttypes>
-#include <cstdio>
 #include <string>
 
 // The pictures live in this static library; register them before the first use.
@@ -53,20 +47,6 @@ static void registerPictures() {
 }
 
 namespace {
-
-// What the crash handler needs, prepared before any crash: the binding (cleared before it is
-// deleted) and the dump's path.
-std::atomic<VersionDll*> g_crashBinding{nullptr};
-std::string g_crashFilePath;
-
-std::string logFolder() {
-    return readGrowingBuffer([](char* buffer, unsigned int length) {
-        return VLBase_GetLogFilePath(buffer, length) == 0 &&
-                       std::char_traits<char>::length(buffer) + 1 < length
-                   ? FitResult::Fits
-                   : FitResult::TooSmall;
-    });
-}
 
 const char* const kScrollFolder = ":images/image_rsc/scroll/";
 // What a window manager's frame takes of the screen's width.
@@ -87,9 +67,10 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
     runDialog = [](QDialog* dialog) { return dialog->exec(); };
 
     version_ = std::make_unique<VersionDll>();
-    g_crashFilePath = logFolder() + "crash.dmp";
-    g_crashBinding.store(version_.get());
-    VLBase_RegisterCrashFunc(&MainWindow::crashCallback, this);
+    service_ = std::make_unique<ServiceCommands>(static_cast<ServiceHost&>(*this), version_.get(),
+                                                 QString::fromLatin1(kAppName),
+                                                 QString::fromLatin1(kBrandName), language_);
+    crashReport_ = std::make_unique<CrashReport>(version_.get(), kAppName, kBrandName);
     deleteOldLogs(QString::fromStdString(logFolder()));
     deleteOldPackages(configFolder());
 
@@ -149,9 +130,6 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
             Qt::QueuedConnection);
     });
 
-    const QString stored = getCfgString("login", "password", QString());
-    password_ = stored.isEmpty() ? kDefaultAdminPassword : unscramblePassword(stored);
-
     ui_->act_autoSave->setChecked(getCfgBool("save", "autoSave", false));
     autoSave_ = ui_->act_autoSave->isChecked();
     ui_->act_autoSave->setText(tr("auto save"));
@@ -167,7 +145,7 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
     connectScanSession();
 
     bridge_ = std::make_unique<VLWindowBridge>(this);
-    deviceMgr_ = std::make_unique<DeviceUserMgr>(password_, bridge_->window());
+    deviceMgr_ = std::make_unique<DeviceUserMgr>(service_->password(), bridge_->window());
     attachDevice(deviceMgr_->openDefaultDevice());
     if (!device_) showDriverProblem();
 
@@ -207,18 +185,8 @@ MainWindow::~MainWindow() {
     viewer_->disconnect(this);
     pageBox_->disconnect(this); // a focused page box finishes its editing when the window goes
     if (device_) device_->disconnect(this);
-    // The members go in reverse order of their declaration; the crash handler lets go of the
+    // The members go in reverse order of their declaration: the crash handler lets go of the
     // binding before it goes.
-    g_crashBinding.store(nullptr);
-}
-
-void MainWindow::crashCallback(void* exceptionAddress, void*) {
-    if (g_crashFilePath.empty() || VLBase_MakeCrashFile(g_crashFilePath.c_str()) != 0) return;
-    VersionDll* binding = g_crashBinding.load();
-    if (!binding) return;
-    char address[32];
-    std::snprintf(address, sizeof address, "0x%016" PRIxPTR, reinterpret_cast<uintptr_t>(exceptionAddress));
-    binding->PostCrashInfo(kAppName, kBrandName, "crash", g_crashFilePath.c_str(), address);
 }
 
 void MainWindow::buildToolBar() {
@@ -256,17 +224,10 @@ void MainWindow::buildToolBar() {
 }
 
 void MainWindow::fillSchemeBox() {
-    // An empty part anywhere (an empty value too) means the list is not to be trusted: only the
-    // default entry is offered.
-    const QStringList names = getCfgString("aquire", "cfgNameList", QString()).split(QLatin1Char(','));
-    if (names.contains(QString())) {
-        schemeBox_->setCurrentIndex(0);
-        return;
-    }
-    schemeBox_->addItems(names);
-    const int selected =
-        schemeBox_->findText(getCfgString("aquire", "currentKeyName", QStringLiteral("aquire")));
-    if (selected >= 0) schemeBox_->setCurrentIndex(selected);
+    // A list with an empty entry is not trusted: only the default entry is offered then.
+    schemeBox_->addItems(listedSchemeNames());
+    const int selected = schemeBox_->findText(currentSchemeName());
+    schemeBox_->setCurrentIndex(selected >= 0 ? selected : 0);
 }
 
 void MainWindow::createPageWidgets() {
@@ -385,43 +346,27 @@ void MainWindow::setStatus(const QString& text, bool error) {
     statusWidget_->setStatus(text, error);
 }
 
-void MainWindow::setSignedIn(bool value) {
-    signedIn_ = value;
-    updateUiState();
-}
-
 bool MainWindow::hasUnsavedPages() const {
-    const QString cache = getCachePath();
-    for (int i = 0, n = itemCount(); i < n; ++i)
-        if (isCachePage(itemPath(i), cache)) return true;
-    return false;
+    return hasCachePages(listedFiles(), getCachePath()) || isPageModified();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Once the device has ended, only recognition may still be waited for: the window may close then
     // (the wait is abandoned below).
-    if (isScanning() && session_.phase() != ScanPhase::Finishing) {
+    const bool deviceRunning = isScanning() && session_.phase() != ScanPhase::Finishing;
+    switch (WindowClosing::ask(this, deviceRunning, closePrompt_, closePrompt_ && hasUnsavedPages())) {
+    case WindowClosing::Answer::Refused:
         closePrompt_ = true;
-        userPrompts().inform(this, QMessageBox::Warning, tr("Warning"),
-                             tr("Device is Running!\nPlease finish scanning first."));
         event->ignore();
         return;
-    }
-    if (closePrompt_) {
-        const bool unsaved = hasUnsavedPages() || isPageModified();
-        // With unsaved pages Enter, like Escape, keeps the window and its pages.
-        const bool yes = unsaved
-                             ? userPrompts().askYesNo(this, QMessageBox::Question, tr("Question"),
-                                                      tr("There are pictures that have not been saved.\nAre "
-                                                         "you sure to close?"),
-                                                      YesEffect::Destroys)
-                             : userPrompts().askYesNo(this, QMessageBox::Question, tr("tips"),
-                                                      tr("Are you sure to close?"), YesEffect::Keeps);
-        if (!yes) {
-            event->ignore();
-            return;
-        }
-        removeOwnCachePages(getCachePath());
+    case WindowClosing::Answer::Kept:
+        event->ignore();
+        return;
+    case WindowClosing::Answer::Close:
+        removeOwnCachePages(session_.cachePagesWritten(), getCachePath());
+        break;
+    case WindowClosing::Answer::CloseAsIs:
+        break;
     }
     // A wait for recognition under way is abandoned with the window: what waited is not done.
     closing_ = true;
@@ -429,22 +374,4 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         if (waiting->isVisible()) waiting->reject();
     version_->PostUserCloseInfo(kAppName, kBrandName);
     event->accept();
-}
-
-void MainWindow::removeOwnCachePages(const QString& cacheFolder) {
-    // Only the pages this window's scans wrote: another running copy may share the folder, and
-    // pages an earlier run left are not ours to judge (Clear Cache empties the folder on request).
-    QStringList folders{cacheFolder};
-    for (const QString& page : session_.cachePagesWritten()) {
-        QFile::remove(page);
-        const QString folder = QFileInfo(page).absolutePath();
-        if (!folders.contains(folder)) folders << folder;
-    }
-    // A folder goes only when it is the program's own by its name and nothing is left in it.
-    for (const QString& path : folders) {
-        QDir folder(path);
-        if (folder.dirName() == QLatin1String("Cache") && folder.exists() &&
-            folder.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
-            folder.rmdir(folder.absolutePath());
-    }
 }

@@ -5,11 +5,12 @@
 #include "PageCursor.h"
 #include "pages/PageList.h"
 #include "core/BatchJournal.h"
-#include "core/PageSaver.h"
+#include "core/SaveCommands.h"
 #include "UiState.h"
 #include "core/ScanChecks.h"
 #include "core/ScanSession.h"
 
+#include "dialogs/ServiceCommands.h"
 #include "shared/AquireIntoParam.h"
 #include "views/FullScreenHost.h"
 #include "shared/SaveParams.h"
@@ -25,9 +26,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
+class CrashReport;
 class DeviceUser;
 class DeviceUserMgr;
 class QAction;
@@ -49,7 +52,7 @@ namespace Ui {
 class MainWindow;
 }
 
-class MainWindow : public QMainWindow, public FullScreenHost {
+class MainWindow : public QMainWindow, public FullScreenHost, private SaveHost, private ServiceHost {
     Q_OBJECT
 
 public:
@@ -88,17 +91,19 @@ public:
     // Called by the full-screen viewer when it ends: the window shows again, the viewer goes.
     void exitFullScreen() override;
     // From a scan command's start until its end has been told: scan commands and closing are refused.
-    bool isScanning() const { return session_.isBusy(); }
+    bool isScanning() const override { return session_.isBusy(); }
     // The scan session (for the window's tests: what it announces is what the page list shows).
     const ScanSession* scanSession() const { return &session_; }
     int currentIndex() const { return cursor_.index(); }
     int currentPage() const { return cursor_.page(); }
     int currentPageCount() const { return cursor_.pageCount(); }
     QString currentFilePath() const { return cursor_.filePath(); }
-    void setSignedIn(bool value);
-    bool isSignedIn() const { return signedIn_; }
+    void setSignedIn(bool value) { service_->setSignedIn(value); }
+    bool isSignedIn() const { return service_->isSignedIn(); }
     void setClosePrompt(bool value) { closePrompt_ = value; }
-    QString adminPassword() const { return password_; }
+    QString adminPassword() const { return service_->password(); }
+    // The administrator's commands and the launcher's start (its program folder for tests).
+    ServiceCommands& service() { return *service_; }
     DeviceUser* currentDevice() const { return device_.get(); }
     VersionDll* versionBinding() const { return version_.get(); }
     // The text-recognition worker to start (VLOCR beside the program unless replaced).
@@ -107,11 +112,7 @@ public:
     // Runs a dialog modally and answers its result; tests replace it so that no dialog blocks.
     std::function<int(QDialog*)> runDialog;
     // Starts the installer launcher with a verified package and closes the window.
-    void startUpgrader(const QString& packagePath);
-    // Where the launcher is copied from; empty: the program's own folder (tests give another).
-    QString upgraderProgramFolder;
-    // The crash handler registered at start: writes crash.dmp into the log folder and posts it.
-    static void crashCallback(void* exceptionAddress, void* param);
+    void startUpgrader(const QString& packagePath) { service_->startUpgrader(packagePath); }
     // Help: opens the manual with the desktop's program for PDF files; says so, naming the file, when
     // it is missing or no program opened it.
     static void openManual(QWidget* parent, const QString& manual);
@@ -233,16 +234,13 @@ private:
     void showLoadedImage(vl::ImagePtr image);
     void showPage();
     bool editedPageNeedsSaving() const;
-    // Saves the shown page as the page saver plans it; true when it was written. automatic: the save
-    // of auto-save, which never asks for a name and leaves a document's page unsaved; pageSwitch: the
-    // save before the shown page is left for another.
+    // Saves the shown page as the page saver plans it (SaveCommands); true when it was written.
+    // automatic: the save of auto-save, which never asks for a name and leaves a document's page
+    // unsaved; pageSwitch: the save before the shown page is left for another.
     bool saveShownPage(bool automatic, bool pageSwitch = false);
-    // Carries out a plan of the page saver: the save dialog, the wait for recognition, the write and
-    // the report; true when the page was written.
-    bool runSavePlan(VLImage image, SavePlan plan);
     // Waits, with the recognition box, until no worker recognises any of the files any more; false
     // when one still does (nothing may be written to it then).
-    bool waitForRecognition(const QStringList& files);
+    bool waitForRecognition(const QStringList& files) override;
     // Before the shown edited page is left for another: the save question (or auto-save); false when
     // the page must stay, as after Cancel or a failed save.
     bool leaveEditedPage();
@@ -252,16 +250,6 @@ private:
     QStringList chooseImagesToOpen(const QString& caption);
     // Selects the item of the shown file again once the list's current change has run.
     void keepShownPageCurrent();
-    // A target that is already a listed page is refused with a box; true when refused.
-    bool refuseListedTarget(const QString& target);
-    // Writes the image as a file, or as a recognised document, with the record for its pixel type.
-    // mayReplace: the user agreed to replace an existing target; else the write never replaces one.
-    int writeImageAs(VLImage image, const QString& target, bool ocr, const SaveParams& params,
-                     bool mayReplace);
-    // The box of a save that succeeded, unless quiet (auto-save is on).
-    void reportSaveSuccess(bool quiet);
-    // The critical box and the red status text of a failed save.
-    void reportSaveFailure(int result, const QString& file);
     void openMoveDialog(bool jump);
     bool deviceOpen() const;
     void updateSideBarVisibility(bool shown);
@@ -275,7 +263,8 @@ private:
     PageCommands pageCommands();
     QString itemPath(int index) const;
     int itemCount() const;
-    bool hasUnsavedPages() const;
+    // Cache pages listed (scans never saved), or the shown page changed and not saved.
+    bool hasUnsavedPages() const override;
     void setPageListLook();
     // Takes the opened device (or null) as the window's device.
     void attachDevice(DeviceUser* opened);
@@ -302,11 +291,25 @@ private:
     void connectScanSession();
     // Exports the driver's log (true) or the device's and tells how that went.
     void showLog(bool driverLog);
-    void removeOwnCachePages(const QString& cacheFolder);
+
+    // The window's side of the save commands (MainWindow_save.cpp).
+    std::optional<ChosenName> chooseName(bool copy, const QString& folder) override;
+    QStringList listedFiles() const override;
+    void forgetMousePress() override;
+    void rememberSaveAsName(const QString& path) override;
+    void shownPageWritten(SavePlan::Kind kind, const QString& target) override;
+    void showStatus(const QString& text, bool error) override { setStatus(text, error); }
+    QWidget* boxParent() const override { return const_cast<MainWindow*>(this); }
+    // The window's side of the service commands (MainWindow_service.cpp).
+    bool runSignIn(const QString& password) override;
+    std::optional<QString> runPasswordChange(const QString& password) override;
+    void runClearCache() override;
+    void runLogManager() override;
+    void deviceSignIn(bool signedIn) override;
+    void signInChanged() override { updateUiState(); }
+    void closeForUpgrade() override;
 
     QString language_;
-    QString password_;
-    bool signedIn_ = false;
     bool autoSave_ = false;
     bool closePrompt_ = true;
     // The window's close was accepted: a wait that it ended does not go on to what followed it.
@@ -333,7 +336,8 @@ private:
     PageList pages_;
     PageCursor cursor_;
     bool sideBarPreview_ = false;
-    PageSaver saver_;
+    // Save, auto-save, Save As and the export's check, carried out on this window (SaveHost).
+    SaveCommands saving_{*this};
 
     // The scan: its state, page writer, recognition queue and device wiring (destroyed after the
     // device that feeds it).
@@ -349,12 +353,14 @@ private:
     RecoveredBatches recovered_;
 
     // What the window owns beyond its child widgets, in the order of construction and destroyed in
-    // reverse: the form, the version binding (the crash handler's, cleared first), the native window
-    // for the TWAIN client, the device layer on it and the open device (the device stops before the
-    // scan session it feeds), then what comes and goes: the waiting box of a recognising scan and the
-    // full-screen viewer.
+    // reverse: the form, the version binding, the crash handler and the service commands that post
+    // to it, the native window for the TWAIN client, the device layer on it and the open
+    // device (the device stops before the scan session it feeds), then what comes and goes: the waiting box
+    // of a recognising scan and the full-screen viewer.
     std::unique_ptr<Ui::MainWindow> ui_;
     std::unique_ptr<VersionDll> version_;
+    std::unique_ptr<CrashReport> crashReport_;
+    std::unique_ptr<ServiceCommands> service_;
     std::unique_ptr<VLWindowBridge> bridge_;
     std::unique_ptr<DeviceUserMgr> deviceMgr_;
     std::unique_ptr<DeviceUser> device_;

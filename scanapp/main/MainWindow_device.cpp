@@ -79,10 +79,7 @@ void MainWindow::showDriverProblem() {
 }
 
 void MainWindow::on_act_selectDevice_triggered() {
-    if (signedIn_) {
-        signedIn_ = false;
-        version_->PostUserLogoutInfo(kAppName, kBrandName);
-    }
+    service_->signOutForOtherDevice();
     if (device_) closeDevice();
     DeviceUser* opened = deviceMgr_->openSelectedDevice();
     if (!opened) {
@@ -104,7 +101,7 @@ void MainWindow::on_act_scannerSettings_triggered() {
 }
 
 void MainWindow::on_act_clearRoller_triggered() {
-    if (!signedIn_) return;
+    if (!isSignedIn()) return;
     if (!userPrompts().askYesNo(this, QMessageBox::Question, tr("confirm operation"),
                                 tr("are you sure to clear the roller count?"), YesEffect::Destroys) ||
         !device_)

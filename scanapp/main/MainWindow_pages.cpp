@@ -63,7 +63,7 @@ UiInputs MainWindow::uiInputs() const {
     in.anySelected = !selectedIndexes().empty();
     cursor_.fill(&in);
     in.scanning = isScanning();
-    in.signedIn = signedIn_;
+    in.signedIn = isSignedIn();
     in.deviceOpen = deviceOpen();
     in.sideBarPreview = sideBarPreview_;
     return in;
@@ -287,7 +287,7 @@ void MainWindow::on_currItemChanged(int index) {
         cursor_.setIndex(index);
         const QString path = itemPath(index);
         if (path != currentFilePath()) {
-            saver_.otherFileShown();
+            saving_.otherFileShown();
             cursor_.openFile(path, filePageCount(path));
             vl::ImagePtr image = loadCurrentPage();
             const bool loaded = image != nullptr;

@@ -1,20 +1,15 @@
-// Carrying out the page saver's plans for the shown page (the save dialog, the wait for recognition, the
-// write through the saving rules, the report) and the export of listed pages.
+// The window's side of saving (SaveCommands carries the plans out): the save dialog, the recognition
+// waiting box, the page list and cursor after a write; and the export of listed pages through the
+// export dialog and its worker.
 #include "MainWindow.h"
 
 #include "core/OcrQueue.h"
-#include "core/SaveRules.h"
 #include "Dialog_WaitingOcr.h"
-#include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
 
-#include "shared/CachePath.h"
 #include "dialogs/Dialog_Export.h"
 #include "dialogs/Dialog_ExportImageFile.h"
 #include "dialogs/Dialog_SaveAs.h"
-#include "shared/SaveParams.h"
-#include "shared/SaveRecord.h"
-#include <UserPrompts.h>
 #include "views/VLImgThumb.h"
 
 void MainWindow::on_act_save_triggered() {
@@ -22,80 +17,52 @@ void MainWindow::on_act_save_triggered() {
 }
 
 bool MainWindow::saveShownPage(bool automatic, bool pageSwitch) {
-    VLImage image = shownImage();
     ShownPage page;
     page.file = currentFilePath();
     page.index = currentIndex();
     page.pageCount = currentPageCount();
-    page.imageShown = image != nullptr;
     page.saveAsPath = cursor_.saveAsPath();
-    if (!PageSaver::savable(page)) return false;
-    page.cachePage = isCachePage(page.file, getCachePath());
-    if (!page.cachePage) {
-        // A file still being recognised is neither looked at nor written before its worker ended.
-        if (!waitForRecognition({page.file})) return false;
-        page.document = isDocumentFile(page.file);
-    }
-    return runSavePlan(image, saver_.plan(page, {automatic, autoSave_, pageSwitch}));
+    return saving_.saveShown(shownImage(), page, {automatic, autoSave_, pageSwitch});
 }
 
-bool MainWindow::runSavePlan(VLImage image, SavePlan plan) {
-    using Kind = SavePlan::Kind;
-    switch (plan.kind) {
-    case Kind::Nothing:
-        return false;
-    case Kind::NotSaved:
-        if (plan.notice)
-            setStatus(tr("%1 is a document: the edited page is not saved automatically; save it with "
-                         "Save As")
-                          .arg(plan.target),
-                      true);
-        return false;
-    case Kind::InPlace: {
-        const int result = saveImageInPlace(image, plan.target);
-        if (result != 0) {
-            reportSaveFailure(result, plan.target);
-            return false;
-        }
-        if (plan.resetMouseState) thumb_->resetMouseState();
-        thumb_->refreshItemByName(plan.target);
-        cursor_.setModified(false);
-        updateUiState();
-        reportSaveSuccess(plan.quiet);
-        return true;
-    }
-    case Kind::OwnFile:
-    case Kind::ChosenName:
-    case Kind::Copy:
-        break;
-    }
+void MainWindow::on_act_saveAs_triggered() {
+    saving_.saveCopy(shownImage(), autoSave_);
+}
 
-    if (plan.asksName) {
-        Dialog_SaveAs dialog(plan.kind == Kind::Copy, this);
-        if (!plan.dialogFolder.isEmpty()) dialog.setDirectory(plan.dialogFolder);
-        if (runDialog(&dialog) != QDialog::Accepted) return false;
-        saver_.nameChosen(&plan, dialog.getSavePath(), dialog.isOcr(), dialog.replacesExisting());
-        if (plan.kind == Kind::ChosenName) cursor_.setSaveAsPath(plan.target);
-    }
-    if (plan.resetMouseState) thumb_->resetMouseState();
-    if (plan.refusesListed && refuseListedTarget(plan.target)) return false;
-    if (!waitForRecognition({plan.target})) return false;
-    const int result = writeImageAs(image, plan.target, plan.ocr, plan.params, plan.mayReplace);
-    if (result != 0) {
-        reportSaveFailure(result, plan.target);
-        return false;
-    }
-    if (plan.kind != Kind::Copy) {
-        if (plan.kind == Kind::ChosenName)
-            thumb_->renameItem(currentIndex(), plan.target);
+std::optional<SaveHost::ChosenName> MainWindow::chooseName(bool copy, const QString& folder) {
+    Dialog_SaveAs dialog(copy, this);
+    if (!folder.isEmpty()) dialog.setDirectory(folder);
+    if (runDialog(&dialog) != QDialog::Accepted) return std::nullopt;
+    return ChosenName{dialog.getSavePath(), dialog.isOcr(), dialog.replacesExisting()};
+}
+
+QStringList MainWindow::listedFiles() const {
+    QStringList files;
+    for (int i = 0, n = itemCount(); i < n; ++i)
+        files << itemPath(i);
+    return files;
+}
+
+void MainWindow::forgetMousePress() {
+    thumb_->resetMouseState();
+}
+
+void MainWindow::rememberSaveAsName(const QString& path) {
+    cursor_.setSaveAsPath(path);
+}
+
+void MainWindow::shownPageWritten(SavePlan::Kind kind, const QString& target) {
+    if (kind == SavePlan::Kind::InPlace) {
+        thumb_->refreshItemByName(target);
+    } else {
+        if (kind == SavePlan::Kind::ChosenName)
+            thumb_->renameItem(currentIndex(), target);
         else
             thumb_->refreshItem(currentIndex());
-        cursor_.renameFile(plan.target);
-        cursor_.setModified(false);
-        updateUiState();
+        cursor_.renameFile(target);
     }
-    reportSaveSuccess(plan.quiet);
-    return true;
+    cursor_.setModified(false);
+    updateUiState();
 }
 
 bool MainWindow::waitForRecognition(const QStringList& files) {
@@ -118,26 +85,13 @@ bool MainWindow::waitForRecognition(const QStringList& files) {
     return !busy();
 }
 
-void MainWindow::on_act_saveAs_triggered() {
-    // Any shown page may be copied, a page of a multi-page file too; the list is left as it is.
-    VLImage image = shownImage();
-    if (image) runSavePlan(image, PageSaver::copyPlan(autoSave_));
-}
-
 void MainWindow::on_act_Export_triggered() {
-    const int count = itemCount();
-    if (count == 0) return;
     const std::vector<int> selected = selectedIndexes();
-    if (selected.empty()) {
-        userPrompts().inform(this, QMessageBox::Information, tr("tips"),
-                             tr("Please select at least one picture before export"));
-        return;
-    }
-    Dialog_Export dialog(count, selected, this);
+    if (!saving_.exportMayStart(itemCount(), selected)) return;
+    Dialog_Export dialog(itemCount(), selected, this);
     if (runDialog(&dialog) != QDialog::Accepted) return;
-    QStringList files; // the dialog's pages lie within the list, at least the one selected
-    for (int index : dialog.getPageList())
-        files << itemPath(index);
+    // The dialog's pages lie within the list, at least the one selected.
+    const QStringList files = saving_.filesAt(dialog.getPageList());
     // Existing files are replaced only after one question that counts them; No writes nothing.
     QStringList replaceable;
     if (!Dialog_ExportImageFile::askReplacing(this, dialog.getSavePath(), dialog.getSaveName(),
@@ -149,40 +103,4 @@ void MainWindow::on_act_Export_triggered() {
                                     dialog.getTiffCompClr(), dialog.getTiffQuality(), dialog.isOcr(), files,
                                     this, replaceable);
     runDialog(&progress);
-}
-
-bool MainWindow::refuseListedTarget(const QString& target) {
-    for (int i = 0, n = itemCount(); i < n; ++i) {
-        if (itemPath(i) == target) {
-            userPrompts().inform(this, QMessageBox::Information, tr("tips"),
-                                 tr("find savePath in thumbnail"));
-            return true;
-        }
-    }
-    return false;
-}
-
-int MainWindow::writeImageAs(VLImage image, const QString& target, bool ocr, const SaveParams& params,
-                             bool mayReplace) {
-    VLImageInfo info{};
-    VLBase_GetImageInfo(image, &info);
-    const VLImgFmtSaveInfo record = saveRecordFor(static_cast<int>(info.type), params);
-    return writeFileAs(target, mayReplace, [&](const std::string& path) {
-        return saveOrOcrImage(image, &record, ocr, path.c_str());
-    });
-}
-
-void MainWindow::reportSaveSuccess(bool quiet) {
-    if (!quiet) userPrompts().inform(this, QMessageBox::Information, tr("tips"), tr("save succeed"));
-}
-
-void MainWindow::reportSaveFailure(int result, const QString& file) {
-    // A file that is not replaced is named, so that the user knows which one to save elsewhere.
-    QString reason = errorText(result);
-    if (result == kNoWritePermission) reason = tr("no write permission for %1").arg(file);
-    if (result == kHardLinked)
-        reason = tr("%1 has other names (hard links), which would keep the old content").arg(file);
-    const QString message = tr("save image doc failed: ") + reason;
-    userPrompts().inform(this, QMessageBox::Critical, tr("tips"), message);
-    setStatus(message, true);
 }

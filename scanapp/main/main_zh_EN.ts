@@ -347,32 +347,12 @@
         <translation>Insert file</translation>
     </message>
     <message>
-        <source>Warning</source>
-        <translation>Warning</translation>
-    </message>
-    <message>
-        <source>Device is Running!
-Please finish scanning first.</source>
-        <translation>The device is scanning!
-Please finish scanning first.</translation>
-    </message>
-    <message>
         <source>Question</source>
         <translation>Ask</translation>
     </message>
     <message>
-        <source>There are pictures that have not been saved.
-Are you sure to close?</source>
-        <translation>There are images that have not been saved.
-Are you sure to close?</translation>
-    </message>
-    <message>
         <source>tips</source>
         <translation>Prompt</translation>
-    </message>
-    <message>
-        <source>Are you sure to close?</source>
-        <translation>Are you sure to close?</translation>
     </message>
     <message>
         <source>colorInfo enabled</source>
@@ -511,33 +491,6 @@ Are you sure to close?</translation>
         <translation>About %1</translation>
     </message>
     <message>
-        <source>save succeed</source>
-        <translation>Saved successfully</translation>
-    </message>
-    <message>
-        <source>find savePath in thumbnail</source>
-        <translation>Image name already exists in the list</translation>
-    </message>
-    <message>
-        <source>save image doc failed: </source>
-        <translation>Failed to save image: </translation>
-    </message>
-    <message>
-        <location filename="MainWindow_save.cpp"/>
-        <source>%1 is a document: the edited page is not saved automatically; save it with Save As</source>
-        <translation>%1 is a document: the edited page is not saved automatically; save it with Save As</translation>
-    </message>
-    <message>
-        <location filename="MainWindow_save.cpp"/>
-        <source>no write permission for %1</source>
-        <translation>no write permission for %1</translation>
-    </message>
-    <message>
-        <location filename="MainWindow_save.cpp"/>
-        <source>%1 has other names (hard links), which would keep the old content</source>
-        <translation>%1 has other names (hard links), which would keep the old content</translation>
-    </message>
-    <message>
         <source>Scan could not start: %1</source>
         <translation>Scan could not start: %1</translation>
     </message>
@@ -560,10 +513,6 @@ Are you sure to close?</translation>
     <message>
         <source>Do you want to continue scanning?</source>
         <translation>Do you want to continue scanning?</translation>
-    </message>
-    <message>
-        <source>Please select at least one picture before export</source>
-        <translation>Please select at least one image and then export</translation>
     </message>
     <message>
         <location filename="MainWindow.cpp"/>

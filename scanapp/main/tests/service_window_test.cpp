@@ -125,7 +125,7 @@ struct UpgraderStart : ServiceWindow {
                 .toUtf8());
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        window->upgraderProgramFolder = program;
+        window->service().upgraderProgramFolder = program;
         window->show();
     }
     QStringList waitForRecord() {
@@ -201,7 +201,7 @@ TEST_F(UpgraderStart, EnterAtTheUnsavedPagesQuestionStartsNothing) {
 }
 
 TEST_F(UpgraderStart, AFailedStartSaysSoAndLeavesTheWindowOpen) {
-    QFile::remove(window->upgraderProgramFolder + "VLUpgradeApp");
+    QFile::remove(window->service().upgraderProgramFolder + "VLUpgradeApp");
     window->startUpgrader(root.path() + "/9.9.9.exe");
     ASSERT_FALSE(prompts.shown.empty());
     EXPECT_EQ(prompts.shown.back().title, "error");

@@ -1,0 +1,91 @@
+// Carrying out the page saver's plans for the shown page: the facts of the page gathered (a file
+// outside the cache folder looked at only once its recognition ended), the name asked for when the
+// plan wants one, a listed target refused, the wait for recognition, the write through the saving
+// rules and the report through the prompt seam. Also the export command's check before its dialog.
+// Without widgets: what the window shows and changes goes through SaveHost.
+#pragma once
+
+#include "PageSaver.h"
+
+#include "shared/SaveParams.h"
+
+#include <VLBase.h>
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+// The window's side of a save: its dialogs, its page list and cursor, its waiting box and status line.
+class SaveHost {
+public:
+    // The save dialog's answer.
+    struct ChosenName {
+        QString path;
+        bool ocr = false;           // a recognised document was chosen
+        bool replaceAgreed = false; // the user agreed to replace an existing file of that name
+    };
+
+    virtual ~SaveHost() = default;
+    // Runs the save dialog (copy: the save-as dialog, which offers recognition formats too), opened in
+    // `folder` unless that is empty; nothing when the user cancelled it.
+    virtual std::optional<ChosenName> chooseName(bool copy, const QString& folder) = 0;
+    // Waits, with the waiting box, until no worker recognises any of the files; false when one still
+    // does (nothing may be written to it then).
+    virtual bool waitForRecognition(const QStringList& files) = 0;
+    // The files of the page list, in list order.
+    virtual QStringList listedFiles() const = 0;
+    // The page list forgets its mouse press (a save on a page switch with auto-save).
+    virtual void forgetMousePress() = 0;
+    // A chosen name for the shown cache page: later saves of cache pages offer it.
+    virtual void rememberSaveAsName(const QString& path) = 0;
+    // The shown page now lies in `target` and is unchanged: the list shows the written file (InPlace,
+    // OwnFile: its item reloaded; ChosenName: its item renamed) and the cursor follows.
+    virtual void shownPageWritten(SavePlan::Kind kind, const QString& target) = 0;
+    virtual void showStatus(const QString& text, bool error) = 0;
+    // The parent of the boxes the commands show.
+    virtual QWidget* boxParent() const = 0;
+};
+
+class SaveCommands {
+    Q_DECLARE_TR_FUNCTIONS(SaveCommands)
+
+public:
+    explicit SaveCommands(SaveHost& host) : host_(host) {}
+
+    // Saves the shown page as the page saver plans it; true when it was written. The page's facts
+    // from the cursor (file, index, page count, save-as name, image shown); whether it is a cache page
+    // or a document is found here.
+    bool saveShown(VLImage image, ShownPage page, const SaveRequest& request);
+    // Save As: a copy of any shown page under a name the user chooses; the list stays.
+    bool saveCopy(VLImage image, bool autoSave);
+    // Carries out a plan: the name asked for, the wait for recognition, the write and the report;
+    // true when the page was written.
+    bool run(VLImage image, SavePlan plan);
+
+    // Before the export dialog: with pages listed but none selected the user is told so (false).
+    bool exportMayStart(int listed, const std::vector<int>& selected);
+    // The files of the chosen list indexes, in the given order.
+    QStringList filesAt(const std::vector<int>& indexes) const;
+
+    // Another file is shown: a document of it is told of again.
+    void otherFileShown() { saver_.otherFileShown(); }
+
+private:
+    // A target that is already a listed page is refused with a box; true when refused.
+    bool refuseListedTarget(const QString& target);
+    void reportSuccess(bool quiet);
+    void reportFailure(int result, const QString& file);
+
+    SaveHost& host_;
+    PageSaver saver_;
+};
+
+// Writes the image as a file, or as a recognised document, with the record for its pixel type.
+// mayReplace: the user agreed to replace an existing target; else the write never replaces one.
+// 0 or the code of the failure (SaveRules.h).
+int writeImageAs(VLImage image, const QString& target, bool ocr, const SaveParams& params, bool mayReplace);
