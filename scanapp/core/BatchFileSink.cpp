@@ -22,10 +22,6 @@ int pixelTypeOf(VLImage image) {
     return VLBase_GetImageInfo(image, &info) == VL_OK ? static_cast<int>(info.type) : 0;
 }
 
-SaveParams saveParamsOf(const AquireIntoParam& param) {
-    return SaveParams{param.jpegQuality, param.tiffCompBW, param.tiffCompClr, param.tiffQuality};
-}
-
 uint32_t batchFileType(const AquireIntoParam& param) {
     return param.ocr ? static_cast<uint32_t>(VLIMGFMT_TYPE_TIFF) : 0u;
 }
@@ -117,7 +113,7 @@ int BatchFileSink::writeSinglePage(VLImage image, int pixelType, QString* writte
     }
     const QString folder = batchPageFolder(param_, batchNumber_, pixelType);
     VLBase_CreateDir(toLocal8BitString(folder).c_str());
-    const VLImgFmtSaveInfo info = saveRecordFor(pixelType, saveParamsOf(param_));
+    const VLImgFmtSaveInfo info = saveRecordFor(pixelType, param_.saveParams);
     const uint32_t type = batchFileType(param_);
     const auto save = [image, type, &info](const std::string& path) {
         return VLImgFmt_SaveImage(image, type, &info, path.c_str());

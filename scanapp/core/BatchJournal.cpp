@@ -66,10 +66,10 @@ QByteArray manifestOf(const BatchJournal::Target& target, const QString& name) {
         {"digits", QString::number(n.digits)},
         {"suffix", n.suffix},
         {"type", QString::number(target.fileType)},
-        {"jpegQuality", QString::number(n.jpegQuality)},
-        {"tiffCompBW", QString::number(n.tiffCompBW)},
-        {"tiffCompClr", QString::number(n.tiffCompClr)},
-        {"tiffQuality", QString::number(n.tiffQuality)},
+        {"jpegQuality", QString::number(n.saveParams.jpegQuality)},
+        {"tiffCompBW", QString::number(n.saveParams.tiffCompBW)},
+        {"tiffCompClr", QString::number(n.saveParams.tiffCompClr)},
+        {"tiffQuality", QString::number(n.saveParams.tiffQuality)},
     };
     QByteArray text;
     for (const auto& [key, value] : values)
@@ -95,10 +95,10 @@ bool readManifest(const QString& journal, BatchJournal::Target* target, QString*
     n.index = values["index"].toInt();
     n.digits = values["digits"].toInt();
     n.suffix = values["suffix"];
-    n.jpegQuality = values["jpegQuality"].toInt();
-    n.tiffCompBW = values["tiffCompBW"].toInt();
-    n.tiffCompClr = values["tiffCompClr"].toInt();
-    n.tiffQuality = values["tiffQuality"].toInt();
+    n.saveParams.jpegQuality = values["jpegQuality"].toInt();
+    n.saveParams.tiffCompBW = values["tiffCompBW"].toInt();
+    n.saveParams.tiffCompClr = values["tiffCompClr"].toInt();
+    n.saveParams.tiffQuality = values["tiffQuality"].toInt();
     target->fileType = values["type"].toUInt();
     return true;
 }
@@ -213,9 +213,7 @@ void BatchJournal::feedLiveWriter(VLImage image, int pixelType) {
         liveFile_ = std::move(file);
         liveWriter_ = opened;
     }
-    const SaveParams params{target_.naming.jpegQuality, target_.naming.tiffCompBW, target_.naming.tiffCompClr,
-                            target_.naming.tiffQuality};
-    const VLImgFmtSaveInfo record = saveRecordFor(pixelType, params);
+    const VLImgFmtSaveInfo record = saveRecordFor(pixelType, target_.naming.saveParams);
     if (VLImgFmt_SaveImageToWriter(liveWriter_, image, &record) != VL_OK) dropLiveWriter();
 }
 
@@ -269,8 +267,7 @@ int BatchJournal::commit(const NameOffers& offers, QString* claimed) {
     VLImgFmtWriter opened = nullptr;
     int result = VLImgFmt_OpenImageWriter(file.tempPath().c_str(), target_.fileType, &opened);
     if (result != VL_OK || !opened) return result != VL_OK ? result : VL_FAILURE;
-    const SaveParams params{target_.naming.jpegQuality, target_.naming.tiffCompBW, target_.naming.tiffCompClr,
-                            target_.naming.tiffQuality};
+    const SaveParams& params = target_.naming.saveParams;
     for (int page = 1; page <= pages_; ++page) {
         VLImage loaded = nullptr;
         VLImageInfo info{};

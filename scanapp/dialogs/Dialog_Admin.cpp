@@ -1,6 +1,7 @@
 #include "Dialog_Admin.h"
 
 #include "DialogFlags.h"
+#include "NamedChild.h"
 
 #include <UserPrompts.h>
 
@@ -18,13 +19,6 @@ namespace {
 
 constexpr int kMaxPasswordLength = 20;
 constexpr int kMinNewPasswordLength = 8;
-
-template <class W>
-W* namedChild(QWidget* parent, const char* name) {
-    auto* widget = new W(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 } // namespace
 

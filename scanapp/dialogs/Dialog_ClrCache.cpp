@@ -1,5 +1,6 @@
 #include "Dialog_ClrCache.h"
 
+#include "NamedChild.h"
 #include "ServiceFiles.h"
 
 #include "shared/CachePath.h"
@@ -48,23 +49,18 @@ void Dialog_ClrCache::buildForm() {
     resize(490, 159);
     setFixedHeight(159);
     auto* grid = new QGridLayout(this);
-    auto named = [this](auto* widget, const char* name) {
-        widget->setParent(this);
-        widget->setObjectName(QLatin1String(name));
-        return widget;
-    };
-    label = named(new QLabel, "label");
-    lineEdit = named(new QLineEdit, "lineEdit");
-    btn_directory = named(new QPushButton, "btn_directory");
-    label_2 = named(new QLabel, "label_2");
-    lab_size = named(new QLabel, "lab_size");
-    lab_unit = named(new QLabel, "lab_unit");
-    lab_sizeByB = named(new QLabel, "lab_sizeByB");
-    label_3 = named(new QLabel, "label_3");
-    lab_num = named(new QLabel, "lab_num");
-    btn_clr = named(new QPushButton, "btn_clr");
-    pbtn_ok = named(new QPushButton, "pbtn_ok");
-    pbtn_cancel = named(new QPushButton, "pbtn_cancel");
+    label = namedChild<QLabel>(this, "label");
+    lineEdit = namedChild<QLineEdit>(this, "lineEdit");
+    btn_directory = namedChild<QPushButton>(this, "btn_directory");
+    label_2 = namedChild<QLabel>(this, "label_2");
+    lab_size = namedChild<QLabel>(this, "lab_size");
+    lab_unit = namedChild<QLabel>(this, "lab_unit");
+    lab_sizeByB = namedChild<QLabel>(this, "lab_sizeByB");
+    label_3 = namedChild<QLabel>(this, "label_3");
+    lab_num = namedChild<QLabel>(this, "lab_num");
+    btn_clr = namedChild<QPushButton>(this, "btn_clr");
+    pbtn_ok = namedChild<QPushButton>(this, "pbtn_ok");
+    pbtn_cancel = namedChild<QPushButton>(this, "pbtn_cancel");
 
     grid->addWidget(label, 0, 0);
     auto* pathRow = new QHBoxLayout;

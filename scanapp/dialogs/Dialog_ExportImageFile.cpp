@@ -8,24 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
-
-ExportJob makeJob(QString savePath, QString saveName, QString suffix, bool saveAsMulti, int jpegQuality,
-                  int tiffCompBW, int tiffCompClr, int tiffQuality, bool ocr, QStringList files,
-                  QStringList replaceable) {
-    ExportJob job;
-    job.savePath = std::move(savePath);
-    job.saveName = std::move(saveName);
-    job.suffix = std::move(suffix);
-    job.saveAsMulti = saveAsMulti;
-    job.params = {jpegQuality, tiffCompBW, tiffCompClr, tiffQuality};
-    job.ocr = ocr;
-    job.files = std::move(files);
-    job.replaceable = std::move(replaceable);
-    return job;
-}
-
-} // namespace
+#include <utility>
 
 void ExportImageFileThread(VLThread, void* param) {
     auto* dialog = static_cast<Dialog_ExportImageFile*>(param);
@@ -35,13 +18,8 @@ void ExportImageFileThread(VLThread, void* param) {
     emit dialog->finish(result);
 }
 
-Dialog_ExportImageFile::Dialog_ExportImageFile(QString savePath, QString saveName, QString suffix,
-                                               bool saveAsMulti, int jpegQuality, int tiffCompBW,
-                                               int tiffCompClr, int tiffQuality, bool ocr, QStringList files,
-                                               QWidget* parent, QStringList replaceable)
-    : QDialog(parent), ui(std::make_unique<Ui::Dialog_ExportImageFile>()),
-      job(makeJob(std::move(savePath), std::move(saveName), std::move(suffix), saveAsMulti, jpegQuality,
-                  tiffCompBW, tiffCompClr, tiffQuality, ocr, std::move(files), std::move(replaceable))) {
+Dialog_ExportImageFile::Dialog_ExportImageFile(ExportJob exportJob, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::Dialog_ExportImageFile>()), job(std::move(exportJob)) {
     ui->setupUi(this);
     ui->progressBar->setRange(0, job.files.size());
     ui->progressBar->setValue(0);
@@ -59,19 +37,11 @@ Dialog_ExportImageFile::Dialog_ExportImageFile(QString savePath, QString saveNam
     }
 }
 
-bool Dialog_ExportImageFile::askReplacing(QWidget* parent, const QString& savePath, const QString& saveName,
-                                          const QString& suffix, bool saveAsMulti, const QStringList& files,
-                                          QStringList* replaceable) {
-    ExportJob job;
-    job.savePath = savePath;
-    job.saveName = saveName;
-    job.suffix = suffix;
-    job.saveAsMulti = saveAsMulti;
-    job.files = files;
+bool Dialog_ExportImageFile::askReplacing(QWidget* parent, ExportJob* job) {
     QStringList existing;
-    for (const QString& target : exportTargets(job))
+    for (const QString& target : exportTargets(*job))
         if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) existing << target;
-    replaceable->clear();
+    job->replaceable.clear();
     if (existing.isEmpty()) return true;
     const QString text =
         existing.size() == 1
@@ -79,10 +49,10 @@ bool Dialog_ExportImageFile::askReplacing(QWidget* parent, const QString& savePa
                   .arg(QDir::toNativeSeparators(existing.first()))
             : tr("%1 of the files this export writes already exist in %2.\nDo you want to replace them?")
                   .arg(existing.size())
-                  .arg(QDir::toNativeSeparators(savePath));
+                  .arg(QDir::toNativeSeparators(job->savePath));
     if (!userPrompts().askYesNo(parent, QMessageBox::Question, tr("Question"), text, YesEffect::Destroys))
         return false;
-    *replaceable = existing;
+    job->replaceable = existing;
     return true;
 }
 

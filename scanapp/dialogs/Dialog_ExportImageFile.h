@@ -19,17 +19,14 @@ class Dialog_ExportImageFile;
 class Dialog_ExportImageFile : public QDialog {
     Q_OBJECT
 public:
-    // `replaceable`: the existing targets the user agreed to replace (askReplacing).
-    Dialog_ExportImageFile(QString savePath, QString saveName, QString suffix, bool saveAsMulti,
-                           int jpegQuality, int tiffCompBW, int tiffCompClr, int tiffQuality, bool ocr,
-                           QStringList files, QWidget* parent = nullptr, QStringList replaceable = {});
+    // Runs the export at once; the job's `replaceable` holds the existing targets the user agreed to
+    // replace (askReplacing).
+    explicit Dialog_ExportImageFile(ExportJob exportJob, QWidget* parent = nullptr);
 
-    // Before an export starts: when files it will write exist already, one question says how many.
-    // False when the user answers No (nothing is to be written); else true, with the existing
-    // targets in *replaceable.
-    static bool askReplacing(QWidget* parent, const QString& savePath, const QString& saveName,
-                             const QString& suffix, bool saveAsMulti, const QStringList& files,
-                             QStringList* replaceable);
+    // Before an export starts: when files the job will write exist already, one question says how
+    // many. False when the user answers No (nothing is to be written); else true, with the existing
+    // targets in job->replaceable.
+    static bool askReplacing(QWidget* parent, ExportJob* job);
     ~Dialog_ExportImageFile() override;
 
     // The worker thread's body.

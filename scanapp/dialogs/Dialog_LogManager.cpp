@@ -1,5 +1,6 @@
 #include "Dialog_LogManager.h"
 
+#include "NamedChild.h"
 #include "shared/ConfigAccess.h"
 #include <TextBuffer.h>
 #include <UserPrompts.h>
@@ -16,17 +17,6 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
-
-namespace {
-
-template <class W>
-W* namedChild(QWidget* parent, const char* name) {
-    auto* widget = new W(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-} // namespace
 
 Dialog_LogManager::Dialog_LogManager(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Dialog_LogManager"));

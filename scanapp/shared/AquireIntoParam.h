@@ -1,6 +1,8 @@
 // The settings of one batch scan, handed from the batch-scan dialog to the main window.
 #pragma once
 
+#include "SaveParams.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -10,10 +12,7 @@ struct AquireIntoParam {
     bool subFolderByTime = false;
     bool subFolderByBlank = false;
     bool subFolderByColor = false;
-    int32_t jpegQuality = 80;
-    int32_t tiffCompBW = 1;
-    int32_t tiffCompClr = 1;
-    int32_t tiffQuality = 80;
+    SaveParams saveParams; // how the pages are written ([saveParam] when the scan starts)
     QString namePrefix;
     int32_t index = 1;   // next file number; advanced as files are written
     int32_t digits = 3;  // minimum digits of the number; 0 means no padding

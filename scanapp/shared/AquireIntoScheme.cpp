@@ -83,10 +83,7 @@ AquireIntoParam aquireIntoParamFrom(const AquireIntoScheme& scheme, const SavePa
     param.subFolderByTime = scheme.subFolderByTime;
     param.subFolderByBlank = scheme.subFolderByBlank;
     param.subFolderByColor = scheme.subFolderByColor;
-    param.jpegQuality = saveParams.jpegQuality;
-    param.tiffCompBW = saveParams.tiffCompBW;
-    param.tiffCompClr = saveParams.tiffCompClr;
-    param.tiffQuality = saveParams.tiffQuality;
+    param.saveParams = saveParams;
     param.namePrefix = scheme.namePrefix;
     param.index = scheme.startIndex;
     param.digits = scheme.digitIndex >= 0 ? scheme.digitIndex + 1 : 0;

@@ -258,13 +258,14 @@ VLSANE_API int sane_vlsane_open(const char* name, vlsane_handle* handle) {
         if (std::optional<int32_t> configured = model.statuses().take("sane_vlsane_open"))
             return answer(*configured);
         std::shared_ptr<Device> device = model.deviceByName(deviceName);
-        bool online = false;
-        if (device) {
-            const auto locked = model.lock();
-            online = device->online;
+        switch (model.openDevice(device)) {
+        case Model::DeviceOpen::NotThere:
+            return answer(VLSANE_STATUS_INVALID);
+        case Model::DeviceOpen::HeldElsewhere:
+            return answer(VLSANE_STATUS_OPENED_BY_OTHER);
+        case Model::DeviceOpen::Opened:
+            break;
         }
-        if (!device || !online) return answer(VLSANE_STATUS_INVALID);
-        if (!model.holdDevice(*device)) return answer(VLSANE_STATUS_OPENED_BY_OTHER);
         *handle = reinterpret_cast<vlsane_handle>(model.openHandle(device));
         return answer(VLSANE_STATUS_GOOD);
     });

@@ -66,13 +66,14 @@ VLSANE_API int open_scanner(uint32_t deviceId, vlsane::ScannerInterface** out, b
                 configured ? std::nullopt : model.statuses().take("open_scanner+object");
             if (configured) return answer(*configured);
             std::shared_ptr<vlsane::Device> device = model.deviceById(deviceId);
-            bool online = false;
-            if (device) {
-                const auto locked = model.lock();
-                online = device->online;
+            switch (model.openDevice(device)) {
+            case Model::DeviceOpen::NotThere:
+                return answer(vlsane::StatusNotReady);
+            case Model::DeviceOpen::HeldElsewhere:
+                return answer(vlsane::StatusDeviceBusy);
+            case Model::DeviceOpen::Opened:
+                break;
             }
-            if (!device || !online) return answer(vlsane::StatusNotReady);
-            if (!model.holdDevice(*device)) return answer(vlsane::StatusDeviceBusy);
             auto scanner = std::make_shared<vlsane::Scanner>(model, device);
             model.addScanner(scanner);
             *out = scanner.get();

@@ -6,6 +6,8 @@ DriverThread::DriverThread() : thread_([this] { run(); }), id_(thread_.get_id())
 
 DriverThread::~DriverThread() {
     stop();
+    // Destroyed by its own last task: the thread ends right after, with nothing left to touch.
+    if (thread_.joinable()) thread_.detach();
 }
 
 void DriverThread::post(std::function<void()> task, int delayMs) {
@@ -23,11 +25,8 @@ void DriverThread::stop() {
         tasks_.clear();
         changed_.notify_all();
     }
-    if (!thread_.joinable()) return;
-    if (isCurrent())
-        thread_.detach();
-    else
-        thread_.join();
+    // Stopped from its own task, the thread ends after it; its owner joins it later.
+    if (thread_.joinable() && !isCurrent()) thread_.join();
 }
 
 bool DriverThread::waitIdle(int timeoutMs) {

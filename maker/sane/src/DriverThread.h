@@ -21,7 +21,8 @@ public:
 
     void post(std::function<void()> task, int delayMs = 0);
     // Drops pending tasks and ends the thread; when it returns no task runs (called from the
-    // thread itself it only stops the loop after the running task).
+    // thread itself it only stops the loop after the running task: the thread is joined when the
+    // object is destroyed, or stop is called again, from another thread).
     void stop();
     bool isCurrent() const { return std::this_thread::get_id() == id_; }
     // True once no task is pending or running; false when timeoutMs passed first.

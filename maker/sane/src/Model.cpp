@@ -2,6 +2,7 @@
 
 #include "StateStore.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -14,6 +15,17 @@ namespace {
 
 // The driver log keeps its most recent bytes.
 constexpr size_t MaxDriverLogBytes = 1 << 20;
+
+// The model of the process, made by the first call that needs it.
+std::atomic<Model*> theModel{nullptr};
+std::mutex theModelMaking;
+
+// A host that unloads the library (the data source dlcloses it after uninitialize) would lose the
+// model with the library's memory: it is freed then, when both faces are stopped. One still running
+// at unload (a process ending with a face started) is left as it is, for the calls that may still come.
+__attribute__((destructor)) void freeModelAtUnload() {
+    Model::freeIfStopped();
+}
 
 } // namespace
 
@@ -38,8 +50,27 @@ int32_t Device::featureId(const std::string& feature) const {
 }
 
 Model& Model::instance() {
-    static Model* model = new Model(); // never destroyed: late calls from other libraries find it
+    if (Model* model = theModel.load(std::memory_order_acquire)) return *model;
+    std::lock_guard<std::mutex> making(theModelMaking);
+    Model* model = theModel.load(std::memory_order_relaxed);
+    if (!model) {
+        model = new Model();
+        theModel.store(model, std::memory_order_release);
+    }
     return *model;
+}
+
+void Model::freeIfStopped() {
+    std::lock_guard<std::mutex> making(theModelMaking);
+    Model* model = theModel.load(std::memory_order_acquire);
+    if (!model) return;
+    {
+        // Not waited for: a lock held now means the model is in use.
+        std::unique_lock<std::mutex> held(model->mutex_, std::try_to_lock);
+        if (!held || model->thread_ || model->driverFaceCount_ > 0 || model->backendFace_) return;
+    }
+    theModel.store(nullptr, std::memory_order_release);
+    delete model; // joins the driver threads that ended themselves
 }
 
 int32_t Model::ensureRunning(const Locked&) {
@@ -156,15 +187,18 @@ std::shared_ptr<Device> Model::deviceByName(const std::string& name) {
     return nullptr;
 }
 
-bool Model::holdDevice(Device& device) {
+Model::DeviceOpen Model::openDevice(const std::shared_ptr<Device>& device) {
+    if (!device) return DeviceOpen::NotThere;
     auto locked = lock();
-    if (device.holdCount == 0 && store_) {
-        const int descriptor = store_->holdDevice(device.stateKey());
-        if (descriptor == StateStore::DeviceHeldElsewhere) return false;
-        device.holdDescriptor = descriptor;
+    // Online and held under one lock: a device unplugged meanwhile is not held.
+    if (!device->online) return DeviceOpen::NotThere;
+    if (device->holdCount == 0 && store_) {
+        const int descriptor = store_->holdDevice(device->stateKey());
+        if (descriptor == StateStore::DeviceHeldElsewhere) return DeviceOpen::HeldElsewhere;
+        device->holdDescriptor = descriptor;
     }
-    ++device.holdCount;
-    return true;
+    ++device->holdCount;
+    return DeviceOpen::Opened;
 }
 
 void Model::releaseDevice(Device& device) {

@@ -1,6 +1,7 @@
 // The device model behind both faces of the simulated scanner: configuration, devices, their
 // options and counters, the driver's thread and the open scanner objects and backend handles.
-// One per process; it is never destroyed (only stopped), so late calls find it.
+// One per process, made by the first call; freed only when the library is unloaded with both faces
+// stopped, so late calls of a process that ends with a face started find it.
 #ifndef VLSANE_MODEL_H
 #define VLSANE_MODEL_H
 
@@ -55,6 +56,9 @@ struct BackendHandle {
 class Model {
 public:
     static Model& instance();
+    // Frees the model when both faces are stopped and no call is using it; the next call makes a
+    // new one. Run when the library is unloaded.
+    static void freeIfStopped();
 
     // ---- Faces: each start loads the configuration when the model is not running ----
     int32_t startDriverFace();
@@ -97,8 +101,14 @@ public:
     // ---- Devices ----
     std::shared_ptr<Device> deviceById(uint32_t deviceId);
     std::shared_ptr<Device> deviceByName(const std::string& name);
-    // Holds the device for this process; false when another process holds it.
-    bool holdDevice(Device& device);
+    // How a face's open of a device ended.
+    enum class DeviceOpen {
+        Opened,        // the device is held for this process until releaseDevice
+        NotThere,      // no such device, or it is offline
+        HeldElsewhere, // another process holds it
+    };
+    // The open both faces share: a device that is there and online is held for this process.
+    DeviceOpen openDevice(const std::shared_ptr<Device>& device);
     void releaseDevice(Device& device);
     DeviceState state(const Device& device);
     bool updateState(const Device& device, const std::function<void(DeviceState&)>& change);

@@ -88,7 +88,7 @@ TEST_F(SchemeDialog, FirstUseShowsTheDefaultsAndOkAndScanStoresTheDefaultScheme)
     EXPECT_EQ(param.namePrefix, QStringLiteral("VLScan"));
     EXPECT_EQ(param.digits, 3);
     EXPECT_EQ(param.suffix, QStringLiteral("jpg"));
-    EXPECT_EQ(param.jpegQuality, 80);
+    EXPECT_EQ(param.saveParams.jpegQuality, 80);
 }
 
 TEST_F(SchemeDialog, ExampleFollowsPrefixIndexAndDigits) {
@@ -392,11 +392,13 @@ TEST_F(SchemeDialog, SelectionWithoutTheDialogStoresAndReadsAsTheFormDoes) {
     auto same = [](const AquireIntoParam& a, const AquireIntoParam& b) {
         return a.folder == b.folder && a.subFolderByTime == b.subFolderByTime &&
                a.subFolderByBlank == b.subFolderByBlank && a.subFolderByColor == b.subFolderByColor &&
-               a.jpegQuality == b.jpegQuality && a.tiffCompBW == b.tiffCompBW &&
-               a.tiffCompClr == b.tiffCompClr && a.tiffQuality == b.tiffQuality &&
-               a.namePrefix == b.namePrefix && a.index == b.index && a.digits == b.digits &&
-               a.evenOdd == b.evenOdd && a.suffix == b.suffix && a.ocr == b.ocr &&
-               a.multiFile == b.multiFile && a.multiCustom == b.multiCustom && a.multiPages == b.multiPages;
+               a.saveParams.jpegQuality == b.saveParams.jpegQuality &&
+               a.saveParams.tiffCompBW == b.saveParams.tiffCompBW &&
+               a.saveParams.tiffCompClr == b.saveParams.tiffCompClr &&
+               a.saveParams.tiffQuality == b.saveParams.tiffQuality && a.namePrefix == b.namePrefix &&
+               a.index == b.index && a.digits == b.digits && a.evenOdd == b.evenOdd && a.suffix == b.suffix &&
+               a.ocr == b.ocr && a.multiFile == b.multiFile && a.multiCustom == b.multiCustom &&
+               a.multiPages == b.multiPages;
     };
     for (const auto& c : cases) {
         const QString name = QString::fromUtf8(c.name);

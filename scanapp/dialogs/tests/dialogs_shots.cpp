@@ -122,8 +122,14 @@ int shootStoppedRecognition(const QString& folder, const QString& suffix, const 
         *made = std::make_unique<SlowRecognition>();
         return 0;
     });
-    Dialog_ExportImageFile progress(out, QStringLiteral("report"), QStringLiteral(".pdf"), true, 80, 1, 1, 80,
-                                    true, pages);
+    ExportJob job;
+    job.savePath = out;
+    job.saveName = QStringLiteral("report");
+    job.suffix = QStringLiteral(".pdf");
+    job.saveAsMulti = true;
+    job.ocr = true;
+    job.files = pages;
+    Dialog_ExportImageFile progress(job);
     progress.show();
     auto* bar = progress.findChild<QProgressBar*>(QStringLiteral("progressBar"));
     while (!(bar->maximum() == pages.size() && bar->value() == pages.size() - 1))
@@ -270,10 +276,13 @@ int shootQuestions(const QString& folder, const QString& suffix) {
     shootNextQuestion(folder + QStringLiteral("question-save-as") + suffix);
     fileDialogAcceptButton(saveAs.fileDialog())->click();
     saveAs.hide();
-    QStringList replaceable;
+    ExportJob job;
+    job.savePath = out;
+    job.saveName = QStringLiteral("scan");
+    job.suffix = QStringLiteral(".jpg");
+    job.files = pages;
     shootNextQuestion(folder + QStringLiteral("question-export") + suffix);
-    Dialog_ExportImageFile::askReplacing(nullptr, out, QStringLiteral("scan"), QStringLiteral(".jpg"), false,
-                                         pages, &replaceable);
+    Dialog_ExportImageFile::askReplacing(nullptr, &job);
     shootFileMessages(files.path(), folder, suffix);
     return shootStoppedRecognition(folder, suffix, pages, out);
 }
@@ -329,9 +338,12 @@ int main(int argc, char** argv) {
     Dialog_Export exportPdf(10, {2, 4});
     exportPdf.embeddedFileDialog()->setDirectory(QDir::tempPath());
     shoot(exportPdf, folder + QStringLiteral("export-pdf") + suffix);
-    Dialog_ExportImageFile progress(
-        QDir::tempPath() + QLatin1Char('/'), QStringLiteral("shot"), QStringLiteral(".jpg"), false, 80, 1, 1,
-        80, false, {QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png")});
+    ExportJob job;
+    job.savePath = QDir::tempPath() + QLatin1Char('/');
+    job.saveName = QStringLiteral("shot");
+    job.suffix = QStringLiteral(".jpg");
+    job.files = QStringList{QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png")};
+    Dialog_ExportImageFile progress(job);
     shoot(progress, folder + QStringLiteral("export-progress") + suffix);
 
     Dialog_Admin admin(QStringLiteral("kelpimora"));

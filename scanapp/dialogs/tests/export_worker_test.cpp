@@ -199,6 +199,19 @@ void PrintTo(const TiffCase& c, std::ostream* os) {
 
 class ExportedTiff : public ExportWorker, public testing::WithParamInterface<TiffCase> {};
 
+// The compression of every page of a TIFF file, read with libtiff; empty when it cannot be opened.
+std::vector<uint16_t> tiffCompressions(const QString& path) {
+    std::vector<uint16_t> compressions;
+    std::unique_ptr<TIFF, void (*)(TIFF*)> file(TIFFOpen(path.toStdString().c_str(), "r"), TIFFClose);
+    if (!file) return compressions;
+    do {
+        uint16_t compression = 0;
+        TIFFGetField(file.get(), TIFFTAG_COMPRESSION, &compression);
+        compressions.push_back(compression);
+    } while (TIFFReadDirectory(file.get()));
+    return compressions;
+}
+
 TEST_P(ExportedTiff, PagesCarryTheCompressionOfTheirPixelType) {
     const TiffCase& c = GetParam();
     ExportJob tiff = job(QStringLiteral(".tif"), true,
@@ -402,26 +415,24 @@ TEST_F(ExportProgressDialog, ExistingFilesAreReplacedOnlyAfterOneQuestionThatCou
     EXPECT_EQ(exportTargets(job(QStringLiteral(".jpg"), false, files)), expected);
 
     // No, the default: nothing is to be written.
-    QStringList replaceable{QStringLiteral("stale")};
-    EXPECT_FALSE(Dialog_ExportImageFile::askReplacing(nullptr, out, QStringLiteral("scan"),
-                                                      QStringLiteral(".jpg"), false, files, &replaceable));
+    ExportJob jpegs = job(QStringLiteral(".jpg"), false, files);
+    jpegs.replaceable = QStringList{QStringLiteral("stale")};
+    EXPECT_FALSE(Dialog_ExportImageFile::askReplacing(nullptr, &jpegs));
     ASSERT_EQ(prompts.questions.size(), 1u);
     EXPECT_EQ(
         prompts.questions[0].text,
         QStringLiteral("2 of the files this export writes already exist in %1.\nDo you want to replace them?")
             .arg(QDir::toNativeSeparators(out)));
-    EXPECT_TRUE(replaceable.isEmpty());
+    EXPECT_TRUE(jpegs.replaceable.isEmpty());
     EXPECT_EQ(bytesOf(out + QStringLiteral("scan001.jpg")), QByteArray("the user's first"));
     EXPECT_EQ(bytesOf(out + QStringLiteral("scan002.jpg")), QByteArray("the user's second"));
     EXPECT_EQ(outputs(), (QStringList{"scan001.jpg", "scan002.jpg"}));
 
     // Yes: the two are replaced and the third written.
     prompts.buttonAnswers = {QMessageBox::Yes};
-    ASSERT_TRUE(Dialog_ExportImageFile::askReplacing(nullptr, out, QStringLiteral("scan"),
-                                                     QStringLiteral(".jpg"), false, files, &replaceable));
-    EXPECT_EQ(replaceable, expected.mid(0, 2));
-    Dialog_ExportImageFile dialog(out, QStringLiteral("scan"), QStringLiteral(".jpg"), false, 80, 1, 1, 80,
-                                  false, files, nullptr, replaceable);
+    ASSERT_TRUE(Dialog_ExportImageFile::askReplacing(nullptr, &jpegs));
+    EXPECT_EQ(jpegs.replaceable, expected.mid(0, 2));
+    Dialog_ExportImageFile dialog(jpegs);
     dialog.show();
     ASSERT_TRUE(waitFor([&] { return !prompts.shown.empty(); }));
     EXPECT_EQ(prompts.shownTexts(), QStringList{"export succeed"});
@@ -431,28 +442,57 @@ TEST_F(ExportProgressDialog, ExistingFilesAreReplacedOnlyAfterOneQuestionThatCou
     // One existing multi-page target is named; nothing existing asks nothing.
     prompts.questions.clear();
     plant(out + QStringLiteral("scan.pdf"), "report");
-    EXPECT_FALSE(Dialog_ExportImageFile::askReplacing(nullptr, out, QStringLiteral("scan"),
-                                                      QStringLiteral(".pdf"), true, files, &replaceable));
+    ExportJob pdf = job(QStringLiteral(".pdf"), true, files);
+    EXPECT_FALSE(Dialog_ExportImageFile::askReplacing(nullptr, &pdf));
     ASSERT_EQ(prompts.questions.size(), 1u);
     EXPECT_EQ(prompts.questions[0].text,
               QStringLiteral("%1 already exists.\nDo you want to replace it?")
                   .arg(QDir::toNativeSeparators(out + QStringLiteral("scan.pdf"))));
-    EXPECT_TRUE(Dialog_ExportImageFile::askReplacing(nullptr, out, QStringLiteral("other"),
-                                                     QStringLiteral(".pdf"), true, files, &replaceable));
-    EXPECT_TRUE(replaceable.isEmpty());
+    pdf.saveName = QStringLiteral("other");
+    EXPECT_TRUE(Dialog_ExportImageFile::askReplacing(nullptr, &pdf));
+    EXPECT_TRUE(pdf.replaceable.isEmpty());
     EXPECT_EQ(prompts.questions.size(), 1u);
 }
 
 TEST_F(ExportProgressDialog, ReportsSuccessAndClosesItself) {
     const QStringList files{writeFile(in("a.png"), {{16, 16}}), writeFile(in("b.png"), {{16, 16}})};
-    Dialog_ExportImageFile dialog(out, QStringLiteral("scan"), QStringLiteral(".jpg"), false, 0, 1, 1, 80,
-                                  false, files);
+    ExportJob jpegs = job(QStringLiteral(".jpg"), false, files);
+    jpegs.params.jpegQuality = 0;
+    Dialog_ExportImageFile dialog(jpegs);
     dialog.show();
     ASSERT_TRUE(waitFor([&] { return !prompts.shown.empty(); }));
     EXPECT_EQ(prompts.shownTexts(), QStringList{"export succeed"});
     EXPECT_EQ(prompts.shown.front().title, QStringLiteral("tip"));
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(outputs(), (QStringList{"scan001.jpg", "scan002.jpg"}));
+}
+
+// The dialog runs the job it is given whole: its save parameters reach the written file.
+TEST_F(ExportProgressDialog, WritesWithTheSaveParametersOfItsJob) {
+    const QStringList files{writeFile(in("bw.png"), {{40, 20}}, 1),
+                            writeFile(in("colour.png"), {{41, 20}}, 4)};
+    const struct {
+        SaveParams params;
+        std::vector<uint16_t> compressions; // of the black-and-white and the colour page
+    } cases[] = {
+        {{80, 2, 2, 60}, {4, 7}},
+        {{80, 0, 1, 80}, {1, 5}},
+        {{80, 1, 0, 80}, {5, 1}},
+    };
+    for (const auto& c : cases) {
+        prompts.shown.clear();
+        ExportJob tiff = job(QStringLiteral(".tif"), true, files);
+        tiff.params = c.params;
+        {
+            Dialog_ExportImageFile dialog(tiff);
+            dialog.show();
+            ASSERT_TRUE(waitFor([&] { return !prompts.shown.empty(); }));
+        }
+        EXPECT_EQ(prompts.shownTexts(), QStringList{"export succeed"});
+        EXPECT_EQ(tiffCompressions(out + QStringLiteral("scan.tif")), c.compressions)
+            << c.params.tiffCompBW << " " << c.params.tiffCompClr;
+        QFile::remove(out + QStringLiteral("scan.tif"));
+    }
 }
 
 TEST_F(ExportProgressDialog, AnUnwritableTargetIsReportedAsInsufficientAccessRights) {
@@ -467,8 +507,9 @@ TEST_F(ExportProgressDialog, AnUnwritableTargetIsReportedAsInsufficientAccessRig
     }
     for (const QString& target : targets) {
         prompts.shown.clear();
-        Dialog_ExportImageFile dialog(target, QStringLiteral("scan"), QStringLiteral(".tif"), true, 80, 1, 1,
-                                      80, false, {in("blocker.png")});
+        ExportJob tiff = job(QStringLiteral(".tif"), true, {in("blocker.png")});
+        tiff.savePath = target;
+        Dialog_ExportImageFile dialog(tiff);
         dialog.show();
         ASSERT_TRUE(waitFor([&] { return !prompts.shown.empty(); }));
         EXPECT_EQ(prompts.shownTexts(), QStringList{"export failed: Insufficient access rights"})
@@ -529,8 +570,10 @@ TEST_F(ExportProgressDialog, StopEndsTheRecognitionAndWritesNothing) {
     for (const bool planted : {true, false}) {
         prompts.shown.clear();
         if (planted) plant(target, report);
-        Dialog_ExportImageFile dialog(out, QStringLiteral("scan"), QStringLiteral(".pdf"), true, 80, 1, 1, 80,
-                                      true, files, nullptr, planted ? QStringList{target} : QStringList());
+        ExportJob recognised = job(QStringLiteral(".pdf"), true, files);
+        recognised.ocr = true;
+        if (planted) recognised.replaceable = QStringList{target};
+        Dialog_ExportImageFile dialog(recognised);
         dialog.show();
         // The bar counts the recognised pages: two of three are done while the last one takes long.
         auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
@@ -557,8 +600,7 @@ TEST_F(ExportProgressDialog, StopDisablesTheButtonAndClosingStopsTheWorker) {
     for (int i = 0; i < 300; ++i)
         files << page;
     {
-        Dialog_ExportImageFile dialog(out, QStringLiteral("scan"), QStringLiteral(".tif"), true, 80, 1, 1, 80,
-                                      false, files);
+        Dialog_ExportImageFile dialog(job(QStringLiteral(".tif"), true, files));
         dialog.show();
         // Stop once the second file is being read, so that the first page is in the file.
         auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
@@ -574,8 +616,9 @@ TEST_F(ExportProgressDialog, StopDisablesTheButtonAndClosingStopsTheWorker) {
     }
     prompts.shown.clear();
     {
-        Dialog_ExportImageFile dialog(out, QStringLiteral("again"), QStringLiteral(".tif"), true, 80, 1, 1,
-                                      80, false, files);
+        ExportJob again = job(QStringLiteral(".tif"), true, files);
+        again.saveName = QStringLiteral("again");
+        Dialog_ExportImageFile dialog(again);
         dialog.show();
         dialog.close(); // joins the worker; its finish is not shown
         QCoreApplication::processEvents();

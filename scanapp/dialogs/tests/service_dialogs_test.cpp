@@ -46,7 +46,10 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -142,6 +145,54 @@ TEST_F(AdminDialogs, PasswordEditsRefuseCharactersOutsideTheAllowedSetAndPast20)
     dialog.cbtn_showPassword->setChecked(true);
     dialog.cbtn_showPassword->setChecked(false);
     EXPECT_EQ(dialog.lineEdit_newPassword->echoMode(), QLineEdit::PasswordEchoOnEdit);
+}
+
+// The service dialogs are built in code, their widgets named as forms would name them: each is found
+// by its name, of its class, inside its own dialog.
+TEST_F(PromptedTest, CodeBuiltDialogsNameTheirWidgetsAsTheirFormsWould) {
+    struct Case {
+        const char* dialog;
+        std::function<std::unique_ptr<QDialog>()> make;
+        std::vector<std::pair<const char*, const char*>> widgets; // object name, class
+    };
+    const Case cases[] = {
+        {"Dialog_Admin",
+         [] { return std::make_unique<Dialog_Admin>(QStringLiteral("secret")); },
+         {{"lab_account", "QLabel"},
+          {"lineEdit", "QLineEdit"},
+          {"cbtn_showPassword", "QCheckBox"},
+          {"btn_signIn", "QPushButton"},
+          {"btn_cancel", "QPushButton"}}},
+        {"Dialog_PasswordChange",
+         [] { return std::make_unique<Dialog_PasswordChange>(QStringLiteral("secret")); },
+         {{"lab_oldPassword", "QLabel"},
+          {"lineEdit_newPassword", "QLineEdit"},
+          {"lineEdit_confirmPassword", "QLineEdit"},
+          {"btn_ok", "QPushButton"}}},
+        {"Dialog_LogManager",
+         [] { return std::make_unique<Dialog_LogManager>(); },
+         {{"lineEdit_directory", "QLineEdit"},
+          {"cbox_fileType", "QComboBox"},
+          {"listWidget", "QListWidget"},
+          {"btn_export", "QPushButton"}}},
+        {"Dialog_ClrCache",
+         [] { return std::make_unique<Dialog_ClrCache>(); },
+         {{"lineEdit", "QLineEdit"},
+          {"lab_size", "QLabel"},
+          {"btn_clr", "QPushButton"},
+          {"pbtn_cancel", "QPushButton"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        const std::unique_ptr<QDialog> dialog = c.make();
+        EXPECT_EQ(dialog->objectName(), QLatin1String(c.dialog));
+        for (const auto& [name, className] : c.widgets) {
+            auto* widget = dialog->findChild<QWidget*>(QLatin1String(name));
+            ASSERT_NE(widget, nullptr) << name;
+            EXPECT_TRUE(widget->inherits(className)) << name;
+            EXPECT_EQ(widget->window(), dialog.get()) << name;
+        }
+    }
 }
 
 struct CacheDialog : PromptedTest {

@@ -109,9 +109,11 @@ TEST_P(WindowFits, EveryWindowAndDialogFitsTheSmallScreen) {
          }},
         {"export progress",
          [] {
-             return std::make_unique<Dialog_ExportImageFile>(QDir::tempPath() + QLatin1Char('/'),
-                                                             QStringLiteral("fit"), QStringLiteral(".jpg"),
-                                                             false, 80, 1, 1, 80, false, QStringList{});
+             ExportJob job;
+             job.savePath = QDir::tempPath() + QLatin1Char('/');
+             job.saveName = QStringLiteral("fit");
+             job.suffix = QStringLiteral(".jpg");
+             return std::make_unique<Dialog_ExportImageFile>(job);
          }},
         {"sign-in", [] { return std::make_unique<Dialog_Admin>(QStringLiteral("kelpimora")); }},
         {"password change",

@@ -30,10 +30,10 @@ TEST_F(SchemeFile, DefaultSchemeGivesTheDocumentedRecord) {
     EXPECT_FALSE(param.multiFile);
     EXPECT_EQ(param.multiCustom, 0);
     EXPECT_EQ(param.multiPages, 1);
-    EXPECT_EQ(param.jpegQuality, 80);
-    EXPECT_EQ(param.tiffCompBW, 1);
-    EXPECT_EQ(param.tiffCompClr, 1);
-    EXPECT_EQ(param.tiffQuality, 80);
+    EXPECT_EQ(param.saveParams.jpegQuality, 80);
+    EXPECT_EQ(param.saveParams.tiffCompBW, 1);
+    EXPECT_EQ(param.saveParams.tiffCompClr, 1);
+    EXPECT_EQ(param.saveParams.tiffQuality, 80);
 }
 
 TEST_F(SchemeFile, EmptyNameReadsNoSection) {
@@ -72,9 +72,9 @@ TEST_F(SchemeFile, WritesTheThirteenKeysInOrderAndReadsThemBack) {
     EXPECT_TRUE(param.multiFile);
     EXPECT_EQ(param.multiCustom, 1);
     EXPECT_EQ(param.multiPages, 10);
-    EXPECT_EQ(param.jpegQuality, 90);
-    EXPECT_EQ(param.tiffCompBW, 2);
-    EXPECT_EQ(param.tiffQuality, 50);
+    EXPECT_EQ(param.saveParams.jpegQuality, 90);
+    EXPECT_EQ(param.saveParams.tiffCompBW, 2);
+    EXPECT_EQ(param.saveParams.tiffQuality, 50);
 }
 
 // Stored values that the dialog's boxes cannot show as they are.
@@ -138,3 +138,84 @@ INSTANTIATE_TEST_SUITE_P(
         StoredValueCase{"negative start index", "startIndex=-4\r\n", "jpg", false, 3, 0, false, 0, 1, 0}));
 
 } // namespace
+
+// A config.ini as the program has written it, with [saveParam] and a scheme's section: the record of a
+// batch scan carries the stored save parameters and scheme, and writing both back gives the same bytes.
+struct StoredConfigCase {
+    const char* label;
+    const char* scheme;
+    std::string bytes;
+    SaveParams saveParams;
+    const char* folder;
+    const char* namePrefix;
+    bool subFolders; // by time, by blank page and by colour alike
+    int index;
+    int digits;
+    int evenOdd;
+    const char* suffix;
+    bool multiFile;
+    int multiCustom;
+    int multiPages;
+};
+
+void PrintTo(const StoredConfigCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class StoredConfig : public SchemeFile, public testing::WithParamInterface<StoredConfigCase> {};
+
+TEST_P(StoredConfig, ReadsIntoTheBatchRecordAndIsWrittenBackByteForByte) {
+    const StoredConfigCase& c = GetParam();
+    writeConfigBytes(c.bytes);
+    const QString name = QString::fromUtf8(c.scheme);
+    const AquireIntoScheme scheme = readAquireIntoScheme(name);
+    const AquireIntoParam param = aquireIntoParamFrom(scheme, readSaveParams());
+    EXPECT_EQ(param.saveParams.jpegQuality, c.saveParams.jpegQuality);
+    EXPECT_EQ(param.saveParams.tiffCompBW, c.saveParams.tiffCompBW);
+    EXPECT_EQ(param.saveParams.tiffCompClr, c.saveParams.tiffCompClr);
+    EXPECT_EQ(param.saveParams.tiffQuality, c.saveParams.tiffQuality);
+    EXPECT_EQ(param.folder.toStdString(), c.folder);
+    EXPECT_EQ(param.namePrefix.toStdString(), c.namePrefix);
+    EXPECT_EQ(param.subFolderByTime, c.subFolders);
+    EXPECT_EQ(param.subFolderByBlank, c.subFolders);
+    EXPECT_EQ(param.subFolderByColor, c.subFolders);
+    EXPECT_EQ(param.index, c.index);
+    EXPECT_EQ(param.digits, c.digits);
+    EXPECT_EQ(param.evenOdd, c.evenOdd);
+    EXPECT_EQ(param.suffix.toStdString(), c.suffix);
+    EXPECT_EQ(param.multiFile, c.multiFile);
+    EXPECT_EQ(param.multiCustom, c.multiCustom);
+    EXPECT_EQ(param.multiPages, c.multiPages);
+
+    writeSaveParams(param.saveParams);
+    writeAquireIntoScheme(name, scheme);
+    EXPECT_EQ(readConfigBytes(), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StoredConfig,
+    testing::Values(
+        StoredConfigCase{
+            "a PDF scheme with G4 and JPEG in TIFF", "发票",
+            "[saveParam]\r\njpegQuality=90\r\ntiffCompBW=2\r\ntiffCompClr=2\r\ntiffQuality=50\r\n"
+            "[发票]\r\naquireIntoPath=/scans/\r\nnamePrefix=Rechnung\r\nsubFolderByTime=0\r\n"
+            "subFolderByBlank=0\r\nsubFolderByColor=0\r\nstartIndex=7\r\ndigit=4\r\nevenOdd=2\r\n"
+            "format=7\r\nmultiFile=1\r\nmultiAll=0\r\nmultiPages=10\r\nmultiCustom=1\r\n",
+            SaveParams{90, 2, 2, 50}, "/scans/", "Rechnung", false, 7, 5, 2, "pdf", true, 1, 10},
+        StoredConfigCase{
+            "the defaults written out", "default",
+            "[aquire]\r\ncfgNameList=default\r\ncurrentKeyName=default\r\n"
+            "[saveParam]\r\njpegQuality=80\r\ntiffCompBW=1\r\ntiffCompClr=1\r\ntiffQuality=80\r\n"
+            "[default]\r\naquireIntoPath=/home/user/Documents/VorlaScan2/AquireInto/\r\n"
+            "namePrefix=VLScan\r\nsubFolderByTime=0\r\nsubFolderByBlank=0\r\nsubFolderByColor=0\r\n"
+            "startIndex=1\r\ndigit=2\r\nevenOdd=0\r\nformat=0\r\nmultiFile=0\r\nmultiAll=1\r\n"
+            "multiPages=1\r\nmultiCustom=0\r\n",
+            SaveParams{80, 1, 1, 80}, "/home/user/Documents/VorlaScan2/AquireInto/", "VLScan", false, 1, 3, 0,
+            "jpg", false, 0, 1},
+        StoredConfigCase{
+            "no compression, extreme qualities, every sub-folder, the scheme before", "tif",
+            "[tif]\r\naquireIntoPath=/srv/scans/\r\nnamePrefix=page_\r\nsubFolderByTime=1\r\n"
+            "subFolderByBlank=1\r\nsubFolderByColor=1\r\nstartIndex=99999\r\ndigit=0\r\nevenOdd=1\r\n"
+            "format=6\r\nmultiFile=1\r\nmultiAll=1\r\nmultiPages=1000\r\nmultiCustom=0\r\n"
+            "[saveParam]\r\njpegQuality=100\r\ntiffCompBW=0\r\ntiffCompClr=0\r\ntiffQuality=1\r\n",
+            SaveParams{100, 0, 0, 1}, "/srv/scans/", "page_", true, 99999, 1, 1, "tif", true, 0, 1000}));

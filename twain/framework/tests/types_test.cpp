@@ -57,6 +57,29 @@ TEST(Fix32, ValuesBeyondTheRangeSaturateInsteadOfWrappingUnpredictably) {
     EXPECT_EQ(Fix32(-1e12f), Fix32(std::int16_t(-0x8000), 0));
 }
 
+TEST(Fix32, OrdersAsTheValuesItHolds) {
+    // Ascending values, negative ones with their fraction counting upwards from the whole below.
+    const Fix32 ascending[] = {Fix32(std::int16_t(-0x8000), 0),
+                               Fix32(-2, 0x8000),
+                               Fix32(-1, 0),
+                               Fix32(-1, 0xE666),
+                               Fix32(0, 0),
+                               Fix32(0, 0x0001),
+                               Fix32(0, 0xFFFF),
+                               Fix32(1, 0),
+                               Fix32(0x7FFF, 0xFFFF)};
+    const std::size_t count = sizeof ascending / sizeof ascending[0];
+    for (std::size_t i = 0; i < count; ++i) {
+        EXPECT_EQ(ascending[i].toFloat() < 0.0f, ascending[i] < Fix32(0, 0)) << i;
+        for (std::size_t j = 0; j < count; ++j) {
+            EXPECT_EQ(ascending[i] < ascending[j], i < j) << i << " " << j;
+            EXPECT_EQ(ascending[i] > ascending[j], i > j) << i << " " << j;
+            EXPECT_EQ(ascending[i] <= ascending[j], i <= j) << i << " " << j;
+            EXPECT_EQ(ascending[i] >= ascending[j], i >= j) << i << " " << j;
+        }
+    }
+}
+
 TEST(TypeSize, GivesTheItemSizesAndRefusesValuesThatAreNoType) {
     const std::pair<Type, std::uint32_t> sizes[] = {
         {Type::Int8, 1},     {Type::Int16, 2},

@@ -27,7 +27,6 @@ Twpp::Result onSupportedCapsCap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp:
 Twpp::Result onXferCountCap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
 Twpp::Result onCompressionCap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
 Twpp::Result onLanguageCap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
-Twpp::Result onXResolutionCap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
 Twpp::Result onSupportedSizesCap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
 Twpp::Result onXferMechCap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
 Twpp::Result onAutomaticColorEnabledCap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
@@ -46,7 +45,6 @@ Twpp::Result onSerialNumberCap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::
 Twpp::Result onAutoSizeCap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
 Twpp::Result onBrightnessCap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
 Twpp::Result onContrastCap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
-Twpp::Result onGammaCap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
 Twpp::Result onColorNonColorPixelTypeCap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
 Twpp::Result onCropUsesFrameCap(CapabilityHost&, std::uint16_t, Twpp::Msg, Twpp::Capability&);
 

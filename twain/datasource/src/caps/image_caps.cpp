@@ -49,11 +49,6 @@ Result answerScaledRange(CapabilityHost& host, std::uint16_t cap, Msg msg, Capab
     }
 }
 
-bool fix32Less(Twpp::Fix32 a, Twpp::Fix32 b) {
-    if (a.whole() != b.whole()) return a.whole() < b.whole();
-    return a.frac() < b.frac();
-}
-
 } // namespace
 
 // Filter values mapped both ways through the filter table; Reset answers the default, writing nothing.
@@ -85,33 +80,6 @@ Result onBrightnessCap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capabil
 
 Result onContrastCap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {
     return answerScaledRange(host, cap, msg, data, &vlsane::ScannerInterface::contrastOptionId);
-}
-
-Result onGammaCap(CapabilityHost& host, std::uint16_t, Msg msg, Capability& data) {
-    const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::gammaOptionId);
-    const std::vector<float> values = collectOption<float>(host.scanner(), option);
-    const auto fix = [&](std::size_t index) { return Twpp::Fix32(elementOr(values, index)); };
-    const Twpp::CapType type = Twpp::CapType::IGamma;
-    switch (msg) {
-    case Msg::Get:
-        return answer(data, Twpp::createRange(type, fix(2), fix(3), fix(4), fix(0), fix(1)));
-    case Msg::GetCurrent:
-        return answer(data, Twpp::createOneValue(type, fix(0)));
-    case Msg::GetDefault:
-        return answer(data, Twpp::createOneValue(type, fix(1)));
-    case Msg::Set: {
-        const Twpp::Fix32 wanted = Twpp::readFix32Value(data);
-        if (fix32Less(fix(3), wanted) || fix32Less(wanted, fix(2))) return badValue();
-        float value = wanted.toFloat();
-        return statusResult(setOption(host.scanner(), option, &value), Twpp::ConditionCode::BadValue);
-    }
-    case Msg::Reset: {
-        float value = elementOr(values, 1);
-        return statusResult(setOption(host.scanner(), option, &value), Twpp::ConditionCode::BadValue);
-    }
-    default:
-        return badOperation();
-    }
 }
 
 Result onColorNonColorPixelTypeCap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {

@@ -32,7 +32,7 @@ struct Unlogged {
 };
 using MakeConstant = CapHandler (*)();
 using RowHandler = std::variant<HostHandler, Unlogged, MakeConstant, BoolListShape, DiscardShape, OnOffShape,
-                                IntListShape, TextShape, const MappedListShape*>;
+                                IntListShape, TextShape, RangeShape, const MappedListShape*>;
 
 struct CapRow {
     std::uint16_t id;
@@ -88,6 +88,9 @@ constexpr IntListShape kCustom8104 = {&Scanner::optionId8104, true};
 constexpr TextShape kCustom8105 = {&Scanner::optionId8105, 32};
 constexpr TextShape kCustom8025 = {&Scanner::optionId8025, 255};
 constexpr TextShape kCustom8200 = {&Scanner::optionId8200, 255};
+// option, value type, Set refused beyond the limits, Reset answers
+constexpr RangeShape kResolutionRange = {&Scanner::resolutionOptionId, RangeValue::Int32, false, true};
+constexpr RangeShape kGammaRange = {&Scanner::gammaOptionId, RangeValue::Float, true, false};
 
 // Rows 1-62 (the driver options and fixed custom capabilities follow them).
 const CapRow kLeadingRows[] = {
@@ -104,7 +107,7 @@ const CapRow kLeadingRows[] = {
     {0x112B, kNegotiable, Needs::Always, &kBitDepthList},
     {0x111C, kNegotiable, Needs::Always, &bitOrderMsbFirst},
     {0x1120, kNegotiable, Needs::Always, &planarChunky},
-    {0x1118, kNegotiable, Needs::Always, &onXResolutionCap},
+    {0x1118, kNegotiable, Needs::Always, kResolutionRange},
     {0x1119, kNegotiable, Needs::Always, Unlogged{&onYResolutionCap}}, // logs as ICAP_XRESOLUTION
     {0x1116, kReadOnly, Needs::Always, &nativeResolution},
     {0x1117, kReadOnly, Needs::Always, &nativeResolution},
@@ -138,7 +141,7 @@ const CapRow kLeadingRows[] = {
     {0x1101, kNegotiable, Needs::Always, &onBrightnessCap},
     {0x1103, kNegotiable, Needs::Always, &onContrastCap},
     {0x8092, kNegotiable, Needs::Always, &onCustom8092Cap},
-    {0x1108, kNegotiable, Needs::Always, &onGammaCap},
+    {0x1108, kNegotiable, Needs::Always, kGammaRange},
     {0x1015, kReadOnly, Needs::Always, &onCustomDsDataCap},
     {0x103F, kNegotiable, Needs::Always, &onDoubleFeedDetectionCap},
     {0x1157, kReadOnly, Needs::Always, &onCropUsesFrameCap},

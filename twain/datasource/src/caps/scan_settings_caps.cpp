@@ -1,5 +1,6 @@
-// Scan settings: language, the colour mode as pixel type and bit depth, resolution, paper size,
-// automatic colour, orientation and rotation, deskew and automatic rotation, serial number.
+// Scan settings: language, the colour mode as pixel type and bit depth, paper size, automatic
+// colour, orientation and rotation, deskew and automatic rotation, serial number (the resolution is
+// a range row of shared_shapes.h).
 #include "caps/handlers.h"
 #include "caps/option_values.h"
 #include "caps/shared_shapes.h"
@@ -131,34 +132,6 @@ Result onLanguageCap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capabilit
     return answerList<Twpp::UInt16>(
         msg, data,
         {cap, items, current, defaultValue, lastIndexOf(items, current), lastIndexOf(items, defaultValue)});
-}
-
-Result onXResolutionCap(CapabilityHost& host, std::uint16_t, Msg msg, Capability& data) {
-    const std::int32_t option = optionIdOf(host, &vlsane::ScannerInterface::resolutionOptionId);
-    const std::vector<std::int32_t> values = collectOption<std::int32_t>(host.scanner(), option);
-    const auto fix = [&](std::size_t index) {
-        return Twpp::Fix32(static_cast<float>(elementOr(values, index)));
-    };
-    const Twpp::CapType type = Twpp::CapType::IXResolution;
-    switch (msg) {
-    case Msg::Get:
-        return answer(data, Twpp::createRange(type, fix(2), fix(3), fix(4), fix(0), fix(1)));
-    case Msg::GetCurrent:
-        return answer(data, Twpp::createOneValue(type, fix(0)));
-    case Msg::GetDefault:
-        return answer(data, Twpp::createOneValue(type, fix(1)));
-    case Msg::Set:
-    case Msg::Reset: {
-        const Twpp::Fix32 wanted = msg == Msg::Set ? Twpp::readFix32Value(data) : fix(1);
-        std::int32_t dpi = floatToInt32(wanted.toFloat());
-        const std::int32_t status = setOption(host.scanner(), option, &dpi);
-        if (msg == Msg::Set) return statusResult(status, Twpp::ConditionCode::BadValue);
-        return answerWhenAccepted(data, status, Twpp::ConditionCode::BadValue,
-                                  Twpp::createOneValue(type, wanted));
-    }
-    default:
-        return badOperation();
-    }
 }
 
 Result onSupportedSizesCap(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data) {

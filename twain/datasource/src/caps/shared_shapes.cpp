@@ -2,7 +2,60 @@
 
 #include "caps/option_values.h"
 
+#include <type_traits>
+#include <vector>
+
 namespace caps {
+namespace {
+
+// The driver value an application's Fix32 stands for.
+template <class Value>
+Value driverValueOf(Twpp::Fix32 value) {
+    if constexpr (std::is_same_v<Value, float>)
+        return value.toFloat();
+    else
+        return floatToInt32(value.toFloat());
+}
+
+template <class Value>
+Result answerRange(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
+                   const RangeShape& shape) {
+    const std::int32_t option = optionIdOf(host, shape.option);
+    // current, default, minimum, maximum, step
+    const std::vector<Value> values = collectOption<Value>(host.scanner(), option);
+    const auto fix = [&](std::size_t index) {
+        return Twpp::Fix32(static_cast<float>(elementOr(values, index)));
+    };
+    const Twpp::CapType type = Twpp::CapType(cap);
+    switch (msg) {
+    case Msg::Get:
+        return answer(data, Twpp::createRange(type, fix(2), fix(3), fix(4), fix(0), fix(1)));
+    case Msg::GetCurrent:
+        return answer(data, Twpp::createOneValue(type, fix(0)));
+    case Msg::GetDefault:
+        return answer(data, Twpp::createOneValue(type, fix(1)));
+    case Msg::Set: {
+        const Twpp::Fix32 wanted = Twpp::readFix32Value(data);
+        if (shape.refusesOutsideLimits && (wanted < fix(2) || wanted > fix(3))) return badValue();
+        Value value = driverValueOf<Value>(wanted);
+        return statusResult(setOption(host.scanner(), option, &value), Twpp::ConditionCode::BadValue);
+    }
+    case Msg::Reset: {
+        if (!shape.resetAnswers) {
+            Value value = elementOr(values, 1);
+            return statusResult(setOption(host.scanner(), option, &value), Twpp::ConditionCode::BadValue);
+        }
+        Value value = driverValueOf<Value>(fix(1));
+        const std::int32_t status = setOption(host.scanner(), option, &value);
+        return answerWhenAccepted(data, status, Twpp::ConditionCode::BadValue,
+                                  Twpp::createOneValue(type, fix(1)));
+    }
+    default:
+        return badOperation();
+    }
+}
+
+} // namespace
 
 std::int32_t optionIdOf(CapabilityHost& host, OptionGetter getter) {
     vlsane::ScannerInterface* scanner = host.scanner();
@@ -142,6 +195,12 @@ Result answerShaped(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability
                                     {cap, items, shape.twainOf(current), shape.twainOf(defaultValue),
                                      firstIndexOf(driverItems, current),
                                      firstIndexOf(driverItems, defaultValue)});
+}
+
+Result answerShaped(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
+                    const RangeShape& shape) {
+    if (shape.value == RangeValue::Float) return answerRange<float>(host, cap, msg, data, shape);
+    return answerRange<std::int32_t>(host, cap, msg, data, shape);
 }
 
 } // namespace caps

@@ -52,6 +52,27 @@ struct TextShape {
 Result answerShaped(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
                     const TextShape& shape);
 
+// The value type of a range option.
+enum class RangeValue {
+    Int32, // seen through single precision; a Set's value is truncated toward zero
+    Float, // a Set's value is Whole + Frac / 65536 in single precision
+};
+
+// A range option answered as a Range of Fix32 of the driver's own minimum, maximum, step, default and
+// current values, GetCurrent and GetDefault as a OneValue of one of them; Set hands the application's
+// value over, Reset the default (ICAP_XRESOLUTION, ICAP_GAMMA).
+struct RangeShape {
+    OptionGetter option;
+    RangeValue value;
+    bool refusesOutsideLimits; // a Set beyond the minimum or maximum is refused without a write
+    // Reset answers the default as a OneValue Fix32 and hands over what that answer holds, as a Set
+    // of it would (the container stays when the driver refuses); else it hands over the driver's
+    // own default and answers nothing.
+    bool resetAnswers;
+};
+Result answerShaped(CapabilityHost& host, std::uint16_t cap, Msg msg, Capability& data,
+                    const RangeShape& shape);
+
 // How a mapped list answers Reset.
 enum class MappedListReset {
     AnswerDefault,      // answers the default without writing it

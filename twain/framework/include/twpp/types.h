@@ -340,6 +340,13 @@ public:
         return m_whole == other.m_whole && m_frac == other.m_frac;
     }
     constexpr bool operator!=(const Fix32& other) const { return !(*this == other); }
+    // In the order of the values: Whole first, then Frac (both parts count upwards, Frac unsigned).
+    constexpr bool operator<(const Fix32& other) const {
+        return m_whole != other.m_whole ? m_whole < other.m_whole : m_frac < other.m_frac;
+    }
+    constexpr bool operator>(const Fix32& other) const { return other < *this; }
+    constexpr bool operator<=(const Fix32& other) const { return !(other < *this); }
+    constexpr bool operator>=(const Fix32& other) const { return !(*this < other); }
 
 private:
     std::int16_t m_whole = 0;
