@@ -110,8 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         CatalogueCase{
             "VLFWUpgradeApp zh_CN",
             VL_SOURCE_DIR "/fwtool/FWUpgrade_zh_CN.ts",
-            {kFormTitle,
-             {QStringLiteral("exit"),
+            {{QStringLiteral("exit"),
               QStringLiteral("the sign-in's exit cancels signing in; the window's leaves the tool")}}},
         CatalogueCase{"VLUpgradeApp zh_CN", VL_SOURCE_DIR "/launcher/translations/Upgrade_zh_CN.ts", {}},
         CatalogueCase{"source list zh_CN", VL_SOURCE_DIR "/maker/twainui/twainui_zh_CN.ts", {}},
