@@ -5,6 +5,23 @@
 
 #include <exception>
 
+namespace {
+
+// A thread that runs one body. Its own subclass rather than QThread::create: nothing of ours runs on
+// the thread after the body, so the worker's lock orders everything the thread did before its join.
+class BodyThread : public QThread {
+public:
+    explicit BodyThread(std::function<void()> body) : body_(std::move(body)) {}
+
+protected:
+    void run() override { body_(); }
+
+private:
+    std::function<void()> body_;
+};
+
+} // namespace
+
 void Worker::Control::progress(int value) const {
     Worker* worker = worker_;
     worker->post([worker, value] { emit worker->progressed(value); });
@@ -77,7 +94,7 @@ bool Worker::startWork(std::function<void(const Control&)> work, std::function<v
         if (threw && failure.isEmpty()) failure = QStringLiteral("unknown failure");
         post([this, run, failure, succeeded] { delivered(run, failure, succeeded); });
     };
-    thread_.reset(QThread::create(std::move(body)));
+    thread_ = std::make_unique<BodyThread>(std::move(body));
     thread_->setObjectName(QStringLiteral("Worker"));
     thread_->start();
     if (!thread_->isRunning() && !thread_->isFinished()) {
@@ -88,12 +105,10 @@ bool Worker::startWork(std::function<void(const Control&)> work, std::function<v
 }
 
 void Worker::post(std::function<void()> call) {
-    bool first = false;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        first = pending_.empty();
-        pending_.push_back(std::move(call));
-    }
+    // Under the lock to its end, so that the thread's last act before a join is the unlock here.
+    std::lock_guard<std::mutex> lock(mutex_);
+    const bool first = pending_.empty();
+    pending_.push_back(std::move(call));
     // One delivery takes everything queued before it runs.
     if (first) QMetaObject::invokeMethod(this, "deliverPending", Qt::QueuedConnection);
 }
