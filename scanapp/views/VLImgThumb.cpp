@@ -45,7 +45,7 @@ void VLImgThumb::queueAppend(const QString& path) {
         ThumbLockGuard guard(queueLock_);
         loadQueue_.append(path);
     }
-    VLBase_SetEvent(loadEvent_);
+    loader_.wake();
 }
 
 void VLImgThumb::queueToFront(const QString& oldPath, const QString& newPath) {
@@ -54,7 +54,7 @@ void VLImgThumb::queueToFront(const QString& oldPath, const QString& newPath) {
         loadQueue_.removeOne(oldPath);
         loadQueue_.prepend(newPath);
     }
-    VLBase_SetEvent(loadEvent_);
+    loader_.wake();
 }
 
 void VLImgThumb::queueRemove(const QString& path) {

@@ -5,6 +5,7 @@
 #include "ThumbList.h"
 
 #include <VLBase.h>
+#include <Worker.h>
 
 #include <QImage>
 #include <QList>
@@ -19,7 +20,7 @@
 
 // The page list: square thumbnails of image files with running numbers and captions, laid out in a
 // row, a column or a wrapping grid, with self-drawn scroll bars (PagedWidget). The items, selection,
-// current item and anchor are a ThumbList; a loader thread makes the thumbnails.
+// current item and anchor are a ThumbList; a loader on a worker thread makes the thumbnails.
 // Operations answer 0 done, 1 refused (busy or their own condition), 3 invalid argument.
 class VLImgThumb : public PagedWidget {
     Q_OBJECT
@@ -97,7 +98,6 @@ signals:
     void itemSelectingChanged();
     void contextMenuEvent(int index);
     void drop(const QObject* source, QStringList fileNames, int pos);
-    void updateItem();
 
 public slots:
     void on_updateItem();
@@ -142,9 +142,9 @@ private:
         QPoint pos{-1, -1};
     };
 
-    static void loaderThread(VLThread thread, void* param);
-    void runLoader();
-    void loadOne(const QString& path);
+    // The loader's body: takes the queued files one by one, sleeping while the queue is empty.
+    void runLoader(const Worker::Control& control);
+    void loadOne(const QString& path, const Worker::Control& control);
 
     void resetInteractionState();
     ThumbChange releaseSelection(const Press& press);
@@ -174,7 +174,6 @@ private:
     ThumbList list_; // items, selection, current item and anchor; its lock guards what the loader reads
     VLLock queueLock_ = nullptr;
     VLLock itemSizeLock_ = nullptr;
-    VLEvent loadEvent_ = nullptr;
     const int gap_ = 10;
     int itemSize_ = 120; // written under the item-size lock
     int captionHeight_ = 20;
@@ -183,8 +182,7 @@ private:
     int layoutType_ = 2;
     bool mouseInside_ = false;
     int hoverIndex_ = -1;
-    std::atomic<bool> stop_{false};
-    VLThread loader_ = nullptr;
+    Worker loader_;         // makes the thumbnails of the queued files; woken when files are queued
     QStringList loadQueue_; // under the queue lock
     int hoverPart_ = kNoPart;
     Press press_; // ended by assigning a fresh record
