@@ -1,26 +1,9 @@
 #include "Worker.h"
 
 #include <QPointer>
-#include <QThread>
 
 #include <exception>
-
-namespace {
-
-// A thread that runs one body. Its own subclass rather than QThread::create: nothing of ours runs on
-// the thread after the body, so the worker's lock orders everything the thread did before its join.
-class BodyThread : public QThread {
-public:
-    explicit BodyThread(std::function<void()> body) : body_(std::move(body)) {}
-
-protected:
-    void run() override { body_(); }
-
-private:
-    std::function<void()> body_;
-};
-
-} // namespace
+#include <system_error>
 
 void Worker::Control::progress(int value) const {
     Worker* worker = worker_;
@@ -62,18 +45,11 @@ void Worker::wake() {
 }
 
 void Worker::wait() {
-    if (!thread_) return;
-    thread_->wait();
-    {
-        // The thread's writes were made before it posted its end under the lock; taking the lock
-        // here lets every later read see them (also to a race detector that cannot see into Qt).
-        std::lock_guard<std::mutex> lock(mutex_);
-    }
-    thread_.reset();
+    if (thread_.joinable()) thread_.join();
 }
 
 bool Worker::startWork(std::function<void(const Control&)> work, std::function<void()> succeeded) {
-    if (thread_) return false;
+    if (thread_.joinable()) return false;
     stop_.store(false);
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -94,18 +70,15 @@ bool Worker::startWork(std::function<void(const Control&)> work, std::function<v
         if (threw && failure.isEmpty()) failure = QStringLiteral("unknown failure");
         post([this, run, failure, succeeded] { delivered(run, failure, succeeded); });
     };
-    thread_ = std::make_unique<BodyThread>(std::move(body));
-    thread_->setObjectName(QStringLiteral("Worker"));
-    thread_->start();
-    if (!thread_->isRunning() && !thread_->isFinished()) {
-        thread_.reset();
-        return false;
+    try {
+        thread_ = std::thread(std::move(body));
+    } catch (const std::system_error&) {
+        return false; // no thread to spare
     }
     return true;
 }
 
 void Worker::post(std::function<void()> call) {
-    // Under the lock to its end, so that the thread's last act before a join is the unlock here.
     std::lock_guard<std::mutex> lock(mutex_);
     const bool first = pending_.empty();
     pending_.push_back(std::move(call));

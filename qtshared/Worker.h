@@ -15,10 +15,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <type_traits>
 #include <utility>
-
-class QThread;
 
 class Worker : public QObject {
     Q_OBJECT
@@ -57,7 +56,7 @@ public:
     }
 
     // From start() until the thread was joined (by wait() or when its end is delivered).
-    bool isRunning() const { return thread_ != nullptr; }
+    bool isRunning() const { return thread_.joinable(); }
     bool stopRequested() const { return stop_.load(); }
     // Asks the work to stop and wakes it; the work decides where it stops.
     void requestStop();
@@ -84,7 +83,9 @@ private:
     void post(std::function<void()> call);
     void delivered(unsigned run, const QString& failure, const std::function<void()>& succeeded);
 
-    std::unique_ptr<QThread> thread_;
+    // A plain thread rather than a QThread: its join is one the thread sanitizer sees, so nothing
+    // the work wrote can look raced with the owner that reads or frees it after the join.
+    std::thread thread_;
     unsigned run_ = 0; // counts the starts, so that an end delivered late joins only its own thread
     std::atomic<bool> stop_{false};
     std::mutex mutex_; // guards what follows
