@@ -51,8 +51,8 @@ BusyRequestDialog::BusyRequestDialog(const QString& text, Request request, Cance
     column->addLayout(row);
     setMinimumWidth(360);
     connect(pbtn_cancel, &QPushButton::clicked, this, &BusyRequestDialog::cancelRequest);
-    connect(this, &BusyRequestDialog::requestEnded, this, &BusyRequestDialog::onRequestEnded,
-            Qt::QueuedConnection);
+    // A request that threw ended without its code: it failed.
+    connect(&worker_, &Worker::failed, this, [this] { onRequestEnded(1); });
     cancelAgain_ = new QTimer(this);
     cancelAgain_->setInterval(kCancelRepeatMs);
     connect(cancelAgain_, &QTimer::timeout, this, [this] {
@@ -61,13 +61,14 @@ BusyRequestDialog::BusyRequestDialog(const QString& text, Request request, Cance
 }
 
 BusyRequestDialog::~BusyRequestDialog() {
-    if (thread_) VLBase_CloseThread(thread_);
+    worker_.wait();
 }
 
 int BusyRequestDialog::run() {
-    if (VLBase_OpenThread(&BusyRequestDialog::RequestThread, this, &thread_) != VL_OK) {
+    const bool started = worker_.start([this](const Worker::Control&) { return request_ ? request_() : 1; },
+                                       [this](int result) { onRequestEnded(result); });
+    if (!started) {
         // No worker: the request runs here rather than not at all.
-        thread_ = nullptr;
         result_ = request_ ? request_() : 1;
         return QDialog::Accepted;
     }
@@ -77,12 +78,6 @@ int BusyRequestDialog::run() {
 
 QString BusyRequestDialog::unreachableText() {
     return tr("The server could not be reached. Please check your network connection and try again.");
-}
-
-void BusyRequestDialog::RequestThread(VLThread, void* param) {
-    auto* dialog = static_cast<BusyRequestDialog*>(param);
-    dialog->result_ = dialog->request_ ? dialog->request_() : 1;
-    emit dialog->requestEnded();
 }
 
 void BusyRequestDialog::cancelRequest() {
@@ -96,11 +91,12 @@ void BusyRequestDialog::cancelRequest() {
     }
 }
 
-void BusyRequestDialog::onRequestEnded() {
+void BusyRequestDialog::onRequestEnded(int result) {
     ended_ = true;
+    result_ = result;
     cancelAgain_->stop();
     // A request that succeeded as the user cancelled has still done its work.
-    done(cancelling_ && result_.load() != 0 ? QDialog::Rejected : QDialog::Accepted);
+    done(cancelling_ && result_ != 0 ? QDialog::Rejected : QDialog::Accepted);
 }
 
 void BusyRequestDialog::reject() {

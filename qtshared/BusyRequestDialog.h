@@ -3,12 +3,11 @@
 // Each program passes the request through its own version client and says how to cancel it.
 #pragma once
 
-#include <VLBase.h>
+#include "Worker.h"
 
 #include <QDialog>
 #include <QString>
 
-#include <atomic>
 #include <functional>
 
 class QLabel;
@@ -32,7 +31,7 @@ public:
     // Starts the request and returns once it has ended: Accepted when it ran to its end (its code in
     // requestResult()), Rejected when the user cancelled it. Called once.
     int run();
-    int requestResult() const { return result_.load(); }
+    int requestResult() const { return result_; }
 
     // What to tell the user when the server gave no answer.
     static QString unreachableText();
@@ -45,24 +44,20 @@ public slots:
     // Escape and the close button cancel as the button does; the box stays until the request ends.
     void reject() override;
 
-signals:
-    void requestEnded();
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    static void RequestThread(VLThread thread, void* dialog);
     void cancelRequest();
-    void onRequestEnded();
+    void onRequestEnded(int result);
 
     Request request_;
     Cancel cancel_;
     QTimer* cancelAgain_ = nullptr;
-    VLThread thread_ = nullptr;
-    std::atomic<int> result_{1};
+    int result_ = 1; // GUI thread: the request's code once it ended
     bool cancelling_ = false;
     bool ended_ = false;
+    Worker worker_; // last: joined before the request it runs goes
 };
 
 // Runs request in a BusyRequestDialog with the given text; answers the dialog's outcome and, when

@@ -1,5 +1,7 @@
 #include "Dialog_updateProgress.h"
 
+#include <VLBase.h>
+
 #include <QCloseEvent>
 #include <QFile>
 #include <QHBoxLayout>
@@ -26,41 +28,41 @@ Dialog_updateProgress::Dialog_updateProgress(Download downloadCall, const QStrin
     column->addLayout(row);
     setWindowTitle(tr("Dialog"));
     QMetaObject::connectSlotsByName(this);
-    connect(this, &Dialog_updateProgress::updateProgress, this, &Dialog_updateProgress::on_updateProgress,
-            Qt::QueuedConnection);
-    connect(this, &Dialog_updateProgress::finish, this, &Dialog_updateProgress::on_finish,
-            Qt::QueuedConnection);
-    if (VLBase_OpenThread(&Dialog_updateProgress::DownloadThread, this, &thread) != VL_OK) thread = nullptr;
+    connect(&worker, &Worker::progressed, this, &Dialog_updateProgress::updateProgress);
+    connect(this, &Dialog_updateProgress::updateProgress, this, &Dialog_updateProgress::on_updateProgress);
+    // A download that threw has failed: what arrived of the file goes, as after any failure.
+    connect(&worker, &Worker::failed, this, [this] {
+        if (!path.isEmpty()) QFile::remove(path);
+        on_finish();
+    });
+    // Without a worker the dialog stays until the user stops it, as a download that never ends.
+    worker.start([this](const Worker::Control&) { runDownload(); }, [this] { on_finish(); });
 }
 
 Dialog_updateProgress::~Dialog_updateProgress() {
-    stopped = true;
-    if (thread) VLBase_CloseThread(thread);
+    worker.stopAndWait();
 }
 
-void Dialog_updateProgress::DownloadThread(VLThread, void* param) {
-    auto* dialog = static_cast<Dialog_updateProgress*>(param);
-    const QByteArray url = dialog->url.toUtf8();
-    const QByteArray path = dialog->path.toUtf8();
-    const int result = dialog->download
-                           ? dialog->download(url.constData(), path.constData(),
-                                              &Dialog_updateProgress::DownloadProgressFunc, dialog)
-                           : 1;
+void Dialog_updateProgress::runDownload() {
+    const QByteArray urlBytes = url.toUtf8();
+    const QByteArray pathBytes = path.toUtf8();
+    const int result = download ? download(urlBytes.constData(), pathBytes.constData(),
+                                           &Dialog_updateProgress::DownloadProgressFunc, this)
+                                : 1;
     if (result != 0) {
         // A partial file must not be taken for a package.
-        if (!dialog->path.isEmpty()) QFile::remove(dialog->path);
+        if (!path.isEmpty()) QFile::remove(path);
         VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "UpgradeHttpDownload:%u", static_cast<unsigned int>(result));
     }
-    emit dialog->finish();
 }
 
 int Dialog_updateProgress::DownloadProgressFunc(int64_t total, int64_t now, void* param) {
     auto* dialog = static_cast<Dialog_updateProgress*>(param);
-    if (dialog->stopped) return 1;
+    if (dialog->worker.stopRequested()) return 1;
     if (total != 0) {
         const double share = static_cast<double>(static_cast<uint64_t>(now)) /
                              static_cast<double>(static_cast<uint64_t>(total));
-        emit dialog->updateProgress(static_cast<int>(share * 100.0));
+        dialog->worker.control().progress(static_cast<int>(share * 100.0));
     }
     return 0;
 }
@@ -70,7 +72,7 @@ void Dialog_updateProgress::on_updateProgress(int percent) {
 }
 
 void Dialog_updateProgress::on_finish() {
-    if (!stopped) accept();
+    if (!worker.stopRequested()) accept();
 }
 
 void Dialog_updateProgress::on_pushButton_clicked() {
@@ -79,12 +81,12 @@ void Dialog_updateProgress::on_pushButton_clicked() {
 
 void Dialog_updateProgress::reject() {
     // Escape stops the download as closing does.
-    stopped = true;
+    worker.requestStop();
     QDialog::reject();
 }
 
 void Dialog_updateProgress::closeEvent(QCloseEvent* event) {
-    stopped = true;
+    worker.requestStop();
     setResult(QDialog::Rejected);
     QDialog::reject();
     event->accept();

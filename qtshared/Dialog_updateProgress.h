@@ -4,13 +4,13 @@
 // it through its own version client.
 #pragma once
 
-#include <VLBase.h>
+#include "Worker.h"
+
 #include <VLVersion.h>
 
 #include <QDialog>
 #include <QString>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -32,12 +32,12 @@ public:
     QProgressBar* progressBar = nullptr;
     QPushButton* pushButton = nullptr;
 
-    // The progress callback handed to the download; answers 1 once stopped.
+    // The progress callback handed to the download (any thread): the percent reaches
+    // updateProgress on the GUI thread; answers 1 once stopped.
     static int DownloadProgressFunc(int64_t total, int64_t now, void* dialog);
 
 signals:
     void updateProgress(int percent);
-    void finish();
 
 public slots:
     void on_updateProgress(int percent);
@@ -49,11 +49,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    static void DownloadThread(VLThread thread, void* dialog);
+    // The worker's body: downloads the file, removing what arrived of it when the download failed.
+    void runDownload();
 
     Download download;
     QString url;
     QString path;
-    std::atomic<bool> stopped{false};
-    VLThread thread = nullptr;
+    Worker worker; // last: joined before the fields its work reads go; its stop is the user's
 };

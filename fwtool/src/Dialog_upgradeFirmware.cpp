@@ -15,19 +15,27 @@ Dialog_upgradeFirmware::Dialog_upgradeFirmware(vlsane_handle device, const std::
     movie_->setCacheMode(QMovie::CacheAll);
     ui->label_gif->setMovie(movie_);
     movie_->start();
-    connect(this, &Dialog_upgradeFirmware::finish, this, &Dialog_upgradeFirmware::on_finish,
-            Qt::QueuedConnection);
+    // A write that threw has failed: the result stays 1.
+    connect(&worker_, &Worker::failed, this, &Dialog_upgradeFirmware::on_finish);
     writing_ = true;
-    if (VLBase_OpenThread(&Dialog_upgradeFirmware::UpgradeFirmwareThread, this, &thread_) != VL_OK) {
+    const bool started = worker_.start(
+        [device = device_, path = path_](const Worker::Control&) {
+            return sane_vlsane_io_control(device, VLSANE_IO_CTRL_UPGRADE_FIRMWARE,
+                                          const_cast<char*>(path.c_str()), nullptr);
+        },
+        [this](int status) {
+            if (status == VLSANE_STATUS_GOOD) result_ = 0;
+            on_finish();
+        });
+    if (!started) {
         // Without a worker nothing is written: end at once with the failure result.
-        thread_ = nullptr;
         writing_ = false;
-        emit finish();
+        QMetaObject::invokeMethod(this, &Dialog_upgradeFirmware::on_finish, Qt::QueuedConnection);
     }
 }
 
 Dialog_upgradeFirmware::~Dialog_upgradeFirmware() {
-    if (thread_) VLBase_CloseThread(thread_);
+    worker_.wait();
 }
 
 void Dialog_upgradeFirmware::on_finish() {
@@ -38,12 +46,4 @@ void Dialog_upgradeFirmware::on_finish() {
 void Dialog_upgradeFirmware::reject() {
     if (writing_) return;
     QDialog::reject();
-}
-
-void Dialog_upgradeFirmware::UpgradeFirmwareThread(VLThread, void* param) {
-    auto* dialog = static_cast<Dialog_upgradeFirmware*>(param);
-    int status = sane_vlsane_io_control(dialog->device_, VLSANE_IO_CTRL_UPGRADE_FIRMWARE,
-                                        const_cast<char*>(dialog->path_.c_str()), nullptr);
-    if (status == VLSANE_STATUS_GOOD) dialog->result_ = 0;
-    emit dialog->finish();
 }

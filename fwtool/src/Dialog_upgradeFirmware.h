@@ -2,12 +2,12 @@
 // thread; the dialog accepts when it has ended.
 #pragma once
 
-#include "VLBase.h"
 #include "sane_backend.h"
+
+#include <Worker.h>
 
 #include <QDialog>
 
-#include <atomic>
 #include <memory>
 #include <string>
 
@@ -28,9 +28,6 @@ public:
     // 0 when the firmware was written, 1 otherwise (also while the write still runs).
     int getResult() const { return result_; }
 
-signals:
-    void finish();
-
 public slots:
     void on_finish();
     // Escape is ignored while the write runs: leaving early would report a failure while the
@@ -38,13 +35,11 @@ public slots:
     void reject() override;
 
 private:
-    static void UpgradeFirmwareThread(VLThread thread, void* dialog);
-
     std::unique_ptr<Ui::Dialog_upgradeFirmware> ui;
     vlsane_handle device_;
     std::string path_;
-    std::atomic<int> result_{1};
-    std::atomic<bool> writing_{false};
-    VLThread thread_ = nullptr;
+    int result_ = 1;
+    bool writing_ = false;
     QMovie* movie_ = nullptr;
+    Worker worker_; // last: joined before the path its work reads goes
 };

@@ -3,6 +3,7 @@
 #include "shared/ConfigAccess.h"
 #include "ProgramFolder.h"
 
+#include "VLBase.h"
 #include "VLImgFmt.h"
 #include "vl_imgfmt_ptr.h"
 
@@ -33,7 +34,6 @@ extern char** environ;
 
 namespace {
 
-constexpr uint32_t kFileMessage = 1;
 constexpr const char* kWorkerFile = "VLOCR";
 
 // Generous: a page takes seconds to recognise, rarely a minute on a slow machine.
@@ -104,7 +104,7 @@ bool reapWorker(pid_t pid, const QString& file, std::chrono::milliseconds limit)
 
 // The files of one batch, from the queue's start to the end of its last worker. Shared by the queue
 // and the watchers of its workers, which may outlive the queue.
-struct OcrBatch {
+struct OcrBatch : std::enable_shared_from_this<OcrBatch> {
     std::mutex mutex;
     OcrQueue* queue = nullptr; // null once the queue is gone
     int files = 0;             // handed to a worker, or failed to start
@@ -254,7 +254,12 @@ OcrQueue::OcrQueue(const QString& workerProgram, int maxWorkers, QObject* parent
     : QObject(parent), workerProgram_(workerProgram),
       maxWorkers_(maxWorkers > 0 ? maxWorkers
                                  : std::max(1, static_cast<int>(std::thread::hardware_concurrency()))),
-      baseLimitMs_(kBaseTimeLimit.count()), perPageLimitMs_(kPageTimeLimit.count()) {}
+      baseLimitMs_(kBaseTimeLimit.count()), perPageLimitMs_(kPageTimeLimit.count()) {
+    connect(&pump_, &Worker::failed, this, [](const QString& text) {
+        VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "text recognition hand-over failed: %s",
+                         toLocal8BitString(text).c_str());
+    });
+}
 
 OcrQueue::~OcrQueue() {
     if (isRunning()) {
@@ -300,32 +305,31 @@ bool OcrQueue::start() {
                                   [](const std::weak_ptr<OcrBatch>& batch) { return batch.expired(); }),
                    batches_.end());
     batches_.push_back(batch_);
-    VLMsgPump pump = nullptr;
-    if (VLBase_CreateMsgPump(&pump) != VL_OK || !pump) return false;
-    pump_.store(pump);
-    VLThread thread = nullptr;
-    if (VLBase_OpenThread(&OcrQueue::pumpThread, this, &thread) != VL_OK || !thread) {
-        pump_.store(nullptr);
-        VLBase_DestroyMsgPump(pump);
-        return false;
+    {
+        std::lock_guard<std::mutex> lock(filesLock_);
+        files_.clear();
+        finishing_ = false;
     }
-    thread_ = thread;
+    if (!pump_.start([this, batch = batch_](const Worker::Control& control) { handOver(control, batch); }))
+        return false;
+    running_.store(true);
     return true;
 }
 
 bool OcrQueue::post(const QString& file) {
-    VLMsgPump pump = pump_.load();
-    if (!pump) return false;
-    auto path = std::make_unique<QString>(file);
-    const VLMsg message{kFileMessage, path.get()};
+    if (!isRunning()) return false;
     // Pending before the pump can start its worker, so that its end always finds it.
     batch_->filePosted(file);
-    if (VLBase_PostPumpMessage(pump, &message) != VL_OK) {
-        batch_->postDropped(file);
-        return false;
+    {
+        std::lock_guard<std::mutex> lock(filesLock_);
+        if (!finishing_) {
+            files_.push_back(file);
+            pump_.wake();
+            return true;
+        }
     }
-    path.release(); // the pump thread owns it now
-    return true;
+    batch_->postDropped(file);
+    return false;
 }
 
 bool OcrQueue::isRecognising(const QString& file) const {
@@ -335,37 +339,56 @@ bool OcrQueue::isRecognising(const QString& file) const {
 }
 
 void OcrQueue::finish() {
-    VLMsgPump pump = pump_.load();
-    if (pump) VLBase_ExitMsgPump(pump);
+    if (!isRunning()) return;
+    {
+        std::lock_guard<std::mutex> lock(filesLock_);
+        finishing_ = true;
+    }
+    pump_.wake();
 }
 
 void OcrQueue::wait() {
-    if (thread_) VLBase_CloseThread(thread_);
-    thread_ = nullptr;
-    VLMsgPump pump = pump_.exchange(nullptr);
-    if (pump) VLBase_DestroyMsgPump(pump);
+    pump_.wait();
+    running_.store(false);
 }
 
-void OcrQueue::pumpThread(VLThread, void* param) {
-    auto* self = static_cast<OcrQueue*>(param);
-    VLBase_RunMsgPump(self->pump_.load(), &OcrQueue::pumpCallback, self);
-    emit self->finished();
-    self->batch_->handOverEnded();
+void OcrQueue::handOver(const Worker::Control& control, const std::shared_ptr<OcrBatch>& batch) {
+    for (;;) {
+        QString file;
+        bool taken = false;
+        bool ending = false;
+        {
+            std::lock_guard<std::mutex> lock(filesLock_);
+            if (!files_.empty()) {
+                file = files_.front();
+                files_.pop_front();
+                taken = true;
+            } else {
+                ending = finishing_;
+            }
+        }
+        if (taken) {
+            startWorker(file, *batch);
+            continue;
+        }
+        if (ending) break;
+        // A stop comes only from the pump going with the queue: no more files then.
+        if (!control.sleep()) {
+            std::lock_guard<std::mutex> lock(filesLock_);
+            finishing_ = true;
+        }
+    }
+    emit finished();
+    batch->handOverEnded();
 }
 
-void OcrQueue::pumpCallback(VLMsgPump, const VLMsg* message, void* param) {
-    if (message->id != kFileMessage) return;
-    std::unique_ptr<QString> file(static_cast<QString*>(message->data));
-    static_cast<OcrQueue*>(param)->startWorker(*file);
-}
-
-void OcrQueue::startWorker(const QString& file) {
+void OcrQueue::startWorker(const QString& file, OcrBatch& batch) {
     WorkerTable& workers = WorkerTable::instance();
     if (!workers.waitForFreeSlot(maxWorkers_, abandoned_)) {
         VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "text recognition abandoned while waiting for a worker: %s",
                          toLocal8BitString(file).c_str());
-        batch_->fileStarted();
-        batch_->fileEnded(file, false);
+        batch.fileStarted();
+        batch.fileEnded(file, false);
         return;
     }
     const std::chrono::milliseconds limit = timeLimitFor(pagesOf(file));
@@ -373,13 +396,13 @@ void OcrQueue::startWorker(const QString& file) {
                           ? 0
                           : spawnWorker(toLocal8BitString(workerProgram_),
                                         toLocal8BitString(QStringLiteral("-filePath=%1").arg(file)));
-    batch_->fileStarted();
+    batch.fileStarted();
     if (pid > 0) {
-        workers.watch(pid, file, limit, batch_);
+        workers.watch(pid, file, limit, batch.shared_from_this());
     } else {
         VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "text recognition worker not started for %s",
                          toLocal8BitString(file).c_str());
-        batch_->fileEnded(file, false);
+        batch.fileEnded(file, false);
     }
 }
 

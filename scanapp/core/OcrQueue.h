@@ -1,5 +1,5 @@
 // Hands the files of a text-recognition batch scan to the worker program VLOCR: files are posted
-// from the GUI thread into a VLBase message pump that a thread of its own serves, starting one
+// from the GUI thread into a queue that a pump on a worker thread (Worker) serves, starting one
 // worker per file ("-filePath=<file>") in posting order. At most maxWorkers workers run at once;
 // the pump thread waits for one to end before it starts the next, so a long batch cannot start
 // hundreds at once. Workers run detached from the program (their own session); the queue never
@@ -13,7 +13,7 @@
 // PDF or OFD of the pictures), or, where that cannot be written, it is renamed to ".tif".
 #pragma once
 
-#include "VLBase.h"
+#include <Worker.h>
 
 #include <QObject>
 #include <QString>
@@ -21,7 +21,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 struct OcrBatch;
@@ -49,7 +51,7 @@ public:
     // Creates the pump and its thread, and a new batch; false when either cannot be created (nothing
     // runs then, and no waiting dialog should be shown).
     bool start();
-    bool isRunning() const { return pump_.load() != nullptr; }
+    bool isRunning() const { return running_.load(); }
     // Queues one file; false, with nothing kept, when no pump runs or it has been ended.
     bool post(const QString& file);
     // No more files: the pump thread hands over what was posted, then emits finished().
@@ -95,19 +97,22 @@ signals:
     void fileRecognitionEnded(const QString& file);
 
 private:
-    static void pumpThread(VLThread thread, void* param);
-    static void pumpCallback(VLMsgPump pump, const VLMsg* message, void* param);
-    void startWorker(const QString& file);
+    // The pump's body: hands the posted files over in order until finish() and the queue is empty.
+    void handOver(const Worker::Control& control, const std::shared_ptr<OcrBatch>& batch);
+    void startWorker(const QString& file, OcrBatch& batch);
 
     const QString workerProgram_;
     const int maxWorkers_;
     std::atomic<int64_t> baseLimitMs_;
     std::atomic<int64_t> perPageLimitMs_;
     std::atomic<bool> abandoned_{false};
-    std::atomic<VLMsgPump> pump_{nullptr};
-    VLThread thread_ = nullptr;
-    // The running batch: set by start() before its pump thread starts, read by that thread.
+    std::atomic<bool> running_{false}; // from start() to wait()
+    std::mutex filesLock_;             // guards the two fields below
+    std::deque<QString> files_;        // posted, not yet taken by the pump
+    bool finishing_ = false;           // no more files come: the pump ends once files_ is empty
+    // The running batch: set by start() before its pump starts; the pump holds its own reference.
     std::shared_ptr<OcrBatch> batch_;
     // Every batch whose workers may still run (GUI thread), told when this queue goes.
     std::vector<std::weak_ptr<OcrBatch>> batches_;
+    Worker pump_; // last: joined before the fields its work reads go
 };

@@ -10,30 +10,27 @@
 
 #include <utility>
 
-void ExportImageFileThread(VLThread, void* param) {
-    auto* dialog = static_cast<Dialog_ExportImageFile*>(param);
-    const int result = runExport(
-        dialog->job, dialog->stop, [dialog](int fileIndex) { emit dialog->updateProgress(fileIndex); },
-        [dialog](int done, int pages) { emit dialog->recognitionProgress(done, pages); });
-    emit dialog->finish(result);
-}
-
 Dialog_ExportImageFile::Dialog_ExportImageFile(ExportJob exportJob, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::Dialog_ExportImageFile>()), job(std::move(exportJob)) {
     ui->setupUi(this);
     ui->progressBar->setRange(0, job.files.size());
     ui->progressBar->setValue(0);
-    connect(this, &Dialog_ExportImageFile::updateProgress, this, &Dialog_ExportImageFile::on_updateProgress,
-            Qt::QueuedConnection);
-    connect(this, &Dialog_ExportImageFile::recognitionProgress, this,
-            &Dialog_ExportImageFile::on_recognitionProgress, Qt::QueuedConnection);
-    connect(this, &Dialog_ExportImageFile::finish, this, &Dialog_ExportImageFile::on_finish,
-            Qt::QueuedConnection);
-    if (VLBase_OpenThread(ExportImageFileThread, this, &worker) != 0) {
-        worker = nullptr;
+    connect(&worker, &Worker::progressed, this, &Dialog_ExportImageFile::showFileProgress);
+    // An export that threw is reported like any failure.
+    connect(&worker, &Worker::failed, this, [this] { showResult(1); });
+    const bool started = worker.start(
+        [this](const Worker::Control& control) {
+            return runExport(
+                job, control.stopFlag(), [&control](int fileIndex) { control.progress(fileIndex); },
+                [this, &control](int done, int pages) {
+                    control.post([this, done, pages] { showRecognitionProgress(done, pages); });
+                });
+        },
+        [this](int result) { showResult(result); });
+    if (!started) {
         // Reported like any failure once the dialog runs.
         QMetaObject::invokeMethod(
-            this, [this] { on_finish(1); }, Qt::QueuedConnection);
+            this, [this] { showResult(1); }, Qt::QueuedConnection);
     }
 }
 
@@ -57,21 +54,14 @@ bool Dialog_ExportImageFile::askReplacing(QWidget* parent, ExportJob* job) {
 }
 
 Dialog_ExportImageFile::~Dialog_ExportImageFile() {
-    stopWorker();
+    worker.stopAndWait();
 }
 
-void Dialog_ExportImageFile::stopWorker() {
-    stop = true;
-    if (!worker) return;
-    VLBase_CloseThread(worker);
-    worker = nullptr;
-}
-
-void Dialog_ExportImageFile::on_updateProgress(int fileIndex) {
+void Dialog_ExportImageFile::showFileProgress(int fileIndex) {
     ui->progressBar->setValue(fileIndex);
 }
 
-void Dialog_ExportImageFile::on_recognitionProgress(int done, int pages) {
+void Dialog_ExportImageFile::showRecognitionProgress(int done, int pages) {
     // The bar now counts the pages recognised, which take far longer than reading the files.
     ui->progressBar->setRange(0, pages);
     ui->progressBar->setValue(done);
@@ -81,18 +71,14 @@ void Dialog_ExportImageFile::on_recognitionProgress(int done, int pages) {
 
 void Dialog_ExportImageFile::on_pushButton_clicked() {
     // The worker ends at the next page or file boundary, or within the word being recognised; its
-    // finish closes the dialog.
-    stop = true;
+    // end closes the dialog.
+    worker.requestStop();
     ui->pushButton->setEnabled(false);
 }
 
-void Dialog_ExportImageFile::on_finish(int result) {
+void Dialog_ExportImageFile::showResult(int result) {
     if (finished) return;
     finished = true;
-    if (worker) {
-        VLBase_CloseThread(worker); // it has ended: finish was its last act
-        worker = nullptr;
-    }
     QString text;
     if (result == 0)
         text = tr("export succeed");
@@ -110,9 +96,9 @@ void Dialog_ExportImageFile::on_finish(int result) {
 
 void Dialog_ExportImageFile::closeEvent(QCloseEvent* event) {
     if (!finished) {
-        // Closed by the user: the finish still on its way is not shown.
+        // Closed by the user: the end still on its way is not shown.
         finished = true;
-        stopWorker();
+        worker.stopAndWait();
     }
     QDialog::closeEvent(event);
 }

@@ -5,11 +5,10 @@
 
 #include "ExportWorker.h"
 
-#include <VLBase.h>
+#include <Worker.h>
 
 #include <QDialog>
 
-#include <atomic>
 #include <memory>
 
 namespace Ui {
@@ -29,32 +28,19 @@ public:
     static bool askReplacing(QWidget* parent, ExportJob* job);
     ~Dialog_ExportImageFile() override;
 
-    // The worker thread's body.
-    friend void ExportImageFileThread(VLThread thread, void* param);
-
-signals:
-    void updateProgress(int fileIndex);
-    void recognitionProgress(int done, int pages);
-    void finish(int result);
-
 private slots:
-    void on_updateProgress(int fileIndex);
-    void on_recognitionProgress(int done, int pages);
-    void on_finish(int result);
     void on_pushButton_clicked();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Sets the stop flag and waits for the worker to end.
-    void stopWorker();
+    void showFileProgress(int fileIndex);
+    void showRecognitionProgress(int done, int pages);
+    void showResult(int result);
 
     std::unique_ptr<Ui::Dialog_ExportImageFile> ui;
     const ExportJob job;
-    std::atomic<bool> stop{false};
-    VLThread worker = nullptr;
     bool finished = false;
+    Worker worker; // last: joined before the job its work reads goes
 };
-
-void ExportImageFileThread(VLThread thread, void* param);

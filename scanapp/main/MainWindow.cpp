@@ -173,7 +173,7 @@ void MainWindow::fitScreen(const QRect& screen, const QRect& available) {
 }
 
 MainWindow::~MainWindow() {
-    if (batchRecovery_.joinable()) batchRecovery_.join();
+    batchRecovery_.wait();
     setCfgWriteFailureHandler(nullptr);
     // The page widgets outlive this object's members while Qt deletes the children; nothing they
     // emit on the way out may reach the half-destroyed window.

@@ -5,6 +5,7 @@
 #include "PageCursor.h"
 #include "pages/PageList.h"
 #include "core/BatchJournal.h"
+#include "core/BatchRecovery.h"
 #include "core/SaveCommands.h"
 #include "UiState.h"
 #include "core/ScanChecks.h"
@@ -25,9 +26,7 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 class CrashReport;
@@ -342,15 +341,12 @@ private:
     // The scan: its state, page writer, recognition queue and device wiring (destroyed after the
     // device that feeds it).
     ScanSession session_;
-    // Makes the files of batches a killed or crashed run left, at the start (MainWindow_scan.cpp);
-    // joined first when the window goes.
+    // Makes the files of batches a killed or crashed run left, at the start, on the recovery's worker
+    // (MainWindow_scan.cpp); joined first when the window goes.
     void recoverInterruptedBatches();
-    // Shows what the recovery found; queued by name from its thread, which hands the result over
-    // through recoveredLock_.
-    Q_INVOKABLE void showRecoveredBatches();
-    std::thread batchRecovery_;
-    std::mutex recoveredLock_;
-    RecoveredBatches recovered_;
+    // Lists the files the recovery made and tells what it found.
+    void showRecoveredBatches(const RecoveredBatches& recovered);
+    BatchRecovery batchRecovery_;
 
     // What the window owns beyond its child widgets, in the order of construction and destroyed in
     // reverse: the form, the version binding, the crash handler and the service commands that post

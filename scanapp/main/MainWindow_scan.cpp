@@ -52,25 +52,11 @@ void MainWindow::connectScanSession() {
 }
 
 void MainWindow::recoverInterruptedBatches() {
-    // Making the files may take a while: on a thread of its own, told on the GUI thread when done.
-    batchRecovery_ = std::thread([this] {
-        RecoveredBatches recovered = recoverBatchJournals();
-        if (recovered.files.isEmpty() && recovered.lostPages == 0) return;
-        {
-            std::lock_guard<std::mutex> lock(recoveredLock_);
-            recovered_ = std::move(recovered);
-        }
-        QMetaObject::invokeMethod(this, "showRecoveredBatches", Qt::QueuedConnection);
-    });
+    connect(&batchRecovery_, &BatchRecovery::found, this, &MainWindow::showRecoveredBatches);
+    batchRecovery_.start();
 }
 
-void MainWindow::showRecoveredBatches() {
-    RecoveredBatches recovered;
-    {
-        std::lock_guard<std::mutex> lock(recoveredLock_);
-        recovered = std::move(recovered_);
-        recovered_ = RecoveredBatches();
-    }
+void MainWindow::showRecoveredBatches(const RecoveredBatches& recovered) {
     QStringList texts;
     if (!recovered.files.isEmpty()) {
         thumb_->addItems(recovered.files, false);

@@ -9,27 +9,23 @@
 #include <algorithm>
 
 VLImgThumb::VLImgThumb(PageList& pages, QWidget* parent) : PagedWidget(parent), pages_(pages) {
-    const bool synchronised = thumbs_.synchronised() && VLBase_CreateLock(&queueLock_) == 0 &&
-                              VLBase_CreateLock(&itemSizeLock_) == 0 &&
-                              VLBase_CreateEvent(0, 0, &loadEvent_) == 0;
+    const bool synchronised =
+        thumbs_.synchronised() && VLBase_CreateLock(&queueLock_) == 0 && VLBase_CreateLock(&itemSizeLock_) == 0;
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_MouseTracking, true);
     setAcceptDrops(true);
-    connect(this, &VLImgThumb::updateItem, this, &VLImgThumb::on_updateItem, Qt::QueuedConnection);
     connect(&pages_, &PageList::changed, this, &VLImgThumb::followChange);
     connect(&pages_, &PageList::countChanged, this, &VLImgThumb::itemCountChanged);
     connect(&pages_, &PageList::currentChanged, this, &VLImgThumb::currItemChanged);
     connect(&pages_, &PageList::selectionChanged, this, &VLImgThumb::itemSelectingChanged);
-    // Without its locks and wake-up event the loader would race the list: the list then works
-    // without thumbnails, single-threaded.
+    // Without its locks the loader would race the list: the list then works without thumbnails,
+    // single-threaded.
     if (!synchronised) {
         qWarning() << "VLImgThumb: no locks for the thumbnail loader; thumbnails are not made";
         return;
     }
-    if (VLBase_OpenThread(&VLImgThumb::loaderThread, this, &loader_) != 0) {
-        loader_ = nullptr;
+    if (!loader_.start([this](const Worker::Control& control) { runLoader(control); }))
         qWarning() << "VLImgThumb: the thumbnail loader did not start; thumbnails are not made";
-    }
 }
 
 // Emits nothing and leaves the list as it is: the owner may be half destroyed already.
@@ -40,21 +36,14 @@ VLImgThumb::~VLImgThumb() {
         ThumbLockGuard guard(queueLock_);
         loadQueue_.clear();
     }
-    stop_ = true;
-    VLBase_SetEvent(loadEvent_);
-    if (loader_) VLBase_CloseThread(loader_);
-    if (loadEvent_) VLBase_DestroyEvent(loadEvent_);
+    loader_.stopAndWait();
     for (VLLock lock : {itemSizeLock_, queueLock_})
         if (lock) VLBase_DestroyLock(lock);
     qDebug() << "~VLImgThumb";
 }
 
-void VLImgThumb::loaderThread(VLThread, void* param) {
-    static_cast<VLImgThumb*>(param)->runLoader();
-}
-
-void VLImgThumb::runLoader() {
-    while (!stop_) {
+void VLImgThumb::runLoader(const Worker::Control& control) {
+    while (!control.stopRequested()) {
         QString path;
         int queued = 0;
         {
@@ -62,12 +51,12 @@ void VLImgThumb::runLoader() {
             queued = loadQueue_.size();
             if (queued > 0) path = loadQueue_.takeFirst();
         }
-        if (queued > 0) loadOne(path);
-        if (queued <= 1) VLBase_WaitEvent(loadEvent_);
+        if (queued > 0) loadOne(path, control);
+        if (queued <= 1) control.sleep();
     }
 }
 
-void VLImgThumb::loadOne(const QString& path) {
+void VLImgThumb::loadOne(const QString& path, const Worker::Control& control) {
     int size = 0;
     {
         ThumbLockGuard guard(itemSizeLock_);
@@ -77,7 +66,7 @@ void VLImgThumb::loadOne(const QString& path) {
     std::unique_ptr<QImage> thumbnail = loadThumbnail(path, size, &page);
     if (!thumbnail) return;
     thumbs_.store(pages_, path, page, std::move(thumbnail));
-    emit updateItem();
+    control.post([this] { on_updateItem(); });
 }
 
 int VLImgThumb::zoomInItems() {
@@ -109,6 +98,6 @@ int VLImgThumb::zoomBy(bool in) {
         loadQueue_.clear();
         loadQueue_.append(pages_.fileNames());
     }
-    VLBase_SetEvent(loadEvent_);
+    loader_.wake();
     return 0;
 }

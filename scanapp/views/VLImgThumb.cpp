@@ -39,7 +39,7 @@ void VLImgThumb::queueAppend(const QString& path) {
         ThumbLockGuard guard(queueLock_);
         loadQueue_.append(path);
     }
-    VLBase_SetEvent(loadEvent_);
+    loader_.wake();
 }
 
 void VLImgThumb::queueToFront(const QString& oldPath, const QString& newPath) {
@@ -48,7 +48,7 @@ void VLImgThumb::queueToFront(const QString& oldPath, const QString& newPath) {
         loadQueue_.removeOne(oldPath);
         loadQueue_.prepend(newPath);
     }
-    VLBase_SetEvent(loadEvent_);
+    loader_.wake();
 }
 
 void VLImgThumb::queueRemove(const QString& path) {

@@ -6,6 +6,7 @@
 #include "ThumbStore.h"
 
 #include <VLBase.h>
+#include <Worker.h>
 
 #include <QImage>
 #include <QList>
@@ -22,7 +23,7 @@
 // and outliving the widget) with running numbers and captions, laid out in a row, a column or a
 // wrapping grid, with self-drawn scroll bars (PagedWidget). It draws the list and takes input: it
 // follows every change the list announces, and announces through the list what the user's clicks
-// and keys change. A loader thread makes the thumbnails (ThumbStore).
+// and keys change. A loader on a worker thread makes the thumbnails (ThumbStore).
 // Operations answer 0 done, 1 refused (busy or their own condition), 3 invalid argument.
 class VLImgThumb : public PagedWidget {
     Q_OBJECT
@@ -105,7 +106,6 @@ signals:
     void itemSelectingChanged();
     void contextMenuEvent(int index);
     void drop(const QObject* source, QStringList fileNames, int pos);
-    void updateItem();
 
 public slots:
     void on_updateItem();
@@ -150,9 +150,9 @@ private:
         QPoint pos{-1, -1};
     };
 
-    static void loaderThread(VLThread thread, void* param);
-    void runLoader();
-    void loadOne(const QString& path);
+    // The loader's body: takes the queued files one by one, sleeping while the queue is empty.
+    void runLoader(const Worker::Control& control);
+    void loadOne(const QString& path, const Worker::Control& control);
 
     void resetInteractionState();
     // Follows a change the list announced: loads, drops and renames thumbnails, lays the items out
@@ -184,7 +184,6 @@ private:
     QString cacheFolder_;
     VLLock queueLock_ = nullptr;
     VLLock itemSizeLock_ = nullptr;
-    VLEvent loadEvent_ = nullptr;
     const int gap_ = 10;
     int itemSize_ = 120; // written under the item-size lock
     int captionHeight_ = 20;
@@ -193,8 +192,7 @@ private:
     ThumbLayoutType layoutType_ = ThumbLayoutType::Grid;
     bool mouseInside_ = false;
     int hoverIndex_ = -1;
-    std::atomic<bool> stop_{false};
-    VLThread loader_ = nullptr;
+    Worker loader_;         // makes the thumbnails of the queued files; woken when files are queued
     QStringList loadQueue_; // under the queue lock
     int hoverPart_ = kNoPart;
     Press press_; // ended by assigning a fresh record

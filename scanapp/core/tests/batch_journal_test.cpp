@@ -3,15 +3,18 @@
 // killed in the middle of a file leaves its pages, which the next start makes into the file. Files
 // are checked with independent readers (tiffinfo, pdfinfo) besides the library's own.
 #include "BatchJournal.h"
+#include "BatchRecovery.h"
 #include "ScanPageWriter.h"
 
 #include "CoreTestSupport.h"
 
 #include <small_file_system.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -299,6 +302,49 @@ TEST(BatchJournalRecovery, TheTemporariesOfAKilledSinglePageBatchGoAtTheNextStar
     EXPECT_EQ(everythingUnder(folder), (std::vector<std::string>{".VLScan.jpg.12345678", "VLScan001.jpg"}));
     EXPECT_EQ(readFileBytes(folder + QStringLiteral(".VLScan.jpg.12345678")), "the user's hidden file");
     EXPECT_EQ(readFileBytes(folder + QStringLiteral("VLScan001.jpg")), "the user's own page");
+}
+
+// The recovery at the start runs on a worker thread and tells the GUI thread what it made; a start
+// with nothing to recover tells nothing.
+TEST(BatchJournalRecovery, TheRecoveryAtStartTellsTheGuiThreadWhatItMade) {
+    const QString folder = newFolder();
+    BatchJournal::Target target;
+    target.naming.folder = folder;
+    target.naming.namePrefix = QStringLiteral("Killed");
+    target.naming.suffix = QStringLiteral("tif");
+    int result = -1;
+    std::unique_ptr<BatchJournal> journal =
+        BatchJournal::open(target, QStringLiteral("Killed001.tif"), &result);
+    ASSERT_EQ(result, VL_OK);
+    ImagePtr page = makePage(2, 61, 40, true);
+    ASSERT_EQ(journal->addPage(page.get()), VL_OK);
+    journal.reset(); // its owner ends without making the file
+
+    std::vector<RecoveredBatches> found;
+    bool foundOnGui = false;
+    {
+        BatchRecovery recovery;
+        QObject::connect(&recovery, &BatchRecovery::found, [&](const RecoveredBatches& recovered) {
+            foundOnGui = QThread::currentThread() == QCoreApplication::instance()->thread();
+            found.push_back(recovered);
+        });
+        recovery.start();
+        ASSERT_TRUE(waitUntil([&] { return !found.empty(); }));
+    }
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(foundOnGui);
+    EXPECT_EQ(found[0].files, QStringList{folder + QStringLiteral("Killed001.tif")});
+    EXPECT_EQ(found[0].lostPages, 0);
+    EXPECT_EQ(pageWidths(found[0].files.value(0)), std::vector<uint32_t>{61});
+
+    found.clear();
+    BatchRecovery again;
+    QObject::connect(&again, &BatchRecovery::found,
+                     [&](const RecoveredBatches& recovered) { found.push_back(recovered); });
+    again.start();
+    again.wait();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(found.empty()) << "nothing left to recover";
 }
 
 } // namespace

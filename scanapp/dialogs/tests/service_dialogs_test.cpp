@@ -778,6 +778,8 @@ TEST(DownloadProgress, ReportsWholePercentsAndIgnoresAnUnknownTotal) {
     QSignalSpy progress(&dialog, &Dialog_updateProgress::updateProgress);
     EXPECT_EQ(Dialog_updateProgress::DownloadProgressFunc(0, 50, &dialog), 0);
     EXPECT_EQ(Dialog_updateProgress::DownloadProgressFunc(200, 99, &dialog), 0);
+    // The percent reaches the dialog through the GUI thread's event loop, as from the download's thread.
+    QCoreApplication::processEvents();
     ASSERT_EQ(progress.count(), 1);
     EXPECT_EQ(progress[0][0].toInt(), 49);
     dialog.close();

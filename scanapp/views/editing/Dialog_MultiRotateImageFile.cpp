@@ -7,6 +7,8 @@
 
 #include "shared/ConfigAccess.h"
 
+#include <VLBase.h>
+
 #include <QCloseEvent>
 #include <QDir>
 
@@ -21,62 +23,49 @@ Dialog_MultiRotateImageFile::Dialog_MultiRotateImageFile(const QStringList& file
     ui->setupUi(this);
     ui->progressBar->setRange(0, int(files.size()));
     ui->progressBar->setValue(0);
-    connect(this, &Dialog_MultiRotateImageFile::updateProgress, this,
-            &Dialog_MultiRotateImageFile::on_updateProgress, Qt::QueuedConnection);
-    connect(this, &Dialog_MultiRotateImageFile::updateImageFile, this,
-            &Dialog_MultiRotateImageFile::on_updateImageFile, Qt::QueuedConnection);
-    connect(this, &Dialog_MultiRotateImageFile::fileSkipped, this,
-            &Dialog_MultiRotateImageFile::on_fileSkipped, Qt::QueuedConnection);
-    connect(this, &Dialog_MultiRotateImageFile::finish, this, &Dialog_MultiRotateImageFile::on_finish,
-            Qt::QueuedConnection);
-    stopFlag.store(false);
-    if (VLBase_OpenThread(RotateFilesThread, this, &worker) != 0) {
-        worker = nullptr;
-        emit finish(1);
-    }
+    connect(&worker, &Worker::progressed, this, &Dialog_MultiRotateImageFile::showProgress);
+    // A step that threw ends the run as a failure.
+    connect(&worker, &Worker::failed, this, [this] { showResult(1); });
+    const bool started = worker.start([this](const Worker::Control& control) { return rotateFiles(control); },
+                                      [this](int result) { showResult(result); });
+    if (!started)
+        QMetaObject::invokeMethod(
+            this, [this] { showResult(1); }, Qt::QueuedConnection);
 }
 
 Dialog_MultiRotateImageFile::~Dialog_MultiRotateImageFile() {
     stopAndWait();
 }
 
-void RotateFilesThread(VLThread, void* param) {
-    static_cast<Dialog_MultiRotateImageFile*>(param)->runRotation();
-}
-
-// Worker thread: reads only the file list, the rotation and the stop flag; everything else reaches
-// the dialog through queued signals.
-void Dialog_MultiRotateImageFile::runRotation() {
+int Dialog_MultiRotateImageFile::rotateFiles(const Worker::Control& control) {
     int result = 1; // an empty list ends as it always has
-    for (int index = 0; index < files.size() && !stopFlag.load(); ++index) {
-        emit updateProgress(index);
-        const RotateFileResult outcome = rotateStep(files.at(index), rotation);
+    for (int index = 0; index < files.size() && !control.stopRequested(); ++index) {
+        control.progress(index);
+        const QString& path = files.at(index);
+        const RotateFileResult outcome = rotateStep(path, rotation);
         result = outcome.code;
-        if (outcome.rewritten) emit updateImageFile(files.at(index));
-        if (outcome.skipped != 0) emit fileSkipped(files.at(index), outcome.skipped);
+        if (outcome.rewritten) control.post([this, path] { noteRotated(path); });
+        if (outcome.skipped != 0)
+            control.post([this, path, reason = outcome.skipped] { noteSkipped(path, reason); });
         if (result != 0) break;
     }
-    emit finish(result);
+    return result;
 }
 
 void Dialog_MultiRotateImageFile::stopAndWait() {
-    stopFlag.store(true);
-    if (worker) {
-        VLBase_CloseThread(worker);
-        worker = nullptr;
-    }
+    worker.stopAndWait();
 }
 
-void Dialog_MultiRotateImageFile::on_updateProgress(int index) {
+void Dialog_MultiRotateImageFile::showProgress(int index) {
     ui->progressBar->setValue(index);
 }
 
-void Dialog_MultiRotateImageFile::on_updateImageFile(QString path) {
+void Dialog_MultiRotateImageFile::noteRotated(const QString& path) {
     ++rotatedCount;
     emit refreshImageFile(path);
 }
 
-void Dialog_MultiRotateImageFile::on_fileSkipped(QString path, int reason) {
+void Dialog_MultiRotateImageFile::noteSkipped(const QString& path, int reason) {
     skippedFiles.append({path, reason});
     // Every file goes to the log, as the box names only the first ones.
     VLBase_WriteInfo(VLBASE_INFOTYPE_WARNING, "multirotate: %s not rotated, reason 0x%x",
@@ -113,12 +102,14 @@ QString Dialog_MultiRotateImageFile::resultText(int result) const {
     return text;
 }
 
-void Dialog_MultiRotateImageFile::on_finish(int result) {
+void Dialog_MultiRotateImageFile::showResult(int result) {
     finished = true;
-    if (closedBeforeFinish) return;
-    const QString text = resultText(result);
-    close();
-    userPrompts().inform(parentWidget(), QMessageBox::Information, tr("tip"), text);
+    if (!closedBeforeFinish) {
+        const QString text = resultText(result);
+        close();
+        userPrompts().inform(parentWidget(), QMessageBox::Information, tr("tip"), text);
+    }
+    emit finish(result);
 }
 
 void Dialog_MultiRotateImageFile::on_pushButton_clicked() {

@@ -6,14 +6,13 @@
 
 #include "MultiRotateFiles.h"
 
-#include <VLBase.h>
+#include <Worker.h>
 
 #include <QDialog>
 #include <QList>
 #include <QPair>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -33,22 +32,15 @@ public:
     ~Dialog_MultiRotateImageFile() override;
 
     // True once "stop" or closing asked the worker to end.
-    bool stopRequested() const { return stopFlag.load(); }
+    bool stopRequested() const { return worker.stopRequested(); }
 
 signals:
-    void updateProgress(int index);
-    void updateImageFile(QString path);
-    void finish(int result);
-    // A file was left as it is, for the reason given (MultiRotateFiles.h).
-    void fileSkipped(QString path, int reason);
     // A file was rewritten; its thumbnail is to be reloaded.
     void refreshImageFile(const QString& path);
+    // The run has ended with the worker's result (after the result box, when one is shown).
+    void finish(int result);
 
 private slots:
-    void on_updateProgress(int index);
-    void on_updateImageFile(QString path);
-    void on_finish(int result);
-    void on_fileSkipped(QString path, int reason);
     void on_pushButton_clicked();
 
 protected:
@@ -58,8 +50,14 @@ public slots:
     void reject() override;
 
 private:
-    friend void RotateFilesThread(VLThread thread, void* param);
-    void runRotation();
+    // The worker's body: reads only the file list, the rotation and the stop flag; everything else
+    // reaches the dialog through the worker's reports.
+    int rotateFiles(const Worker::Control& control);
+    void showProgress(int index);
+    void noteRotated(const QString& path);
+    // A file was left as it is, for the reason given (MultiRotateFiles.h).
+    void noteSkipped(const QString& path, int reason);
+    void showResult(int result);
     void stopAndWait();
     // The text of the result box for the worker's result.
     QString resultText(int result) const;
@@ -68,14 +66,10 @@ private:
     const QStringList files;
     const int rotation;
     const RotateFileStep rotateStep;
-    std::atomic<bool> stopFlag{false};
-    VLThread worker = nullptr;
-    // Filled on the GUI thread from the worker's queued signals.
+    // Filled on the GUI thread from the worker's reports.
     int rotatedCount = 0;
     QList<QPair<QString, int>> skippedFiles;
     bool finished = false;
     bool closedBeforeFinish = false;
+    Worker worker; // last: joined before the fields its work reads go
 };
-
-// The worker thread's function; param is the dialog.
-void RotateFilesThread(VLThread thread, void* param);
