@@ -9,8 +9,8 @@
 #include <algorithm>
 
 VLImgThumb::VLImgThumb(PageList& pages, QWidget* parent) : PagedWidget(parent), pages_(pages) {
-    const bool synchronised =
-        thumbs_.synchronised() && VLBase_CreateLock(&queueLock_) == 0 && VLBase_CreateLock(&itemSizeLock_) == 0;
+    const bool synchronised = thumbs_.synchronised() && VLBase_CreateLock(&queueLock_) == 0 &&
+                              VLBase_CreateLock(&itemSizeLock_) == 0;
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_MouseTracking, true);
     setAcceptDrops(true);
