@@ -131,7 +131,7 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
     });
 
     ui_->act_autoSave->setChecked(getCfgBool("save", "autoSave", false));
-    autoSave_ = ui_->act_autoSave->isChecked();
+    edits_.setAutoSave(ui_->act_autoSave->isChecked());
     ui_->act_autoSave->setText(tr("auto save"));
     ui_->act_autoSave->setToolTip(
         tr("when switching pictures, save the edited pictures directly without reminding"));

@@ -2,6 +2,8 @@
 // the page commands, the scan commands and the device service commands.
 #pragma once
 
+#include "ImageCommands.h"
+#include "LeavingEditedPage.h"
 #include "PageCursor.h"
 #include "pages/PageList.h"
 #include "core/BatchJournal.h"
@@ -52,7 +54,12 @@ namespace Ui {
 class MainWindow;
 }
 
-class MainWindow : public QMainWindow, public FullScreenHost, private SaveHost, private ServiceHost {
+class MainWindow : public QMainWindow,
+                   public FullScreenHost,
+                   private SaveHost,
+                   private ServiceHost,
+                   private ImageHost,
+                   private LeavingHost {
     Q_OBJECT
 
 public:
@@ -87,7 +94,7 @@ public:
     QPushButton* sideBarButton() const { return sideBarButton_; }
     Widget_Imgproc_SideBar* sideBar() const { return sideBar_; }
     // The image the viewer shows (the viewer's own), or null.
-    VLImage shownImage() const;
+    VLImage shownImage() const override;
     // Called by the full-screen viewer when it ends: the window shows again, the viewer goes.
     void exitFullScreen() override;
     // From a scan command's start until its end has been told: scan commands and closing are refused.
@@ -233,19 +240,14 @@ private:
     // Shows a loaded page in the viewer and the side bar; null clears the viewer.
     void showLoadedImage(vl::ImagePtr image);
     void showPage();
-    bool editedPageNeedsSaving() const;
+    bool editedPageNeedsSaving() const { return leaving_.needsSaving(shownImage() != nullptr); }
     // Saves the shown page as the page saver plans it (SaveCommands); true when it was written.
     // automatic: the save of auto-save, which never asks for a name and leaves a document's page
     // unsaved; pageSwitch: the save before the shown page is left for another.
-    bool saveShownPage(bool automatic, bool pageSwitch = false);
+    bool saveShownPage(bool automatic, bool pageSwitch = false) override;
     // Waits, with the recognition box, until no worker recognises any of the files any more; false
     // when one still does (nothing may be written to it then).
     bool waitForRecognition(const QStringList& files) override;
-    // Before the shown edited page is left for another: the save question (or auto-save); false when
-    // the page must stay, as after Cancel or a failed save.
-    bool leaveEditedPage();
-    // The same before opened or inserted files take the viewer; an edit the user dropped goes first.
-    bool leaveEditedPageForNewFiles();
     // The images Open or Insert adds, chosen by the user.
     QStringList chooseImagesToOpen(const QString& caption);
     // Selects the item of the shown file again once the list's current change has run.
@@ -253,11 +255,14 @@ private:
     void openMoveDialog(bool jump);
     bool deviceOpen() const;
     void updateSideBarVisibility(bool shown);
-    void sideBarTakesSource(VLImage image);
-    // The save question before the shown edited page is closed, cleared or turned on disk: true when
-    // the caller may go on (saved, or the edit dropped by No); false after Cancel, Escape, closing the
-    // box or a save that did not happen, the page and its edits kept.
-    bool saveIfModified();
+    // The save question before the shown edited page is closed, cleared or turned on disk
+    // (LeavingEditedPage::saveOrDrop): true when the caller may go on.
+    bool saveIfModified() { return leaving_.saveOrDrop(shownImage() != nullptr); }
+    // The window's side of the save questions (MainWindow_pages.cpp).
+    SwitchAnswer askSaveOnSwitch() override;
+    void autoSaveChosen() override;
+    void tell(const QString& text) override { setStatus(text); }
+    void editDropped(bool reload) override;
     std::vector<int> selectedIndexes() const;
     // The page commands on the window's list, asking with the window as the boxes' parent.
     PageCommands pageCommands();
@@ -310,7 +315,6 @@ private:
     void closeForUpgrade() override;
 
     QString language_;
-    bool autoSave_ = false;
     bool closePrompt_ = true;
     // The window's close was accepted: a wait that it ended does not go on to what followed it.
     bool closing_ = false;
@@ -335,7 +339,10 @@ private:
     // Page state: the listed pages (shown by thumb_, which goes before them) and the shown one.
     PageList pages_;
     PageCursor cursor_;
-    bool sideBarPreview_ = false;
+    // The edits of the shown page and auto-save (ImageCommands, on this window as its ImageHost).
+    ImageCommands edits_{cursor_, *this};
+    // The save questions before the edited page is left (LeavingEditedPage, on this window).
+    LeavingEditedPage leaving_{cursor_, edits_, *this, this};
     // Save, auto-save, Save As and the export's check, carried out on this window (SaveHost).
     SaveCommands saving_{*this};
 
@@ -386,16 +393,13 @@ private slots:
     void on_act_imageInfo_triggered();
 
 private:
-    // Connected by hand to the dialogs' signals (plain members, see above).
-    void on_dialog_adjust_applyToImage(VLImage image);
-    void on_dialog_multirotate_refreshImgFile(const QString& path);
-    void on_dialog_sideBar_applyToImage(VLImage source, int brightness, int contrast, double gamma,
-                                        bool enhanceText);
     void on_dialog_sideBar_finish(bool ok);
     void connectImageOps();
-    // The viewer shows a new page image and the side bar takes it as its source (both copy it).
-    void applyNewImage(VLImage image);
-    // The page counts as changed; saved at once with auto-save.
-    void markModified();
     void rotateShownPage(int (VLImgView::*turn)());
+    // The window's side of the image commands (MainWindow_imageOps.cpp).
+    void showImage(VLImage image) override;
+    void sideBarTakes(VLImage image) override;
+    void offerSideBarOk(bool offered) override;
+    void editShown() override;
+    bool saveEditedPage() override;
 };

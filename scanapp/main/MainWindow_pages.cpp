@@ -65,7 +65,7 @@ UiInputs MainWindow::uiInputs() const {
     in.scanning = isScanning();
     in.signedIn = isSignedIn();
     in.deviceOpen = deviceOpen();
-    in.sideBarPreview = sideBarPreview_;
+    in.sideBarPreview = edits_.sideBarPreview();
     return in;
 }
 
@@ -165,9 +165,9 @@ void MainWindow::on_act_thumbnailBar_triggered(bool checked) {
 void MainWindow::on_act_consume_triggered() {}
 
 void MainWindow::on_act_autoSave_triggered() {
-    autoSave_ = ui_->act_autoSave->isChecked();
-    setStatus(autoSave_ ? tr("enabling automatic saving") : tr("cancel auto save"));
-    setCfgBool("save", "autoSave", autoSave_);
+    edits_.setAutoSave(ui_->act_autoSave->isChecked());
+    setStatus(edits_.autoSave() ? tr("enabling automatic saving") : tr("cancel auto save"));
+    setCfgBool("save", "autoSave", edits_.autoSave());
 }
 
 // ---- showing pages ----
@@ -183,8 +183,8 @@ vl::ImagePtr MainWindow::loadCurrentPage() {
 void MainWindow::showLoadedImage(vl::ImagePtr image) {
     if (image) {
         viewer_->setImage(image.get());
-        sideBarTakesSource(image.get());
-        sideBarPreview_ = false;
+        sideBarTakes(image.get());
+        edits_.pageShown();
     } else {
         viewer_->clearImage();
         statusWidget_->setMousePos(0, 0);
@@ -223,29 +223,32 @@ void MainWindow::updateImageSizeStatus() {
     statusWidget_->setImageSize(static_cast<int>(info.width), static_cast<int>(info.height), bits);
 }
 
-bool MainWindow::editedPageNeedsSaving() const {
-    return cursor_.editedSinglePage(shownImage() != nullptr);
+// ---- the save questions' host ----
+
+LeavingHost::SwitchAnswer MainWindow::askSaveOnSwitch() {
+    Dialog_SaveMessageBox box(this);
+    if (runDialog(&box) != QDialog::Accepted) return SwitchAnswer::Cancel;
+    switch (box.answer) {
+    case Dialog_SaveMessageBox::Yes:
+        return SwitchAnswer::Yes;
+    case Dialog_SaveMessageBox::YesToAll:
+        return SwitchAnswer::YesToAll;
+    case Dialog_SaveMessageBox::No:
+        return SwitchAnswer::No;
+    default:
+        return SwitchAnswer::Cancel;
+    }
 }
 
-bool MainWindow::leaveEditedPage() {
-    // Auto-save never writes over a document, so leaving an edited document page asks as without it.
-    const bool automatic = autoSave_ && !isDocumentFile(currentFilePath());
-    bool save = automatic;
-    if (automatic) {
-        setStatus(tr("Automatically save the edited the edited iamge when switching pictures. To cancel, "
-                     "uncheck the menu item: image-> automatically save"));
-    } else {
-        Dialog_SaveMessageBox box(this);
-        // Cancel, Escape and the close button: the page and its edits stay.
-        if (runDialog(&box) != QDialog::Accepted) return false;
-        if (box.answer == Dialog_SaveMessageBox::YesToAll) {
-            autoSave_ = true;
-            ui_->act_autoSave->setChecked(true);
-        }
-        save = box.answer == Dialog_SaveMessageBox::Yes || box.answer == Dialog_SaveMessageBox::YesToAll;
-    }
-    if (!save) return true;
-    return saveShownPage(automatic, true);
+void MainWindow::autoSaveChosen() {
+    ui_->act_autoSave->setChecked(true);
+}
+
+void MainWindow::editDropped(bool reload) {
+    if (reload)
+        showPage();
+    else
+        updateUiState();
 }
 
 void MainWindow::keepShownPageCurrent() {
@@ -272,7 +275,7 @@ void MainWindow::on_currItemChanged(int index) {
             // now, so that its selection follows the page shown after any answer.
             thumb_->finishPendingPress();
             // A cancelled question or a failed save keeps the edited page current, so the edit is not lost.
-            if (!leaveEditedPage()) {
+            if (!leaving_.forSwitch()) {
                 keepShownPageCurrent();
                 return;
             }
@@ -347,14 +350,6 @@ void MainWindow::on_viewerDrop(const QObject* source, const QStringList& files) 
 
 // ---- opening, closing, deleting ----
 
-bool MainWindow::leaveEditedPageForNewFiles() {
-    if (!editedPageNeedsSaving()) return true;
-    if (!leaveEditedPage()) return false;
-    // Not saved, by the user's No: the edit is dropped before the new files take the viewer.
-    if (isPageModified()) showPage();
-    return true;
-}
-
 // Open and Insert start where the last choice of either ended, at first in the documents folder.
 QStringList MainWindow::chooseImagesToOpen(const QString& caption) {
     const QString kind = QStringLiteral("open");
@@ -367,33 +362,17 @@ QStringList MainWindow::chooseImagesToOpen(const QString& caption) {
 void MainWindow::on_act_open_triggered() {
     if (isScanning()) return;
     const QStringList files = chooseImagesToOpen(tr("Open images"));
-    if (!files.isEmpty() && leaveEditedPageForNewFiles()) thumb_->addItems(files, true);
+    if (!files.isEmpty() && leaving_.forNewFiles(shownImage() != nullptr)) thumb_->addItems(files, true);
 }
 
 void MainWindow::on_act_insert_triggered() {
     if (isScanning()) return;
     const QStringList files = chooseImagesToOpen(tr("Insert images"));
-    if (files.isEmpty() || !leaveEditedPageForNewFiles()) return;
+    if (files.isEmpty() || !leaving_.forNewFiles(shownImage() != nullptr)) return;
     if (currentIndex() == -1)
         thumb_->addItems(files, true);
     else
         thumb_->insertItems(files, currentIndex(), false, true);
-}
-
-bool MainWindow::saveIfModified() {
-    if (!editedPageNeedsSaving()) return true;
-    // Escape and the close button answer Cancel: the page and its edits stay, nothing else happens.
-    const QMessageBox::StandardButton answer =
-        userPrompts().ask(this, QMessageBox::Question, tr("Question"), tr("modified, save it?"),
-                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-    if (answer == QMessageBox::Yes) {
-        on_act_save_triggered();
-        return !isPageModified();
-    }
-    if (answer != QMessageBox::No) return false;
-    cursor_.setModified(false);
-    updateUiState();
-    return true;
 }
 
 void MainWindow::on_act_closeFile_triggered() {

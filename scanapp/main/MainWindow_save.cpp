@@ -22,11 +22,11 @@ bool MainWindow::saveShownPage(bool automatic, bool pageSwitch) {
     page.index = currentIndex();
     page.pageCount = currentPageCount();
     page.saveAsPath = cursor_.saveAsPath();
-    return saving_.saveShown(shownImage(), page, {automatic, autoSave_, pageSwitch});
+    return saving_.saveShown(shownImage(), page, {automatic, edits_.autoSave(), pageSwitch});
 }
 
 void MainWindow::on_act_saveAs_triggered() {
-    saving_.saveCopy(shownImage(), autoSave_);
+    saving_.saveCopy(shownImage(), edits_.autoSave());
 }
 
 std::optional<SaveHost::ChosenName> MainWindow::chooseName(bool copy, const QString& folder) {

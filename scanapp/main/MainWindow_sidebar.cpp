@@ -25,7 +25,7 @@ void MainWindow::updateSideBarVisibility(bool shown) {
     }
 }
 
-void MainWindow::sideBarTakesSource(VLImage image) {
+void MainWindow::sideBarTakes(VLImage image) {
     sideBar_->setSourceImage(image);
     sideBar_->setOkEnabled(false);
 }
