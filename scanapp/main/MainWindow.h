@@ -250,6 +250,8 @@ private:
     bool waitForRecognition(const QStringList& files) override;
     // The images Open or Insert adds, chosen by the user.
     QStringList chooseImagesToOpen(const QString& caption);
+    // The file steps: the list's item the cursor's step names becomes current.
+    void stepFile(PageCursor::FileStep step);
     // Selects the item of the shown file again once the list's current change has run.
     void keepShownPageCurrent();
     void openMoveDialog(bool jump);
@@ -264,6 +266,9 @@ private:
     void tell(const QString& text) override { setStatus(text); }
     void editDropped(bool reload) override;
     std::vector<int> selectedIndexes() const;
+    // The selection that Close or Delete takes off the list, once the shown page's edit among it was
+    // saved or dropped; empty when there is none, while scanning, or when the edit must stay.
+    std::vector<int> selectionToLeave();
     // The page commands on the window's list, asking with the window as the boxes' parent.
     PageCommands pageCommands();
     QString itemPath(int index) const;

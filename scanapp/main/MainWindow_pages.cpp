@@ -17,6 +17,7 @@
 #include "views/page_file.h"
 #include "views/VLImgThumb.h"
 #include "views/Widget_Imgproc_SideBar.h"
+#include "views/editing/ImageInfoReport.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -205,22 +206,8 @@ void MainWindow::updateImageSizeStatus() {
         statusWidget_->setImageSize(0, 0, 0);
         return;
     }
-    int bits = 32;
-    switch (info.type) {
-    case VLBASE_IMGTYPE_BINARY:
-        bits = 1;
-        break;
-    case VLBASE_IMGTYPE_GRAY:
-        bits = 8;
-        break;
-    case VLBASE_IMGTYPE_BGR:
-    case VLBASE_IMGTYPE_RGB:
-        bits = 24;
-        break;
-    default:
-        break;
-    }
-    statusWidget_->setImageSize(static_cast<int>(info.width), static_cast<int>(info.height), bits);
+    statusWidget_->setImageSize(static_cast<int>(info.width), static_cast<int>(info.height),
+                                depthOfImageType(info.type));
 }
 
 // ---- the save questions' host ----
@@ -259,9 +246,7 @@ void MainWindow::keepShownPageCurrent() {
     QMetaObject::invokeMethod(
         this,
         [this, path, shown] {
-            int keep = shown < itemCount() && itemPath(shown) == path ? shown : -1;
-            for (int i = 0, n = itemCount(); keep == -1 && i < n; ++i)
-                if (itemPath(i) == path) keep = i;
+            const int keep = itemPath(shown) == path ? shown : pages_.indexOf(path);
             if (keep != -1) thumb_->setCurrItem(keep);
         },
         Qt::QueuedConnection);
@@ -375,22 +360,23 @@ void MainWindow::on_act_insert_triggered() {
         thumb_->insertItems(files, currentIndex(), false, true);
 }
 
+std::vector<int> MainWindow::selectionToLeave() {
+    std::vector<int> indexes = selectedIndexes();
+    if (isScanning() || indexes.empty()) return {};
+    // The shown page among them: its edit is saved or dropped first, or nothing leaves.
+    const bool shownLeaves = std::find(indexes.begin(), indexes.end(), currentIndex()) != indexes.end();
+    if (shownLeaves && !saveIfModified()) return {};
+    return indexes;
+}
+
 void MainWindow::on_act_closeFile_triggered() {
-    if (isScanning()) return;
-    const std::vector<int> indexes = selectedIndexes();
-    if (indexes.empty()) return;
-    if (std::find(indexes.begin(), indexes.end(), currentIndex()) != indexes.end() && !saveIfModified())
-        return;
-    pageCommands().close(indexes, getCachePath());
+    const std::vector<int> indexes = selectionToLeave();
+    if (!indexes.empty()) pageCommands().close(indexes, getCachePath());
 }
 
 void MainWindow::on_act_deleteFile_triggered() {
-    if (isScanning()) return;
-    const std::vector<int> indexes = selectedIndexes();
-    if (indexes.empty()) return;
-    if (std::find(indexes.begin(), indexes.end(), currentIndex()) != indexes.end() && !saveIfModified())
-        return;
-    pageCommands().deleteFiles(indexes);
+    const std::vector<int> indexes = selectionToLeave();
+    if (!indexes.empty()) pageCommands().deleteFiles(indexes);
 }
 
 void MainWindow::on_act_closeAll_triggered() {
@@ -427,25 +413,21 @@ void MainWindow::on_clearCache() {
 
 // ---- stepping through files and pages ----
 
+void MainWindow::stepFile(PageCursor::FileStep step) {
+    const int target = cursor_.fileStep(step, itemCount());
+    if (target != -1) thumb_->setCurrItem(target);
+}
 void MainWindow::on_act_first_triggered() {
-    const int n = itemCount();
-    if (n > 0 && currentIndex() != 0) thumb_->setCurrItem(0);
+    stepFile(PageCursor::FileStep::First);
 }
-
 void MainWindow::on_act_previous_triggered() {
-    const int n = itemCount();
-    if (n > 0 && (currentIndex() == -1 || currentIndex() > 0))
-        thumb_->setCurrItem(currentIndex() == -1 ? 0 : currentIndex() - 1);
+    stepFile(PageCursor::FileStep::Previous);
 }
-
 void MainWindow::on_act_next_triggered() {
-    const int n = itemCount();
-    if (n > 0 && (currentIndex() == -1 || currentIndex() < n - 1)) thumb_->setCurrItem(currentIndex() + 1);
+    stepFile(PageCursor::FileStep::Next);
 }
-
 void MainWindow::on_act_last_triggered() {
-    const int n = itemCount();
-    if (n > 0 && currentIndex() + 1 != n) thumb_->setCurrItem(n - 1);
+    stepFile(PageCursor::FileStep::Last);
 }
 
 void MainWindow::on_act_firstPage_triggered() {
@@ -465,12 +447,10 @@ void MainWindow::on_act_lastPage_triggered() {
 }
 
 void MainWindow::on_multiPageLineEditFinished() {
-    if (cursor_.goToPage(pageBox_->text().toInt())) {
-        showLoadedImage(loadCurrentPage());
-        cursor_.setModified(false);
-        updateImageSizeStatus();
-    }
-    updateUiState();
+    if (cursor_.goToPage(pageBox_->text().toInt()))
+        showPage();
+    else
+        updateUiState();
 }
 
 // ---- side bar slide ----
