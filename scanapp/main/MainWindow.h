@@ -5,6 +5,7 @@
 #include "ImageCommands.h"
 #include "LeavingEditedPage.h"
 #include "PageCursor.h"
+#include "SideBarSlide.h"
 #include "pages/PageList.h"
 #include "core/BatchJournal.h"
 #include "core/SaveCommands.h"
@@ -39,7 +40,6 @@ class QAction;
 class QComboBox;
 class QDialog;
 class QMenu;
-class QPropertyAnimation;
 class QPushButton;
 class Dialog_FullScreen;
 class PageCommands;
@@ -91,8 +91,8 @@ public:
     QMenu* thumbMenu() const { return thumbMenu_; }
     QAction* moveToAction() const { return moveToAction_; }
     QAction* gridAction() const { return gridAction_; }
-    QPushButton* sideBarButton() const { return sideBarButton_; }
-    Widget_Imgproc_SideBar* sideBar() const { return sideBar_; }
+    QPushButton* sideBarButton() const { return sideBarSlide_->button(); }
+    Widget_Imgproc_SideBar* sideBar() const { return sideBarSlide_->bar(); }
     // The image the viewer shows (the viewer's own), or null.
     VLImage shownImage() const override;
     // Called by the full-screen viewer when it ends: the window shows again, the viewer goes.
@@ -229,7 +229,6 @@ private:
     void createPageWidgets();
     void createContextMenu();
     void createSideBarButton();
-    void placeSideBar();
     void fillSchemeBox();
     void setStatus(const QString& text, bool error = false);
     // When no source opened because the scanner driver is missing: says so in red in the status bar.
@@ -256,7 +255,6 @@ private:
     void keepShownPageCurrent();
     void openMoveDialog(bool jump);
     bool deviceOpen() const;
-    void updateSideBarVisibility(bool shown);
     // The save question before the shown edited page is closed, cleared or turned on disk
     // (LeavingEditedPage::saveOrDrop): true when the caller may go on.
     bool saveIfModified() { return leaving_.saveOrDrop(shownImage() != nullptr); }
@@ -325,8 +323,6 @@ private:
     bool closing_ = false;
 
     VLImgView* viewer_ = nullptr;
-    Widget_Imgproc_SideBar* sideBar_ = nullptr;
-    QPropertyAnimation* sideBarAnimation_ = nullptr;
     VLImgThumb* thumb_ = nullptr;
     Widget_StatusBar* statusWidget_ = nullptr;
     VLLineEdit* pageBox_ = nullptr;
@@ -337,9 +333,8 @@ private:
     QMenu* insertMenu_ = nullptr;
     QAction* moveToAction_ = nullptr;
     QAction* gridAction_ = nullptr;
-    QPushButton* sideBarButton_ = nullptr;
-    QPropertyAnimation* buttonAnimation_ = nullptr;
-    bool sideBarShown_ = false;
+    // The side bar and its button at the right edge, made with the window.
+    std::unique_ptr<SideBarSlide> sideBarSlide_;
 
     // Page state: the listed pages (shown by thumb_, which goes before them) and the shown one.
     PageList pages_;

@@ -22,11 +22,11 @@
 #include <QResizeEvent>
 
 void MainWindow::connectImageOps() {
-    connect(sideBar_, &Widget_Imgproc_SideBar::applyToImage, this,
+    connect(sideBar(), &Widget_Imgproc_SideBar::applyToImage, this,
             [this](VLImage source, int brightness, int contrast, double gamma, bool enhanceText) {
                 edits_.preview(source, brightness, contrast, gamma, enhanceText);
             });
-    connect(sideBar_, &Widget_Imgproc_SideBar::finish, this, &MainWindow::on_dialog_sideBar_finish);
+    connect(sideBar(), &Widget_Imgproc_SideBar::finish, this, &MainWindow::on_dialog_sideBar_finish);
 }
 
 // ---- the image commands' host ----
@@ -35,7 +35,7 @@ void MainWindow::showImage(VLImage image) {
     viewer_->setImage(image);
 }
 void MainWindow::offerSideBarOk(bool offered) {
-    sideBar_->setOkEnabled(offered);
+    sideBar()->setOkEnabled(offered);
 }
 void MainWindow::editShown() {
     updateImageSizeStatus();
@@ -98,17 +98,12 @@ void MainWindow::on_act_imageEdit_triggered() {
 
 void MainWindow::on_dialog_sideBar_finish(bool ok) {
     edits_.sideBarEnded(ok);
-    emit sideBarButton_->clicked();
+    emit sideBarButton()->clicked();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    if (!sideBar_ || !sideBarButton_) return;
-    const int w = width();
-    const int h = height();
-    const int barX = sideBarShown_ ? w - sideBar_->width() : w;
-    sideBar_->move(barX, h / 2 - sideBar_->height() / 2);
-    sideBarButton_->move(barX - sideBarButton_->width(), h / 2 - sideBarButton_->height() / 2);
+    if (sideBarSlide_) sideBarSlide_->place();
 }
 
 // ---- rotating files ----

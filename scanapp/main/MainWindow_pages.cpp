@@ -26,7 +26,6 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QMenu>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QToolBar>
 
@@ -118,7 +117,7 @@ void MainWindow::updateUiState() {
 
     pageBoxAction_->setVisible(f.pageBoxShown);
     pageBox_->setText(QStringLiteral("%1/%2").arg(currentPage() + 1).arg(currentPageCount()));
-    updateSideBarVisibility(f.sideBarShown);
+    sideBarSlide_->setVisible(f.sideBarShown);
 }
 
 // ---- forwarders and toggles ----
@@ -456,23 +455,6 @@ void MainWindow::on_multiPageLineEditFinished() {
 // ---- side bar slide ----
 
 void MainWindow::on_m_pbtn_push_clicked() {
-    const int w = width();
-    const int h = height();
-    const QSize bar = sideBar_->size();
-    const int y = h / 2 - bar.height() / 2;
-    auto buttonRect = [&](int x) {
-        return QRect(x - sideBarButton_->width(), h / 2 - sideBarButton_->height() / 2,
-                     sideBarButton_->width(), sideBarButton_->height());
-    };
-    const int from = sideBarShown_ ? w - bar.width() : w;
-    const int to = sideBarShown_ ? w : w - bar.width();
-    sideBarAnimation_->setStartValue(QRect(from, y, bar.width(), bar.height()));
-    sideBarAnimation_->setEndValue(QRect(to, y, bar.width(), bar.height()));
-    buttonAnimation_->setStartValue(buttonRect(from));
-    buttonAnimation_->setEndValue(buttonRect(to));
-    sideBarButton_->setText(sideBarShown_ ? QStringLiteral("<<") : QStringLiteral(">>"));
-    sideBarAnimation_->start();
-    buttonAnimation_->start();
-    sideBarShown_ = !sideBarShown_;
+    sideBarSlide_->slide();
     updateUiState();
 }

@@ -16,18 +16,9 @@ VLImage MainWindow::shownImage() const {
     return image;
 }
 
-void MainWindow::updateSideBarVisibility(bool shown) {
-    sideBar_->setVisible(shown);
-    sideBarButton_->setVisible(shown);
-    if (shown) {
-        sideBar_->raise();
-        sideBarButton_->raise();
-    }
-}
-
 void MainWindow::sideBarTakes(VLImage image) {
-    sideBar_->setSourceImage(image);
-    sideBar_->setOkEnabled(false);
+    sideBar()->setSourceImage(image);
+    sideBar()->setOkEnabled(false);
 }
 
 void MainWindow::openMoveDialog(bool jump) {
