@@ -106,13 +106,10 @@ void ImageCommands::sideBarEnded(bool ok) {
 }
 
 QStringList ImageCommands::filesToRotate(const PageList& pages, int pageType, int current) {
-    QStringList listed;
-    for (int i = 0, n = pages.count(); i < n; ++i)
-        listed << pages.fileName(i);
     QVector<int> selected;
     for (int index : pages.selectedIndexes())
         selected << index;
-    return multiRotateFiles(pageType, listed, selected, current);
+    return multiRotateFiles(pageType, pages.fileNames(), selected, current);
 }
 
 std::optional<ImageInfoFacts> ImageCommands::infoFacts(VLImage page, int frame) {

@@ -263,14 +263,14 @@ private:
     void autoSaveChosen() override;
     void tell(const QString& text) override { setStatus(text); }
     void editDropped(bool reload) override;
-    std::vector<int> selectedIndexes() const;
+    std::vector<int> selectedIndexes() const { return pages_.selectedIndexes(); }
     // The selection that Close or Delete takes off the list, once the shown page's edit among it was
     // saved or dropped; empty when there is none, while scanning, or when the edit must stay.
     std::vector<int> selectionToLeave();
     // The page commands on the window's list, asking with the window as the boxes' parent.
     PageCommands pageCommands();
-    QString itemPath(int index) const;
-    int itemCount() const;
+    QString itemPath(int index) const { return pages_.fileName(index); }
+    int itemCount() const { return pages_.count(); }
     // Cache pages listed (scans never saved), or the shown page changed and not saved.
     bool hasUnsavedPages() const override;
     void setPageListLook();

@@ -40,18 +40,6 @@ const char* const kOpenFilter = "(*.jpg *.jpeg *.png *.bmp *.ppm *.pgm *.pbm *.p
 
 } // namespace
 
-int MainWindow::itemCount() const {
-    return pages_.count();
-}
-
-QString MainWindow::itemPath(int index) const {
-    return pages_.fileName(index);
-}
-
-std::vector<int> MainWindow::selectedIndexes() const {
-    return pages_.selectedIndexes();
-}
-
 PageCommands MainWindow::pageCommands() {
     return PageCommands(pages_, this);
 }

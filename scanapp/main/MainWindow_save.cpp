@@ -37,10 +37,7 @@ std::optional<SaveHost::ChosenName> MainWindow::chooseName(bool copy, const QStr
 }
 
 QStringList MainWindow::listedFiles() const {
-    QStringList files;
-    for (int i = 0, n = itemCount(); i < n; ++i)
-        files << itemPath(i);
-    return files;
+    return pages_.fileNames();
 }
 
 void MainWindow::forgetMousePress() {

@@ -39,10 +39,8 @@ void MainWindow::openMoveDialog(bool jump) {
 void MainWindow::on_act_fullscreen_triggered() {
     if (isScanning() || itemCount() == 0 || currentIndex() == -1 || currentPage() == -1 || fullScreen_)
         return;
-    QStringList paths;
-    for (int i = 0, n = itemCount(); i < n; ++i)
-        paths << itemPath(i);
-    fullScreen_ = std::make_unique<Dialog_FullScreen>(this, paths, currentIndex(), currentPage());
+    fullScreen_ =
+        std::make_unique<Dialog_FullScreen>(this, pages_.fileNames(), currentIndex(), currentPage());
     fullScreen_->show();
     hide();
 }
