@@ -32,7 +32,6 @@
 #include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
@@ -131,7 +130,7 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
     });
 
     ui_->act_autoSave->setChecked(getCfgBool("save", "autoSave", false));
-    autoSave_ = ui_->act_autoSave->isChecked();
+    edits_.setAutoSave(ui_->act_autoSave->isChecked());
     ui_->act_autoSave->setText(tr("auto save"));
     ui_->act_autoSave->setToolTip(
         tr("when switching pictures, save the edited pictures directly without reminding"));
@@ -151,7 +150,7 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
 
     if (QScreen* screen = QGuiApplication::primaryScreen())
         fitScreen(screen->geometry(), screen->availableGeometry());
-    placeSideBar();
+    sideBarSlide_->place();
     updateUiState();
     recoverInterruptedBatches();
 }
@@ -321,25 +320,8 @@ void MainWindow::createContextMenu() {
 }
 
 void MainWindow::createSideBarButton() {
-    sideBarButton_ = new QPushButton(QStringLiteral("<<"), this);
-    sideBarButton_->setGeometry(0, 0, 25, 50);
-    sideBarButton_->hide();
-    sideBar_ = new Widget_Imgproc_SideBar(this);
-    sideBar_->hide();
-    connect(sideBarButton_, &QPushButton::clicked, this, &MainWindow::on_m_pbtn_push_clicked);
-}
-
-void MainWindow::placeSideBar() {
-    const int w = width();
-    const int h = height();
-    sideBar_->move(w, h / 2 - sideBar_->height() / 2);
-    sideBarButton_->move(w - sideBarButton_->width(), h / 2 - sideBarButton_->height() / 2);
-    sideBarAnimation_ = new QPropertyAnimation(sideBar_, "geometry", this);
-    buttonAnimation_ = new QPropertyAnimation(sideBarButton_, "geometry", this);
-    for (QPropertyAnimation* animation : {sideBarAnimation_, buttonAnimation_}) {
-        animation->setEasingCurve(QEasingCurve::InOutSine);
-        animation->setDuration(600);
-    }
+    sideBarSlide_ = std::make_unique<SideBarSlide>(this);
+    connect(sideBarButton(), &QPushButton::clicked, this, &MainWindow::on_m_pbtn_push_clicked);
 }
 
 void MainWindow::setStatus(const QString& text, bool error) {

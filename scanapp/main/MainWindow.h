@@ -2,7 +2,10 @@
 // the page commands, the scan commands and the device service commands.
 #pragma once
 
+#include "ImageCommands.h"
+#include "LeavingEditedPage.h"
 #include "PageCursor.h"
+#include "SideBarSlide.h"
 #include "pages/PageList.h"
 #include "core/BatchJournal.h"
 #include "core/BatchRecovery.h"
@@ -36,7 +39,6 @@ class QAction;
 class QComboBox;
 class QDialog;
 class QMenu;
-class QPropertyAnimation;
 class QPushButton;
 class Dialog_FullScreen;
 class PageCommands;
@@ -51,7 +53,12 @@ namespace Ui {
 class MainWindow;
 }
 
-class MainWindow : public QMainWindow, public FullScreenHost, private SaveHost, private ServiceHost {
+class MainWindow : public QMainWindow,
+                   public FullScreenHost,
+                   private SaveHost,
+                   private ServiceHost,
+                   private ImageHost,
+                   private LeavingHost {
     Q_OBJECT
 
 public:
@@ -83,10 +90,10 @@ public:
     QMenu* thumbMenu() const { return thumbMenu_; }
     QAction* moveToAction() const { return moveToAction_; }
     QAction* gridAction() const { return gridAction_; }
-    QPushButton* sideBarButton() const { return sideBarButton_; }
-    Widget_Imgproc_SideBar* sideBar() const { return sideBar_; }
+    QPushButton* sideBarButton() const { return sideBarSlide_->button(); }
+    Widget_Imgproc_SideBar* sideBar() const { return sideBarSlide_->bar(); }
     // The image the viewer shows (the viewer's own), or null.
-    VLImage shownImage() const;
+    VLImage shownImage() const override;
     // Called by the full-screen viewer when it ends: the window shows again, the viewer goes.
     void exitFullScreen() override;
     // From a scan command's start until its end has been told: scan commands and closing are refused.
@@ -221,7 +228,6 @@ private:
     void createPageWidgets();
     void createContextMenu();
     void createSideBarButton();
-    void placeSideBar();
     void fillSchemeBox();
     void setStatus(const QString& text, bool error = false);
     // When no source opened because the scanner driver is missing: says so in red in the status bar.
@@ -232,36 +238,38 @@ private:
     // Shows a loaded page in the viewer and the side bar; null clears the viewer.
     void showLoadedImage(vl::ImagePtr image);
     void showPage();
-    bool editedPageNeedsSaving() const;
+    bool editedPageNeedsSaving() const { return leaving_.needsSaving(shownImage() != nullptr); }
     // Saves the shown page as the page saver plans it (SaveCommands); true when it was written.
     // automatic: the save of auto-save, which never asks for a name and leaves a document's page
     // unsaved; pageSwitch: the save before the shown page is left for another.
-    bool saveShownPage(bool automatic, bool pageSwitch = false);
+    bool saveShownPage(bool automatic, bool pageSwitch = false) override;
     // Waits, with the recognition box, until no worker recognises any of the files any more; false
     // when one still does (nothing may be written to it then).
     bool waitForRecognition(const QStringList& files) override;
-    // Before the shown edited page is left for another: the save question (or auto-save); false when
-    // the page must stay, as after Cancel or a failed save.
-    bool leaveEditedPage();
-    // The same before opened or inserted files take the viewer; an edit the user dropped goes first.
-    bool leaveEditedPageForNewFiles();
     // The images Open or Insert adds, chosen by the user.
     QStringList chooseImagesToOpen(const QString& caption);
+    // The file steps: the list's item the cursor's step names becomes current.
+    void stepFile(PageCursor::FileStep step);
     // Selects the item of the shown file again once the list's current change has run.
     void keepShownPageCurrent();
     void openMoveDialog(bool jump);
     bool deviceOpen() const;
-    void updateSideBarVisibility(bool shown);
-    void sideBarTakesSource(VLImage image);
-    // The save question before the shown edited page is closed, cleared or turned on disk: true when
-    // the caller may go on (saved, or the edit dropped by No); false after Cancel, Escape, closing the
-    // box or a save that did not happen, the page and its edits kept.
-    bool saveIfModified();
-    std::vector<int> selectedIndexes() const;
+    // The save question before the shown edited page is closed, cleared or turned on disk
+    // (LeavingEditedPage::saveOrDrop): true when the caller may go on.
+    bool saveIfModified() { return leaving_.saveOrDrop(shownImage() != nullptr); }
+    // The window's side of the save questions (MainWindow_pages.cpp).
+    SwitchAnswer askSaveOnSwitch() override;
+    void autoSaveChosen() override;
+    void tell(const QString& text) override { setStatus(text); }
+    void editDropped(bool reload) override;
+    std::vector<int> selectedIndexes() const { return pages_.selectedIndexes(); }
+    // The selection that Close or Delete takes off the list, once the shown page's edit among it was
+    // saved or dropped; empty when there is none, while scanning, or when the edit must stay.
+    std::vector<int> selectionToLeave();
     // The page commands on the window's list, asking with the window as the boxes' parent.
     PageCommands pageCommands();
-    QString itemPath(int index) const;
-    int itemCount() const;
+    QString itemPath(int index) const { return pages_.fileName(index); }
+    int itemCount() const { return pages_.count(); }
     // Cache pages listed (scans never saved), or the shown page changed and not saved.
     bool hasUnsavedPages() const override;
     void setPageListLook();
@@ -309,14 +317,11 @@ private:
     void closeForUpgrade() override;
 
     QString language_;
-    bool autoSave_ = false;
     bool closePrompt_ = true;
     // The window's close was accepted: a wait that it ended does not go on to what followed it.
     bool closing_ = false;
 
     VLImgView* viewer_ = nullptr;
-    Widget_Imgproc_SideBar* sideBar_ = nullptr;
-    QPropertyAnimation* sideBarAnimation_ = nullptr;
     VLImgThumb* thumb_ = nullptr;
     Widget_StatusBar* statusWidget_ = nullptr;
     VLLineEdit* pageBox_ = nullptr;
@@ -327,14 +332,16 @@ private:
     QMenu* insertMenu_ = nullptr;
     QAction* moveToAction_ = nullptr;
     QAction* gridAction_ = nullptr;
-    QPushButton* sideBarButton_ = nullptr;
-    QPropertyAnimation* buttonAnimation_ = nullptr;
-    bool sideBarShown_ = false;
+    // The side bar and its button at the right edge, made with the window.
+    std::unique_ptr<SideBarSlide> sideBarSlide_;
 
     // Page state: the listed pages (shown by thumb_, which goes before them) and the shown one.
     PageList pages_;
     PageCursor cursor_;
-    bool sideBarPreview_ = false;
+    // The edits of the shown page and auto-save (ImageCommands, on this window as its ImageHost).
+    ImageCommands edits_{cursor_, *this};
+    // The save questions before the edited page is left (LeavingEditedPage, on this window).
+    LeavingEditedPage leaving_{cursor_, edits_, *this, this};
     // Save, auto-save, Save As and the export's check, carried out on this window (SaveHost).
     SaveCommands saving_{*this};
 
@@ -382,16 +389,13 @@ private slots:
     void on_act_imageInfo_triggered();
 
 private:
-    // Connected by hand to the dialogs' signals (plain members, see above).
-    void on_dialog_adjust_applyToImage(VLImage image);
-    void on_dialog_multirotate_refreshImgFile(const QString& path);
-    void on_dialog_sideBar_applyToImage(VLImage source, int brightness, int contrast, double gamma,
-                                        bool enhanceText);
     void on_dialog_sideBar_finish(bool ok);
     void connectImageOps();
-    // The viewer shows a new page image and the side bar takes it as its source (both copy it).
-    void applyNewImage(VLImage image);
-    // The page counts as changed; saved at once with auto-save.
-    void markModified();
     void rotateShownPage(int (VLImgView::*turn)());
+    // The window's side of the image commands (MainWindow_imageOps.cpp).
+    void showImage(VLImage image) override;
+    void sideBarTakes(VLImage image) override;
+    void offerSideBarOk(bool offered) override;
+    void editShown() override;
+    bool saveEditedPage() override;
 };

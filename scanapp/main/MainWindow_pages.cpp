@@ -17,6 +17,7 @@
 #include "views/page_file.h"
 #include "views/VLImgThumb.h"
 #include "views/Widget_Imgproc_SideBar.h"
+#include "views/editing/ImageInfoReport.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -25,7 +26,6 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QMenu>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QToolBar>
 
@@ -40,18 +40,6 @@ const char* const kOpenFilter = "(*.jpg *.jpeg *.png *.bmp *.ppm *.pgm *.pbm *.p
 
 } // namespace
 
-int MainWindow::itemCount() const {
-    return pages_.count();
-}
-
-QString MainWindow::itemPath(int index) const {
-    return pages_.fileName(index);
-}
-
-std::vector<int> MainWindow::selectedIndexes() const {
-    return pages_.selectedIndexes();
-}
-
 PageCommands MainWindow::pageCommands() {
     return PageCommands(pages_, this);
 }
@@ -65,7 +53,7 @@ UiInputs MainWindow::uiInputs() const {
     in.scanning = isScanning();
     in.signedIn = isSignedIn();
     in.deviceOpen = deviceOpen();
-    in.sideBarPreview = sideBarPreview_;
+    in.sideBarPreview = edits_.sideBarPreview();
     return in;
 }
 
@@ -117,7 +105,7 @@ void MainWindow::updateUiState() {
 
     pageBoxAction_->setVisible(f.pageBoxShown);
     pageBox_->setText(QStringLiteral("%1/%2").arg(currentPage() + 1).arg(currentPageCount()));
-    updateSideBarVisibility(f.sideBarShown);
+    sideBarSlide_->setVisible(f.sideBarShown);
 }
 
 // ---- forwarders and toggles ----
@@ -165,9 +153,9 @@ void MainWindow::on_act_thumbnailBar_triggered(bool checked) {
 void MainWindow::on_act_consume_triggered() {}
 
 void MainWindow::on_act_autoSave_triggered() {
-    autoSave_ = ui_->act_autoSave->isChecked();
-    setStatus(autoSave_ ? tr("enabling automatic saving") : tr("cancel auto save"));
-    setCfgBool("save", "autoSave", autoSave_);
+    edits_.setAutoSave(ui_->act_autoSave->isChecked());
+    setStatus(edits_.autoSave() ? tr("enabling automatic saving") : tr("cancel auto save"));
+    setCfgBool("save", "autoSave", edits_.autoSave());
 }
 
 // ---- showing pages ----
@@ -183,8 +171,8 @@ vl::ImagePtr MainWindow::loadCurrentPage() {
 void MainWindow::showLoadedImage(vl::ImagePtr image) {
     if (image) {
         viewer_->setImage(image.get());
-        sideBarTakesSource(image.get());
-        sideBarPreview_ = false;
+        sideBarTakes(image.get());
+        edits_.pageShown();
     } else {
         viewer_->clearImage();
         statusWidget_->setMousePos(0, 0);
@@ -205,47 +193,36 @@ void MainWindow::updateImageSizeStatus() {
         statusWidget_->setImageSize(0, 0, 0);
         return;
     }
-    int bits = 32;
-    switch (info.type) {
-    case VLBASE_IMGTYPE_BINARY:
-        bits = 1;
-        break;
-    case VLBASE_IMGTYPE_GRAY:
-        bits = 8;
-        break;
-    case VLBASE_IMGTYPE_BGR:
-    case VLBASE_IMGTYPE_RGB:
-        bits = 24;
-        break;
+    statusWidget_->setImageSize(static_cast<int>(info.width), static_cast<int>(info.height),
+                                depthOfImageType(info.type));
+}
+
+// ---- the save questions' host ----
+
+LeavingHost::SwitchAnswer MainWindow::askSaveOnSwitch() {
+    Dialog_SaveMessageBox box(this);
+    if (runDialog(&box) != QDialog::Accepted) return SwitchAnswer::Cancel;
+    switch (box.answer) {
+    case Dialog_SaveMessageBox::Yes:
+        return SwitchAnswer::Yes;
+    case Dialog_SaveMessageBox::YesToAll:
+        return SwitchAnswer::YesToAll;
+    case Dialog_SaveMessageBox::No:
+        return SwitchAnswer::No;
     default:
-        break;
+        return SwitchAnswer::Cancel;
     }
-    statusWidget_->setImageSize(static_cast<int>(info.width), static_cast<int>(info.height), bits);
 }
 
-bool MainWindow::editedPageNeedsSaving() const {
-    return cursor_.editedSinglePage(shownImage() != nullptr);
+void MainWindow::autoSaveChosen() {
+    ui_->act_autoSave->setChecked(true);
 }
 
-bool MainWindow::leaveEditedPage() {
-    // Auto-save never writes over a document, so leaving an edited document page asks as without it.
-    const bool automatic = autoSave_ && !isDocumentFile(currentFilePath());
-    bool save = automatic;
-    if (automatic) {
-        setStatus(tr("Automatically save the edited the edited iamge when switching pictures. To cancel, "
-                     "uncheck the menu item: image-> automatically save"));
-    } else {
-        Dialog_SaveMessageBox box(this);
-        // Cancel, Escape and the close button: the page and its edits stay.
-        if (runDialog(&box) != QDialog::Accepted) return false;
-        if (box.answer == Dialog_SaveMessageBox::YesToAll) {
-            autoSave_ = true;
-            ui_->act_autoSave->setChecked(true);
-        }
-        save = box.answer == Dialog_SaveMessageBox::Yes || box.answer == Dialog_SaveMessageBox::YesToAll;
-    }
-    if (!save) return true;
-    return saveShownPage(automatic, true);
+void MainWindow::editDropped(bool reload) {
+    if (reload)
+        showPage();
+    else
+        updateUiState();
 }
 
 void MainWindow::keepShownPageCurrent() {
@@ -256,9 +233,7 @@ void MainWindow::keepShownPageCurrent() {
     QMetaObject::invokeMethod(
         this,
         [this, path, shown] {
-            int keep = shown < itemCount() && itemPath(shown) == path ? shown : -1;
-            for (int i = 0, n = itemCount(); keep == -1 && i < n; ++i)
-                if (itemPath(i) == path) keep = i;
+            const int keep = itemPath(shown) == path ? shown : pages_.indexOf(path);
             if (keep != -1) thumb_->setCurrItem(keep);
         },
         Qt::QueuedConnection);
@@ -272,7 +247,7 @@ void MainWindow::on_currItemChanged(int index) {
             // now, so that its selection follows the page shown after any answer.
             thumb_->finishPendingPress();
             // A cancelled question or a failed save keeps the edited page current, so the edit is not lost.
-            if (!leaveEditedPage()) {
+            if (!leaving_.forSwitch()) {
                 keepShownPageCurrent();
                 return;
             }
@@ -347,14 +322,6 @@ void MainWindow::on_viewerDrop(const QObject* source, const QStringList& files) 
 
 // ---- opening, closing, deleting ----
 
-bool MainWindow::leaveEditedPageForNewFiles() {
-    if (!editedPageNeedsSaving()) return true;
-    if (!leaveEditedPage()) return false;
-    // Not saved, by the user's No: the edit is dropped before the new files take the viewer.
-    if (isPageModified()) showPage();
-    return true;
-}
-
 // Open and Insert start where the last choice of either ended, at first in the documents folder.
 QStringList MainWindow::chooseImagesToOpen(const QString& caption) {
     const QString kind = QStringLiteral("open");
@@ -367,51 +334,36 @@ QStringList MainWindow::chooseImagesToOpen(const QString& caption) {
 void MainWindow::on_act_open_triggered() {
     if (isScanning()) return;
     const QStringList files = chooseImagesToOpen(tr("Open images"));
-    if (!files.isEmpty() && leaveEditedPageForNewFiles()) thumb_->addItems(files, true);
+    if (!files.isEmpty() && leaving_.forNewFiles(shownImage() != nullptr)) thumb_->addItems(files, true);
 }
 
 void MainWindow::on_act_insert_triggered() {
     if (isScanning()) return;
     const QStringList files = chooseImagesToOpen(tr("Insert images"));
-    if (files.isEmpty() || !leaveEditedPageForNewFiles()) return;
+    if (files.isEmpty() || !leaving_.forNewFiles(shownImage() != nullptr)) return;
     if (currentIndex() == -1)
         thumb_->addItems(files, true);
     else
         thumb_->insertItems(files, currentIndex(), false, true);
 }
 
-bool MainWindow::saveIfModified() {
-    if (!editedPageNeedsSaving()) return true;
-    // Escape and the close button answer Cancel: the page and its edits stay, nothing else happens.
-    const QMessageBox::StandardButton answer =
-        userPrompts().ask(this, QMessageBox::Question, tr("Question"), tr("modified, save it?"),
-                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-    if (answer == QMessageBox::Yes) {
-        on_act_save_triggered();
-        return !isPageModified();
-    }
-    if (answer != QMessageBox::No) return false;
-    cursor_.setModified(false);
-    updateUiState();
-    return true;
+std::vector<int> MainWindow::selectionToLeave() {
+    std::vector<int> indexes = selectedIndexes();
+    if (isScanning() || indexes.empty()) return {};
+    // The shown page among them: its edit is saved or dropped first, or nothing leaves.
+    const bool shownLeaves = std::find(indexes.begin(), indexes.end(), currentIndex()) != indexes.end();
+    if (shownLeaves && !saveIfModified()) return {};
+    return indexes;
 }
 
 void MainWindow::on_act_closeFile_triggered() {
-    if (isScanning()) return;
-    const std::vector<int> indexes = selectedIndexes();
-    if (indexes.empty()) return;
-    if (std::find(indexes.begin(), indexes.end(), currentIndex()) != indexes.end() && !saveIfModified())
-        return;
-    pageCommands().close(indexes, getCachePath());
+    const std::vector<int> indexes = selectionToLeave();
+    if (!indexes.empty()) pageCommands().close(indexes, getCachePath());
 }
 
 void MainWindow::on_act_deleteFile_triggered() {
-    if (isScanning()) return;
-    const std::vector<int> indexes = selectedIndexes();
-    if (indexes.empty()) return;
-    if (std::find(indexes.begin(), indexes.end(), currentIndex()) != indexes.end() && !saveIfModified())
-        return;
-    pageCommands().deleteFiles(indexes);
+    const std::vector<int> indexes = selectionToLeave();
+    if (!indexes.empty()) pageCommands().deleteFiles(indexes);
 }
 
 void MainWindow::on_act_closeAll_triggered() {
@@ -448,25 +400,21 @@ void MainWindow::on_clearCache() {
 
 // ---- stepping through files and pages ----
 
+void MainWindow::stepFile(PageCursor::FileStep step) {
+    const int target = cursor_.fileStep(step, itemCount());
+    if (target != -1) thumb_->setCurrItem(target);
+}
 void MainWindow::on_act_first_triggered() {
-    const int n = itemCount();
-    if (n > 0 && currentIndex() != 0) thumb_->setCurrItem(0);
+    stepFile(PageCursor::FileStep::First);
 }
-
 void MainWindow::on_act_previous_triggered() {
-    const int n = itemCount();
-    if (n > 0 && (currentIndex() == -1 || currentIndex() > 0))
-        thumb_->setCurrItem(currentIndex() == -1 ? 0 : currentIndex() - 1);
+    stepFile(PageCursor::FileStep::Previous);
 }
-
 void MainWindow::on_act_next_triggered() {
-    const int n = itemCount();
-    if (n > 0 && (currentIndex() == -1 || currentIndex() < n - 1)) thumb_->setCurrItem(currentIndex() + 1);
+    stepFile(PageCursor::FileStep::Next);
 }
-
 void MainWindow::on_act_last_triggered() {
-    const int n = itemCount();
-    if (n > 0 && currentIndex() + 1 != n) thumb_->setCurrItem(n - 1);
+    stepFile(PageCursor::FileStep::Last);
 }
 
 void MainWindow::on_act_firstPage_triggered() {
@@ -486,34 +434,15 @@ void MainWindow::on_act_lastPage_triggered() {
 }
 
 void MainWindow::on_multiPageLineEditFinished() {
-    if (cursor_.goToPage(pageBox_->text().toInt())) {
-        showLoadedImage(loadCurrentPage());
-        cursor_.setModified(false);
-        updateImageSizeStatus();
-    }
-    updateUiState();
+    if (cursor_.goToPage(pageBox_->text().toInt()))
+        showPage();
+    else
+        updateUiState();
 }
 
 // ---- side bar slide ----
 
 void MainWindow::on_m_pbtn_push_clicked() {
-    const int w = width();
-    const int h = height();
-    const QSize bar = sideBar_->size();
-    const int y = h / 2 - bar.height() / 2;
-    auto buttonRect = [&](int x) {
-        return QRect(x - sideBarButton_->width(), h / 2 - sideBarButton_->height() / 2,
-                     sideBarButton_->width(), sideBarButton_->height());
-    };
-    const int from = sideBarShown_ ? w - bar.width() : w;
-    const int to = sideBarShown_ ? w : w - bar.width();
-    sideBarAnimation_->setStartValue(QRect(from, y, bar.width(), bar.height()));
-    sideBarAnimation_->setEndValue(QRect(to, y, bar.width(), bar.height()));
-    buttonAnimation_->setStartValue(buttonRect(from));
-    buttonAnimation_->setEndValue(buttonRect(to));
-    sideBarButton_->setText(sideBarShown_ ? QStringLiteral("<<") : QStringLiteral(">>"));
-    sideBarAnimation_->start();
-    buttonAnimation_->start();
-    sideBarShown_ = !sideBarShown_;
+    sideBarSlide_->slide();
     updateUiState();
 }

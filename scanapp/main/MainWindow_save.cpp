@@ -22,11 +22,11 @@ bool MainWindow::saveShownPage(bool automatic, bool pageSwitch) {
     page.index = currentIndex();
     page.pageCount = currentPageCount();
     page.saveAsPath = cursor_.saveAsPath();
-    return saving_.saveShown(shownImage(), page, {automatic, autoSave_, pageSwitch});
+    return saving_.saveShown(shownImage(), page, {automatic, edits_.autoSave(), pageSwitch});
 }
 
 void MainWindow::on_act_saveAs_triggered() {
-    saving_.saveCopy(shownImage(), autoSave_);
+    saving_.saveCopy(shownImage(), edits_.autoSave());
 }
 
 std::optional<SaveHost::ChosenName> MainWindow::chooseName(bool copy, const QString& folder) {
@@ -37,10 +37,7 @@ std::optional<SaveHost::ChosenName> MainWindow::chooseName(bool copy, const QStr
 }
 
 QStringList MainWindow::listedFiles() const {
-    QStringList files;
-    for (int i = 0, n = itemCount(); i < n; ++i)
-        files << itemPath(i);
-    return files;
+    return pages_.fileNames();
 }
 
 void MainWindow::forgetMousePress() {

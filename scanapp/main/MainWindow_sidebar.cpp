@@ -16,18 +16,9 @@ VLImage MainWindow::shownImage() const {
     return image;
 }
 
-void MainWindow::updateSideBarVisibility(bool shown) {
-    sideBar_->setVisible(shown);
-    sideBarButton_->setVisible(shown);
-    if (shown) {
-        sideBar_->raise();
-        sideBarButton_->raise();
-    }
-}
-
-void MainWindow::sideBarTakesSource(VLImage image) {
-    sideBar_->setSourceImage(image);
-    sideBar_->setOkEnabled(false);
+void MainWindow::sideBarTakes(VLImage image) {
+    sideBar()->setSourceImage(image);
+    sideBar()->setOkEnabled(false);
 }
 
 void MainWindow::openMoveDialog(bool jump) {
@@ -48,10 +39,8 @@ void MainWindow::openMoveDialog(bool jump) {
 void MainWindow::on_act_fullscreen_triggered() {
     if (isScanning() || itemCount() == 0 || currentIndex() == -1 || currentPage() == -1 || fullScreen_)
         return;
-    QStringList paths;
-    for (int i = 0, n = itemCount(); i < n; ++i)
-        paths << itemPath(i);
-    fullScreen_ = std::make_unique<Dialog_FullScreen>(this, paths, currentIndex(), currentPage());
+    fullScreen_ =
+        std::make_unique<Dialog_FullScreen>(this, pages_.fileNames(), currentIndex(), currentPage());
     fullScreen_->show();
     hide();
 }

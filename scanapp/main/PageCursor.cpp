@@ -45,6 +45,22 @@ bool PageCursor::goToPage(int number) {
     return true;
 }
 
+int PageCursor::fileStep(FileStep step, int count) const {
+    if (count <= 0) return -1;
+    switch (step) {
+    case FileStep::First:
+        return index_ != 0 ? 0 : -1;
+    case FileStep::Previous:
+        if (index_ == -1) return 0;
+        return index_ > 0 ? index_ - 1 : -1;
+    case FileStep::Next:
+        return index_ == -1 || index_ < count - 1 ? index_ + 1 : -1;
+    case FileStep::Last:
+        return index_ + 1 != count ? count - 1 : -1;
+    }
+    return -1;
+}
+
 bool PageCursor::editedSinglePage(bool imageShown) const {
     return imageShown && modified_ && index_ != -1 && pageCount_ == 1;
 }

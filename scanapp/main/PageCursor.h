@@ -36,6 +36,12 @@ public:
     // The page box: page `number` counted from 1.
     bool goToPage(int number);
 
+    // The file steps through a list of count items: the index to make current, or -1 when the step
+    // goes nowhere (no items, or already there). Without a current file, previous and next start at
+    // the first item.
+    enum class FileStep { First, Previous, Next, Last };
+    int fileStep(FileStep step, int count) const;
+
     // A single-page file is current whose shown image was changed: what saving writes back.
     bool editedSinglePage(bool imageShown) const;
     // The cursor's part of the window's state for the enabling rules.

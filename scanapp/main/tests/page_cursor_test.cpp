@@ -131,3 +131,34 @@ TEST(PageCursorTable, EnabledPageCommandsAreTheStepsThatMove) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PageCursorTable, FileStepsNameTheItemToShowOrNone) {
+    using Step = PageCursor::FileStep;
+    struct Row {
+        Step step;
+        int current;
+        int count;
+        int target;
+    };
+    const Row rows[] = {
+        {Step::First, 2, 4, 0},    {Step::First, 0, 4, -1},     {Step::First, -1, 4, 0},
+        {Step::Previous, 2, 4, 1}, {Step::Previous, 0, 4, -1},  {Step::Previous, -1, 4, 0},
+        {Step::Next, 2, 4, 3},     {Step::Next, 3, 4, -1},      {Step::Next, -1, 4, 0},
+        {Step::Last, 1, 4, 3},     {Step::Last, 3, 4, -1},      {Step::Last, -1, 4, 3},
+        {Step::First, -1, 0, -1},  {Step::Previous, -1, 0, -1}, {Step::Next, -1, 0, -1},
+        {Step::Last, -1, 0, -1},   {Step::Next, 0, 1, -1},      {Step::Last, 0, 1, -1},
+    };
+    for (const Row& row : rows) {
+        PageCursor cursor;
+        if (row.current != -1) {
+            cursor.setIndex(row.current);
+            cursor.openFile(QStringLiteral("/scans/page.tif"), 1);
+        }
+        EXPECT_EQ(cursor.fileStep(row.step, row.count), row.target)
+            << int(row.step) << " from " << row.current << " of " << row.count;
+    }
+}
+
+} // namespace
