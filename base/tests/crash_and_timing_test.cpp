@@ -16,6 +16,7 @@
 #include <pthread.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,10 +95,17 @@ TEST(Timing, IntervalIsCountedFromStartToEnd) {
 TEST(Timing, LocalTimeHasDayOfMonthBeforeDayOfWeek) {
     VLTimeInfo info{};
     tm local{};
+    // The same clock as the function's: time() reads a coarse clock that may still show the second
+    // before.
+    const auto seconds = [] {
+        timeval now{};
+        gettimeofday(&now, nullptr);
+        return now.tv_sec;
+    };
     for (;;) {
-        time_t before = time(nullptr);
+        const time_t before = seconds();
         ASSERT_EQ(VLBase_GetLocalTime(&info), VL_OK);
-        if (time(nullptr) != before) continue; // a second boundary passed: ask again
+        if (seconds() != before) continue; // a second boundary passed: ask again
         localtime_r(&before, &local);
         break;
     }
