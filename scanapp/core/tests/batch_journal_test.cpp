@@ -242,21 +242,29 @@ INSTANTIATE_TEST_SUITE_P(Formats, BatchFileJournal, testing::Values("tif", "pdf"
                              return std::string(info.param);
                          });
 
+// A multi-page TIFF journal in folder for the file <prefix>001.tif, holding one page of the given
+// size; null when it could not be opened or the page not kept.
+std::unique_ptr<BatchJournal> journalOfOnePage(const QString& folder, const QString& prefix, uint32_t width,
+                                               uint32_t height) {
+    BatchJournal::Target target;
+    target.naming.folder = folder;
+    target.naming.namePrefix = prefix;
+    target.naming.suffix = QStringLiteral("tif");
+    int result = -1;
+    std::unique_ptr<BatchJournal> journal =
+        BatchJournal::open(target, prefix + QStringLiteral("001.tif"), &result);
+    if (result != VL_OK || !journal) return nullptr;
+    ImagePtr page = makePage(2, width, height, true);
+    if (journal->addPage(page.get()) != VL_OK) return nullptr;
+    return journal;
+}
+
 // A journal whose owner still runs (its lock held: another copy of the program, or this one) is left
 // as it is by the start of another copy; once its owner is gone, it is made into its file.
 TEST(BatchJournalRecovery, AJournalOfARunningCopyIsLeftAlone) {
     const QString folder = newFolder();
-    BatchJournal::Target target;
-    target.naming.folder = folder;
-    target.naming.namePrefix = QStringLiteral("Running");
-    target.naming.suffix = QStringLiteral("tif");
-    int result = -1;
-    std::unique_ptr<BatchJournal> journal =
-        BatchJournal::open(target, QStringLiteral("Running001.tif"), &result);
-    ASSERT_EQ(result, VL_OK);
+    std::unique_ptr<BatchJournal> journal = journalOfOnePage(folder, QStringLiteral("Running"), 77, 50);
     ASSERT_TRUE(journal);
-    ImagePtr page = makePage(2, 77, 50, true);
-    ASSERT_EQ(journal->addPage(page.get()), VL_OK);
     const std::vector<std::string> before = everythingUnder(folder);
     ASSERT_GE(before.size(), 4u)
         << "the journal folder, its lock, manifest and page, and the file being written";
@@ -308,16 +316,8 @@ TEST(BatchJournalRecovery, TheTemporariesOfAKilledSinglePageBatchGoAtTheNextStar
 // with nothing to recover tells nothing.
 TEST(BatchJournalRecovery, TheRecoveryAtStartTellsTheGuiThreadWhatItMade) {
     const QString folder = newFolder();
-    BatchJournal::Target target;
-    target.naming.folder = folder;
-    target.naming.namePrefix = QStringLiteral("Killed");
-    target.naming.suffix = QStringLiteral("tif");
-    int result = -1;
-    std::unique_ptr<BatchJournal> journal =
-        BatchJournal::open(target, QStringLiteral("Killed001.tif"), &result);
-    ASSERT_EQ(result, VL_OK);
-    ImagePtr page = makePage(2, 61, 40, true);
-    ASSERT_EQ(journal->addPage(page.get()), VL_OK);
+    std::unique_ptr<BatchJournal> journal = journalOfOnePage(folder, QStringLiteral("Killed"), 61, 40);
+    ASSERT_TRUE(journal);
     journal.reset(); // its owner ends without making the file
 
     std::vector<RecoveredBatches> found;
