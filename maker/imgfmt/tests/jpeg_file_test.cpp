@@ -3,6 +3,7 @@
 // holds exactly what libjpeg decodes from it, whichever way the library takes to the image (straight
 // into its rows, or rows staged as the data fills them for a file small for its page).
 #include "ImgFmtTestSupport.h"
+#include "LibjpegWriter.h"
 
 #include <jpeglib.h>
 
@@ -31,36 +32,20 @@ std::string plainLibjpeg(VLImage image, int quality) {
     VLBase_GetImageData(image, &pixels);
     uint32_t xDpi = 0, yDpi = 0;
     VLBase_GetImageDpi(image, &xDpi, &yDpi);
-    unsigned char* buffer = nullptr;
-    unsigned long length = 0;
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, &buffer, &length);
-    cinfo.image_width = info.width;
-    cinfo.image_height = info.height;
-    cinfo.input_components = info.type == VLBASE_IMGTYPE_GRAY ? 1 : 3;
-    cinfo.in_color_space = info.type == VLBASE_IMGTYPE_GRAY  ? JCS_GRAYSCALE
-                           : info.type == VLBASE_IMGTYPE_BGR ? JCS_EXT_BGR
-                                                             : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    cinfo.density_unit = 1;
-    cinfo.X_density = uint16_t(xDpi);
-    cinfo.Y_density = uint16_t(yDpi);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const uint32_t y = cinfo.next_scanline;
+    LibjpegSettings settings;
+    settings.width = info.width;
+    settings.height = info.height;
+    settings.components = info.type == VLBASE_IMGTYPE_GRAY ? 1 : 3;
+    settings.colorSpace = info.type == VLBASE_IMGTYPE_GRAY  ? JCS_GRAYSCALE
+                          : info.type == VLBASE_IMGTYPE_BGR ? JCS_EXT_BGR
+                                                            : JCS_RGB;
+    settings.quality = quality;
+    settings.xDpi = uint16_t(xDpi);
+    settings.yDpi = uint16_t(yDpi);
+    return libjpegFile(settings, [&](uint32_t y) {
         const uint32_t memoryRow = info.origin == VLBASE_IMGORIGIN_TOP ? y : info.height - 1 - y;
-        JSAMPROW row = pixels + size_t(memoryRow) * info.widthStep;
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::string bytes(reinterpret_cast<const char*>(buffer), length);
-    std::free(buffer);
-    return bytes;
+        return pixels + size_t(memoryRow) * info.widthStep;
+    });
 }
 
 class JpegFile : public ::testing::TestWithParam<JpegCase> {};
@@ -129,31 +114,15 @@ std::string jpegFileFor(const LoadCase& c) {
         state = state * 1103515245u + 12345u;
         byte = c.busy ? uint8_t(state >> 24) : 200;
     }
-    unsigned char* buffer = nullptr;
-    unsigned long length = 0;
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, &buffer, &length);
-    cinfo.image_width = kLoadWidth;
-    cinfo.image_height = kLoadHeight;
-    cinfo.input_components = c.components;
-    cinfo.in_color_space = c.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    if (c.coding == Coding::Progressive) jpeg_simple_progression(&cinfo);
-    cinfo.arith_code = c.coding == Coding::Arithmetic;
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = pixels.data() + size_t(cinfo.next_scanline) * kLoadWidth * size_t(c.components);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::string bytes(reinterpret_cast<const char*>(buffer), length);
-    std::free(buffer);
-    return bytes;
+    LibjpegSettings settings;
+    settings.width = kLoadWidth;
+    settings.height = kLoadHeight;
+    settings.components = c.components;
+    settings.colorSpace = c.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    settings.progressive = c.coding == Coding::Progressive;
+    settings.arithmetic = c.coding == Coding::Arithmetic;
+    return libjpegFile(
+        settings, [&](uint32_t y) { return pixels.data() + size_t(y) * kLoadWidth * size_t(c.components); });
 }
 
 // What libjpeg decodes from the file, in picture order, rows packed (grey or RGB).

@@ -1,6 +1,7 @@
 // Reduced loading for thumbnails: a JPEG file decoded at 1/8, 1/4 or 1/2 holds what the whole
 // decode holds averaged over the same blocks; every other file loads as it always does.
 #include "ImgFmtTestSupport.h"
+#include "LibjpegWriter.h"
 
 #include <jpeglib.h>
 
@@ -14,39 +15,22 @@ namespace {
 // (grey), 3 (RGB) or 4 (CMYK). The picture is smooth shading with dark bars, as a scanned page has.
 std::string plainJpeg(uint32_t width, uint32_t height, int components) {
     std::vector<uint8_t> row(size_t(width) * components);
-    unsigned char* buffer = nullptr;
-    unsigned long length = 0;
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, &buffer, &length);
-    cinfo.image_width = width;
-    cinfo.image_height = height;
-    cinfo.input_components = components;
-    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    cinfo.density_unit = 1;
-    cinfo.X_density = 300;
-    cinfo.Y_density = 300;
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < height) {
-        const uint32_t y = cinfo.next_scanline;
+    LibjpegSettings settings;
+    settings.width = width;
+    settings.height = height;
+    settings.components = components;
+    settings.colorSpace = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+    settings.xDpi = 300;
+    settings.yDpi = 300;
+    return libjpegFile(settings, [&](uint32_t y) {
         for (uint32_t x = 0; x < width; ++x) {
             const bool ink = (x / 24 + y / 40) % 7 == 0;
             for (int c = 0; c < components; ++c)
                 row[size_t(x) * components + c] =
                     ink ? uint8_t(30 + 10 * c) : uint8_t(150 + (x * (c + 1) + y * (3 - c % 3)) % 100);
         }
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::string bytes(reinterpret_cast<const char*>(buffer), length);
-    std::free(buffer);
-    return bytes;
+        return row.data();
+    });
 }
 
 struct Loaded {
