@@ -4,6 +4,7 @@
 // files are built here byte by byte from the formats' own rules. Every case runs in a child process
 // of its own, whose peak resident memory (getrusage) no other case can raise.
 #include "ImgFmtTestSupport.h"
+#include "LibjpegWriter.h"
 #include "SanitizerFactor.h"
 
 #include <jpeglib.h>
@@ -146,34 +147,18 @@ Bytes text(const std::string& s) {
 
 // A JPEG of the given size with noisy content, baseline or progressive, from libjpeg's encoder.
 Bytes realJpeg(uint32_t width, uint32_t height, bool progressive) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = width;
-    cinfo.image_height = height;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    if (progressive) jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
+    LibjpegSettings settings;
+    settings.width = width;
+    settings.height = height;
+    settings.progressive = progressive;
     Bytes row(size_t(width) * 3);
     uint32_t seed = 12345;
-    while (cinfo.next_scanline < height) {
+    const std::string file = libjpegFile(settings, [&](uint32_t) {
         for (uint8_t& b : row)
             b = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
+        return row.data();
+    });
+    return Bytes(file.begin(), file.end());
 }
 
 // The JPEG with its frame header (SOF0 or SOF2) claiming the size.
