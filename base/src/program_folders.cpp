@@ -1,5 +1,7 @@
 // Folders of the program and of the user, the program's name and path, GUID texts and temporary
-// file names. Nothing is cached: every call asks the system and reads first.cfg anew.
+// file names. The program's path is settled once, as the library loads: a program whose file is
+// replaced while it runs (an upgrade, a reinstall, a rebuild) keeps its name and folders. Everything
+// else is asked anew on every call: the system's folders, and first.cfg beside the program.
 #include "program_folders.h"
 
 #include "c_free.h"
@@ -11,6 +13,7 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <pwd.h>
+#include <string_view>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -132,6 +135,64 @@ bool newGuidText(std::string& text) {
     return true;
 }
 
+// What the kernel appends to the program's link once its file was removed or replaced.
+constexpr std::string_view kDeletedMarker = " (deleted)";
+
+bool readExecutableLink(std::string& path) {
+    std::vector<char> area(256);
+    for (;;) {
+        const ssize_t got = readlink("/proc/self/exe", area.data(), area.size());
+        if (got < 0) return false;
+        if (static_cast<size_t>(got) < area.size()) {
+            path.assign(area.data(), static_cast<size_t>(got));
+            return true;
+        }
+        area.resize(area.size() * 2);
+    }
+}
+
+// The link's text without the kernel's marker: the path the program was started from. A file whose
+// own name ends that way is recognised by being the running file, and keeps its name.
+std::string withoutDeletedMarker(std::string path) {
+    if (path.size() <= kDeletedMarker.size() ||
+        std::string_view(path).substr(path.size() - kDeletedMarker.size()) != kDeletedMarker)
+        return path;
+    struct stat running {};
+    struct stat named {};
+    if (stat("/proc/self/exe", &running) == 0 && stat(path.c_str(), &named) == 0 &&
+        running.st_dev == named.st_dev && running.st_ino == named.st_ino)
+        return path;
+    path.resize(path.size() - kDeletedMarker.size());
+    return path;
+}
+
+struct SettledExecutable {
+    bool known = false;
+    std::string path;
+};
+
+const SettledExecutable& settledExecutable() {
+    static const SettledExecutable settled = [] {
+        SettledExecutable executable;
+        std::string link;
+        if (readExecutableLink(link)) {
+            executable.path = withoutDeletedMarker(std::move(link));
+            executable.known = true;
+        }
+        return executable;
+    }();
+    return settled;
+}
+
+// Settled while the library loads, before anything could have replaced the program's file.
+__attribute__((constructor)) void settleExecutableAtLoad() {
+    try {
+        settledExecutable();
+    } catch (...) {
+        // Out of memory this early: the first call tries again.
+    }
+}
+
 using PathQuery = bool (*)(std::string&);
 
 // Shared road of the exports that hand back one path.
@@ -147,16 +208,10 @@ int answerPath(char* buffer, unsigned int length, PathQuery query) {
 } // namespace
 
 bool executablePath(std::string& path) {
-    std::vector<char> area(256);
-    for (;;) {
-        ssize_t got = readlink("/proc/self/exe", area.data(), area.size());
-        if (got < 0) return false;
-        if (static_cast<size_t>(got) < area.size()) {
-            path.assign(area.data(), static_cast<size_t>(got));
-            return true;
-        }
-        area.resize(area.size() * 2);
-    }
+    const SettledExecutable& settled = settledExecutable();
+    if (!settled.known) return false;
+    path = settled.path;
+    return true;
 }
 
 bool programFolder(ProgramFolder which, std::string& folder) {

@@ -12,7 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <fcntl.h>
+#include <functional>
 #include <set>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -278,6 +281,42 @@ public:
         EXPECT_EQ(pclose(output), 0);
         return values;
     }
+    // Runs the probe with "twice": between its two rounds `meanwhile` acts on its file.
+    std::map<std::string, std::string> runTwice(const std::function<void()>& meanwhile) const {
+        std::map<std::string, std::string> values;
+        int input[2];
+        int output[2];
+        if (pipe2(input, O_CLOEXEC) != 0) return values;
+        if (pipe2(output, O_CLOEXEC) != 0) return values;
+        const pid_t child = fork();
+        if (child == 0) {
+            dup2(input[0], 0);
+            dup2(output[1], 1);
+            execl(path_.c_str(), path_.c_str(), "twice", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(input[0]);
+        close(output[1]);
+        FILE* lines = fdopen(output[0], "r");
+        char line[4096];
+        while (lines && std::fgets(line, sizeof line, lines)) {
+            std::string text(line);
+            if (!text.empty() && text.back() == '\n') text.pop_back();
+            if (text == "ready") {
+                meanwhile();
+                EXPECT_EQ(write(input[1], "\n", 1), 1);
+                continue;
+            }
+            size_t equals = text.find('=');
+            if (equals != std::string::npos) values[text.substr(0, equals)] = text.substr(equals + 1);
+        }
+        if (lines) std::fclose(lines);
+        close(input[1]);
+        int status = -1;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return values;
+    }
     const std::string& path() const { return path_; }
 
 private:
@@ -353,6 +392,51 @@ TEST(FirstCfgShared, ProgramsNamingOneBaseShareItsFoldersAndItsLogSettings) {
     EXPECT_EQ(b["config"], a["config"]);
     EXPECT_EQ(b["log"], a["log"]);
     EXPECT_FALSE(fs::exists(base + "/Log")) << "writeLog=0 in the shared config.ini";
+}
+
+// A program whose file is replaced while it runs (an upgrade, a reinstall, a rebuild) is shown by the
+// system as "<path> (deleted)": its name and folders stay those it started with. The user's settings
+// in its configuration folder are left as they were.
+TEST(ProgramFolders, StayAsTheyWereWhenTheRunningProgramsFileIsReplacedOrRemoved) {
+    const struct {
+        const char* name;
+        bool putNewFile; // a new file takes the name (an upgrade), else the file is only removed
+    } cases[] = {{"Replaced", true}, {"Removed", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = env("TMPDIR") + "running-" + c.name;
+        const ProbeProgram probe(folder, "probe", nullptr);
+        const std::string settings = env("XDG_DATA_HOME") + "/probe/Cfg/config.ini";
+        fs::create_directories(fs::path(settings).parent_path());
+        const std::string planted = "[save]\r\ncachePath=/home/user/Scans\r\n";
+        std::ofstream(settings, std::ios::binary) << planted;
+
+        auto values = probe.runTwice([&] {
+            if (c.putNewFile) {
+                fs::copy_file(VLBASE_FOLDER_PROBE, probe.path() + ".new");
+                fs::rename(probe.path() + ".new", probe.path());
+            } else {
+                fs::remove(probe.path());
+            }
+        });
+        EXPECT_EQ(values["after.link"], probe.path() + " (deleted)") << "the file was replaced";
+        EXPECT_EQ(values["after.name"], "probe");
+        EXPECT_EQ(values["after.config"], values["config"]);
+        EXPECT_EQ(values["after.config"], expand("@probe/Cfg/"));
+        EXPECT_EQ(values["after.log"], expand("@probe/Log/"));
+        EXPECT_EQ(values["after.module"], probe.path());
+        std::ifstream kept(settings, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), planted);
+        EXPECT_FALSE(fs::exists(expand("@probe (deleted)")));
+    }
+}
+
+// A program whose own file name ends in " (deleted)" keeps that name while its file is there.
+TEST(ProgramFolders, AProgramNamedWithTheMarkerKeepsItsName) {
+    const ProbeProgram probe(env("TMPDIR") + "marked", "tool (deleted)", nullptr);
+    auto values = probe.runTwice([] {});
+    EXPECT_EQ(values["name"], "tool (deleted)");
+    EXPECT_EQ(values["module"], probe.path());
 }
 
 } // namespace
