@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 WindowClosing::Answer WindowClosing::ask(QWidget* parent, bool deviceRunning, bool ask, bool unsaved) {
     if (deviceRunning) {
@@ -32,10 +33,23 @@ bool WindowClosing::confirmLeavingUnsaved(QWidget* parent) {
                                   YesEffect::Destroys);
 }
 
-bool hasCachePages(const QStringList& listed, const QString& cacheFolder) {
+WindowClosing::Answer WindowClosing::close(QWidget* parent, bool deviceRunning, bool ask,
+                                           const ClosingPages& pages) {
+    const Answer answer = WindowClosing::ask(parent, deviceRunning, ask, ask && unsaved(pages));
+    if (answer == Answer::Close) removeOwnCachePages(pages.written, pages.cacheFolder);
+    return answer;
+}
+
+bool WindowClosing::unsaved(const ClosingPages& pages) {
+    return pages.pageModified || !unsavedScans(pages.listed, pages.written, pages.cacheFolder).isEmpty();
+}
+
+QStringList unsavedScans(const QStringList& listed, const QStringList& written, const QString& cacheFolder) {
+    const QSet<QString> own(written.begin(), written.end());
+    QStringList unsaved;
     for (const QString& file : listed)
-        if (isCachePage(file, cacheFolder)) return true;
-    return false;
+        if (own.contains(file) || isCachePage(file, cacheFolder)) unsaved << file;
+    return unsaved;
 }
 
 void removeOwnCachePages(const QStringList& written, const QString& cacheFolder) {

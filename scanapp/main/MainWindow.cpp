@@ -329,14 +329,16 @@ void MainWindow::setStatus(const QString& text, bool error) {
 }
 
 bool MainWindow::hasUnsavedPages() const {
-    return hasCachePages(listedFiles(), getCachePath()) || isPageModified();
+    return WindowClosing::unsaved(
+        {listedFiles(), session_.cachePagesWritten(), getCachePath(), isPageModified()});
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Once the device has ended, only recognition may still be waited for: the window may close then
     // (the wait is abandoned below).
     const bool deviceRunning = isScanning() && session_.phase() != ScanPhase::Finishing;
-    switch (WindowClosing::ask(this, deviceRunning, closePrompt_, closePrompt_ && hasUnsavedPages())) {
+    const ClosingPages pages{listedFiles(), session_.cachePagesWritten(), getCachePath(), isPageModified()};
+    switch (WindowClosing::close(this, deviceRunning, closePrompt_, pages)) {
     case WindowClosing::Answer::Refused:
         closePrompt_ = true;
         event->ignore();
@@ -345,8 +347,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     case WindowClosing::Answer::Close:
-        removeOwnCachePages(session_.cachePagesWritten(), getCachePath());
-        break;
     case WindowClosing::Answer::CloseAsIs:
         break;
     }

@@ -455,11 +455,72 @@ TEST_F(PlantedFolder, TheSaveBoxesReadInTheUsersLanguage) {
     EXPECT_EQ(prompts.shown[0].title, "Prompt");
 }
 
-TEST(ClosingPages, CachePagesCountAsUnsaved) {
-    EXPECT_FALSE(hasCachePages({}, "/tmp/Cache/"));
-    EXPECT_FALSE(hasCachePages({"/home/u/a.png", "/tmp/Cache2/b.png"}, "/tmp/Cache/"));
-    EXPECT_TRUE(hasCachePages({"/home/u/a.png", "/tmp/Cache/b.png"}, "/tmp/Cache"));
-    EXPECT_FALSE(hasCachePages({"/tmp/Cache/b.png"}, ""));
+// The listed scans closing would give up: this run's pages by its record wherever the cache folder
+// reads now, and other listed pages inside the cache folder.
+TEST(ClosingPages, UnsavedScansAreTheListedPagesOfThisRunAndOfTheCacheFolder) {
+    const struct {
+        const char* name;
+        QStringList listed;
+        QStringList written;
+        QString cacheFolder;
+        QStringList unsaved;
+    } cases[] = {
+        {"NothingListed", {}, {"/tmp/Cache/a.jpg"}, "/tmp/Cache/", {}},
+        {"OutsideTheCache", {"/home/u/a.png", "/tmp/Cache2/b.png"}, {}, "/tmp/Cache/", {}},
+        {"InTheCacheWithoutSeparator",
+         {"/home/u/a.png", "/tmp/Cache/b.png"},
+         {},
+         "/tmp/Cache",
+         {"/tmp/Cache/b.png"}},
+        {"NoCacheFolder", {"/tmp/Cache/b.png"}, {}, "", {}},
+        {"ThisRunsScanAfterTheFolderMoved",
+         {"/d/VorlaScan2/Cache/a.jpg", "/home/u/c.png"},
+         {"/d/VorlaScan2/Cache/a.jpg"},
+         "/d/VorlaScan2 (deleted)/Cache/",
+         {"/d/VorlaScan2/Cache/a.jpg"}},
+        {"SavedUnderTheUsersNameNoLongerCounts",
+         {"/home/u/saved.png"},
+         {"/tmp/Cache/a.jpg"},
+         "/tmp/Cache/",
+         {}},
+        {"ListOrder",
+         {"/tmp/Cache/z.jpg", "/o/Cache/a.jpg", "/tmp/Cache/b.jpg"},
+         {"/o/Cache/a.jpg"},
+         "/tmp/Cache/",
+         {"/tmp/Cache/z.jpg", "/o/Cache/a.jpg", "/tmp/Cache/b.jpg"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(unsavedScans(c.listed, c.written, c.cacheFolder), c.unsaved) << c.name;
+        EXPECT_EQ(WindowClosing::unsaved({c.listed, c.written, c.cacheFolder, false}), !c.unsaved.isEmpty())
+            << c.name;
+        EXPECT_TRUE(WindowClosing::unsaved({c.listed, c.written, c.cacheFolder, true})) << c.name;
+    }
+}
+
+// The close question counts the pages the clean-up removes: this run's listed scans are asked
+// about even when the cache folder reads differently at the end, and stay on No.
+TEST_F(ClosingCleanUp, AsksAboutThisRunsScansWhereverTheCacheFolderReadsNow) {
+    const QString cache = root + "Cache/";
+    QDir().mkpath(cache);
+    writeFileBytes(cache + "mine.jpg", "mine");
+    writeFileBytes(cache + "earlier.jpg", "an earlier run's");
+    const ClosingPages pages{{cache + "mine.jpg"}, {cache + "mine.jpg"}, root + "moved/Cache/", false};
+    FakeUserPrompts prompts;
+    prompts.buttonAnswers = {QMessageBox::No};
+    EXPECT_EQ(WindowClosing::close(nullptr, false, true, pages), WindowClosing::Answer::Kept);
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(prompts.questions[0].text.toStdString(), kUnsavedQuestion);
+    EXPECT_EQ(snapshot(cache), (std::map<std::string, std::string>{{"earlier.jpg", "an earlier run's"},
+                                                                   {"mine.jpg", "mine"}}));
+
+    prompts.buttonAnswers = {QMessageBox::Yes};
+    EXPECT_EQ(WindowClosing::close(nullptr, false, true, pages), WindowClosing::Answer::Close);
+    EXPECT_EQ(snapshot(cache), (std::map<std::string, std::string>{{"earlier.jpg", "an earlier run's"}}));
+
+    // The upgrade closes without asking and removes nothing.
+    writeFileBytes(cache + "mine.jpg", "mine");
+    EXPECT_EQ(WindowClosing::close(nullptr, false, false, pages), WindowClosing::Answer::CloseAsIs);
+    EXPECT_EQ(readFileBytes(cache + "mine.jpg"), "mine");
 }
 
 } // namespace
