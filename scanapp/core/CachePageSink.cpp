@@ -49,8 +49,10 @@ int CachePageSink::write(VLImage image, QString* written) {
     const auto names = [&] {
         return ++offered > kCacheNameOffers ? QString() : standardiseFileName(folder + newUuid() + suffix);
     };
+    // The page is encoded straight into the claim's temporary file, which the claim alone syncs and
+    // names: one durable write a page.
     const auto save = [image](const std::string& path) {
-        return VLImgFmt_SaveImage(image, 0, &kCachePageRecord, path.c_str());
+        return VLImgFmt_SaveImageDirect(image, 0, &kCachePageRecord, path.c_str());
     };
     QString file;
     const int result = writeNewFile(names, save, &file);

@@ -6,7 +6,8 @@
 // call. An out-parameter is written only on success. A reader detects the format from the file's
 // content, never from its name; writers choose the format by the name's suffix unless a file type is
 // given. Every file is written to a temporary file in the target's folder and renamed over the target
-// when complete, so a failed write leaves the old file as it was.
+// when complete, so a failed write leaves the old file as it was (VLImgFmt_SaveImageDirect leaves that
+// to its caller).
 //
 // Results: 0 success, 3 a null or invalid argument, 4 the target cannot be written, 9 the input file
 // does not exist, 11 the file's data is damaged or unreadable, 12 the disk is full, 13 the file name
@@ -118,6 +119,14 @@ VLIMGFMT_API int VLImgFmt_LoadImageReduced(const char* path, uint32_t minSide, u
 /* Writes one image as the whole file. fileType 0 chooses by the suffix; info may be null. */
 VLIMGFMT_API int VLImgFmt_SaveImage(VLImage image, uint32_t fileType, const VLImgFmtSaveInfo* info,
                                     const char* path);
+
+/* VLImgFmt_SaveImage for a caller that writes into a temporary file of its own and then syncs it and
+   gives it its name itself (one sync and one rename for the file): JPEG, PNG, BMP and PNM are
+   written straight into path (created, or emptied when it exists; never through a symbolic link)
+   and not synced; what a failed write left there stays for the caller to remove. Other formats are
+   written as VLImgFmt_SaveImage writes them. */
+VLIMGFMT_API int VLImgFmt_SaveImageDirect(VLImage image, uint32_t fileType, const VLImgFmtSaveInfo* info,
+                                          const char* path);
 
 /* Generic reader of every supported format, multi-page TIFF, PDF (rendered at 200 dpi), OFD and GIF
    (frames composed on the canvas) included. flags must be 0. */

@@ -147,6 +147,19 @@ VLIMGFMT_API int VLImgFmt_SaveImage(VLImage image, uint32_t fileType, const VLIm
     });
 }
 
+VLIMGFMT_API int VLImgFmt_SaveImageDirect(VLImage image, uint32_t fileType, const VLImgFmtSaveInfo* info,
+                                          const char* path) {
+    if (!image || !path) return kInvalidArgument;
+    return guarded([&] {
+        const ConstView view = viewOfImage(image);
+        std::unique_ptr<PageWriter> writer =
+            openPageWriter(path, formatArgument(fileType), TargetMode::Direct);
+        writer->addPage(view, resolutionOfImage(image), optionsFrom(info));
+        writer->commit();
+        return kOk;
+    });
+}
+
 VLIMGFMT_API int VLImgFmt_OpenImageReader(const char* path, uint32_t flags, VLImgFmtReader* reader) {
     if (!path || !reader || flags != 0) return kInvalidArgument;
     return guarded([&] {

@@ -99,4 +99,38 @@ void AtomicTarget::commit() {
     if (!file_.commit()) failWriting(target, "cannot replace " + target);
 }
 
+DirectTarget::DirectTarget(const std::string& path) : path_(path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) failWriting(path, "cannot write " + path);
+    stream_ = ::fdopen(fd, "wb");
+    if (!stream_) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        failWriting(path, "cannot write " + path);
+    }
+    std::setvbuf(stream_, nullptr, _IOFBF, 1 << 20);
+}
+
+DirectTarget::~DirectTarget() {
+    if (stream_) std::fclose(stream_);
+}
+
+void DirectTarget::write(const void* data, size_t size) {
+    if (size != 0 && std::fwrite(data, 1, size, stream_) != size) failWriting(path_, "cannot write " + path_);
+}
+
+void DirectTarget::commit() {
+    const bool flushed = std::fflush(stream_) == 0 && !std::ferror(stream_);
+    const long size = flushed ? std::ftell(stream_) : 0;
+    const int error = errno;
+    const bool closed = std::fclose(stream_) == 0;
+    stream_ = nullptr;
+    if (!flushed || !closed) {
+        if (!flushed) errno = error;
+        failWriting(path_, "cannot write " + path_);
+    }
+    if (size <= 0) fail(kCannotWrite, "nothing written for " + path_);
+}
+
 } // namespace vl::imgfmt

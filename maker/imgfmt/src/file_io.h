@@ -48,33 +48,64 @@ bool fileExists(const std::string& path);
 // else 4.
 [[noreturn]] void failWriting(const std::string& path, const std::string& what);
 
+// The file a single-page writer encodes into; failing steps throw 4 (12 on a full disk).
+class FileTarget {
+public:
+    virtual ~FileTarget() = default;
+    // An open stream on the file being written (opened on first use); the commit closes it.
+    virtual FILE* stream() = 0;
+    // Writes bytes to the stream; throws 4 on a short write.
+    virtual void write(const void* data, size_t size) = 0;
+    // Completes the file; throws 4 when a step fails or nothing was written.
+    virtual void commit() = 0;
+};
+
 // The target a writer fills: a vl::AtomicFile whose failing steps throw 4 (12 on a full disk).
 // Destroyed without a commit it removes its temporary file and leaves the target untouched.
-class AtomicTarget {
+class AtomicTarget : public FileTarget {
 public:
     // Throws 4 when the folder cannot take a new file.
     explicit AtomicTarget(const std::string& target);
 
     const std::string& tempPath() const { return file_.tempPath(); }
-    // An open stream on the temporary file (opened on first use); the commit closes it.
-    FILE* stream();
-    // Writes bytes to the stream; throws 4 on a short write.
-    void write(const void* data, size_t size);
+    FILE* stream() override;
+    void write(const void* data, size_t size) override;
     // Syncs, closes and renames over the target; throws 4 when any step fails or nothing was written.
-    void commit();
+    void commit() override;
 
 private:
     vl::AtomicFile file_;
 };
 
-// Bytes written into an atomic file.
+// The file at the path itself, created or emptied, for a caller that owns the path (the temporary
+// file of its own vl::AtomicFile) and makes it durable and gives it its name itself: no temporary of
+// its own, no sync. What a failed write left stays for the caller to discard.
+class DirectTarget : public FileTarget {
+public:
+    // Throws 4 when the file cannot be opened for writing.
+    explicit DirectTarget(const std::string& path);
+    ~DirectTarget() override;
+    DirectTarget(const DirectTarget&) = delete;
+    DirectTarget& operator=(const DirectTarget&) = delete;
+
+    FILE* stream() override { return stream_; }
+    void write(const void* data, size_t size) override;
+    // Flushes and closes the file; throws 4 when that fails or nothing was written.
+    void commit() override;
+
+private:
+    std::string path_;
+    FILE* stream_ = nullptr;
+};
+
+// Bytes written into an atomic file (or any file target).
 class AtomicFileSink : public ByteSink {
 public:
-    explicit AtomicFileSink(AtomicTarget& file) : file_(file) {}
+    explicit AtomicFileSink(FileTarget& file) : file_(file) {}
     void write(const void* data, size_t size) override { file_.write(data, size); }
 
 private:
-    AtomicTarget& file_;
+    FileTarget& file_;
 };
 
 } // namespace vl::imgfmt

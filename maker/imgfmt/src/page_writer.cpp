@@ -17,16 +17,21 @@ namespace vl::imgfmt {
 
 namespace {
 
-// JPEG, PNG, BMP and PNM: the one page is encoded straight into the temporary file.
+// JPEG, PNG, BMP and PNM: the one page is encoded straight into the temporary file, or into the
+// caller's own file.
 class SinglePageWriter : public PageWriter {
 public:
-    SinglePageWriter(const std::string& target, FileFormat format) : file_(target), format_(format) {}
+    SinglePageWriter(const std::string& target, FileFormat format, TargetMode mode)
+        : file_(mode == TargetMode::Direct
+                    ? std::unique_ptr<FileTarget>(std::make_unique<DirectTarget>(target))
+                    : std::make_unique<AtomicTarget>(target)),
+          format_(format) {}
     void addPage(const ConstView& image, Resolution resolution, const SaveOptions& options) override {
         if (written_) fail(kFormatError, "this format holds one page only");
-        AtomicFileSink sink(file_);
+        AtomicFileSink sink(*file_);
         switch (format_) {
         case FileFormat::Jpeg:
-            encodeJpeg(image, resolution, options.jpegQuality, file_.stream());
+            encodeJpeg(image, resolution, options.jpegQuality, file_->stream());
             break;
         case FileFormat::Png:
             encodePng(image, resolution, sink);
@@ -42,11 +47,11 @@ public:
     }
     void commit() override {
         if (!written_) fail(kFormatError, "no page");
-        file_.commit();
+        file_->commit();
     }
 
 private:
-    AtomicTarget file_;
+    std::unique_ptr<FileTarget> file_;
     FileFormat format_;
     bool written_ = false;
 };
@@ -130,7 +135,7 @@ void PageWriter::addPageWithText(const ConstView&, Resolution, const SaveOptions
     fail(kFormatError, "this format holds no text layer");
 }
 
-std::unique_ptr<PageWriter> openPageWriter(const std::string& target, FileFormat format) {
+std::unique_ptr<PageWriter> openPageWriter(const std::string& target, FileFormat format, TargetMode mode) {
     if (format == FileFormat::Unknown) format = formatFromSuffix(target);
     switch (format) {
     case FileFormat::Jpeg:
@@ -139,7 +144,7 @@ std::unique_ptr<PageWriter> openPageWriter(const std::string& target, FileFormat
     case FileFormat::Ppm:
     case FileFormat::Pgm:
     case FileFormat::Pbm:
-        return std::make_unique<SinglePageWriter>(target, format);
+        return std::make_unique<SinglePageWriter>(target, format, mode);
     case FileFormat::Tiff:
         return std::make_unique<TiffPageWriter>(target);
     case FileFormat::Pdf:

@@ -28,8 +28,16 @@ public:
     virtual void commit() = 0;
 };
 
+// How the writer reaches its target.
+enum class TargetMode {
+    Replace, // through a temporary file of its own, synced and renamed over the target on commit
+    Direct,  // the single-page formats straight into the target, which the caller owns and commits
+             // (the others as Replace)
+};
+
 // A writer of the given format (Unknown: by the target's suffix). Single-page formats take one page.
 // Throws 0x2001 for a target whose format cannot be written, 4 when the folder cannot take the file.
-std::unique_ptr<PageWriter> openPageWriter(const std::string& target, FileFormat format);
+std::unique_ptr<PageWriter> openPageWriter(const std::string& target, FileFormat format,
+                                           TargetMode mode = TargetMode::Replace);
 
 } // namespace vl::imgfmt

@@ -1,4 +1,4 @@
-// The library as its callers load it: the 23 calls of its interface, the OFD writer with
+// The library as its callers load it: the 24 calls of its interface, the OFD writer with
 // recognised text that the text recognition uses and the two discards of unfinished writers, by
 // name, and nothing of its inner C++.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@ constexpr const char* kCalls[] = {
     "VLImgFmt_LoadImage",
     "VLImgFmt_LoadImageReduced",
     "VLImgFmt_SaveImage",
+    "VLImgFmt_SaveImageDirect",
     "VLImgFmt_GetImagePageCount",
     "VLImgFmt_OpenImageReader",
     "VLImgFmt_LoadImageFromReader",
@@ -39,7 +40,7 @@ constexpr const char* kCalls[] = {
 };
 
 TEST(ImgFmtExports, TheLibraryLoadedByNameOffersItsCallsAndHidesItsInternals) {
-    static_assert(sizeof(kCalls) / sizeof(kCalls[0]) == 26);
+    static_assert(sizeof(kCalls) / sizeof(kCalls[0]) == 27);
     std::unique_ptr<void, int (*)(void*)> library(dlopen(VLIMGFMT_LIBRARY, RTLD_NOW | RTLD_LOCAL), dlclose);
     ASSERT_NE(library, nullptr) << dlerror();
     for (const char* name : kCalls)

@@ -184,4 +184,56 @@ TEST(ReplacedFile, KeepsThePermissionsOfTheFileItReplaces) {
     EXPECT_EQ(st.st_mode & 0777, 0604u);
 }
 
+// The direct save writes the caller's own (temporary) file itself: the same bytes the replacing save
+// writes, no file of its own beside it; formats with writers of their own are written as the
+// replacing save writes them.
+TEST(DirectSave, WritesTheSameFileIntoThePathWithNothingBesideIt) {
+    const std::string folder = testFolder();
+    Image page = makeImage(4, 120, 80);
+    for (const char* suffix : {".jpg", ".png", ".bmp", ".ppm", ".tif", ".pdf"}) {
+        SCOPED_TRACE(suffix);
+        const std::string replaced = folder + "replaced" + suffix;
+        const std::string direct = folder + "direct" + suffix;
+        ASSERT_EQ(VLImgFmt_SaveImage(page.get(), 0, nullptr, replaced.c_str()), 0);
+        // The caller's file exists already (a temporary it made) and holds more than the page.
+        writeFile(direct, std::string(100000, 'x'));
+        ASSERT_EQ(VLImgFmt_SaveImageDirect(page.get(), 0, nullptr, direct.c_str()), 0);
+        if (std::string(suffix) != ".pdf") { // a PDF records when it was made
+            EXPECT_EQ(readFile(direct), readFile(replaced));
+        }
+        VLImageInfo info{};
+        VLImageInfo expected{};
+        EXPECT_EQ(VLImgFmt_LoadImage(direct.c_str(), 0, &info, 0, 0, nullptr), 0);
+        EXPECT_EQ(VLImgFmt_LoadImage(replaced.c_str(), 0, &expected, 0, 0, nullptr), 0);
+        EXPECT_EQ(info.width, expected.width);
+        EXPECT_EQ(info.height, expected.height);
+        ::unlink(replaced.c_str());
+        ::unlink(direct.c_str());
+        EXPECT_EQ(filesIn(folder), std::vector<std::string>{}) << "no temporary file left";
+    }
+}
+
+TEST(DirectSave, NeverWritesThroughALinkAndAnswersTheDocumentedCodes) {
+    const std::string folder = testFolder();
+    Image page = makeImage(2, 40, 30);
+    writeFile(folder + "users.jpg", "the user's own picture");
+    ASSERT_EQ(::symlink((folder + "users.jpg").c_str(), (folder + "link.jpg").c_str()), 0);
+    EXPECT_EQ(VLImgFmt_SaveImageDirect(page.get(), 0, nullptr, (folder + "link.jpg").c_str()), 4);
+    EXPECT_EQ(readFile(folder + "users.jpg"), "the user's own picture");
+    EXPECT_EQ(VLImgFmt_SaveImageDirect(page.get(), 0, nullptr, (folder + "no/such/a.png").c_str()), 4);
+    EXPECT_EQ(VLImgFmt_SaveImageDirect(page.get(), 0, nullptr, (folder + "a.xyz").c_str()), 0x2001);
+    EXPECT_EQ(VLImgFmt_SaveImageDirect(page.get(), 99, nullptr, (folder + "a.png").c_str()), 3);
+    EXPECT_EQ(VLImgFmt_SaveImageDirect(nullptr, 0, nullptr, (folder + "a.png").c_str()), 3);
+    EXPECT_EQ(VLImgFmt_SaveImageDirect(page.get(), 0, nullptr, nullptr), 3);
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"link.jpg", "users.jpg"}));
+}
+
+TEST(DirectSave, AFailedWriteAnswersItsCode) {
+    const std::string folder = testFolder();
+    Image large = makeImage(4, 600, 400);
+    FileSizeLimit limit(4096);
+    for (const char* name : {"a.jpg", "a.png", "a.bmp"})
+        EXPECT_EQ(VLImgFmt_SaveImageDirect(large.get(), 0, nullptr, (folder + name).c_str()), 4) << name;
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "CoreTestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -104,6 +105,39 @@ TEST_F(PageWriter, CachePagesAreBmpForBlackAndWhiteAndJpegOfQuality100Otherwise)
     EXPECT_EQ(static_cast<uint8_t>(bmp[28]) | static_cast<uint8_t>(bmp[29]) << 8, 1);
     EXPECT_TRUE(jpegHasQuality100Tables(readFileBytes(written[1])));
     EXPECT_TRUE(jpegHasQuality100Tables(readFileBytes(written[2])));
+    EXPECT_EQ(writer.takeLostPages(), 0);
+}
+
+// A cache page is encoded into the claim's own temporary file and named once: the user's files in
+// the folder stay as they were, and nothing but the pages is added (no temporary file left behind).
+TEST_F(PageWriter, CachePagesLeaveTheUsersFilesAndNoTemporaryBehind) {
+    const QString cache = newFolder() + QStringLiteral("Cache/");
+    QDir().mkpath(cache);
+    writeFileBytes(cache + "notes.txt", "the user's notes");
+    writeFileBytes(cache + "locked.jpg", "a read-only file");
+    QFile::setPermissions(cache + "locked.jpg", QFileDevice::ReadOwner);
+    writeFileBytes(cache + ".hidden.jpg.12345678", "a hidden file of the user's");
+    ASSERT_TRUE(QFile::link(cache + "notes.txt", cache + "link.jpg"));
+    const QStringList planted = QDir(cache).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+
+    writer.startCacheScan(cache);
+    scan({Page{1, 101, true}, Page{2, 102, true}, Page{3, 103, true}});
+    const std::vector<QString> written = files();
+    ASSERT_EQ(written.size(), 3u);
+    QStringList expected = planted;
+    for (size_t i = 0; i < written.size(); ++i) {
+        EXPECT_EQ(pageWidths(written[i]), std::vector<uint32_t>{static_cast<uint32_t>(101 + i)});
+        expected << QFileInfo(written[i]).fileName();
+    }
+    expected.sort();
+    EXPECT_EQ(QDir(cache).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                    QDir::Name),
+              expected);
+    EXPECT_EQ(readFileBytes(cache + "notes.txt"), "the user's notes");
+    EXPECT_EQ(readFileBytes(cache + "locked.jpg"), "a read-only file");
+    EXPECT_EQ(readFileBytes(cache + ".hidden.jpg.12345678"), "a hidden file of the user's");
+    EXPECT_TRUE(QFileInfo(cache + "link.jpg").isSymLink());
     EXPECT_EQ(writer.takeLostPages(), 0);
 }
 
