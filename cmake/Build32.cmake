@@ -8,9 +8,13 @@ set(VL_32BIT_BINARY_DIR ${CMAKE_BINARY_DIR}/build32)
 set(VL_32BIT_PROGRAM_DIR ${CMAKE_BINARY_DIR}/bin32)
 
 # The nested build is one step of the outer one and often the last to finish, so by default it
-# takes every core (on a 2-core machine half of them would leave it running alone on one);
-# -DVL_32BIT_BUILD_JOBS=N limits it on a shared machine.
+# takes every core (on a 2-core machine half of them would leave it running alone on one), or the
+# limit CMAKE_BUILD_PARALLEL_LEVEL sets for the whole build; -DVL_32BIT_BUILD_JOBS=N limits it on a
+# shared machine.
 cmake_host_system_information(RESULT vl_cores QUERY NUMBER_OF_LOGICAL_CORES)
+if(DEFINED ENV{CMAKE_BUILD_PARALLEL_LEVEL} AND "$ENV{CMAKE_BUILD_PARALLEL_LEVEL}" MATCHES "^[1-9][0-9]*$")
+    set(vl_cores $ENV{CMAKE_BUILD_PARALLEL_LEVEL})
+endif()
 set(VL_32BIT_BUILD_JOBS ${vl_cores} CACHE STRING "Parallel jobs of the nested 32-bit build")
 
 # The 32-bit tests run under qemu-user, which cannot map the shadow memory of the address and thread
@@ -44,6 +48,6 @@ ExternalProject_Add(vl_build32
 # ctest in the top-level build folder also runs the tests of the 32-bit build.
 if(VL_BUILD_TESTS)
     set(vl_32bit_tests_file ${CMAKE_BINARY_DIR}/vl_32bit_tests.cmake)
-    file(WRITE ${vl_32bit_tests_file} "subdirs(\"${VL_32BIT_BINARY_DIR}\")\n")
+    vl_write_if_changed(${vl_32bit_tests_file} "subdirs(\"${VL_32BIT_BINARY_DIR}\")\n")
     set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES ${vl_32bit_tests_file})
 endif()

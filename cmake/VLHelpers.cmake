@@ -10,6 +10,19 @@ else()
     set(VL_TEST_NAME_PREFIX "")
 endif()
 
+# Writes a file at configure time only when its content changes: a file rewritten by every configure
+# would make what is built from it (rcc's sources, the programs linking them) out of date each time.
+#   vl_write_if_changed(<path> <content>)
+function(vl_write_if_changed path content)
+    if(EXISTS ${path})
+        file(READ ${path} old)
+        if(old STREQUAL content)
+            return()
+        endif()
+    endif()
+    file(WRITE ${path} "${content}")
+endfunction()
+
 set(VL_TEST_ENV ${CMAKE_SOURCE_DIR}/cmake/test-env.sh)
 set(VL_TEST_OUTPUT_DIR ${CMAKE_BINARY_DIR}/tests)
 
@@ -121,9 +134,8 @@ function(vl_embed_resources)
             list(APPEND drawn ${folder}/${file})
             string(APPEND entries "  <file alias=\"${R_ALIAS_PREFIX}${file}\">${folder}/${file}</file>\n")
         endforeach()
-        file(CONFIGURE OUTPUT ${qrc}
-             CONTENT "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n <qresource prefix=\"/\">\n${entries} </qresource>\n</RCC>\n"
-             @ONLY)
+        vl_write_if_changed(${qrc}
+            "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n <qresource prefix=\"/\">\n${entries} </qresource>\n</RCC>\n")
     endif()
     add_custom_command(OUTPUT ${drawn}
         COMMAND ${env} $<TARGET_FILE:${R_GENERATOR}> ${folder} ${R_ARGS}
@@ -179,7 +191,8 @@ function(vl_embed_catalogues out_var)
         list(APPEND depends ${VL_QTBASE_ZH_QM})
     endif()
     set(qrc ${CMAKE_CURRENT_BINARY_DIR}/${C_NAME}.qrc)
-    file(WRITE ${qrc} "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n <qresource prefix=\"/\">\n${entries} </qresource>\n</RCC>\n")
+    vl_write_if_changed(${qrc}
+        "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n <qresource prefix=\"/\">\n${entries} </qresource>\n</RCC>\n")
     set(cpp ${CMAKE_CURRENT_BINARY_DIR}/qrc_${C_NAME}.cpp)
     add_custom_command(OUTPUT ${cpp}
         COMMAND Qt5::rcc --name ${C_NAME} ${qrc} -o ${cpp}
