@@ -1,6 +1,8 @@
 // An A4 colour page at 300 dpi saved as JPEG of quality 100 and loaded again, through the library
 // and through the yardstick, libjpeg-turbo used directly (its decode into a buffer kept from page to
-// page). Goal: the library takes at most 1.1 times as long each way.
+// page). The library replaces a file atomically and durably, so the yardstick's save does too: it
+// encodes into a temporary file beside the target, syncs it to the disk and renames it over the
+// target. Goal: the library takes at most 1.1 times as long each way.
 #include "VLImgFmt.h"
 #include "fastest_run_reporter.h"
 #include "plain_jpeg.h"
@@ -63,11 +65,17 @@ VLImage page() {
     return image;
 }
 
+// As durable as the library's save: a temporary file, synced, renamed over the target.
 void encodeDirectly(const std::string& path) {
-    FILE* out = std::fopen(path.c_str(), "wb");
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) std::abort();
+    FILE* out = ::fdopen(fd, "wb");
     vlbench::plainJpegEncode(page(), 100,
                              [out](jpeg_compress_struct& cinfo) { jpeg_stdio_dest(&cinfo, out); });
-    std::fclose(out);
+    if (std::fflush(out) != 0 || ::fsync(fd) != 0 || std::fclose(out) != 0 ||
+        std::rename(temporary.c_str(), path.c_str()) != 0)
+        std::abort();
 }
 
 // The yardstick decodes into one buffer that lives on from page to page, as a program that loads
@@ -181,7 +189,8 @@ void printInterleavedRatios() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     vlbench::printYardstick("VLImgFmt saving and loading a JPEG page",
-                            "libjpeg-turbo used directly on the same page, file and thread");
+                            "libjpeg-turbo used directly on the same page, file and thread; its save as "
+                            "durable as the library's (temporary file, fsync, rename)");
     vlbench::FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char* what, const char* library, const char* direct) {

@@ -4,17 +4,20 @@
 // its two threads as a JPEG of quality 100 into the cache folder. Every batch counts, the first one
 // too (it pays for what a process makes once, as a user's first scan does).
 //
-// The yardstick is the plain way with the same threads and data: libjpeg itself compressing the same
-// page (one the scanner delivered) at quality 100 with its defaults, on as many threads as the writer
-// has (two pages at once, each into memory set aside beforehand), timed between the batches under the
-// same load; its time per page is the wall time over the pages. library_save_seconds is the image
-// file library saving that page as a cache page (one page's write, which overlaps the transfer and the
-// other writer's page); writer_seconds_per_page is the time the page writer holds the transfer thread
-// per page. Runs in a private folder that it removes at the end.
+// The yardstick is the plain way with the same threads, data and durability: libjpeg itself
+// compressing the same page (one the scanner delivered) at quality 100 with its defaults into a file
+// of the cache folder, on as many threads as the writer has (two pages at once), each file written to
+// a temporary name, synced once and renamed to its own name as a cache page is; timed between the
+// batches under the same load; its time per page is the wall time over the pages.
+// library_save_seconds is one page written exactly as the road writes a cache page (the image file
+// library encoding into the claim's temporary file, one sync and one rename: one page's write, which
+// overlaps the transfer and the other writer's page); writer_seconds_per_page is the time the page
+// writer holds the transfer thread per page. Runs in a private folder that it removes at the end.
 #include "DeviceUser.h"
 #include "DeviceUserMgr.h"
 #include "ScanPageWriter.h"
 #include "VLWindowBridge.h"
+#include "atomic_file.h"
 #include "vl_image_ptr.h"
 
 #include "fastest_run_reporter.h"
@@ -37,6 +40,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -64,45 +68,51 @@ unsigned int writerThreads() {
 }
 
 // libjpeg at quality 100 with its defaults, on as many threads as the writer has, each compressing
-// one copy of the page into memory set aside beforehand (no growing of the output on the way): the
-// wall time over the pages, what writing a page cannot go below with those threads.
-double plainEncodeSecondsPerPage(VLImage page) {
-    VLImageInfo info{};
-    VLBase_GetImageInfo(page, &info);
+// one copy of the page into a file of the cache folder as durably as a cache page is written (a
+// temporary name, one sync, a rename): the wall time over the pages, what writing a page cannot go
+// below with those threads.
+double plainEncodeSecondsPerPage(VLImage page, const QString& cache) {
     const unsigned int threads = writerThreads();
-    const unsigned long capacity = static_cast<unsigned long>(info.widthStep) * info.height;
-    std::vector<unsigned char*> buffers(threads);
-    for (unsigned char*& buffer : buffers) {
-        buffer = static_cast<unsigned char*>(std::malloc(capacity));
-        std::memset(buffer, 0, capacity);
-    }
+    const std::string folder = cache.toStdString();
+    std::vector<std::string> written(threads);
+    std::atomic<bool> failed{false};
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> encoders;
     for (unsigned int t = 0; t < threads; ++t)
         encoders.emplace_back([&, t] {
-            unsigned char* buffer = buffers[t];
-            unsigned long length = capacity;
-            vlbench::plainJpegEncode(
-                page, 100, [&](jpeg_compress_struct& cinfo) { jpeg_mem_dest(&cinfo, &buffer, &length); });
-            buffers[t] = buffer;
+            std::string temporary = folder + ".plain.XXXXXX";
+            const int fd = ::mkstemp(temporary.data());
+            FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+            if (!out) {
+                failed = true;
+                return;
+            }
+            vlbench::plainJpegEncode(page, 100,
+                                     [&](jpeg_compress_struct& cinfo) { jpeg_stdio_dest(&cinfo, out); });
+            written[t] = folder + "plain" + std::to_string(t) + ".jpg";
+            if (std::fflush(out) != 0 || ::fsync(fd) != 0 || std::fclose(out) != 0 ||
+                std::rename(temporary.c_str(), written[t].c_str()) != 0)
+                failed = true;
         });
     for (std::thread& encoder : encoders)
         encoder.join();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    for (unsigned char* buffer : buffers) {
-        benchmark::DoNotOptimize(buffer);
-        std::free(buffer);
-    }
+    for (const std::string& file : written)
+        if (!file.empty()) std::remove(file.c_str());
+    if (failed) std::abort();
     return seconds / threads;
 }
 
-// The library's own share: the same page saved as a cache page would be (JPEG of quality 100, file
-// replaced atomically).
+// The library's own share: the same page written as the road writes a cache page (JPEG of quality
+// 100 encoded into the claim's temporary file, which one sync and one rename give its name).
 double librarySaveSeconds(VLImage page, const QString& cache) {
     const std::string path = (cache + QStringLiteral("yardstick.jpg")).toStdString();
     const VLImgFmtSaveInfo info{100, VLIMGFMT_TIFF_LZW, 0};
     const auto start = std::chrono::steady_clock::now();
-    VLImgFmt_SaveImage(page, 0, &info, path.c_str());
+    vl::AtomicFile file(path, {true, -1});
+    if (!file.ok() || VLImgFmt_SaveImageDirect(page, 0, &info, file.tempPath().c_str()) != VL_OK ||
+        !file.claim(path))
+        std::abort();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::remove(path.c_str());
     return seconds;
@@ -171,7 +181,7 @@ void BM_CacheRoad(benchmark::State& state) {
     removeCachePages(cache);
     long totalPages = pages;
     double totalSeconds = seconds;
-    double encodeSeconds = plainEncodeSecondsPerPage(kept.image.get());
+    double encodeSeconds = plainEncodeSecondsPerPage(kept.image.get(), cache);
     double saveSeconds = librarySaveSeconds(kept.image.get(), cache);
     int encodes = 1;
     for (auto _ : state) {
@@ -184,7 +194,7 @@ void BM_CacheRoad(benchmark::State& state) {
         state.PauseTiming();
         removeCachePages(cache);
         for (int round = 0; round < 3; ++round, ++encodes) {
-            encodeSeconds += plainEncodeSecondsPerPage(kept.image.get());
+            encodeSeconds += plainEncodeSecondsPerPage(kept.image.get(), cache);
             saveSeconds += librarySaveSeconds(kept.image.get(), cache);
         }
         state.ResumeTiming();
@@ -211,7 +221,8 @@ int main(int argc, char** argv) {
     if (root.empty()) return 1;
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    const std::string yardstick = "libjpeg compressing the same page at quality 100 on " +
+    const std::string yardstick = "libjpeg compressing the same page at quality 100 into files of the cache "
+                                  "folder (a temporary name, one fsync, a rename) on " +
                                   std::to_string(writerThreads()) + " threads, as many as the writer has";
     vlbench::printYardstick("the cache road (every batch, the first one too)", yardstick.c_str());
     vlbench::FastestRunReporter reporter;
