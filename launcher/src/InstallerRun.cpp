@@ -1,15 +1,12 @@
 #include "InstallerRun.h"
 
 #include <c_free.h>
+#include <child_process.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace vlupgrade {
 namespace {
@@ -37,26 +34,6 @@ InstallOutcome notStarted(InstallEnd end, const std::string& package) {
     outcome.end = end;
     outcome.packagePath = package;
     return outcome;
-}
-
-// Starts arguments[0] (searched on PATH when it has no slash) as child; 0, or the error number
-// when it cannot start (ENOENT: no such program).
-int spawn(const std::vector<std::string>& arguments, pid_t& child) {
-    std::vector<char*> argv;
-    argv.reserve(arguments.size() + 1);
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    return posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ);
-}
-
-// The wait status of the child, or -1 when it cannot be had.
-int waitForExit(pid_t child) {
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
-    return status;
 }
 
 } // namespace
@@ -89,26 +66,33 @@ InstallOutcome runInstallerPackage(const std::string& packagePath) {
     if (InstallEnd check = checkPackage(package); check != InstallEnd::Exited)
         return notStarted(check, package);
 
-    pid_t child = -1;
-    if (int error = spawn(arguments, child); error != 0) {
+    // The package gets none of the launcher's descriptors but the standard streams.
+    vl::ChildOptions options;
+    options.arguments = arguments;
+    vl::ChildProcess child = vl::ChildProcess::start(options);
+    if (!child.started()) {
+        const int error = child.error();
         if (elevation.empty() || error != ENOENT) return notStarted(InstallEnd::Unknown, package);
         InstallOutcome outcome = notStarted(InstallEnd::ElevationMissing, package);
         outcome.missingElevationCommand = elevation;
         return outcome;
     }
-    int status = waitForExit(child);
-    // An outcome that cannot be read is no success.
-    if (status == -1) return notStarted(InstallEnd::Unknown, package);
-
+    // The installer takes as long as the user and the package need: no limit.
+    const vl::ChildEnd end = child.wait();
     InstallOutcome outcome = notStarted(InstallEnd::Exited, package);
-    if (WIFEXITED(status)) {
-        outcome.exitCode = WEXITSTATUS(status);
+    switch (end.how) {
+    case vl::ChildEnd::How::Exited: {
+        outcome.exitCode = end.code;
         bool refused = outcome.exitCode == kElevationDismissed || outcome.exitCode == kElevationNotAuthorised;
         if (!elevation.empty() && refused) return notStarted(InstallEnd::ElevationRefused, package);
-    } else if (WIFSIGNALED(status)) {
+        break;
+    }
+    case vl::ChildEnd::How::Signalled:
         outcome.end = InstallEnd::Signalled;
-        outcome.exitCode = -WTERMSIG(status);
-    } else {
+        outcome.exitCode = -end.code;
+        break;
+    case vl::ChildEnd::How::Unknown:
+        // An outcome that cannot be read is no success.
         return notStarted(InstallEnd::Unknown, package);
     }
     outcome.succeeded = outcome.end == InstallEnd::Exited && outcome.exitCode == 0;

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,6 +138,32 @@ const PackageCase kPackageCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(InstallerRun, PackageRun, ::testing::ValuesIn(kPackageCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(InstallerRun, ThePackageHoldsNoDescriptorOfTheLauncher) {
+    // Descriptors the launcher holds without close-on-exec, as a library may leave them: the package
+    // (and the elevation command before it) must get none, or it keeps the launcher's files and
+    // sockets open for as long as it runs.
+    int leaked[2];
+    ASSERT_EQ(pipe(leaked), 0);
+    const int file = open("/dev/null", O_RDONLY);
+    ASSERT_GE(file, 0);
+    std::string folder = newLauncherTempFolder();
+    FakeElevation elevation(folder);
+    const std::string listing = folder + "/descriptors";
+    std::string package = folder + "/setup.exe";
+    writeScript(package, "ls /proc/$$/fd > '" + listing + "'");
+
+    InstallOutcome outcome = runInstallerPackage(package);
+    EXPECT_TRUE(outcome.succeeded);
+    const std::vector<std::string> descriptors = readLines(listing);
+    EXPECT_FALSE(descriptors.empty());
+    for (int held : {leaked[0], leaked[1], file})
+        EXPECT_EQ(std::count(descriptors.begin(), descriptors.end(), std::to_string(held)), 0)
+            << "descriptor " << held << " of the launcher reached the package";
+    close(leaked[0]);
+    close(leaked[1]);
+    close(file);
+}
 
 TEST(InstallerRun, ARelativePackageIsLookedForInTheCurrentFolder) {
     const std::string folder = newLauncherTempFolder();

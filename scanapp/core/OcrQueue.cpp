@@ -10,6 +10,7 @@
 #include "vl_image_ptr.h"
 
 #include <atomic_file.h>
+#include <child_process.h>
 
 #include <QByteArray>
 #include <QFileInfo>
@@ -22,15 +23,8 @@
 #include <set>
 #include <system_error>
 #include <thread>
+#include <optional>
 #include <vector>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -39,9 +33,8 @@ constexpr const char* kWorkerFile = "VLOCR";
 // Generous: a page takes seconds to recognise, rarely a minute on a slow machine.
 constexpr std::chrono::milliseconds kBaseTimeLimit = std::chrono::minutes(5);
 constexpr std::chrono::milliseconds kPageTimeLimit = std::chrono::minutes(1);
-// How often a watcher looks whether its worker has ended, and how long a worker ended for its time
-// has to clean up (the real worker removes its work folder) before it is killed.
-constexpr std::chrono::milliseconds kWatchStep{100};
+// How long a worker ended for its time has to clean up (the real worker removes its work folder)
+// before it is killed.
 constexpr std::chrono::milliseconds kEndingGrace = std::chrono::seconds(5);
 
 // The pages of the file, 1 when it cannot be read as an image file.
@@ -53,50 +46,33 @@ int pagesOf(const QString& file) {
     return VLImgFmt_GetImagePageCount(opened, &count) == VL_OK && count > 0 ? static_cast<int>(count) : 1;
 }
 
-// Waits up to limit for the worker; true (with its status) when it ended and was reaped.
-bool waitForWorker(pid_t pid, std::chrono::milliseconds limit, int* status, pid_t* waited) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        do {
-            *waited = ::waitpid(pid, status, WNOHANG);
-        } while (*waited < 0 && errno == EINTR);
-        if (*waited != 0) return true; // ended, or not ours to wait for
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(kWatchStep);
-    }
-}
-
 // Waits for the worker and reaps it; true when it ended with exit code 0 within its time limit. A
 // worker past its limit is asked to end, then killed, with whatever it started (its own session).
-bool reapWorker(pid_t pid, const QString& file, std::chrono::milliseconds limit) {
-    int status = 0;
-    pid_t waited = 0;
+bool reapWorker(vl::ChildProcess& worker, const QString& file, std::chrono::milliseconds limit) {
     const std::string name = toLocal8BitString(file);
-    if (!waitForWorker(pid, limit, &status, &waited)) {
+    std::optional<vl::ChildEnd> end = worker.wait(limit);
+    if (!end) {
         VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "text recognition ran past %lld s and is ended: %s",
                          static_cast<long long>(limit.count() / 1000), name.c_str());
-        ::kill(-pid, SIGTERM);
-        if (!waitForWorker(pid, kEndingGrace, &status, &waited)) {
-            ::kill(-pid, SIGKILL);
-            do {
-                waited = ::waitpid(pid, &status, 0);
-            } while (waited < 0 && errno == EINTR);
-        }
-        if (waited == pid) return false;
-    }
-    if (waited != pid) {
-        // Not ours to wait for any more: nobody can say the file was recognised.
-        VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "text recognition worker %d lost: %s", static_cast<int>(pid),
-                         name.c_str());
+        worker.stop(kEndingGrace);
         return false;
     }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-    if (WIFSIGNALED(status))
-        VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "text recognition ended by signal %d: %s", WTERMSIG(status),
+    switch (end->how) {
+    case vl::ChildEnd::How::Exited:
+        if (end->code == 0) return true;
+        VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "text recognition failed with exit code %d: %s", end->code,
                          name.c_str());
-    else
-        VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "text recognition failed with exit code %d: %s",
-                         WIFEXITED(status) ? WEXITSTATUS(status) : -1, name.c_str());
+        return false;
+    case vl::ChildEnd::How::Signalled:
+        VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "text recognition ended by signal %d: %s", end->code,
+                         name.c_str());
+        return false;
+    case vl::ChildEnd::How::Unknown:
+        break;
+    }
+    // Not ours to wait for any more: nobody can say the file was recognised.
+    VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "text recognition worker %d lost: %s",
+                     static_cast<int>(worker.pid()), name.c_str());
     return false;
 }
 
@@ -182,14 +158,14 @@ public:
     }
 
     // Counts the worker as running until its watcher has reaped it, ending it once it runs past limit.
-    void watch(pid_t pid, const QString& file, std::chrono::milliseconds limit,
+    void watch(std::shared_ptr<vl::ChildProcess> worker, const QString& file, std::chrono::milliseconds limit,
                const std::shared_ptr<OcrBatch>& batch) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             ++running_;
         }
-        auto watcher = [this, pid, file, limit, batch] {
-            const bool recognised = reapWorker(pid, file, limit);
+        auto watcher = [this, worker, file, limit, batch] {
+            const bool recognised = reapWorker(*worker, file, limit);
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 --running_;
@@ -228,24 +204,15 @@ private:
     int running_ = 0;
 };
 
-// Starts the worker in a session of its own with no standard input; answers its process id or 0.
-pid_t spawnWorker(const std::string& program, const std::string& argument) {
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    std::vector<char> programText(program.begin(), program.end());
-    programText.push_back('\0');
-    std::vector<char> argumentText(argument.begin(), argument.end());
-    argumentText.push_back('\0');
-    char* argv[] = {programText.data(), argumentText.data(), nullptr};
-    pid_t pid = 0;
-    const int result = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    return result == 0 ? pid : 0;
+// Starts the worker in a session of its own with no standard input and none of the program's files
+// or sockets; null when it cannot be started.
+std::shared_ptr<vl::ChildProcess> spawnWorker(const std::string& program, const std::string& argument) {
+    vl::ChildOptions options;
+    options.arguments = {program, argument};
+    options.nullInput = true;
+    options.ownSession = true;
+    auto worker = std::make_shared<vl::ChildProcess>(vl::ChildProcess::start(options));
+    return worker->started() ? worker : nullptr;
 }
 
 } // namespace
@@ -392,13 +359,13 @@ void OcrQueue::startWorker(const QString& file, OcrBatch& batch) {
         return;
     }
     const std::chrono::milliseconds limit = timeLimitFor(pagesOf(file));
-    const pid_t pid = workerProgram_.isEmpty()
-                          ? 0
-                          : spawnWorker(toLocal8BitString(workerProgram_),
-                                        toLocal8BitString(QStringLiteral("-filePath=%1").arg(file)));
+    std::shared_ptr<vl::ChildProcess> worker =
+        workerProgram_.isEmpty() ? nullptr
+                                 : spawnWorker(toLocal8BitString(workerProgram_),
+                                               toLocal8BitString(QStringLiteral("-filePath=%1").arg(file)));
     batch.fileStarted();
-    if (pid > 0) {
-        workers.watch(pid, file, limit, batch.shared_from_this());
+    if (worker) {
+        workers.watch(std::move(worker), file, limit, batch.shared_from_this());
     } else {
         VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "text recognition worker not started for %s",
                          toLocal8BitString(file).c_str());

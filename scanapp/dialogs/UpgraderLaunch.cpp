@@ -6,7 +6,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+
+#include <child_process.h>
 
 #include <cstdlib>
 #include <string>
@@ -37,5 +38,13 @@ bool launchUpgrader(const QString& programFolder, const QString& tmpRoot, const 
     copyLauncherFiles(programFolder, folder);
     const QString launcher = folder + QStringLiteral("/VLUpgradeApp");
     if (!QFile::exists(launcher)) return false;
-    return QProcess::startDetached(launcher, arguments, folder);
+    // Detached: the launcher outlives this program, which the package replaces; it holds none of its
+    // files or sockets.
+    vl::ChildOptions options;
+    options.arguments.push_back(toLocal8BitString(launcher));
+    for (const QString& argument : arguments)
+        options.arguments.push_back(toLocal8BitString(argument));
+    options.workingFolder = buffer.data();
+    options.nullInput = true;
+    return vl::startDetached(options) > 0;
 }

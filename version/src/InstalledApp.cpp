@@ -1,6 +1,7 @@
 #include "InstalledApp.h"
 
 #include <c_free.h>
+#include <child_process.h>
 #include <registry.h>
 
 #include <cerrno>
@@ -106,29 +107,11 @@ bool isProgramRunning(const std::string& programPath) {
 }
 
 void startDetached(const std::string& programPath) {
-    // Everything the child needs is made before fork: only async-signal-safe calls follow it.
-    std::vector<char> path(programPath.begin(), programPath.end());
-    path.push_back('\0');
-    char* argv[] = {path.data(), nullptr};
-    pid_t child = fork();
-    if (child < 0) return;
-    if (child == 0) {
-        setsid();
-        pid_t grandchild = fork();
-        if (grandchild != 0) _exit(0);
-        int devNull = open("/dev/null", O_RDWR);
-        if (devNull >= 0) {
-            dup2(devNull, STDIN_FILENO);
-            if (devNull > STDERR_FILENO) close(devNull);
-        }
-        // The application keeps none of our sockets or files open.
-        close_range(STDERR_FILENO + 1, ~0U, 0);
-        execv(argv[0], argv);
-        _exit(127);
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    // The application keeps none of our sockets or files open and reads nothing of ours.
+    vl::ChildOptions options;
+    options.arguments = {programPath};
+    options.nullInput = true;
+    vl::startDetached(options);
 }
 
 } // namespace vlversion

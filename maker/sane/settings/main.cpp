@@ -1,5 +1,6 @@
 // vlsane-settings: the simulated scanner's settings window. The driver writes its request to the
-// standard input and reads the answer from the standard output (SettingsProtocol.h).
+// standard input and reads the answer from the descriptor "--answer-fd=N" names (the standard output
+// when none is named, for a run by hand); SettingsProtocol.h.
 // VLSANE_SETTINGS_ANSWER holds a scripted answer for tests ("colorMode=1 resolution=300 accept"):
 // the window is shown, the picks are made and the button pressed as a user would.
 #include "SettingsDialog.h"
@@ -8,18 +9,51 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <iterator>
 #include <string>
 
+namespace {
+
+// The descriptor the answer goes to: the one the driver named, else the standard output.
+int answerDescriptor(int argc, char** argv) {
+    const std::string prefix = vlsane::AnswerDescriptorArgument;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument.compare(0, prefix.size(), prefix) != 0) continue;
+        char* end = nullptr;
+        const long number = std::strtol(argument.c_str() + prefix.size(), &end, 10);
+        if (*end == '\0' && number >= 0 && number < 65536) return static_cast<int>(number);
+    }
+    return STDOUT_FILENO;
+}
+
+bool writeAnswer(int descriptor, const vlsane::SettingsAnswer& answer) {
+    const std::string text = vlsane::writeAnswer(answer);
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t written = ::write(descriptor, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        done += static_cast<size_t>(written);
+    }
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    const int answerTo = answerDescriptor(argc, argv);
     const std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
     vlsane::SettingsRequest request;
     if (!vlsane::readRequest(text, request)) {
         std::fprintf(stderr, "vlsane-settings: no settings request on the standard input\n");
-        std::cout << vlsane::writeAnswer({}) << std::flush;
+        writeAnswer(answerTo, {});
         return 2;
     }
     QApplication application(argc, argv);
@@ -38,6 +72,5 @@ int main(int argc, char** argv) {
             }
         });
     dialog.exec();
-    std::cout << vlsane::writeAnswer(dialog.answer()) << std::flush;
-    return 0;
+    return writeAnswer(answerTo, dialog.answer()) ? 0 : 1;
 }

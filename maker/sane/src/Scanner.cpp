@@ -486,17 +486,33 @@ bool Scanner::showSettingsUi(void*, bool mayScan, bool indicators) {
     }
     closeWindow(); // a window shown before goes first
     std::weak_ptr<Scanner> weak = weak_from_this();
-    std::unique_ptr<SettingsWindow> window = SettingsWindow::open(
-        SettingsWindow::programPath(), request, [weak, generation, mayScan](const SettingsAnswer& answer) {
-            if (std::shared_ptr<Scanner> self = weak.lock())
-                self->model_.post([self, generation, mayScan, answer] {
-                    self->answerSettings(generation, mayScan, answer);
-                });
-        });
+    std::unique_ptr<SettingsWindow> window =
+        SettingsWindow::open(SettingsWindow::programPath(), request,
+                             [weak, generation, mayScan, offered = request](const SettingsAnswer& answer) {
+                                 if (std::shared_ptr<Scanner> self = weak.lock())
+                                     self->model_.post([self, generation, mayScan, offered, answer] {
+                                         self->answerSettings(generation, mayScan, offered, answer);
+                                     });
+                             });
     if (window) {
-        note("settings window shown");
-        const std::lock_guard<std::mutex> guard(windowMutex_);
-        window_ = std::move(window);
+        // Kept only while it is still the one asked for: a closeUi (or another showing) that came
+        // while it started has already counted it closed, and nobody would end it later.
+        std::unique_ptr<SettingsWindow> late;
+        {
+            const std::lock_guard<std::mutex> guard(windowMutex_);
+            bool current = false;
+            {
+                const auto locked = model_.lock();
+                current = generation == uiGeneration_;
+            }
+            if (current)
+                window_.swap(window);
+            else
+                late = std::move(window);
+        }
+        note(late ? "settings window closed while it started" : "settings window shown");
+        late.reset(); // with no lock held, as closeWindow does
+        window.reset();
         return true;
     }
     // No window program beside the driver, or it cannot start: the automatic answer stands in.
@@ -552,22 +568,32 @@ SettingsRequest Scanner::settingsRequest(const Model::Locked&, bool mayScan) {
     return request;
 }
 
-void Scanner::answerSettings(uint64_t generation, bool mayScan, const SettingsAnswer& answer) {
+void Scanner::answerSettings(uint64_t generation, bool mayScan, const SettingsRequest& offered,
+                             const SettingsAnswer& answer) {
     int32_t event = EventSettingsClosed;
     {
         const auto locked = model_.lock();
         if (generation != uiGeneration_) return; // closed or shown anew meanwhile
         if (answer.action != SettingsAnswer::Cancel) {
-            for (const auto& [key, value] : answer.values) {
-                const bool offered = key == SettingColorMode || key == SettingResolution ||
-                                     key == SettingDuplex || key == SettingPaperSize;
-                const int32_t id = offered ? device_->featureId(key) : 0;
+            std::vector<std::string> refused;
+            for (const auto& [key, value] : offeredValues(offered, answer, &refused)) {
+                const int32_t id = device_->featureId(key);
                 OptionSpec* spec = id ? device_->option(id) : nullptr;
-                int32_t written = value;
-                const int32_t status = spec ? writeFromBackend(*spec, &written) : StatusUnsupported;
+                // Written in the representation of the option's own type; the window offers only
+                // bool and integer options, and one that is neither now is not written.
+                int32_t status = StatusUnsupported;
+                if (spec && spec->type == ValueBool) {
+                    uint8_t byte = value != 0 ? 1 : 0;
+                    status = writeValue(*spec, &byte);
+                } else if (spec && spec->type == ValueInt32) {
+                    int32_t number = value;
+                    status = writeValue(*spec, &number);
+                }
                 note("settings window: " + key + " = " + std::to_string(value) + " -> " +
                      std::to_string(status));
             }
+            for (const std::string& line : refused)
+                note("settings window: " + line + ", not taken");
         }
         if (answer.action == SettingsAnswer::Scan && mayScan) event = EventSettingsScan;
         note(std::string("settings window: ") + (answer.action == SettingsAnswer::Scan     ? "scan"

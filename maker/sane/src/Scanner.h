@@ -123,7 +123,9 @@ private:
     // The configured automatic answer of the settings interface, after its delay.
     void postAutomaticAnswer(const Model::Locked&, uint64_t generation, bool mayScan);
     // On the driver's thread: takes the window's choices and tells the caller.
-    void answerSettings(uint64_t generation, bool mayScan, const SettingsAnswer& answer);
+    // Only the values `offered` named are taken, each checked against what it offered.
+    void answerSettings(uint64_t generation, bool mayScan, const SettingsRequest& offered,
+                        const SettingsAnswer& answer);
     void closeWindow();                                    // ends a shown settings window; no model lock held
     void endRun(const Model::Locked& locked);              // no sheet of the run is fed after it
     void stop(const Model::Locked& locked, int32_t event); // ends the run and posts the event

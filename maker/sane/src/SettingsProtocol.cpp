@@ -1,5 +1,6 @@
 #include "SettingsProtocol.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
@@ -144,6 +145,54 @@ SettingsAnswer readAnswer(const std::string& text) {
         }
     }
     return {}; // no last word: the window ended without an answer
+}
+
+std::vector<std::pair<std::string, int32_t>> offeredValues(const SettingsRequest& request,
+                                                           const SettingsAnswer& answer,
+                                                           std::vector<std::string>* refused) {
+    std::vector<std::pair<std::string, int32_t>> taken;
+    const auto refuse = [refused](const std::string& key, int32_t value, const char* why) {
+        if (refused) refused->push_back(key + " = " + std::to_string(value) + ": " + why);
+    };
+    for (const auto& [key, value] : answer.values) {
+        const SettingsChoice* choice = nullptr;
+        for (const SettingsChoice& offered : request.choices)
+            if (offered.key == key) {
+                choice = &offered;
+                break;
+            }
+        if (!choice) {
+            refuse(key, value, "not offered");
+            continue;
+        }
+        bool named = false;
+        for (const auto& earlier : taken)
+            named = named || earlier.first == key;
+        if (named) {
+            refuse(key, value, "named twice");
+            continue;
+        }
+        bool allowed = false;
+        switch (choice->kind) {
+        case SettingsChoice::List:
+            allowed = value == choice->current ||
+                      std::find(choice->items.begin(), choice->items.end(), value) != choice->items.end();
+            break;
+        case SettingsChoice::Range:
+            allowed = choice->items.size() == 3 &&
+                      ((value >= choice->items[0] && value <= choice->items[1]) || value == choice->current);
+            break;
+        case SettingsChoice::Bool:
+            allowed = value == 0 || value == 1;
+            break;
+        }
+        if (!allowed) {
+            refuse(key, value, "not a value offered");
+            continue;
+        }
+        taken.emplace_back(key, value);
+    }
+    return taken;
 }
 
 } // namespace vlsane

@@ -2,16 +2,13 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-
-extern char** environ;
+#include <system_error>
 
 namespace vlsane {
 namespace {
@@ -41,109 +38,122 @@ bool executable(const std::string& path) {
     return ::access(path.c_str(), X_OK) == 0;
 }
 
-// Spawns the program with `input` as its standard input and `output` as its standard output; no
-// other descriptor of the host goes with it, and it starts with default signal handling.
-bool spawn(const std::string& program, int input, int output, pid_t& pid) {
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0) return false;
-    posix_spawnattr_t attributes;
-    if (posix_spawnattr_init(&attributes) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        return false;
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int signal : {SIGTERM, SIGINT, SIGPIPE, SIGCHLD, SIGHUP})
-        sigaddset(&defaults, signal);
-    bool ready = posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO) == 0 &&
-                 posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO) == 0 &&
-                 posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1) == 0 &&
-                 posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0 &&
-                 posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
-                 posix_spawnattr_setsigdefault(&attributes, &defaults) == 0;
-    std::string name = program;
-    char* arguments[] = {name.data(), nullptr};
-    if (ready) ready = posix_spawn(&pid, program.c_str(), &actions, &attributes, arguments, environ) == 0;
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return ready;
-}
-
 } // namespace
 
 std::unique_ptr<SettingsWindow> SettingsWindow::open(const std::string& program,
                                                      const SettingsRequest& request, Done done) {
-    const std::string text = writeRequest(request);
+    std::string text = writeRequest(request);
     if (program.empty() || text.size() > LongestRequest) return nullptr;
-    int input[2];
-    int output[2];
-    if (::pipe2(input, O_CLOEXEC) != 0) return nullptr;
-    if (::pipe2(output, O_CLOEXEC) != 0) {
-        ::close(input[0]);
-        ::close(input[1]);
-        return nullptr;
-    }
-    const bool written = writeAll(input[1], text);
-    ::close(input[1]);
-    pid_t pid = -1;
-    const bool started = written && spawn(program, input[0], output[1], pid);
-    ::close(input[0]);
-    ::close(output[1]);
-    if (!started) {
-        ::close(output[0]);
-        return nullptr;
-    }
-    std::unique_ptr<SettingsWindow> window(new SettingsWindow(pid, output[0]));
+    std::unique_ptr<SettingsWindow> window(new SettingsWindow);
+    if (::pipe2(window->wake_, O_CLOEXEC) != 0) return nullptr;
     SettingsWindow* self = window.get();
-    window->thread_ = std::thread([self, done = std::move(done)] { self->waitForAnswer(done); });
-    return window;
+    try {
+        window->thread_ = std::thread([self, program, text = std::move(text), done = std::move(done)] {
+            self->run(program, text, done);
+        });
+    } catch (const std::system_error&) {
+        return nullptr;
+    }
+    std::unique_lock<std::mutex> lock(window->mutex_);
+    window->startedOrNot_.wait(lock, [&] { return window->startState_ != 0; });
+    if (window->startState_ > 0) return window;
+    lock.unlock();
+    window->thread_.join();
+    return nullptr;
 }
 
-void SettingsWindow::waitForAnswer(const Done& done) {
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(output_, buffer, sizeof buffer);
-        if (got > 0)
-            text.append(buffer, static_cast<size_t>(got));
-        else if (got < 0 && errno == EINTR)
-            continue;
-        else
-            break;
+void SettingsWindow::run(const std::string& program, const std::string& request, const Done& done) {
+    const auto tell = [this](int state) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            startState_ = state;
+        }
+        startedOrNot_.notify_all();
+    };
+    // The request goes into its pipe before the program starts (it fits in the pipe's buffer).
+    int input[2];
+    int answer[2];
+    if (::pipe2(input, O_CLOEXEC) != 0) return tell(-1);
+    if (::pipe2(answer, O_CLOEXEC) != 0) {
+        ::close(input[0]);
+        ::close(input[1]);
+        return tell(-1);
     }
-    ::close(output_);
-    // Waits for the end without reaping, so the pid names the program for as long as reaped_ is false.
-    siginfo_t info{};
-    while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    const bool written = writeAll(input[1], request);
+    ::close(input[1]);
+    vl::ChildOptions options;
+    options.arguments = {program, AnswerDescriptorArgument + std::to_string(AnswerDescriptor)};
+    options.handOver = {{input[0], STDIN_FILENO}, {answer[1], AnswerDescriptor}};
+    options.endWithHost = true;
+    vl::ChildProcess child = written ? vl::ChildProcess::start(options) : vl::ChildProcess();
+    ::close(input[0]);
+    ::close(answer[1]);
+    if (!child.started()) {
+        ::close(answer[0]);
+        return tell(-1);
     }
+    child_ = std::move(child);
+    tell(1);
+
+    const std::string text = readAnswerText(answer[0]);
+    ::close(answer[0]);
+    // A program that answered ends by itself; one that does not is ended. Either way it is reaped.
+    if (!child_.wait(ClosingGrace)) child_.stop(ClosingGrace);
     bool closing = false;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        int status = 0;
-        ::waitpid(pid_, &status, WNOHANG);
-        reaped_ = true;
         closing = closing_;
     }
     // Nothing of this object is used after the answer: its receiver may destroy the window.
-    if (!closing) done(vlsane::readAnswer(text));
+    if (!closing) done(readAnswer(text));
+}
+
+std::string SettingsWindow::readAnswerText(int answer) {
+    std::string text;
+    char buffer[4096];
+    pollfd watched[2] = {{answer, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    for (;;) {
+        const int ready = ::poll(watched, 2, -1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0 || watched[1].revents != 0) return {}; // closed: no answer is taken
+        const ssize_t got = ::read(answer, buffer, sizeof buffer);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got <= 0) return text;
+        if (text.size() + static_cast<size_t>(got) > LongestAnswer) return {}; // no window answers so much
+        text.append(buffer, static_cast<size_t>(got));
+    }
 }
 
 SettingsWindow::~SettingsWindow() {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         closing_ = true;
-        if (!reaped_) ::kill(pid_, SIGTERM);
     }
-    if (!thread_.joinable()) return;
-    if (thread_.get_id() == std::this_thread::get_id())
-        thread_.detach(); // destroyed by the receiver of the answer, on the window's own thread
-    else
-        thread_.join();
+    if (wake_[1] >= 0) {
+        const char word = 'x';
+        while (::write(wake_[1], &word, 1) < 0 && errno == EINTR) {
+        }
+    }
+    // The program gets ClosingGrace to end after SIGTERM, then SIGKILL: a window that does not end
+    // never holds the host.
+    bool started = false;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        started = startState_ > 0;
+    }
+    if (started) child_.stop(ClosingGrace);
+    if (thread_.joinable()) {
+        if (thread_.get_id() == std::this_thread::get_id())
+            thread_.detach(); // destroyed by the receiver of the answer, on the window's own thread
+        else
+            thread_.join();
+    }
+    for (int end : wake_)
+        if (end >= 0) ::close(end);
 }
 
 std::string SettingsWindow::programPath() {
+    if (const char* named = std::getenv("VLSANE_SETTINGS_PROGRAM"); named && *named) return named;
     Dl_info info{};
     if (::dladdr(reinterpret_cast<void*>(&anchor), &info) == 0 || !info.dli_fname) return {};
     std::string folder = info.dli_fname;

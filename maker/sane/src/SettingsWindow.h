@@ -1,11 +1,14 @@
 // The settings window of the data-source face: the program vlsane-settings, started with the
-// request in its standard input and answering through a pipe of its standard output, so that any
-// TWAIN application gets a real window, one without Qt or an event loop of its own too.
+// request in its standard input and answering through a pipe of its own (SettingsProtocol.h), so
+// that any TWAIN application gets a real window, one without Qt or an event loop of its own too.
+// The window ends with its host, and closing it ends a program that does not end by itself.
 #ifndef VLSANE_SETTINGS_WINDOW_H
 #define VLSANE_SETTINGS_WINDOW_H
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -13,6 +16,7 @@
 #include <thread>
 
 #include "SettingsProtocol.h"
+#include "child_process.h"
 
 namespace vlsane {
 
@@ -20,18 +24,24 @@ class SettingsWindow {
 public:
     using Done = std::function<void(const SettingsAnswer&)>;
 
+    // How long a window asked to close (or one that answered) has to end before it is killed.
+    static constexpr std::chrono::milliseconds ClosingGrace{2000};
+
     // Starts `program` with the request; null when it cannot be started (`done` is then never
     // called). Otherwise `done` is called once on a thread of the window's own with the user's
-    // answer, unless the window is closed first.
+    // answer, unless the window is closed first. The program is started from that thread, which
+    // lives as long as the window: the program ends when the thread's process (the host) ends.
     static std::unique_ptr<SettingsWindow> open(const std::string& program, const SettingsRequest& request,
                                                 Done done);
-    // Closes the window (ends the program) and waits for its thread.
+    // Closes the window: asks the program to end, kills it after ClosingGrace, and waits for its
+    // thread.
     ~SettingsWindow();
     SettingsWindow(const SettingsWindow&) = delete;
     SettingsWindow& operator=(const SettingsWindow&) = delete;
 
     // vlsane-settings beside this library, else in bin/ beside the library's folder (the 32-bit
-    // program folder bin32/ uses the 64-bit one's); empty when there is none.
+    // program folder bin32/ uses the 64-bit one's); empty when there is none. VLSANE_SETTINGS_PROGRAM
+    // names another program in its place (tests).
     static std::string programPath();
     // A window can be shown: DISPLAY or WAYLAND_DISPLAY is set.
     static bool displayAvailable();
@@ -41,14 +51,19 @@ public:
     static std::string chooseLanguage(int32_t hostLanguage);
 
 private:
-    SettingsWindow(pid_t pid, int output) : pid_(pid), output_(output) {}
-    void waitForAnswer(const Done& done);
+    SettingsWindow() = default;
+    // The window's thread: starts the program, tells open() whether it started, reads the answer.
+    void run(const std::string& program, const std::string& request, const Done& done);
+    // The answer's text, at most LongestAnswer bytes; empty (a cancel) when it is longer or the window
+    // was closed first.
+    std::string readAnswerText(int answer);
 
-    const pid_t pid_;
-    const int output_; // read end of the program's standard output, owned by the thread
     std::mutex mutex_;
-    bool reaped_ = false;  // guarded by mutex_: the pid may belong to another process after it
-    bool closing_ = false; // guarded by mutex_: no answer is handed on after it
+    std::condition_variable startedOrNot_;
+    int startState_ = 0;     // guarded by mutex_: 0 starting, 1 started, -1 not started
+    bool closing_ = false;   // guarded by mutex_: no answer is handed on after it
+    vl::ChildProcess child_; // set by the thread before it says the program started
+    int wake_[2] = {-1, -1}; // a pipe whose write end wakes the thread from its reading
     std::thread thread_;
 };
 

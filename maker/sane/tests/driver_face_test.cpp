@@ -1,4 +1,5 @@
 // The simulated scanner through the data source's face: pages, images, events, statuses.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -588,6 +589,124 @@ TEST_F(SettingsWindowFace, ClosingTheInterfaceClosesTheWindowWithoutAnAnswer) {
     ::setenv("VLSANE_SETTINGS_ANSWER", "accept", 1);
     ASSERT_TRUE(scanner_->showSettingsUi(nullptr, true, true));
     EXPECT_TRUE(events_.waitFor(EventSettingsClosed));
+}
+
+// A window program that answers what the test says, whatever the driver offered.
+std::string answeringProgram(const std::string& name, const std::string& body) {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name;
+    std::ofstream(path) << "#!/bin/sh\ncat >/dev/null\n" << body << "\n";
+    ::chmod(path.c_str(), 0755);
+    return path;
+}
+
+TEST_F(SettingsWindowFace, OnlyOfferedSettingsAreWrittenEachByItsOwnType) {
+    // Colour mode behind a text option and resolution behind a float one: the window is offered
+    // neither, and an answer naming them must not write an integer's bytes into them.
+    open(deviceConfig(R"({"count": 1})", R"("settingsUi": {"delayMs": 5},
+            "features": {"resolution": "0x8801", "colorMode": "0x8802", "duplex": "0x8803",
+                         "paperSize": "0x8805", "brightness": "0x8806"},
+            "options": [
+                {"id": "0x8801", "type": "float", "constraint": "range", "min": 100, "max": 600,
+                 "step": 50, "current": 200, "default": 200},
+                {"id": "0x8802", "type": "string", "current": "colour", "default": "colour"},
+                {"id": "0x8803", "type": "bool", "current": false, "default": false},
+                {"id": "0x8805", "type": "int", "constraint": "list", "list": [1, 3, 5], "current": 1,
+                 "default": 1},
+                {"id": "0x8806", "type": "int", "constraint": "range", "min": 0, "max": 10,
+                 "step": 1, "current": 5, "default": 5}])"));
+    ::setenv("VLSANE_SETTINGS_PROGRAM",
+             answeringProgram("offered-window",
+                              "printf 'set colorMode 1\\nset resolution 300\\nset duplex 1\\n"
+                              "set paperSize 4\\nset paperSize 5\\nset brightness 9\\n"
+                              "set duplex 0\\naccept\\n' >&3")
+                 .c_str(),
+             1);
+    ASSERT_TRUE(scanner_->showSettingsUi(nullptr, true, true));
+    ASSERT_TRUE(events_.waitFor(EventSettingsClosed));
+    ::unsetenv("VLSANE_SETTINGS_PROGRAM");
+    struct Line {
+        const char* text;
+        bool present;
+    };
+    const Line lines[] = {
+        {"settings window: colorMode = 1: not offered, not taken", true},
+        {"settings window: resolution = 300: not offered, not taken", true},
+        {"settings window: brightness = 9: not offered, not taken", true},
+        {"settings window: paperSize = 4: not a value offered, not taken", true},
+        {"settings window: duplex = 0: named twice, not taken", true},
+        {"settings window: duplex = 1 -> 0", true},
+        {"settings window: paperSize = 5 -> 0", true},
+        {"settings window: colorMode = 1 ->", false},
+        {"settings window: resolution = 300 ->", false},
+    };
+    for (const Line& line : lines)
+        EXPECT_EQ(journalHas(line.text), line.present) << line.text << "\n" << journal();
+    // The options the window was not offered keep their values.
+    struct Current {
+        float number = 0;
+        std::string text;
+    };
+    const auto currentOf = [this](int32_t option, bool text) {
+        Current current;
+        void* context[2] = {&current, &text};
+        scanner_->enumerateOptionValues(
+            option,
+            [](const void* value, int32_t roles, int32_t, void* raw) {
+                void** context = static_cast<void**>(raw);
+                Current& found = *static_cast<Current*>(context[0]);
+                if (!(roles & RoleCurrent)) return true;
+                if (*static_cast<bool*>(context[1]))
+                    found.text = *static_cast<const std::string*>(value); // the driver's own representation
+                else
+                    std::memcpy(&found.number, value, sizeof(float));
+                return true;
+            },
+            context);
+        return current;
+    };
+    EXPECT_EQ(currentOf(0x8802, true).text, "colour");
+    EXPECT_EQ(currentOf(0x8801, false).number, 200.0f);
+}
+
+// The processes whose command line names `program` (a script: the shell running it).
+int runningCopies(const std::string& program) {
+    int copies = 0;
+    DIR* processes = ::opendir("/proc");
+    if (!processes) return -1;
+    while (dirent* entry = ::readdir(processes)) {
+        std::ifstream in(std::string("/proc/") + entry->d_name + "/cmdline");
+        const std::string command((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (command.find(program) != std::string::npos) ++copies;
+    }
+    ::closedir(processes);
+    return copies;
+}
+
+TEST_F(SettingsWindowFace, AWindowOpenedWhileTheInterfaceClosesIsNotLeftBehind) {
+    const std::string program = answeringProgram("waiting-window", "while :; do sleep 0.05; done");
+    ::setenv("VLSANE_SETTINGS_PROGRAM", program.c_str(), 1);
+    open(config());
+    // The interface closed at every moment of the window's start.
+    for (int round = 0; round < 12; ++round) {
+        vlsane_test_clear_journal();
+        std::thread closer([&] {
+            std::this_thread::sleep_for(std::chrono::microseconds(300 * round));
+            scanner_->closeUi();
+        });
+        ASSERT_TRUE(scanner_->showSettingsUi(nullptr, true, true));
+        closer.join();
+        // A close that came after the showing began leaves no window; one before it does not count.
+        const std::string calls = journal();
+        if (calls.find("closeUi()") > calls.find("showSettingsUi(")) {
+            EXPECT_EQ(runningCopies(program), 0) << "round " << round << ": the window stayed\n" << calls;
+        }
+        scanner_->closeUi();
+    }
+    ::unsetenv("VLSANE_SETTINGS_PROGRAM");
+    EXPECT_EQ(runningCopies(program), 0) << "a window still runs after the interface was closed";
+    ASSERT_EQ(vlsane_test_wait_idle(5000), 0);
+    EXPECT_TRUE(events_.events().empty()) << "a closed interface answers nothing";
 }
 
 TEST_F(SettingsWindowFace, WithoutTheWindowTheConfiguredAnswerStands) {

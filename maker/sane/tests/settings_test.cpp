@@ -1,8 +1,17 @@
 // What the driver and its settings window tell each other, and the window's language.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "SettingsProtocol.h"
 #include "SettingsWindow.h"
@@ -79,6 +88,140 @@ TEST(SettingsProtocol, AnswersReadBackAndAnythingElseIsACancel) {
     const SettingsAnswer read = readAnswer(writeAnswer(written));
     EXPECT_EQ(read.action, SettingsAnswer::Scan);
     EXPECT_EQ(read.values, written.values);
+}
+
+TEST(SettingsProtocol, OnlyTheValuesTheRequestOfferedAreTaken) {
+    SettingsRequest request;
+    request.choices = {{SettingColorMode, SettingsChoice::List, 2, {0, 1, 2}},
+                       {SettingResolution, SettingsChoice::Range, 200, {100, 600, 50}},
+                       {SettingDuplex, SettingsChoice::Bool, 0, {}}};
+    using Values = std::vector<std::pair<std::string, int32_t>>;
+    struct Case {
+        const char* name;
+        Values answered;
+        Values taken;
+        size_t refused;
+    };
+    const Case cases[] = {
+        {"each offered kind",
+         {{"colorMode", 1}, {"resolution", 300}, {"duplex", 1}},
+         {{"colorMode", 1}, {"resolution", 300}, {"duplex", 1}},
+         0},
+        {"a setting the window did not offer", {{"paperSize", 5}, {"brightness", 3}}, {}, 2},
+        {"not an item of the list", {{"colorMode", 7}}, {}, 1},
+        {"outside the range", {{"resolution", 50}, {"resolution", 601}}, {}, 2},
+        {"range ends", {{"resolution", 100}}, {{"resolution", 100}}, 0},
+        {"a bool that is neither 0 nor 1", {{"duplex", 2}}, {}, 1},
+        {"named twice: the first", {{"colorMode", 0}, {"colorMode", 1}}, {{"colorMode", 0}}, 1},
+    };
+    for (const Case& c : cases) {
+        SettingsAnswer answer;
+        answer.action = SettingsAnswer::Accept;
+        answer.values = c.answered;
+        std::vector<std::string> refused;
+        EXPECT_EQ(offeredValues(request, answer, &refused), c.taken) << c.name;
+        EXPECT_EQ(refused.size(), c.refused) << c.name;
+    }
+}
+
+// The window program stood in for by shell scripts: what reaches the driver, and that closing ends
+// even a program that does not end by itself.
+class SettingsWindowRun : public ::testing::Test {
+protected:
+    // An executable script with `body` after its first line.
+    static std::string script(const std::string& name, const std::string& body) {
+        const char* tmp = std::getenv("TMPDIR");
+        const std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name;
+        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+        ::chmod(path.c_str(), 0755);
+        return path;
+    }
+    static SettingsRequest request() {
+        SettingsRequest r;
+        r.device = "VORLASCAN R700";
+        r.choices = {{SettingColorMode, SettingsChoice::List, 2, {0, 1, 2}}};
+        return r;
+    }
+    // Opens the window and waits for its answer (at most 20 s).
+    static std::optional<SettingsAnswer> answerOf(const std::string& program) {
+        std::promise<SettingsAnswer> answered;
+        std::future<SettingsAnswer> answer = answered.get_future();
+        std::unique_ptr<SettingsWindow> window =
+            SettingsWindow::open(program, request(), [&](const SettingsAnswer& a) { answered.set_value(a); });
+        if (!window) return std::nullopt;
+        if (answer.wait_for(std::chrono::seconds(20)) != std::future_status::ready) return std::nullopt;
+        return answer.get();
+    }
+};
+
+TEST_F(SettingsWindowRun, TheAnswerComesOnItsOwnDescriptorAndNothingElseCounts) {
+    // The request arrives on the standard input, whole.
+    const std::string checkRequest =
+        "read first; [ \"$first\" = 'vlsane-settings 1' ] || exit 9; cat >/dev/null; ";
+    struct Case {
+        const char* name;
+        std::string body;
+        SettingsAnswer::Action action;
+        size_t values;
+    };
+    const Case cases[] = {
+        {"an answer", checkRequest + "printf 'set colorMode 1\\naccept\\n' >&3", SettingsAnswer::Accept, 1},
+        {"a stray line on the standard output first",
+         checkRequest + "echo cancel; echo garbage; printf 'set colorMode 1\\nscan\\n' >&3",
+         SettingsAnswer::Scan, 1},
+        {"an answer on the standard output only", checkRequest + "printf 'set colorMode 1\\naccept\\n'",
+         SettingsAnswer::Cancel, 0},
+        {"a program that dies without a word", checkRequest + "kill -9 $$", SettingsAnswer::Cancel, 0},
+        {"a program that ends before its last word", checkRequest + "printf 'set colorMode 1\\n' >&3; exit 3",
+         SettingsAnswer::Cancel, 0},
+        {"an oversized answer",
+         checkRequest + "yes 'set colorMode 1' | head -c " + std::to_string(LongestAnswer + 100) +
+             " >&3; echo >&3; echo accept >&3",
+         SettingsAnswer::Cancel, 0},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const std::string program = script("window-" + std::to_string(++number), c.body);
+        const std::optional<SettingsAnswer> answer = answerOf(program);
+        ASSERT_TRUE(answer) << c.name << ": no answer";
+        EXPECT_EQ(answer->action, c.action) << c.name;
+        EXPECT_EQ(answer->values.size(), c.values) << c.name;
+    }
+}
+
+TEST_F(SettingsWindowRun, ClosingEndsAWindowThatIgnoresTheRequestToEnd) {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string pidFile = std::string(tmp && *tmp ? tmp : "/tmp") + "/stubborn.pid";
+    const std::string program =
+        script("stubborn-window", "trap '' TERM; echo $$ > '" + pidFile + "'; while :; do sleep 0.1; done");
+    bool answered = false;
+    std::unique_ptr<SettingsWindow> window =
+        SettingsWindow::open(program, request(), [&](const SettingsAnswer&) { answered = true; });
+    ASSERT_TRUE(window);
+    pid_t pid = 0;
+    for (int i = 0; i < 2000 && pid <= 0; ++i) {
+        std::ifstream(pidFile) >> pid;
+        if (pid <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GT(pid, 0);
+    window.reset(); // returns: the program is killed after the grace time
+    EXPECT_FALSE(answered) << "a closed window's answer is not handed on";
+    EXPECT_NE(::kill(pid, 0), 0) << "the program is gone and reaped";
+}
+
+TEST_F(SettingsWindowRun, TheWindowOutlivesTheThreadThatOpenedIt) {
+    // It ends with its host, not with whichever of the host's threads asked for it.
+    const std::string program = script("slow-window", "cat >/dev/null; sleep 0.5; printf 'accept\\n' >&3");
+    std::promise<SettingsAnswer> answered;
+    std::future<SettingsAnswer> answer = answered.get_future();
+    std::unique_ptr<SettingsWindow> window;
+    std::thread([&] {
+        window =
+            SettingsWindow::open(program, request(), [&](const SettingsAnswer& a) { answered.set_value(a); });
+    }).join();
+    ASSERT_TRUE(window);
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(answer.get().action, SettingsAnswer::Accept);
 }
 
 TEST(SettingsWindowLanguage, TheHostsLanguageThenTheLocale) {

@@ -176,12 +176,19 @@ int enableSingleScan(VLTwainDS ds, VLWindow* parent, VLTwainDSEventFunc eventFun
 }
 
 int enableSettingsOnly(VLTwainDS ds, VLWindow* parent, VLTwainDSEventFunc eventFunc, void* eventParam) {
+    {
+        // Asked again while the interface is shown: it is there already (above its application).
+        // The source would refuse a second enable as out of sequence, which is no failure to open.
+        std::lock_guard<std::mutex> lock(ds->mutex);
+        if (ds->enabled.settingsOnly) return VL_OK;
+    }
     if (userInterfaceRequest(ds, MSG_ENABLEDSUIONLY, 1, parent) != TWRC_SUCCESS) {
         return lastCondition(ds) == TWCC_CHECKDEVICEONLINE ? VLTWAIN_ERR_DEVICEOFFLINE : VLTWAIN_ERR_FAIL;
     }
     // The single-scan state and saved count stay as they are.
     std::lock_guard<std::mutex> lock(ds->mutex);
     ds->enabled.showUI = 1;
+    ds->enabled.settingsOnly = 1;
     ds->enabled.parent = parent;
     ds->enabled.eventFunc = eventFunc;
     ds->enabled.eventParam = eventParam;

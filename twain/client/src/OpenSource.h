@@ -18,6 +18,7 @@ struct VLTwainDSRecord {
         int singleScan = 0;
         int savedCount = -1; // CAP_XFERCOUNT before a single scan, -1 when none is saved
         int showUI = 0;
+        int settingsOnly = 0; // enabled with the source's settings interface alone (still shown)
         VLWindow* parent = nullptr;
         VLTwainDSEventFunc eventFunc = nullptr;
         void* eventParam = nullptr;

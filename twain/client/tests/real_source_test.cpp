@@ -380,6 +380,21 @@ TEST_F(RealSource, SettingsInterfaceClosesItselfThroughTheCloseRequest) {
     EXPECT_EQ(journal().find("startScan"), std::string::npos) << "the interface alone never scans";
 }
 
+TEST_F(RealSource, AskingForTheSettingsAgainWhileTheyAreShownKeepsTheSourceOpen) {
+    VLTwainDS ds = open(ScannerSetup{3, 0, "none", "vorla"}); // the interface stays until closed
+    ASSERT_NE(ds, nullptr);
+    ASSERT_EQ(VLTwain_EnableDSUIOnly(ds, window_.get(), nullptr, nullptr), 0);
+    vlsane_test_clear_journal();
+    EXPECT_EQ(VLTwain_EnableDSUIOnly(ds, window_.get(), nullptr, nullptr), 0)
+        << "a second press is no failure";
+    EXPECT_EQ(journal().find("showSettingsUi"), std::string::npos) << "the interface shown stays as it is";
+    EXPECT_EQ(VLTwain_DisableDS(ds), 0);
+    // Closed, it is shown anew.
+    EXPECT_EQ(VLTwain_EnableDSUIOnly(ds, window_.get(), nullptr, nullptr), 0);
+    EXPECT_NE(journal().find("showSettingsUi"), std::string::npos);
+    EXPECT_EQ(VLTwain_DisableDS(ds), 0);
+}
+
 struct SettingsCase {
     const char* name;
     bool unplug;
