@@ -20,6 +20,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <algorithm>
 #include <map>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -47,9 +48,23 @@ QString recordFolder() {
     return folder + QLatin1String(kRecordFolder) + QLatin1Char('/');
 }
 
+// A kept page of a PDF, OFD or GIF: the bytes the document embeds (VLImgFmt_SaveEncodedPage).
 QString pageFileName(int page) {
-    return QStringLiteral("page-%1.tif").arg(page, 6, 10, QLatin1Char('0'));
+    return QStringLiteral("page-%1.pag").arg(page, 6, 10, QLatin1Char('0'));
 }
+
+// The number of a kept page's file, 0 for any other name.
+int pageNumberOf(const QString& file) {
+    if (!file.startsWith(QLatin1String("page-")) || !file.endsWith(QLatin1String(".pag")) ||
+        file.size() != 15)
+        return 0;
+    bool ok = false;
+    const int number = file.mid(5, 6).toInt(&ok);
+    return ok ? number : 0;
+}
+
+// A TIFF journal: the file itself, its pages appended as they come.
+constexpr const char* kTiffFile = "pages.tif";
 
 std::string local(const QString& path) {
     return toLocal8BitString(path);
@@ -138,7 +153,12 @@ NameOffers offersFrom(AquireIntoParam naming, const QString& first) {
 
 BatchJournal::BatchJournal(QString folder, QString name, Target target, int lockFd, QString record)
     : folder_(std::move(folder)), name_(std::move(name)), target_(std::move(target)), lockFd_(lockFd),
-      record_(std::move(record)) {}
+      record_(std::move(record)) {
+    fileType_ = target_.fileType;
+    if (fileType_ == 0 &&
+        VLImgFmt_GetImgFmtTypeFromFileName(local(folder_ + name_).c_str(), &fileType_) != VL_OK)
+        fileType_ = 0;
+}
 
 std::unique_ptr<BatchJournal> BatchJournal::open(const Target& target, const QString& name, int* result) {
     QString batchFolder = target.naming.folder;
@@ -186,48 +206,100 @@ std::unique_ptr<BatchJournal> BatchJournal::open(const Target& target, const QSt
     return std::unique_ptr<BatchJournal>(new BatchJournal(folder, name, kept, lockFd, record));
 }
 
+std::unique_ptr<BatchJournal> BatchJournal::resume(const QString& folder, const Target& target,
+                                                   const QString& name, int lockFd, const QString& record,
+                                                   int* result) {
+    std::unique_ptr<BatchJournal> journal(new BatchJournal(folder, name, target, lockFd, record));
+    *result = VL_OK;
+    if (journal->keepsTiff()) {
+        const std::string file = local(folder + QLatin1String(kTiffFile));
+        if (::access(file.c_str(), F_OK) != 0) return journal; // no page was begun
+        uint32_t pages = 0;
+        uint32_t lostCount = 0;
+        std::vector<uint32_t> lost(64);
+        int completed = VLImgFmt_CompleteTiffJournal(file.c_str(), &pages, lost.data(),
+                                                     static_cast<uint32_t>(lost.size()), &lostCount);
+        if (completed == VL_OK && lostCount > lost.size()) {
+            lost.resize(lostCount);
+            completed =
+                VLImgFmt_CompleteTiffJournal(file.c_str(), &pages, lost.data(), lostCount, &lostCount);
+        }
+        if (completed != VL_OK) {
+            *result = completed;
+            journal->lockFd_ = -1; // the caller's again
+            return nullptr;
+        }
+        lost.resize(std::min<size_t>(lost.size(), lostCount));
+        // The pages kept are those not lost, in their order.
+        size_t nextLost = 0;
+        for (int number = 1; static_cast<uint32_t>(journal->kept_.size()) < pages; ++number) {
+            if (nextLost < lost.size() && lost[nextLost] + 1 == static_cast<uint32_t>(number)) {
+                journal->unreadable_ << number;
+                ++nextLost;
+                continue;
+            }
+            journal->kept_.push_back(number);
+        }
+        for (; nextLost < lost.size(); ++nextLost)
+            journal->unreadable_ << static_cast<int>(lost[nextLost] + 1);
+        journal->made_ = pages > 0;
+        return journal;
+    }
+    // A document made before the run ended is whole (it took its name in the journal only once
+    // synced): it waits for its name alone.
+    journal->made_ = ::access(local(folder + name).c_str(), F_OK) == 0;
+    std::vector<int> found;
+    for (const QString& entry : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        if (const int number = pageNumberOf(entry); number > 0) found.push_back(number);
+    std::sort(found.begin(), found.end());
+    const int last = found.empty() ? 0 : found.back();
+    size_t at = 0;
+    for (int number = 1; number <= last; ++number) {
+        const bool present = at < found.size() && found[at] == number;
+        if (present) ++at;
+        if (present && (journal->made_ ||
+                        VLImgFmt_CheckEncodedPage(local(folder + pageFileName(number)).c_str()) == VL_OK))
+            journal->kept_.push_back(number);
+        else if (!journal->made_)
+            journal->unreadable_ << number;
+    }
+    journal->lastNumber_ = last;
+    return journal;
+}
+
 BatchJournal::~BatchJournal() {
-    dropLiveWriter();
+    // A TIFF journal not committed keeps its whole pages for the next start.
+    if (tiff_) VLImgFmt_DiscardImageWriter(tiff_);
     if (lockFd_ >= 0) ::close(lockFd_);
 }
 
-void BatchJournal::dropLiveWriter() {
-    if (liveWriter_) VLImgFmt_DiscardImageWriter(liveWriter_);
-    liveWriter_ = nullptr;
-    liveFile_.reset();
-    liveFailed_ = true;
-}
-
-void BatchJournal::feedLiveWriter(VLImage image, int pixelType) {
-    if (liveFailed_) return;
-    if (!liveWriter_) {
-        auto file =
-            std::make_unique<vl::AtomicFile>(local(folder_ + name_), vl::AtomicFile::Options{true, -1});
-        VLImgFmtWriter opened = nullptr;
-        if (pages_ != 1 || !file->ok() ||
-            VLImgFmt_OpenImageWriter(file->tempPath().c_str(), target_.fileType, &opened) != VL_OK ||
-            !opened) {
-            liveFailed_ = true;
-            return;
-        }
-        liveFile_ = std::move(file);
-        liveWriter_ = opened;
-    }
-    const VLImgFmtSaveInfo record = saveRecordFor(pixelType, target_.naming.saveParams);
-    if (VLImgFmt_SaveImageToWriter(liveWriter_, image, &record) != VL_OK) dropLiveWriter();
+bool BatchJournal::keepsTiff() const {
+    return fileType_ == VLIMGFMT_TYPE_TIFF;
 }
 
 int BatchJournal::addPage(VLImage image) {
     VLImageInfo info{};
     if (VLBase_GetImageInfo(image, &info) != VL_OK) return VL_INVALID_ARG;
-    // Lossless, so that the file made from it is what writing the page straight away would give.
-    VLImgFmtSaveInfo record{};
-    record.tiffCompression = info.type == VLBASE_IMGTYPE_BINARY ? VLIMGFMT_TIFF_CCITT_G4 : VLIMGFMT_TIFF_LZW;
-    const int result = VLImgFmt_SaveImage(image, VLIMGFMT_TYPE_TIFF, &record,
-                                          local(folder_ + pageFileName(pages_ + 1)).c_str());
+    if (made_) return VL_FAILURE; // the file is closed
+    const VLImgFmtSaveInfo record = saveRecordFor(static_cast<int>(info.type), target_.naming.saveParams);
+    const int number = lastNumber_ + 1;
+    int result = VL_OK;
+    if (keepsTiff()) {
+        if (!tiff_ && kept_.empty()) {
+            result =
+                VLImgFmt_OpenTiffJournalWriter(local(folder_ + QLatin1String(kTiffFile)).c_str(), &tiff_);
+            if (result != VL_OK) tiff_ = nullptr;
+        } else if (!tiff_) {
+            result = VL_FAILURE; // closed after a failed page: the next page starts the next file
+        }
+        if (result == VL_OK) result = VLImgFmt_SaveImageToWriter(tiff_, image, &record);
+    } else {
+        result = VLImgFmt_SaveEncodedPage(image, fileType_, &record,
+                                          local(folder_ + pageFileName(number)).c_str());
+    }
     if (result != VL_OK) return result;
-    ++pages_;
-    feedLiveWriter(image, static_cast<int>(info.type));
+    lastNumber_ = number;
+    kept_.push_back(number);
     return VL_OK;
 }
 
@@ -240,56 +312,65 @@ int BatchJournal::writeFile(const FileWrite& write, const QString& suffix, const
     return claimOfferedName(file, offers, claimed);
 }
 
-int BatchJournal::commit(const NameOffers& offers, QString* claimed) {
-    if (pages_ == 0) {
-        // Nothing to make: the journal simply goes.
-        removeJournalFolder(folder_);
-        if (!record_.isEmpty()) ::unlink(local(record_).c_str());
-        return VL_OK;
-    }
-    if (liveWriter_) {
-        // Used once: should it fail, the next try makes the file from the pages.
-        const VLImgFmtWriter writer = liveWriter_;
-        liveWriter_ = nullptr;
-        liveFailed_ = true;
-        const std::unique_ptr<vl::AtomicFile> file = std::move(liveFile_);
-        int result = VLImgFmt_CloseImageWriter(writer);
-        if (result == VL_OK) result = claimOfferedName(*file, offers, claimed);
-        if (result == kFileExists) result = VL_FAILURE;
-        if (result != VL_OK) return result;
-        removeJournalFolder(folder_);
-        if (!record_.isEmpty()) ::unlink(local(record_).c_str());
-        return VL_OK;
-    }
-    // Made inside the journal folder, so that a kill in the middle leaves nothing in the batch folder.
-    vl::AtomicFile file(local(folder_ + name_), {true, -1});
-    if (!file.ok()) return resultOfErrno(errno);
-    VLImgFmtWriter opened = nullptr;
-    int result = VLImgFmt_OpenImageWriter(file.tempPath().c_str(), target_.fileType, &opened);
-    if (result != VL_OK || !opened) return result != VL_OK ? result : VL_FAILURE;
-    const SaveParams& params = target_.naming.saveParams;
-    for (int page = 1; page <= pages_; ++page) {
-        VLImage loaded = nullptr;
-        VLImageInfo info{};
-        result = VLImgFmt_LoadImage(local(folder_ + pageFileName(page)).c_str(), 0, &info, 0,
-                                    VLBASE_IMGORIGIN_TOP, &loaded);
-        const vl::ImagePtr image(loaded);
-        if (result == VL_OK) {
-            const VLImgFmtSaveInfo record = saveRecordFor(static_cast<int>(info.type), params);
-            result = VLImgFmt_SaveImageToWriter(opened, image.get(), &record);
-        }
+// The document put together from the kept pages, as they are, inside the journal folder under the
+// file's name; the writer syncs it before it takes that name, so a document found there is whole.
+int BatchJournal::makeDocument() {
+    VLImgFmtWriter writer = nullptr;
+    int result = VLImgFmt_OpenImageWriter(local(folder_ + name_).c_str(), fileType_, &writer);
+    if (result != VL_OK || !writer) return result != VL_OK ? result : VL_FAILURE;
+    for (const int number : kept_) {
+        result = VLImgFmt_SaveEncodedPageToWriter(writer, local(folder_ + pageFileName(number)).c_str());
         if (result != VL_OK) {
-            VLImgFmt_DiscardImageWriter(opened);
+            VLImgFmt_DiscardImageWriter(writer);
             return result;
         }
     }
-    result = VLImgFmt_CloseImageWriter(opened);
-    if (result != VL_OK) return result;
-    result = claimOfferedName(file, offers, claimed);
-    if (result == kFileExists) result = VL_FAILURE;
-    if (result != VL_OK) return result;
+    return VLImgFmt_CloseImageWriter(writer);
+}
+
+// The made file takes the first offered name that no file has, never replacing one.
+int BatchJournal::claimMadeFile(const NameOffers& offers, QString* claimed) {
+    const std::string made = local(folder_ + (keepsTiff() ? QLatin1String(kTiffFile) : name_));
+    for (QString name = offers(); !name.isEmpty(); name = offers()) {
+        if (vl::AtomicFile::moveWithoutReplacing(made, local(name))) {
+            *claimed = name;
+            return VL_OK;
+        }
+        if (errno != EEXIST) return resultOfErrno(errno);
+    }
+    return kFileExists;
+}
+
+void BatchJournal::remove() {
     removeJournalFolder(folder_);
     if (!record_.isEmpty()) ::unlink(local(record_).c_str());
+}
+
+int BatchJournal::commit(const NameOffers& offers, QString* claimed) {
+    if (kept_.empty() && !made_) {
+        // Nothing to make: the journal simply goes.
+        if (tiff_) VLImgFmt_DiscardImageWriter(tiff_);
+        tiff_ = nullptr;
+        remove();
+        return VL_OK;
+    }
+    if (!made_) {
+        int result = VL_OK;
+        if (keepsTiff()) {
+            // The pages are in the file already: closing syncs it.
+            const VLImgFmtWriter writer = tiff_;
+            tiff_ = nullptr;
+            result = writer ? VLImgFmt_CloseImageWriter(writer) : VL_FAILURE;
+        } else {
+            result = makeDocument();
+        }
+        if (result != VL_OK) return result;
+        made_ = true;
+    }
+    int result = claimMadeFile(offers, claimed);
+    if (result == kFileExists) result = VL_FAILURE;
+    if (result != VL_OK) return result;
+    remove();
     return VL_OK;
 }
 
@@ -321,21 +402,34 @@ RecoveredBatches recoverBatchJournals() {
             ::close(lockFd);
             continue;
         }
-        int pages = 0;
-        while (QFile::exists(journal + pageFileName(pages + 1)))
-            ++pages;
-        BatchJournal left(journal, name, target, lockFd, recordPath);
-        left.pages_ = pages;
+        int resumed = VL_OK;
+        std::unique_ptr<BatchJournal> left =
+            BatchJournal::resume(journal, target, name, lockFd, recordPath, &resumed);
+        if (!left) {
+            ::close(lockFd);
+            recovered.lastError = resumed;
+            VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "interrupted batch not looked at, result %d: %s", resumed,
+                             local(journal).c_str());
+            continue;
+        }
         QString claimed;
-        const int result = left.commit(offersFrom(target.naming, name), &claimed);
+        const int result = left->commit(offersFrom(target.naming, name), &claimed);
         if (result != VL_OK) {
-            recovered.lostPages += pages;
+            recovered.lostPages += left->pages();
             recovered.lastError = result;
             VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "interrupted batch not recovered, result %d: %s", result,
                              local(journal).c_str());
-        } else if (!claimed.isEmpty()) {
+            continue;
+        }
+        if (!claimed.isEmpty()) {
             recovered.files << claimed;
             VLBase_WriteInfo(VLBASE_INFOTYPE_DESC, "interrupted batch recovered: %s", local(claimed).c_str());
+        }
+        if (!left->unreadablePages().isEmpty()) {
+            recovered.unreadable.append(
+                {claimed.isEmpty() ? target.naming.folder + name : claimed, left->unreadablePages()});
+            VLBase_WriteInfo(VLBASE_INFOTYPE_WARNING, "interrupted batch: %d pages could not be read: %s",
+                             static_cast<int>(left->unreadablePages().size()), local(journal).c_str());
         }
     }
     return recovered;

@@ -1,11 +1,16 @@
-// The pages of a multi-page batch file, kept on disk as they arrive until the file is made from them:
-// a hidden folder beside the batch file (".<name>.pages-XXXXXX", private to the user) holds each page
-// as a losslessly compressed single-page TIFF and a manifest with the batch file's name, format and
-// save parameters. The batch file is written beside the pages inside that folder as they come, and
-// made again from the pages when that failed; once closed it claims a free name in the batch folder
-// without replacing anything, and the folder goes. So a page that cannot be written (a full disk) is lost
-// alone, the pages before it still make their file, and a program that is killed or crashes leaves its pages
-// behind.
+// The pages of a multi-page batch file, kept on disk as they arrive until the file is made from them,
+// each in the form the file holds it and written once: a hidden folder beside the batch file
+// (".<name>.pages-XXXXXX", private to the user) holds a manifest with the batch file's name, format
+// and save parameters, and the pages. A TIFF (also the TIFF data of a text-recognition batch) is its
+// own journal: every page is appended to the file as a whole page when it arrives. A PDF, OFD or GIF
+// keeps each page as the bytes the document embeds (the JPEG at the chosen quality, the
+// black-and-white pixels), and the document is put together from them when it closes, without
+// encoding a page again. Once made, the file claims a free name in the batch folder without
+// replacing anything, and the folder goes. So a page that cannot be written (a full disk) is lost
+// alone, the pages before it still make their file, and a program that is killed or crashes leaves
+// its pages behind. Nothing is synced page by page: a killed process leaves what it wrote to the
+// system, and a page cut short is told by its checksum or its place in the TIFF; the file made is
+// synced once, before it takes its name.
 //
 // A journal without pages serves a batch of single-page files the same way: each file is written
 // inside it and then claims its name, so a killed run leaves no temporary file among the user's.
@@ -13,8 +18,8 @@
 // A journal is recorded in the program's configuration folder while it is open, and holds an
 // exclusive lock (flock) on a file inside it for as long as its owner lives. At the next start,
 // recoverBatchJournals() turns each recorded journal whose lock is free (its owner is gone) into its
-// batch file; a journal of a running copy stays locked and is left alone. Nothing outside the
-// recorded journal folders is touched.
+// batch file (resume(), then commit()); a journal of a running copy stays locked and is left alone.
+// Nothing outside the recorded journal folders is touched.
 //
 // Threads: one journal belongs to one thread at a time.
 #pragma once
@@ -23,17 +28,28 @@
 #include "SaveRules.h"
 
 #include "VLBase.h"
+#include "VLImgFmt.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 // What the start of the program found of batches a killed or crashed run left.
 struct RecoveredBatches {
     QStringList files; // batch files made from journals, by their paths
     int lostPages = 0; // pages of journals that could not be made into a file
     int lastError = 0; // the code of the last such failure
+    // Pages of a journal that could not be read (missing, cut short or damaged), left out of its
+    // file: the file made (or the name the batch was opened under, when no page could be read) and
+    // the pages' numbers in the batch, from 1.
+    struct UnreadablePages {
+        QString file;
+        QList<int> pages;
+    };
+    QList<UnreadablePages> unreadable;
 };
 
 // Turns every recorded journal whose owner has ended into its batch file (and removes it), and
@@ -54,6 +70,14 @@ public:
     // failure in *result when its folder or manifest cannot be made (12 for a full disk).
     static std::unique_ptr<BatchJournal> open(const Target& target, const QString& name, int* result);
 
+    // Takes over the journal in `folder` (ending in "/") that a run left behind, its lock (lockFd)
+    // taken by the caller and handed over, `record` the file recording it: finds its pages, and
+    // completes a TIFF that was being written, ready for commit(). Null with the code of the failure
+    // in *result when its pages cannot be looked at; the journal then stays as it is.
+    static std::unique_ptr<BatchJournal> resume(const QString& folder, const Target& target,
+                                                const QString& name, int lockFd, const QString& record,
+                                                int* result);
+
     // Leaves the journal's pages on disk (made into the file at the next start) unless committed.
     ~BatchJournal();
     BatchJournal(const BatchJournal&) = delete;
@@ -61,7 +85,11 @@ public:
 
     // Keeps one page; VL_OK or the code of the failure (12 for a full disk), the page then not kept.
     int addPage(VLImage image);
-    int pages() const { return pages_; }
+    // The pages the file is made of.
+    int pages() const { return static_cast<int>(kept_.size()); }
+    // The numbers (from 1) of the pages a resumed journal had that could not be read (missing, cut
+    // short or damaged), in order: they are left out of the file.
+    const QList<int>& unreadablePages() const { return unreadable_; }
     // The name the file was opened under.
     const QString& name() const { return name_; }
 
@@ -71,26 +99,29 @@ public:
     // with the name in *claimed, kFileExists when the offers ran out, else the code of the failure.
     int writeFile(const FileWrite& write, const QString& suffix, const NameOffers& offers, QString* claimed);
 
-    // Makes the file from the pages and gives it the first offered name no file has (the offers
-    // from `offers`). VL_OK with the name in *claimed, the journal then gone; else the code of the
-    // failure, the pages still kept for another try.
+    // Makes the file from the pages (a TIFF is closed and synced, a document put together from its
+    // pages and synced) and gives it the first offered name no file has (the offers from `offers`).
+    // VL_OK with the name in *claimed, the journal then gone; else the code of the failure, the
+    // pages (or the file made of them) still kept for another try.
     int commit(const NameOffers& offers, QString* claimed);
 
 private:
-    friend RecoveredBatches recoverBatchJournals();
     BatchJournal(QString folder, QString name, Target target, int lockFd, QString record);
+
+    bool keepsTiff() const;
+    int makeDocument();
+    int claimMadeFile(const NameOffers& offers, QString* claimed);
+    void remove();
 
     QString folder_; // the journal folder, ending in "/"
     QString name_;
     Target target_;
+    uint32_t fileType_ = 0; // the batch file's format, a VLIMGFMT_TYPE_*
     int lockFd_ = -1;
-    QString record_; // the file recording the journal in the configuration folder
-    int pages_ = 0;
-    // The file written as the pages come, inside the journal folder, so that closing it costs no
-    // more than closing a writer; the journal's pages are read again only when it failed.
-    void feedLiveWriter(VLImage image, int pixelType);
-    void dropLiveWriter();
-    std::unique_ptr<vl::AtomicFile> liveFile_;
-    VLImgFmtWriter liveWriter_ = nullptr; // writes into liveFile_
-    bool liveFailed_ = false;
+    QString record_;        // the file recording the journal in the configuration folder
+    std::vector<int> kept_; // the numbers of the pages the file is made of, in order
+    int lastNumber_ = 0;    // the number of the last page kept or found
+    QList<int> unreadable_;
+    VLImgFmtWriter tiff_ = nullptr; // the open TIFF journal, until it is closed
+    bool made_ = false;             // the file is made and synced, waiting for its name
 };

@@ -9,7 +9,9 @@ BatchRecovery::~BatchRecovery() {
 void BatchRecovery::start() {
     worker_.start([](const Worker::Control&) { return recoverBatchJournals(); },
                   [this](RecoveredBatches recovered) {
-                      if (recovered.files.isEmpty() && recovered.lostPages == 0) return;
+                      if (recovered.files.isEmpty() && recovered.lostPages == 0 &&
+                          recovered.unreadable.isEmpty())
+                          return;
                       emit found(recovered);
                   });
 }

@@ -277,7 +277,7 @@ void journalUnmap(thandle_t, void*, toff_t) {}
 
 TiffWriter::TiffWriter(const std::string& path, Journal) : journal_(std::make_unique<TiffJournalFile>()) {
     journal_->path = path;
-    journal_->fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    journal_->fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (journal_->fd < 0) failWriting(path, "TIFF: cannot create " + path);
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options) fail(kOutOfMemory, "TIFF");
