@@ -1,5 +1,7 @@
 #include "BatchJournal.h"
 
+#include "BatchJournalFiles.h"
+
 #include "shared/BatchFileNaming.h"
 #include "shared/ConfigAccess.h"
 #include "shared/SaveRecord.h"
@@ -28,24 +30,8 @@
 
 namespace {
 
-constexpr const char* kManifest = "manifest";
-constexpr const char* kLock = "lock";
-constexpr const char* kRecordFolder = "batch-journals";
 // The journal folder's name after ".<batch file name>": mkdtemp fills in the X.
 constexpr const char* kJournalSuffix = ".pages-XXXXXX";
-
-QString configFolder() {
-    return QString::fromStdString(readGrowingBuffer([](char* buffer, unsigned int size) {
-        return VLBase_GetConfigPath(buffer, size) == VL_OK ? FitResult::Fits : FitResult::TooSmall;
-    }));
-}
-
-QString recordFolder() {
-    QString folder = configFolder();
-    if (folder.isEmpty()) return QString();
-    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    return folder + QLatin1String(kRecordFolder) + QLatin1Char('/');
-}
 
 QString pageFileName(int page) {
     return QStringLiteral("page-%1.tif").arg(page, 6, 10, QLatin1Char('0'));
@@ -55,86 +41,9 @@ std::string local(const QString& path) {
     return toLocal8BitString(path);
 }
 
-// The manifest as "key=value" lines, values percent-encoded.
-QByteArray manifestOf(const BatchJournal::Target& target, const QString& name) {
-    const AquireIntoParam& n = target.naming;
-    const std::map<QByteArray, QString> values = {
-        {"name", name},
-        {"folder", n.folder},
-        {"prefix", n.namePrefix},
-        {"index", QString::number(n.index)},
-        {"digits", QString::number(n.digits)},
-        {"suffix", n.suffix},
-        {"type", QString::number(target.fileType)},
-        {"jpegQuality", QString::number(n.saveParams.jpegQuality)},
-        {"tiffCompBW", QString::number(n.saveParams.tiffCompBW)},
-        {"tiffCompClr", QString::number(n.saveParams.tiffCompClr)},
-        {"tiffQuality", QString::number(n.saveParams.tiffQuality)},
-    };
-    QByteArray text;
-    for (const auto& [key, value] : values)
-        text += key + '=' + QUrl::toPercentEncoding(value) + '\n';
-    return text;
-}
-
-bool readManifest(const QString& journal, BatchJournal::Target* target, QString* name) {
-    QFile file(journal + QLatin1String(kManifest));
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    std::map<QByteArray, QString> values;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const int equals = line.indexOf('=');
-        if (equals > 0)
-            values[line.left(equals)] =
-                QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(equals + 1)));
-    }
-    if (values["name"].isEmpty() || values["folder"].isEmpty() || values["suffix"].isEmpty()) return false;
-    AquireIntoParam& n = target->naming;
-    *name = values["name"];
-    n.folder = values["folder"];
-    n.namePrefix = values["prefix"];
-    n.index = values["index"].toInt();
-    n.digits = values["digits"].toInt();
-    n.suffix = values["suffix"];
-    n.saveParams.jpegQuality = values["jpegQuality"].toInt();
-    n.saveParams.tiffCompBW = values["tiffCompBW"].toInt();
-    n.saveParams.tiffCompClr = values["tiffCompClr"].toInt();
-    n.saveParams.tiffQuality = values["tiffQuality"].toInt();
-    target->fileType = values["type"].toUInt();
-    return true;
-}
-
-// The lock of a journal: an open descriptor holding an exclusive flock, or -1 when another process
-// (or another journal of this one) holds it or it cannot be taken.
-int lockJournal(const QString& journal, bool create) {
-    const int fd = ::open(local(journal + QLatin1String(kLock)).c_str(),
-                          O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
-    if (fd < 0) return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// Removes the journal folder: everything in it is the journal's own (a private folder of ours).
-void removeJournalFolder(const QString& journal) {
-    QDir dir(journal);
-    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        ::unlink(local(journal + entry).c_str());
-    ::rmdir(local(journal).c_str());
-}
-
-// The offers of a recovered file: the name it was opened under, then the next free numbers.
-NameOffers offersFrom(AquireIntoParam naming, const QString& first) {
-    return [naming, first, step = 0]() mutable {
-        if (step++ == 0) return naming.folder + first;
-        if (naming.index == INT_MAX) return QString();
-        ++naming.index;
-        return freeBatchFilePath(naming.folder, naming);
-    };
-}
-
 } // namespace
+
+using namespace journal_files;
 
 BatchJournal::BatchJournal(QString folder, QString name, Target target, int lockFd, QString record)
     : folder_(std::move(folder)), name_(std::move(name)), target_(std::move(target)), lockFd_(lockFd),
@@ -164,24 +73,7 @@ std::unique_ptr<BatchJournal> BatchJournal::open(const Target& target, const QSt
     }
     // Recorded so that the next start finds it; without a record the journal still works, and its
     // pages stay beside the batch file should the program be killed.
-    QString record;
-    const QString records = recordFolder();
-    if (!records.isEmpty() && VLBase_CreateDir(local(records).c_str()) == VL_OK) {
-        std::string recordPattern = local(records + QStringLiteral("journal-XXXXXX"));
-        std::vector<char> recordName(recordPattern.begin(), recordPattern.end());
-        recordName.push_back('\0');
-        const int fd = ::mkstemp(recordName.data());
-        if (fd >= 0) {
-            const std::string path = local(folder);
-            const bool written = ::write(fd, path.data(), path.size()) == static_cast<ssize_t>(path.size());
-            ::close(fd);
-            record = QString::fromLocal8Bit(recordName.data());
-            if (!written) {
-                ::unlink(recordName.data());
-                record.clear();
-            }
-        }
-    }
+    const QString record = recordJournal(folder);
     *result = VL_OK;
     return std::unique_ptr<BatchJournal>(new BatchJournal(folder, name, kept, lockFd, record));
 }
@@ -244,7 +136,7 @@ int BatchJournal::commit(const NameOffers& offers, QString* claimed) {
     if (pages_ == 0) {
         // Nothing to make: the journal simply goes.
         removeJournalFolder(folder_);
-        if (!record_.isEmpty()) ::unlink(local(record_).c_str());
+        forgetJournalRecord(record_);
         return VL_OK;
     }
     if (liveWriter_) {
@@ -258,7 +150,7 @@ int BatchJournal::commit(const NameOffers& offers, QString* claimed) {
         if (result == kFileExists) result = VL_FAILURE;
         if (result != VL_OK) return result;
         removeJournalFolder(folder_);
-        if (!record_.isEmpty()) ::unlink(local(record_).c_str());
+        forgetJournalRecord(record_);
         return VL_OK;
     }
     // Made inside the journal folder, so that a kill in the middle leaves nothing in the batch folder.
@@ -289,54 +181,17 @@ int BatchJournal::commit(const NameOffers& offers, QString* claimed) {
     if (result == kFileExists) result = VL_FAILURE;
     if (result != VL_OK) return result;
     removeJournalFolder(folder_);
-    if (!record_.isEmpty()) ::unlink(local(record_).c_str());
+    forgetJournalRecord(record_);
     return VL_OK;
 }
 
-RecoveredBatches recoverBatchJournals() {
-    RecoveredBatches recovered;
-    const QString records = recordFolder();
-    if (records.isEmpty()) return recovered;
-    QDir dir(records);
-    for (const QString& entry : dir.entryList({QStringLiteral("journal-*")}, QDir::Files | QDir::Hidden)) {
-        const QString recordPath = records + entry;
-        QFile record(recordPath);
-        if (!record.open(QIODevice::ReadOnly)) continue;
-        const QString journal = QString::fromLocal8Bit(record.readAll());
-        record.close();
-        // Only a folder of the journal's own making: ".<name>.pages-XXXXXX/" holding a manifest.
-        const QString base = QDir(journal).dirName();
-        const bool ours = journal.endsWith(QLatin1Char('/')) && base.startsWith(QLatin1Char('.')) &&
-                          base.size() > 13 && base.mid(base.size() - 13, 7) == QLatin1String(".pages-");
-        struct stat info {};
-        if (!ours || ::lstat(local(journal).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-            ::unlink(local(recordPath).c_str()); // the journal is gone
-            continue;
-        }
-        const int lockFd = lockJournal(journal, false);
-        if (lockFd < 0) continue; // a running copy's, or not a journal after all
-        BatchJournal::Target target;
-        QString name;
-        if (!readManifest(journal, &target, &name)) {
-            ::close(lockFd);
-            continue;
-        }
-        int pages = 0;
-        while (QFile::exists(journal + pageFileName(pages + 1)))
-            ++pages;
-        BatchJournal left(journal, name, target, lockFd, recordPath);
-        left.pages_ = pages;
-        QString claimed;
-        const int result = left.commit(offersFrom(target.naming, name), &claimed);
-        if (result != VL_OK) {
-            recovered.lostPages += pages;
-            recovered.lastError = result;
-            VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "interrupted batch not recovered, result %d: %s", result,
-                             local(journal).c_str());
-        } else if (!claimed.isEmpty()) {
-            recovered.files << claimed;
-            VLBase_WriteInfo(VLBASE_INFOTYPE_DESC, "interrupted batch recovered: %s", local(claimed).c_str());
-        }
-    }
-    return recovered;
+int BatchJournal::resume(const QString& folder, const QString& name, const Target& target, int lockFd,
+                         const QString& record, const NameOffers& offers, QString* claimed, int* pages) {
+    int found = 0;
+    while (QFile::exists(folder + pageFileName(found + 1)))
+        ++found;
+    *pages = found;
+    BatchJournal left(folder, name, target, lockFd, record);
+    left.pages_ = found;
+    return left.commit(offers, claimed);
 }

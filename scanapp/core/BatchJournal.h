@@ -12,8 +12,8 @@
 //
 // A journal is recorded in the program's configuration folder while it is open, and holds an
 // exclusive lock (flock) on a file inside it for as long as its owner lives. At the next start,
-// recoverBatchJournals() turns each recorded journal whose lock is free (its owner is gone) into its
-// batch file; a journal of a running copy stays locked and is left alone. Nothing outside the
+// recoverBatchJournals() (BatchRecovery.h) turns each recorded journal whose lock is free (its owner is gone)
+// into its batch file; a journal of a running copy stays locked and is left alone. Nothing outside the
 // recorded journal folders is touched.
 //
 // Threads: one journal belongs to one thread at a time.
@@ -28,17 +28,6 @@
 #include <QStringList>
 
 #include <memory>
-
-// What the start of the program found of batches a killed or crashed run left.
-struct RecoveredBatches {
-    QStringList files; // batch files made from journals, by their paths
-    int lostPages = 0; // pages of journals that could not be made into a file
-    int lastError = 0; // the code of the last such failure
-};
-
-// Turns every recorded journal whose owner has ended into its batch file (and removes it), and
-// forgets records of journals that are gone. Journals of running copies are left as they are.
-RecoveredBatches recoverBatchJournals();
 
 class BatchJournal {
 public:
@@ -76,8 +65,13 @@ public:
     // failure, the pages still kept for another try.
     int commit(const NameOffers& offers, QString* claimed);
 
+    // Takes over a journal that a killed run left, its lock taken (lockFd, closed with the journal),
+    // and makes its file from the pages it finds there, as commit() does; *pages: how many it found.
+    // `record` is the journal's record in the configuration folder, which goes with the journal.
+    static int resume(const QString& folder, const QString& name, const Target& target, int lockFd,
+                      const QString& record, const NameOffers& offers, QString* claimed, int* pages);
+
 private:
-    friend RecoveredBatches recoverBatchJournals();
     BatchJournal(QString folder, QString name, Target target, int lockFd, QString record);
 
     QString folder_; // the journal folder, ending in "/"
