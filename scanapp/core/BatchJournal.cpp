@@ -1,5 +1,7 @@
 #include "BatchJournal.h"
 
+#include "BatchJournalFiles.h"
+
 #include "shared/BatchFileNaming.h"
 #include "shared/ConfigAccess.h"
 #include "shared/SaveRecord.h"
@@ -29,24 +31,8 @@
 
 namespace {
 
-constexpr const char* kManifest = "manifest";
-constexpr const char* kLock = "lock";
-constexpr const char* kRecordFolder = "batch-journals";
 // The journal folder's name after ".<batch file name>": mkdtemp fills in the X.
 constexpr const char* kJournalSuffix = ".pages-XXXXXX";
-
-QString configFolder() {
-    return QString::fromStdString(readGrowingBuffer([](char* buffer, unsigned int size) {
-        return VLBase_GetConfigPath(buffer, size) == VL_OK ? FitResult::Fits : FitResult::TooSmall;
-    }));
-}
-
-QString recordFolder() {
-    QString folder = configFolder();
-    if (folder.isEmpty()) return QString();
-    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    return folder + QLatin1String(kRecordFolder) + QLatin1Char('/');
-}
 
 // A kept page of a PDF, OFD or GIF: the bytes the document embeds (VLImgFmt_SaveEncodedPage).
 QString pageFileName(int page) {
@@ -70,86 +56,9 @@ std::string local(const QString& path) {
     return toLocal8BitString(path);
 }
 
-// The manifest as "key=value" lines, values percent-encoded.
-QByteArray manifestOf(const BatchJournal::Target& target, const QString& name) {
-    const AquireIntoParam& n = target.naming;
-    const std::map<QByteArray, QString> values = {
-        {"name", name},
-        {"folder", n.folder},
-        {"prefix", n.namePrefix},
-        {"index", QString::number(n.index)},
-        {"digits", QString::number(n.digits)},
-        {"suffix", n.suffix},
-        {"type", QString::number(target.fileType)},
-        {"jpegQuality", QString::number(n.saveParams.jpegQuality)},
-        {"tiffCompBW", QString::number(n.saveParams.tiffCompBW)},
-        {"tiffCompClr", QString::number(n.saveParams.tiffCompClr)},
-        {"tiffQuality", QString::number(n.saveParams.tiffQuality)},
-    };
-    QByteArray text;
-    for (const auto& [key, value] : values)
-        text += key + '=' + QUrl::toPercentEncoding(value) + '\n';
-    return text;
-}
-
-bool readManifest(const QString& journal, BatchJournal::Target* target, QString* name) {
-    QFile file(journal + QLatin1String(kManifest));
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    std::map<QByteArray, QString> values;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const int equals = line.indexOf('=');
-        if (equals > 0)
-            values[line.left(equals)] =
-                QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(equals + 1)));
-    }
-    if (values["name"].isEmpty() || values["folder"].isEmpty() || values["suffix"].isEmpty()) return false;
-    AquireIntoParam& n = target->naming;
-    *name = values["name"];
-    n.folder = values["folder"];
-    n.namePrefix = values["prefix"];
-    n.index = values["index"].toInt();
-    n.digits = values["digits"].toInt();
-    n.suffix = values["suffix"];
-    n.saveParams.jpegQuality = values["jpegQuality"].toInt();
-    n.saveParams.tiffCompBW = values["tiffCompBW"].toInt();
-    n.saveParams.tiffCompClr = values["tiffCompClr"].toInt();
-    n.saveParams.tiffQuality = values["tiffQuality"].toInt();
-    target->fileType = values["type"].toUInt();
-    return true;
-}
-
-// The lock of a journal: an open descriptor holding an exclusive flock, or -1 when another process
-// (or another journal of this one) holds it or it cannot be taken.
-int lockJournal(const QString& journal, bool create) {
-    const int fd = ::open(local(journal + QLatin1String(kLock)).c_str(),
-                          O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
-    if (fd < 0) return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// Removes the journal folder: everything in it is the journal's own (a private folder of ours).
-void removeJournalFolder(const QString& journal) {
-    QDir dir(journal);
-    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        ::unlink(local(journal + entry).c_str());
-    ::rmdir(local(journal).c_str());
-}
-
-// The offers of a recovered file: the name it was opened under, then the next free numbers.
-NameOffers offersFrom(AquireIntoParam naming, const QString& first) {
-    return [naming, first, step = 0]() mutable {
-        if (step++ == 0) return naming.folder + first;
-        if (naming.index == INT_MAX) return QString();
-        ++naming.index;
-        return freeBatchFilePath(naming.folder, naming);
-    };
-}
-
 } // namespace
+
+using namespace journal_files;
 
 BatchJournal::BatchJournal(QString folder, QString name, Target target, int lockFd, QString record)
     : folder_(std::move(folder)), name_(std::move(name)), target_(std::move(target)), lockFd_(lockFd),
@@ -184,36 +93,26 @@ std::unique_ptr<BatchJournal> BatchJournal::open(const Target& target, const QSt
     }
     // Recorded so that the next start finds it; without a record the journal still works, and its
     // pages stay beside the batch file should the program be killed.
-    QString record;
-    const QString records = recordFolder();
-    if (!records.isEmpty() && VLBase_CreateDir(local(records).c_str()) == VL_OK) {
-        std::string recordPattern = local(records + QStringLiteral("journal-XXXXXX"));
-        std::vector<char> recordName(recordPattern.begin(), recordPattern.end());
-        recordName.push_back('\0');
-        const int fd = ::mkstemp(recordName.data());
-        if (fd >= 0) {
-            const std::string path = local(folder);
-            const bool written = ::write(fd, path.data(), path.size()) == static_cast<ssize_t>(path.size());
-            ::close(fd);
-            record = QString::fromLocal8Bit(recordName.data());
-            if (!written) {
-                ::unlink(recordName.data());
-                record.clear();
-            }
-        }
-    }
+    const QString record = recordJournal(folder);
     *result = VL_OK;
     return std::unique_ptr<BatchJournal>(new BatchJournal(folder, name, kept, lockFd, record));
 }
 
-std::unique_ptr<BatchJournal> BatchJournal::resume(const QString& folder, const Target& target,
-                                                   const QString& name, int lockFd, const QString& record,
-                                                   int* result) {
-    std::unique_ptr<BatchJournal> journal(new BatchJournal(folder, name, target, lockFd, record));
-    *result = VL_OK;
-    if (journal->keepsTiff()) {
-        const std::string file = local(folder + QLatin1String(kTiffFile));
-        if (::access(file.c_str(), F_OK) != 0) return journal; // no page was begun
+int BatchJournal::resume(const QString& folder, const QString& name, const Target& target, int lockFd,
+                         const QString& record, const NameOffers& offers, QString* claimed, int* pages,
+                         QList<int>* unreadable) {
+    BatchJournal left(folder, name, target, lockFd, record);
+    int result = left.findPages();
+    *pages = left.pages();
+    if (unreadable) *unreadable = left.unreadable_;
+    if (result == VL_OK) result = left.commit(offers, claimed);
+    return result;
+}
+
+int BatchJournal::findPages() {
+    if (keepsTiff()) {
+        const std::string file = local(folder_ + QLatin1String(kTiffFile));
+        if (::access(file.c_str(), F_OK) != 0) return VL_OK; // no page was begun
         uint32_t pages = 0;
         uint32_t lostCount = 0;
         std::vector<uint32_t> lost(64);
@@ -224,32 +123,28 @@ std::unique_ptr<BatchJournal> BatchJournal::resume(const QString& folder, const 
             completed =
                 VLImgFmt_CompleteTiffJournal(file.c_str(), &pages, lost.data(), lostCount, &lostCount);
         }
-        if (completed != VL_OK) {
-            *result = completed;
-            journal->lockFd_ = -1; // the caller's again
-            return nullptr;
-        }
+        if (completed != VL_OK) return completed;
         lost.resize(std::min<size_t>(lost.size(), lostCount));
         // The pages kept are those not lost, in their order.
         size_t nextLost = 0;
-        for (int number = 1; static_cast<uint32_t>(journal->kept_.size()) < pages; ++number) {
+        for (int number = 1; static_cast<uint32_t>(kept_.size()) < pages; ++number) {
             if (nextLost < lost.size() && lost[nextLost] + 1 == static_cast<uint32_t>(number)) {
-                journal->unreadable_ << number;
+                unreadable_ << number;
                 ++nextLost;
                 continue;
             }
-            journal->kept_.push_back(number);
+            kept_.push_back(number);
         }
         for (; nextLost < lost.size(); ++nextLost)
-            journal->unreadable_ << static_cast<int>(lost[nextLost] + 1);
-        journal->made_ = pages > 0;
-        return journal;
+            unreadable_ << static_cast<int>(lost[nextLost] + 1);
+        made_ = pages > 0;
+        return VL_OK;
     }
     // A document made before the run ended is whole (it took its name in the journal only once
     // synced): it waits for its name alone.
-    journal->made_ = ::access(local(folder + name).c_str(), F_OK) == 0;
+    made_ = ::access(local(folder_ + name_).c_str(), F_OK) == 0;
     std::vector<int> found;
-    for (const QString& entry : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+    for (const QString& entry : QDir(folder_).entryList(QDir::Files | QDir::Hidden))
         if (const int number = pageNumberOf(entry); number > 0) found.push_back(number);
     std::sort(found.begin(), found.end());
     const int last = found.empty() ? 0 : found.back();
@@ -257,14 +152,14 @@ std::unique_ptr<BatchJournal> BatchJournal::resume(const QString& folder, const 
     for (int number = 1; number <= last; ++number) {
         const bool present = at < found.size() && found[at] == number;
         if (present) ++at;
-        if (present && (journal->made_ ||
-                        VLImgFmt_CheckEncodedPage(local(folder + pageFileName(number)).c_str()) == VL_OK))
-            journal->kept_.push_back(number);
-        else if (!journal->made_)
-            journal->unreadable_ << number;
+        if (present &&
+            (made_ || VLImgFmt_CheckEncodedPage(local(folder_ + pageFileName(number)).c_str()) == VL_OK))
+            kept_.push_back(number);
+        else if (!made_)
+            unreadable_ << number;
     }
-    journal->lastNumber_ = last;
-    return journal;
+    lastNumber_ = last;
+    return VL_OK;
 }
 
 BatchJournal::~BatchJournal() {
@@ -343,7 +238,7 @@ int BatchJournal::claimMadeFile(const NameOffers& offers, QString* claimed) {
 
 void BatchJournal::remove() {
     removeJournalFolder(folder_);
-    if (!record_.isEmpty()) ::unlink(local(record_).c_str());
+    forgetJournalRecord(record_);
 }
 
 int BatchJournal::commit(const NameOffers& offers, QString* claimed) {
@@ -372,65 +267,4 @@ int BatchJournal::commit(const NameOffers& offers, QString* claimed) {
     if (result != VL_OK) return result;
     remove();
     return VL_OK;
-}
-
-RecoveredBatches recoverBatchJournals() {
-    RecoveredBatches recovered;
-    const QString records = recordFolder();
-    if (records.isEmpty()) return recovered;
-    QDir dir(records);
-    for (const QString& entry : dir.entryList({QStringLiteral("journal-*")}, QDir::Files | QDir::Hidden)) {
-        const QString recordPath = records + entry;
-        QFile record(recordPath);
-        if (!record.open(QIODevice::ReadOnly)) continue;
-        const QString journal = QString::fromLocal8Bit(record.readAll());
-        record.close();
-        // Only a folder of the journal's own making: ".<name>.pages-XXXXXX/" holding a manifest.
-        const QString base = QDir(journal).dirName();
-        const bool ours = journal.endsWith(QLatin1Char('/')) && base.startsWith(QLatin1Char('.')) &&
-                          base.size() > 13 && base.mid(base.size() - 13, 7) == QLatin1String(".pages-");
-        struct stat info {};
-        if (!ours || ::lstat(local(journal).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-            ::unlink(local(recordPath).c_str()); // the journal is gone
-            continue;
-        }
-        const int lockFd = lockJournal(journal, false);
-        if (lockFd < 0) continue; // a running copy's, or not a journal after all
-        BatchJournal::Target target;
-        QString name;
-        if (!readManifest(journal, &target, &name)) {
-            ::close(lockFd);
-            continue;
-        }
-        int resumed = VL_OK;
-        std::unique_ptr<BatchJournal> left =
-            BatchJournal::resume(journal, target, name, lockFd, recordPath, &resumed);
-        if (!left) {
-            ::close(lockFd);
-            recovered.lastError = resumed;
-            VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "interrupted batch not looked at, result %d: %s", resumed,
-                             local(journal).c_str());
-            continue;
-        }
-        QString claimed;
-        const int result = left->commit(offersFrom(target.naming, name), &claimed);
-        if (result != VL_OK) {
-            recovered.lostPages += left->pages();
-            recovered.lastError = result;
-            VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "interrupted batch not recovered, result %d: %s", result,
-                             local(journal).c_str());
-            continue;
-        }
-        if (!claimed.isEmpty()) {
-            recovered.files << claimed;
-            VLBase_WriteInfo(VLBASE_INFOTYPE_DESC, "interrupted batch recovered: %s", local(claimed).c_str());
-        }
-        if (!left->unreadablePages().isEmpty()) {
-            recovered.unreadable.append(
-                {claimed.isEmpty() ? target.naming.folder + name : claimed, left->unreadablePages()});
-            VLBase_WriteInfo(VLBASE_INFOTYPE_WARNING, "interrupted batch: %d pages could not be read: %s",
-                             static_cast<int>(left->unreadablePages().size()), local(journal).c_str());
-        }
-    }
-    return recovered;
 }

@@ -17,9 +17,9 @@
 //
 // A journal is recorded in the program's configuration folder while it is open, and holds an
 // exclusive lock (flock) on a file inside it for as long as its owner lives. At the next start,
-// recoverBatchJournals() turns each recorded journal whose lock is free (its owner is gone) into its
-// batch file (resume(), then commit()); a journal of a running copy stays locked and is left alone.
-// Nothing outside the recorded journal folders is touched.
+// recoverBatchJournals() (BatchRecovery.h) turns each recorded journal whose lock is free (its owner
+// is gone) into its batch file (resume()); a journal of a running copy stays locked and is left
+// alone. Nothing outside the recorded journal folders is touched.
 //
 // Threads: one journal belongs to one thread at a time.
 #pragma once
@@ -37,25 +37,6 @@
 #include <memory>
 #include <vector>
 
-// What the start of the program found of batches a killed or crashed run left.
-struct RecoveredBatches {
-    QStringList files; // batch files made from journals, by their paths
-    int lostPages = 0; // pages of journals that could not be made into a file
-    int lastError = 0; // the code of the last such failure
-    // Pages of a journal that could not be read (missing, cut short or damaged), left out of its
-    // file: the file made (or the name the batch was opened under, when no page could be read) and
-    // the pages' numbers in the batch, from 1.
-    struct UnreadablePages {
-        QString file;
-        QList<int> pages;
-    };
-    QList<UnreadablePages> unreadable;
-};
-
-// Turns every recorded journal whose owner has ended into its batch file (and removes it), and
-// forgets records of journals that are gone. Journals of running copies are left as they are.
-RecoveredBatches recoverBatchJournals();
-
 class BatchJournal {
 public:
     // What the journal's file becomes: its folder, the batch naming (prefix, index, digits, suffix:
@@ -70,14 +51,6 @@ public:
     // failure in *result when its folder or manifest cannot be made (12 for a full disk).
     static std::unique_ptr<BatchJournal> open(const Target& target, const QString& name, int* result);
 
-    // Takes over the journal in `folder` (ending in "/") that a run left behind, its lock (lockFd)
-    // taken by the caller and handed over, `record` the file recording it: finds its pages, and
-    // completes a TIFF that was being written, ready for commit(). Null with the code of the failure
-    // in *result when its pages cannot be looked at; the journal then stays as it is.
-    static std::unique_ptr<BatchJournal> resume(const QString& folder, const Target& target,
-                                                const QString& name, int lockFd, const QString& record,
-                                                int* result);
-
     // Leaves the journal's pages on disk (made into the file at the next start) unless committed.
     ~BatchJournal();
     BatchJournal(const BatchJournal&) = delete;
@@ -87,9 +60,6 @@ public:
     int addPage(VLImage image);
     // The pages the file is made of.
     int pages() const { return static_cast<int>(kept_.size()); }
-    // The numbers (from 1) of the pages a resumed journal had that could not be read (missing, cut
-    // short or damaged), in order: they are left out of the file.
-    const QList<int>& unreadablePages() const { return unreadable_; }
     // The name the file was opened under.
     const QString& name() const { return name_; }
 
@@ -105,9 +75,22 @@ public:
     // pages (or the file made of them) still kept for another try.
     int commit(const NameOffers& offers, QString* claimed);
 
+    // Takes over the journal in `folder` (ending in "/") that a killed run left, its lock taken
+    // (lockFd, closed with the journal), and makes its file as commit() does from every page it
+    // finds there that can be read, in order (a TIFF being written is completed first). *pages: how
+    // many pages the file is made of; the numbers (from 1) of the pages that could not be read
+    // (missing, cut short or damaged) go to *unreadable when given, whether or not the file is made.
+    // `record` is the journal's record in the configuration folder, which goes with the journal.
+    // When no page can be read the journal simply goes.
+    static int resume(const QString& folder, const QString& name, const Target& target, int lockFd,
+                      const QString& record, const NameOffers& offers, QString* claimed, int* pages,
+                      QList<int>* unreadable = nullptr);
+
 private:
     BatchJournal(QString folder, QString name, Target target, int lockFd, QString record);
 
+    // A resumed journal's pages: those that can be read in kept_, the others in unreadable_.
+    int findPages();
     bool keepsTiff() const;
     int makeDocument();
     int claimMadeFile(const NameOffers& offers, QString* claimed);
