@@ -56,6 +56,19 @@ std::string local(const QString& path) {
     return toLocal8BitString(path);
 }
 
+// A new file of the journal's own (the manifest), never synced: written before any page, so a run
+// killed while it is written leaves no page behind it, and one that ends later has left it whole to
+// the system.
+bool writeNewFile(const QString& path, const QByteArray& bytes) {
+    const int fd = ::open(local(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size();
+    const int error = errno;
+    const bool closed = ::close(fd) == 0;
+    errno = written ? errno : error;
+    return written && closed;
+}
+
 } // namespace
 
 using namespace journal_files;
@@ -84,8 +97,7 @@ std::unique_ptr<BatchJournal> BatchJournal::open(const Target& target, const QSt
     Target kept = target;
     kept.naming.folder = batchFolder;
     const QByteArray manifest = manifestOf(kept, name);
-    if (lockFd < 0 || !vl::replaceFileAtomically(local(folder + QLatin1String(kManifest)),
-                                                 std::string_view(manifest.constData(), manifest.size()))) {
+    if (lockFd < 0 || !writeNewFile(folder + QLatin1String(kManifest), manifest)) {
         *result = resultOfErrno(errno);
         if (lockFd >= 0) ::close(lockFd);
         removeJournalFolder(folder);
@@ -164,7 +176,7 @@ int BatchJournal::findPages() {
 
 BatchJournal::~BatchJournal() {
     // A TIFF journal not committed keeps its whole pages for the next start.
-    if (tiff_) VLImgFmt_DiscardImageWriter(tiff_);
+    if (writer_) VLImgFmt_DiscardImageWriter(writer_);
     if (lockFd_ >= 0) ::close(lockFd_);
 }
 
@@ -180,22 +192,38 @@ int BatchJournal::addPage(VLImage image) {
     const int number = lastNumber_ + 1;
     int result = VL_OK;
     if (keepsTiff()) {
-        if (!tiff_ && kept_.empty()) {
+        if (!writer_ && kept_.empty()) {
             result =
-                VLImgFmt_OpenTiffJournalWriter(local(folder_ + QLatin1String(kTiffFile)).c_str(), &tiff_);
-            if (result != VL_OK) tiff_ = nullptr;
-        } else if (!tiff_) {
+                VLImgFmt_OpenTiffJournalWriter(local(folder_ + QLatin1String(kTiffFile)).c_str(), &writer_);
+            if (result != VL_OK) writer_ = nullptr;
+        } else if (!writer_) {
             result = VL_FAILURE; // closed after a failed page: the next page starts the next file
         }
-        if (result == VL_OK) result = VLImgFmt_SaveImageToWriter(tiff_, image, &record);
+        if (result == VL_OK) result = VLImgFmt_SaveImageToWriter(writer_, image, &record);
     } else {
-        result = VLImgFmt_SaveEncodedPage(image, fileType_, &record,
-                                          local(folder_ + pageFileName(number)).c_str());
+        const std::string page = local(folder_ + pageFileName(number));
+        result = VLImgFmt_SaveEncodedPage(image, fileType_, &record, page.c_str());
+        if (result == VL_OK) addToDocument(page);
     }
     if (result != VL_OK) return result;
     lastNumber_ = number;
     kept_.push_back(number);
     return VL_OK;
+}
+
+// The document takes each kept page as it comes, from the bytes just kept, so that closing it costs no
+// more than writing it; should it fail, the pages are put together again when it closes.
+void BatchJournal::addToDocument(const std::string& page) {
+    if (!writer_ && kept_.empty() &&
+        VLImgFmt_OpenImageWriter(local(folder_ + name_).c_str(), fileType_, &writer_) != VL_OK)
+        writer_ = nullptr;
+    if (!writer_ || documentPages_ != kept_.size()) return;
+    if (VLImgFmt_SaveEncodedPageToWriter(writer_, page.c_str()) == VL_OK) {
+        ++documentPages_;
+        return;
+    }
+    VLImgFmt_DiscardImageWriter(writer_);
+    writer_ = nullptr;
 }
 
 int BatchJournal::writeFile(const FileWrite& write, const QString& suffix, const NameOffers& offers,
@@ -244,8 +272,8 @@ void BatchJournal::remove() {
 int BatchJournal::commit(const NameOffers& offers, QString* claimed) {
     if (kept_.empty() && !made_) {
         // Nothing to make: the journal simply goes.
-        if (tiff_) VLImgFmt_DiscardImageWriter(tiff_);
-        tiff_ = nullptr;
+        if (writer_) VLImgFmt_DiscardImageWriter(writer_);
+        writer_ = nullptr;
         remove();
         return VL_OK;
     }
@@ -253,9 +281,14 @@ int BatchJournal::commit(const NameOffers& offers, QString* claimed) {
         int result = VL_OK;
         if (keepsTiff()) {
             // The pages are in the file already: closing syncs it.
-            const VLImgFmtWriter writer = tiff_;
-            tiff_ = nullptr;
+            const VLImgFmtWriter writer = writer_;
+            writer_ = nullptr;
             result = writer ? VLImgFmt_CloseImageWriter(writer) : VL_FAILURE;
+        } else if (writer_ && documentPages_ == kept_.size()) {
+            // Used once: should closing fail, the next try puts the pages together again.
+            const VLImgFmtWriter writer = writer_;
+            writer_ = nullptr;
+            result = VLImgFmt_CloseImageWriter(writer);
         } else {
             result = makeDocument();
         }

@@ -92,6 +92,7 @@ private:
     // A resumed journal's pages: those that can be read in kept_, the others in unreadable_.
     int findPages();
     bool keepsTiff() const;
+    void addToDocument(const std::string& page);
     int makeDocument();
     int claimMadeFile(const NameOffers& offers, QString* claimed);
     void remove();
@@ -105,6 +106,9 @@ private:
     std::vector<int> kept_; // the numbers of the pages the file is made of, in order
     int lastNumber_ = 0;    // the number of the last page kept or found
     QList<int> unreadable_;
-    VLImgFmtWriter tiff_ = nullptr; // the open TIFF journal, until it is closed
-    bool made_ = false;             // the file is made and synced, waiting for its name
+    // The open TIFF journal, or the document being put together from the kept pages as they come (in
+    // memory until it closes), until it is closed or fails.
+    VLImgFmtWriter writer_ = nullptr;
+    size_t documentPages_ = 0; // the kept pages the document holds
+    bool made_ = false;        // the file is made and synced, waiting for its name
 };
