@@ -8,24 +8,16 @@
 #include <TextBuffer.h>
 
 #include "VLImgFmt.h"
-#include "vl_image_ptr.h"
-#include "vl_imgfmt_ptr.h"
 
 #include <atomic_file.h>
 
 #include <QByteArray>
 #include <QDir>
-#include <QFile>
-#include <QUrl>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <algorithm>
-#include <map>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
