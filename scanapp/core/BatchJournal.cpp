@@ -146,7 +146,7 @@ int BatchJournal::commit(const NameOffers& offers, QString* claimed) {
         liveFailed_ = true;
         const std::unique_ptr<vl::AtomicFile> file = std::move(liveFile_);
         int result = VLImgFmt_CloseImageWriter(writer);
-        if (result == VL_OK) result = claimOfferedName(*file, offers, claimed);
+        if (result == VL_OK) result = claimJournalFile(folder_, *file, offers, claimed);
         if (result == kFileExists) result = VL_FAILURE;
         if (result != VL_OK) return result;
         removeJournalFolder(folder_);
@@ -177,7 +177,7 @@ int BatchJournal::commit(const NameOffers& offers, QString* claimed) {
     }
     result = VLImgFmt_CloseImageWriter(opened);
     if (result != VL_OK) return result;
-    result = claimOfferedName(file, offers, claimed);
+    result = claimJournalFile(folder_, file, offers, claimed);
     if (result == kFileExists) result = VL_FAILURE;
     if (result != VL_OK) return result;
     removeJournalFolder(folder_);
