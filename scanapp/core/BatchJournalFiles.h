@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace vl {
 class AtomicFile;
 }
@@ -34,10 +36,14 @@ int claimJournalFile(const QString& journal, vl::AtomicFile& file, const NameOff
                      QString* claimed);
 
 // Removes the journal folder (never through a link): everything in it is the journal's own (a
-// private folder of ours). The pages go first, then the note of the made file, the manifest and the
-// lock, so that a kill in the middle leaves nothing the next start would make a file of twice, and
+// private folder of ours). The pages go first, then the manifest, the lock and the note of the made
+// file, so that a kill in the middle leaves nothing the next start would make a file of twice, and
 // a journal without its lock is known to be on its way out.
 void removeJournalFolder(const QString& journal);
+
+// For tests: called with "claimed" just after the made file took its name, and with "unlocked"
+// just after the lock went while the folder is removed (where a test kills its writer).
+std::function<void(const char* step)>& stepForTests();
 
 // Records the journal folder for the next start, written whole (a temporary file, then its name);
 // the record's path, or empty when it could not be written (the journal still works then, and its

@@ -129,19 +129,23 @@ std::vector<std::string> namesIn(int dirFd) {
 }
 
 // Empties the folder `dirFd` of the journal through its descriptor: the pages and whatever else first,
-// then the note of the made file, the manifest and the lock.
+// then the manifest, the lock and the note of the made file (so that a start after a kill here still
+// finds the file it names).
 void emptyJournalFolder(int dirFd) {
     std::vector<std::string> names = namesIn(dirFd);
     const auto rank = [](const std::string& name) {
-        if (name == kMade) return 1;
-        if (name == journal_files::kManifest) return 2;
-        if (name == kLock) return 3;
+        if (name == journal_files::kManifest) return 1;
+        if (name == kLock) return 2;
+        if (name == kMade) return 3;
         return 0;
     };
     std::stable_sort(names.begin(), names.end(),
                      [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
-    for (const std::string& name : names)
+    for (const std::string& name : names) {
         ::unlinkat(dirFd, name.c_str(), 0);
+        if (name == kLock)
+            if (auto& step = journal_files::stepForTests()) step("unlocked");
+    }
 }
 
 // A name of 16 random hexadecimal digits after the prefix.
@@ -642,7 +646,15 @@ int claimJournalFile(const QString& journal, vl::AtomicFile& file, const NameOff
             VLBase_WriteInfo(VLBASE_INFOTYPE_WARNING, "batch journal cannot note its file: %s",
                              local(journal).c_str());
     }
-    return claimOfferedName(file, offers, claimed);
+    const int result = claimOfferedName(file, offers, claimed);
+    if (result == VL_OK)
+        if (auto& step = stepForTests()) step("claimed");
+    return result;
+}
+
+std::function<void(const char*)>& stepForTests() {
+    static std::function<void(const char*)> step;
+    return step;
 }
 
 void removeJournalFolder(const QString& journal) {
