@@ -11,10 +11,7 @@
 #include <QString>
 
 #include <functional>
-
-namespace vl {
-class AtomicFile;
-}
+#include <string>
 
 namespace journal_files {
 
@@ -28,12 +25,10 @@ QByteArray manifestOf(const BatchJournal::Target& target, const QString& name);
 // (or another journal of this one) holds it or it cannot be taken.
 int lockJournal(const QString& journal, bool create);
 
-// Gives the file the journal made (finished in `file`, inside the journal folder) the first offered
-// name no file has, as claimOfferedName does; first the journal notes which file that is, so that a
-// start after a kill between the claim and the journal's removal finds the file under its name
-// instead of making it a second time.
-int claimJournalFile(const QString& journal, vl::AtomicFile& file, const NameOffers& offers,
-                     QString* claimed);
+// Notes which file the journal made (`made`, finished inside the journal folder) just before it
+// claims its name, so that a start after a kill between the claim and the journal's removal finds
+// the file under its name instead of making it a second time.
+void noteMadeFile(const QString& journal, const std::string& made);
 
 // Removes the journal folder (never through a link): everything in it is the journal's own (a
 // private folder of ours). The pages go first, then the manifest, the lock and the note of the made

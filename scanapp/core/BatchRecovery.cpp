@@ -478,8 +478,14 @@ bool Recovery::makeFile(const QString& recordPath, const Values& record, int par
     const QString inside = QStringLiteral("/proc/self/fd/%1/").arg(journalFd);
     int pages = 0;
     QString made;
+    QList<int> unreadable;
     const int result = BatchJournal::resume(inside, fileName, target, lockFd, QString(),
-                                            offersFrom(naming, fileName), &made, &pages);
+                                            offersFrom(naming, fileName), &made, &pages, &unreadable);
+    if (!unreadable.isEmpty()) {
+        recovered_.unreadable.append({made.isEmpty() ? parent + fileName : made, unreadable});
+        VLBase_WriteInfo(VLBASE_INFOTYPE_WARNING, "interrupted batch: %d pages could not be read: %s",
+                         static_cast<int>(unreadable.size()), local(journal).c_str());
+    }
     if (result != VL_OK) {
         recovered_.lostPages += pages;
         recovered_.lastError = result;
@@ -635,21 +641,15 @@ int lockJournal(const QString& journal, bool create) {
     return fd;
 }
 
-int claimJournalFile(const QString& journal, vl::AtomicFile& file, const NameOffers& offers,
-                     QString* claimed) {
-    struct stat made {};
-    if (::stat(file.tempPath().c_str(), &made) == 0) {
-        const QByteArray note = QByteArray::number(static_cast<qulonglong>(made.st_dev)) + ' ' +
-                                QByteArray::number(static_cast<qulonglong>(made.st_ino)) + '\n';
-        if (!vl::replaceFileAtomically(local(journal + QLatin1String(kMade)),
-                                       std::string_view(note.constData(), note.size())))
-            VLBase_WriteInfo(VLBASE_INFOTYPE_WARNING, "batch journal cannot note its file: %s",
-                             local(journal).c_str());
-    }
-    const int result = claimOfferedName(file, offers, claimed);
-    if (result == VL_OK)
-        if (auto& step = stepForTests()) step("claimed");
-    return result;
+void noteMadeFile(const QString& journal, const std::string& made) {
+    struct stat info {};
+    if (::stat(made.c_str(), &info) != 0) return;
+    const QByteArray note = QByteArray::number(static_cast<qulonglong>(info.st_dev)) + ' ' +
+                            QByteArray::number(static_cast<qulonglong>(info.st_ino)) + '\n';
+    if (!vl::replaceFileAtomically(local(journal + QLatin1String(kMade)),
+                                   std::string_view(note.constData(), note.size())))
+        VLBase_WriteInfo(VLBASE_INFOTYPE_WARNING, "batch journal cannot note its file: %s",
+                         local(journal).c_str());
 }
 
 std::function<void(const char*)>& stepForTests() {
@@ -709,6 +709,14 @@ QString recoveredBatchesText(const RecoveredBatches& recovered, bool* warning) {
         //: %1 lists the files
         lines << Texts::tr("The pages of a batch scan that was interrupted were saved as %1")
                      .arg(recovered.files.join(QLatin1String(", ")));
+    for (const RecoveredBatches::UnreadablePages& unreadable : recovered.unreadable) {
+        QStringList numbers;
+        for (const int page : unreadable.pages)
+            numbers << QString::number(page);
+        //: %1 lists page numbers, %2 is a file
+        lines << Texts::tr("Pages %1 of %2, a batch scan that was interrupted, could not be read")
+                     .arg(numbers.join(QLatin1String(", ")), unreadable.file);
+    }
     if (recovered.lostPages > 0)
         //: %1 is the number of pages, %2 the reason
         lines << Texts::tr("%1 pages of a batch scan that was interrupted could not be saved yet: %2; "
@@ -724,8 +732,8 @@ QString recoveredBatchesText(const RecoveredBatches& recovered, bool* warning) {
         lines << Texts::tr("Text recognition of a batch scan that was interrupted did not end: %1")
                      .arg(recovered.recognitionNotes.join(QLatin1String("; ")));
     if (warning)
-        *warning =
-            recovered.lostPages > 0 || !recovered.unusable.isEmpty() || !recovered.recognitionNotes.isEmpty();
+        *warning = recovered.lostPages > 0 || !recovered.unreadable.isEmpty() ||
+                   !recovered.unusable.isEmpty() || !recovered.recognitionNotes.isEmpty();
     return lines.join(QLatin1Char('\n'));
 }
 

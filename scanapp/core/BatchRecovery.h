@@ -15,6 +15,8 @@
 
 #include <Worker.h>
 
+#include <QList>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -38,6 +40,14 @@ struct RecoveredBatches {
     int lastError = 0;            // the code of the last such failure
     QVector<Unusable> unusable;   // journals that could not be used, each told once
     QStringList recognitionNotes; // what became of each file of a recognition batch that did not end
+    // Pages of a journal that could not be read (missing, cut short or damaged), left out of its
+    // file: the file made (or the name the batch was opened under, when no page could be read) and
+    // the pages' numbers in the batch, from 1.
+    struct UnreadablePages {
+        QString file;
+        QList<int> pages;
+    };
+    QList<UnreadablePages> unreadable;
 };
 
 // Turns every recorded journal whose owner has ended into its batch file (and removes it), settles

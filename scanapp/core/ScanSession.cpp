@@ -24,7 +24,8 @@ void ScanSession::connectDevice(DeviceUser* device) {
     // On the transfer thread, before the end of the scan is queued: every page of the scan is
     // written and its file queued to announcePage() first. The order of these connections is what
     // guarantees it.
-    connect(device, &DeviceUser::scanFinishEvent, &writer_, &ScanPageWriter::waitUntilWritten,
+    // The batch's open file is closed there too, on a writer thread.
+    connect(device, &DeviceUser::scanFinishEvent, &writer_, &ScanPageWriter::finishPages,
             Qt::DirectConnection);
     connect(device, &DeviceUser::scanWorkingEvent, this, &ScanSession::deviceWorking, Qt::QueuedConnection);
     connect(device, &DeviceUser::scanFinishEvent, this, &ScanSession::deviceFinished, Qt::QueuedConnection);

@@ -4,6 +4,10 @@
 <context>
     <name>BatchRecovery</name>
     <message>
+        <source>Pages %1 of %2, a batch scan that was interrupted, could not be read</source>
+        <translation>中断的批量扫描 %2 的第 %1 页无法读取</translation>
+    </message>
+    <message>
         <source>The pages of a batch scan that was interrupted were saved as %1</source>
         <translation>中断的批量扫描的页面已保存为 %1</translation>
     </message>

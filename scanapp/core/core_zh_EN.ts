@@ -4,6 +4,10 @@
 <context>
     <name>BatchRecovery</name>
     <message>
+        <source>Pages %1 of %2, a batch scan that was interrupted, could not be read</source>
+        <translation>Pages %1 of %2, a batch scan that was interrupted, could not be read</translation>
+    </message>
+    <message>
         <source>The pages of a batch scan that was interrupted were saved as %1</source>
         <translation>The pages of a batch scan that was interrupted were saved as %1</translation>
     </message>

@@ -420,9 +420,13 @@ TEST_F(BatchRecoveryTest, ARecognitionBatchKilledWithItsWorkersComesBackAsWhatIt
             std::lock_guard<std::mutex> lock(mutex);
             for (const QString& file : written)
                 queue->post(file);
-            // Killed while every worker runs (a multi-page file is still open: none runs).
-            for (int wait = 0; wait < 600 && OcrQueue::runningWorkers() < written.size(); ++wait)
+            // Killed once every worker runs and has noted itself (a multi-page file is still open:
+            // none runs).
+            for (int wait = 0; wait < 600; ++wait) {
+                const auto noted = QByteArray::fromStdString(readFileBytes(pids)).count('\n');
+                if (OcrQueue::runningWorkers() >= written.size() && noted >= written.size()) break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
         });
         for (const QByteArray& pid : QByteArray::fromStdString(readFileBytes(pids)).split('\n'))
             if (pid.toInt() > 0) ::kill(-pid.toInt(), SIGKILL); // each worker in a session of its own
