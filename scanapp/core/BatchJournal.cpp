@@ -251,6 +251,11 @@ int BatchJournal::makeDocument() {
     return VLImgFmt_CloseImageWriter(writer);
 }
 
+std::function<void()>& BatchJournal::beforeClaimForTests() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 // The made file takes the first offered name that no file has, never replacing one.
 int BatchJournal::claimMadeFile(const NameOffers& offers, QString* claimed) {
     const std::string made = local(folder_ + (keepsTiff() ? QLatin1String(kTiffFile) : name_));
@@ -297,6 +302,7 @@ int BatchJournal::commit(const NameOffers& offers, QString* claimed) {
         if (result != VL_OK) return result;
         made_ = true;
     }
+    if (auto& hook = beforeClaimForTests()) hook();
     int result = claimMadeFile(offers, claimed);
     if (result == kFileExists) result = VL_FAILURE;
     if (result != VL_OK) return result;

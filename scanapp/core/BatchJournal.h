@@ -34,6 +34,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -85,6 +86,9 @@ public:
     static int resume(const QString& folder, const QString& name, const Target& target, int lockFd,
                       const QString& record, const NameOffers& offers, QString* claimed, int* pages,
                       QList<int>* unreadable = nullptr);
+
+    // For tests: called just before a made file takes its name (after it is synced).
+    static std::function<void()>& beforeClaimForTests();
 
 private:
     BatchJournal(QString folder, QString name, Target target, int lockFd, QString record);
