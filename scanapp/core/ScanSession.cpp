@@ -2,6 +2,9 @@
 
 #include "DeviceUser.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 ScanSession::ScanSession(QObject* parent) : QObject(parent) {
     useOcrWorker(OcrQueue::defaultWorkerProgram());
     // The automatic type: queued from a writer thread, at once from finishScan() on the GUI thread.
@@ -141,6 +144,9 @@ bool ScanSession::startRecognition() {
 
 ScanSession::Ending ScanSession::finishScan(const std::function<bool()>& whileHandingOver) {
     writer_.finishScan();
+    // A file that the end closed on a writer thread (when the device's end did not close it already)
+    // has its announcement waiting in this thread's queue: it is listed and handed over first.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     if (ocr_->isRunning()) {
         ocr_->finish();
         if (whileHandingOver && !whileHandingOver()) ocr_->abandonWaitingFiles();
