@@ -453,7 +453,9 @@ bool Recovery::makeFile(const QString& recordPath, const Values& record, int par
         // the journal is left to go.
         if (!claimed.isEmpty()) recovered_.files << claimed;
         if (lockFd >= 0) ::close(lockFd);
-        if (described && recognition) settleRecognitionFiles(recognitionFiles);
+        if (described && recognition && !settleRecognitionFiles(recognitionFiles))
+            LeftWorkRecord(LeftWorkRecord::Kind::Recognition, parent, naming.namePrefix, naming.suffix, since)
+                .leaveForNextStart();
         return true;
     }
     const bool usable = described && bringBatchNamingIntoRange(naming) &&
@@ -497,7 +499,7 @@ bool Recovery::makeFile(const QString& recordPath, const Values& record, int par
         VLBase_WriteInfo(VLBASE_INFOTYPE_DESC, "interrupted batch recovered: %s", local(made).c_str());
         recovered_.files << made;
     }
-    if (recognition) settleRecognitionFiles(recognitionFiles);
+    if (recognition && !settleRecognitionFiles(recognitionFiles)) note->leaveForNextStart();
     return true;
 }
 
@@ -522,6 +524,7 @@ bool Recovery::settleRecognitionFilesIn(int dirFd, const QString& folder, const 
         QRegularExpression::escape(files.suffix)));
     bool done = true;
     for (const std::string& entry : namesIn(dirFd)) {
+        if (stopped()) return false; // the rest at the next start
         const QString name = fromLocal(entry.c_str());
         struct stat info {};
         if (::fstatat(dirFd, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || info.st_uid != ::geteuid())
@@ -696,6 +699,12 @@ LeftWorkRecord::LeftWorkRecord(Kind kind, const QString& folder, const QString& 
     path_ = writeNewRecord(configSubFolder(kWorkFolder),
                            kind == Kind::Export ? QStringLiteral("export") : QStringLiteral("recognition"),
                            encodeValues(values), &lockFd_);
+}
+
+void LeftWorkRecord::leaveForNextStart() {
+    path_.clear();
+    if (lockFd_ >= 0) ::close(lockFd_);
+    lockFd_ = -1;
 }
 
 LeftWorkRecord::~LeftWorkRecord() {

@@ -79,6 +79,8 @@ public:
 
     // Whether the note could be written.
     bool ok() const { return !path_.isEmpty(); }
+    // Leaves the note for the next start (its work could not be finished now) and lets it go.
+    void leaveForNextStart();
 
 private:
     QString path_;
