@@ -434,7 +434,9 @@ bool Recovery::makeFile(const QString& recordPath, const Values& record, int par
     naming.namePrefix = values["prefix"];
     naming.index = values["index"].toInt();
     naming.digits = values["digits"].toInt();
-    naming.suffix = values["suffix"];
+    // The suffix is the name's, whatever the description says: it decides what the file holds.
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    naming.suffix = dot > 0 ? fileName.mid(dot + 1) : QString();
     naming.saveParams.jpegQuality = values["jpegQuality"].toInt();
     naming.saveParams.tiffCompBW = values["tiffCompBW"].toInt();
     naming.saveParams.tiffCompClr = values["tiffCompClr"].toInt();
@@ -458,11 +460,13 @@ bool Recovery::makeFile(const QString& recordPath, const Values& record, int par
                 .leaveForNextStart();
         return true;
     }
+    // A prefix that names no file of the folder leaves the file its first name alone.
+    const bool furtherNames = bringBatchNamingIntoRange(naming);
+    if (!furtherNames) naming.namePrefix.clear();
     const bool usable = described && bringBatchNamingIntoRange(naming) &&
                         (target.fileType == 0 || target.fileType == VLIMGFMT_TYPE_TIFF) &&
                         fileName != QLatin1String(".") && fileName != QLatin1String("..") &&
-                        !fileName.contains(QLatin1Char('\\')) &&
-                        fileName.endsWith(QLatin1Char('.') + naming.suffix);
+                        !fileName.contains(QLatin1Char('\\'));
     if (!usable) {
         tellOnce(recordPath, record, "manifest", parent,
                  described ? Texts::tr("its description names no file of a batch; its pages are kept")
@@ -481,8 +485,15 @@ bool Recovery::makeFile(const QString& recordPath, const Values& record, int par
     int pages = 0;
     QString made;
     QList<int> unreadable;
-    const int result = BatchJournal::resume(inside, fileName, target, lockFd, QString(),
-                                            offersFrom(naming, fileName), &made, &pages, &unreadable);
+    const NameOffers offers = furtherNames
+                                  ? offersFrom(naming, fileName)
+                                  : NameOffers([first = naming.folder + fileName, offered = false]() mutable {
+                                        if (offered) return QString();
+                                        offered = true;
+                                        return first;
+                                    });
+    const int result =
+        BatchJournal::resume(inside, fileName, target, lockFd, QString(), offers, &made, &pages, &unreadable);
     if (!unreadable.isEmpty()) {
         recovered_.unreadable.append({made.isEmpty() ? parent + fileName : made, unreadable});
         VLBase_WriteInfo(VLBASE_INFOTYPE_WARNING, "interrupted batch: %d pages could not be read: %s",

@@ -283,8 +283,9 @@ TEST_F(BatchRecoveryTest, ALinkSwappedInForTheJournalFolderIsNotFollowed) {
 }
 
 // Descriptions garbled by hand: the file still goes beside the journal, named as the journal folder
-// says, with the numbers brought into the batch scheme's ranges; a naming that names no batch file
-// keeps the pages and is told. Nothing is written outside the batch folder, nothing replaced.
+// says, with the numbers brought into the batch scheme's ranges (a prefix that names no file leaves
+// it that name alone); a description that cannot say what the pages are keeps them and is told.
+// Nothing is written outside the batch folder, nothing replaced.
 TEST_F(BatchRecoveryTest, AGarbledDescriptionDecidesNeitherTheFolderNorTheName) {
     struct Case {
         const char* name;
@@ -298,9 +299,9 @@ TEST_F(BatchRecoveryTest, AGarbledDescriptionDecidesNeitherTheFolderNorTheName) 
         // The name the journal was opened under is taken: the next number, with no padding.
         {"digits past the digit box", {{"digits", "400000000"}}, "VLScan2.tif"},
         {"a negative index", {{"index", "-7"}, {"digits", "-1"}}, "VLScan001.tif"},
-        {"a prefix with a separator", {{"prefix", "..%2Fx"}}, nullptr},
-        {"a suffix of no batch format", {{"suffix", "tif%2F..%2Fx"}}, nullptr},
-        {"a suffix other than the name's", {{"suffix", "pdf"}}, nullptr},
+        {"a prefix with a separator", {{"prefix", "..%2Fx"}}, "VLScan001.tif"},
+        {"a suffix of no batch format", {{"suffix", "tif%2F..%2Fx"}}, "VLScan001.tif"},
+        {"a suffix other than the name's", {{"suffix", "pdf"}}, "VLScan001.tif"},
         {"an unknown file type", {{"type", "99"}}, nullptr},
         {"no description at all", {{"", ""}}, nullptr},
     };
