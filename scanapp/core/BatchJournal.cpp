@@ -251,9 +251,11 @@ std::function<void()>& BatchJournal::beforeClaimForTests() {
 // The made file takes the first offered name that no file has, never replacing one.
 int BatchJournal::claimMadeFile(const NameOffers& offers, QString* claimed) {
     const std::string made = local(folder_ + (keepsTiff() ? QLatin1String(kTiffFile) : name_));
+    noteMadeFile(folder_, made);
     for (QString name = offers(); !name.isEmpty(); name = offers()) {
         if (vl::AtomicFile::moveWithoutReplacing(made, local(name))) {
             *claimed = name;
+            if (auto& step = stepForTests()) step("claimed");
             return VL_OK;
         }
         if (errno != EEXIST) return resultOfErrno(errno);

@@ -137,7 +137,9 @@ void ScanSession::deviceStopped(int reason) {
 }
 
 bool ScanSession::startRecognition() {
-    return writer_.writesOcrFiles() && ocr_->start();
+    if (!writer_.writesOcrFiles()) return false;
+    const AquireIntoParam batch = writer_.batchParam();
+    return ocr_->start({batch.folder, batch.namePrefix, batch.suffix});
 }
 
 ScanSession::Ending ScanSession::finishScan(const std::function<bool()>& whileHandingOver) {
