@@ -13,7 +13,9 @@
 //
 // Figures: seconds for the whole batch, the bytes the process wrote (/proc/self/io's wchar) over the
 // size of the file made, and the GUI thread's longest stall during the batch and at its end (a timer
-// ticking every 5 ms on the GUI thread, and the window's end of the scan). Goals: time at most
+// ticking every 5 ms on the GUI thread, and the window's end of the scan; on a loaded machine the
+// gaps between ticks include the time the system gave the thread to others, so the longest time the
+// batch's own work held the GUI thread is printed beside it). Goals: time at most
 // 1.3 times the yardstick's; bytes written at most 1.15 times the file for TIFF and 2.2 times for
 // PDF; the longest stall at most 50 ms (a budget). Runs in a private folder that it removes at the
 // end.
@@ -108,6 +110,7 @@ struct Figures {
     double bytesWritten = 0;
     double fileBytes = 0;
     double longestStallMs = 0;
+    double longestGuiWorkMs = 0; // of that, the longest the batch's own work held the GUI thread
 };
 
 // The only file a run left in its folder, or empty.
@@ -139,7 +142,12 @@ bool batchThroughWriter(const char* suffix, Figures& figures) {
     ScanPageWriter writer;
     QObject window; // the GUI thread's receiver of the written files, as the scan session is
     int announced = 0;
-    QObject::connect(&writer, &ScanPageWriter::pageWritten, &window, [&](const QString&) { ++announced; });
+    double longestWork = 0;
+    QObject::connect(&writer, &ScanPageWriter::pageWritten, &window, [&](const QString&) {
+        const Clock::time_point slot = Clock::now();
+        ++announced;
+        longestWork = std::max(longestWork, secondsSince(slot));
+    });
     writer.startBatchScan(param);
 
     QEventLoop loop;
@@ -184,6 +192,7 @@ bool batchThroughWriter(const char* suffix, Figures& figures) {
     }
     figures.fileBytes = double(fs::file_size(file));
     figures.longestStallMs = std::max(longestGap, endStall) * 1e3;
+    figures.longestGuiWorkMs = std::max(longestWork, endStall) * 1e3;
     fs::remove_all(folder);
     return true;
 }
@@ -283,6 +292,7 @@ void report(benchmark::State& state, const Figures& figures) {
     state.counters["written_per_file_byte"] =
         figures.fileBytes > 0 ? figures.bytesWritten / figures.fileBytes : 0;
     state.counters["longest_gui_stall_ms"] = figures.longestStallMs;
+    state.counters["longest_gui_work_ms"] = figures.longestGuiWorkMs;
 }
 
 void runBatch(benchmark::State& state, const char* suffix) {
@@ -361,8 +371,10 @@ void printVerdicts(const vlbench::FastestRunReporter& reporter, const char* form
         reporter.medianCounter(batch, "file_bytes") / 1e6, written, plainWritten, goal,
         written <= bytesGoal ? "met" : "MISSED");
     const double stall = reporter.medianCounter(batch, "longest_gui_stall_ms");
-    std::printf("%s: the GUI thread's longest stall %.3g ms (a budget; goal <= 50 ms: %s)\n", what.c_str(),
-                stall, stall <= 50 ? "met" : "MISSED");
+    std::printf("%s: the GUI thread's longest stall %.3g ms, the batch's own work on it at most %.3g ms (a "
+                "budget; goal <= 50 ms: %s)\n",
+                what.c_str(), stall, reporter.medianCounter(batch, "longest_gui_work_ms"),
+                stall <= 50 ? "met" : "MISSED");
 }
 
 } // namespace

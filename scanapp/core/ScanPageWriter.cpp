@@ -93,14 +93,17 @@ void ScanPageWriter::waitUntilWritten() {
 
 void ScanPageWriter::finishPages() {
     waitUntilWritten();
-    if (mode_.load() != ScanMode::Batch || !batchFiles_.hasOpenFiles()) return;
-    pool_.submitEnd();
-    waitUntilWritten();
+    if (mode_.load() == ScanMode::Batch && batchFiles_.hasOpenFiles()) {
+        pool_.submitEnd();
+        waitUntilWritten();
+    }
+    // No page of memory kept between scans; freed here, off the GUI thread, when the device's end
+    // calls this.
+    pool_.dropSpares();
 }
 
 void ScanPageWriter::finishScan() {
     finishPages();
-    pool_.dropSpares(); // no page of memory kept between scans
 }
 
 QStringList ScanPageWriter::cachePagesWritten() const {

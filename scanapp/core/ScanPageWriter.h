@@ -60,7 +60,8 @@ public:
 
     // Any thread but a writer's, after the scan's last page (the device's end on the transfer
     // thread): writes the queued pages, then closes on a writer thread what the batch leaves open (a
-    // multi-page file, files not made yet), and returns once its files are announced.
+    // multi-page file, files not made yet), and returns once its files are announced; the pool's
+    // spare pages are freed.
     void finishPages();
 
     // GUI thread, after the scan's last page: finishPages() when the device's end has not run it,
