@@ -64,6 +64,11 @@ AquireIntoParam BatchFileSink::param() const {
     return param_;
 }
 
+bool BatchFileSink::hasOpenFiles() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return journal_ || singlePages_ || !unmade_.empty();
+}
+
 bool BatchFileSink::writesOcrFiles() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return param_.ocr;

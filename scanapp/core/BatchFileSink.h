@@ -8,10 +8,10 @@
 // with the next page and at the end of the scan; its pages stay in the journal until then, and after
 // the program's end until its next start.
 //
-// Threads: start() and finish() on the GUI thread while no page is written; write() on one writer
-// thread at a time, in page order (each page's name depends on the one before); param() and
-// writesOcrFiles() on any thread. mutex_ guards every field below it, and is held while a page is
-// written.
+// Threads: start() on the GUI thread while no page is written; write() and finish() on one writer
+// thread at a time, in page order (each page's name depends on the one before), so that closing a
+// file never holds the GUI thread; param(), hasOpenFiles() and writesOcrFiles() on any thread. mutex_ guards
+// every field below it, and is held while a page is written.
 #pragma once
 
 #include "shared/AquireIntoParam.h"
@@ -53,6 +53,8 @@ public:
 
     // Closes an open multi-page file: the files made, in order (empty: none open, or lost).
     QStringList finish();
+    // Whether finish() has anything to close or make.
+    bool hasOpenFiles() const;
 
     // The parameters as the scan left them (folder with its date, index advanced).
     AquireIntoParam param() const;

@@ -1,20 +1,25 @@
-// The pages of a multi-page batch file, kept on disk as they arrive until the file is made from them:
-// a hidden folder beside the batch file (".<name>.pages-XXXXXX", private to the user) holds each page
-// as a losslessly compressed single-page TIFF and a manifest with the batch file's name, format and
-// save parameters. The batch file is written beside the pages inside that folder as they come, and
-// made again from the pages when that failed; once closed it claims a free name in the batch folder
-// without replacing anything, and the folder goes. So a page that cannot be written (a full disk) is lost
-// alone, the pages before it still make their file, and a program that is killed or crashes leaves its pages
-// behind.
+// The pages of a multi-page batch file, kept on disk as they arrive until the file is made from them,
+// each in the form the file holds it and written once: a hidden folder beside the batch file
+// (".<name>.pages-XXXXXX", private to the user) holds a manifest with the batch file's name, format
+// and save parameters, and the pages. A TIFF (also the TIFF data of a text-recognition batch) is its
+// own journal: every page is appended to the file as a whole page when it arrives. A PDF, OFD or GIF
+// keeps each page as the bytes the document embeds (the JPEG at the chosen quality, the
+// black-and-white pixels), and the document is put together from them when it closes, without
+// encoding a page again. Once made, the file claims a free name in the batch folder without
+// replacing anything, and the folder goes. So a page that cannot be written (a full disk) is lost
+// alone, the pages before it still make their file, and a program that is killed or crashes leaves
+// its pages behind. Nothing is synced page by page: a killed process leaves what it wrote to the
+// system, and a page cut short is told by its checksum or its place in the TIFF; the file made is
+// synced once, before it takes its name.
 //
 // A journal without pages serves a batch of single-page files the same way: each file is written
 // inside it and then claims its name, so a killed run leaves no temporary file among the user's.
 //
 // A journal is recorded in the program's configuration folder while it is open, and holds an
 // exclusive lock (flock) on a file inside it for as long as its owner lives. At the next start,
-// recoverBatchJournals() turns each recorded journal whose lock is free (its owner is gone) into its
-// batch file; a journal of a running copy stays locked and is left alone. Nothing outside the
-// recorded journal folders is touched.
+// recoverBatchJournals() (BatchRecovery.h) turns each recorded journal whose lock is free (its owner
+// is gone) into its batch file (resume()); a journal of a running copy stays locked and is left
+// alone. Nothing outside the recorded journal folders is touched.
 //
 // Threads: one journal belongs to one thread at a time.
 #pragma once
@@ -23,22 +28,15 @@
 #include "SaveRules.h"
 
 #include "VLBase.h"
+#include "VLImgFmt.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
-
-// What the start of the program found of batches a killed or crashed run left.
-struct RecoveredBatches {
-    QStringList files; // batch files made from journals, by their paths
-    int lostPages = 0; // pages of journals that could not be made into a file
-    int lastError = 0; // the code of the last such failure
-};
-
-// Turns every recorded journal whose owner has ended into its batch file (and removes it), and
-// forgets records of journals that are gone. Journals of running copies are left as they are.
-RecoveredBatches recoverBatchJournals();
+#include <vector>
 
 class BatchJournal {
 public:
@@ -61,7 +59,8 @@ public:
 
     // Keeps one page; VL_OK or the code of the failure (12 for a full disk), the page then not kept.
     int addPage(VLImage image);
-    int pages() const { return pages_; }
+    // The pages the file is made of.
+    int pages() const { return static_cast<int>(kept_.size()); }
     // The name the file was opened under.
     const QString& name() const { return name_; }
 
@@ -71,26 +70,49 @@ public:
     // with the name in *claimed, kFileExists when the offers ran out, else the code of the failure.
     int writeFile(const FileWrite& write, const QString& suffix, const NameOffers& offers, QString* claimed);
 
-    // Makes the file from the pages and gives it the first offered name no file has (the offers
-    // from `offers`). VL_OK with the name in *claimed, the journal then gone; else the code of the
-    // failure, the pages still kept for another try.
+    // Makes the file from the pages (a TIFF is closed and synced, a document put together from its
+    // pages and synced) and gives it the first offered name no file has (the offers from `offers`).
+    // VL_OK with the name in *claimed, the journal then gone; else the code of the failure, the
+    // pages (or the file made of them) still kept for another try.
     int commit(const NameOffers& offers, QString* claimed);
 
+    // Takes over the journal in `folder` (ending in "/") that a killed run left, its lock taken
+    // (lockFd, closed with the journal), and makes its file as commit() does from every page it
+    // finds there that can be read, in order (a TIFF being written is completed first). *pages: how
+    // many pages the file is made of; the numbers (from 1) of the pages that could not be read
+    // (missing, cut short or damaged) go to *unreadable when given, whether or not the file is made.
+    // `record` is the journal's record in the configuration folder, which goes with the journal.
+    // When no page can be read the journal simply goes.
+    static int resume(const QString& folder, const QString& name, const Target& target, int lockFd,
+                      const QString& record, const NameOffers& offers, QString* claimed, int* pages,
+                      QList<int>* unreadable = nullptr);
+
+    // For tests: called just before a made file takes its name (after it is synced).
+    static std::function<void()>& beforeClaimForTests();
+
 private:
-    friend RecoveredBatches recoverBatchJournals();
     BatchJournal(QString folder, QString name, Target target, int lockFd, QString record);
+
+    // A resumed journal's pages: those that can be read in kept_, the others in unreadable_.
+    int findPages();
+    bool keepsTiff() const;
+    void addToDocument(const std::string& page);
+    int makeDocument();
+    int claimMadeFile(const NameOffers& offers, QString* claimed);
+    void remove();
 
     QString folder_; // the journal folder, ending in "/"
     QString name_;
     Target target_;
+    uint32_t fileType_ = 0; // the batch file's format, a VLIMGFMT_TYPE_*
     int lockFd_ = -1;
-    QString record_; // the file recording the journal in the configuration folder
-    int pages_ = 0;
-    // The file written as the pages come, inside the journal folder, so that closing it costs no
-    // more than closing a writer; the journal's pages are read again only when it failed.
-    void feedLiveWriter(VLImage image, int pixelType);
-    void dropLiveWriter();
-    std::unique_ptr<vl::AtomicFile> liveFile_;
-    VLImgFmtWriter liveWriter_ = nullptr; // writes into liveFile_
-    bool liveFailed_ = false;
+    QString record_;        // the file recording the journal in the configuration folder
+    std::vector<int> kept_; // the numbers of the pages the file is made of, in order
+    int lastNumber_ = 0;    // the number of the last page kept or found
+    QList<int> unreadable_;
+    // The open TIFF journal, or the document being put together from the kept pages as they come (in
+    // memory until it closes), until it is closed or fails.
+    VLImgFmtWriter writer_ = nullptr;
+    size_t documentPages_ = 0; // the kept pages the document holds
+    bool made_ = false;        // the file is made and synced, waiting for its name
 };

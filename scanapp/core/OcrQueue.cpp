@@ -1,5 +1,7 @@
 #include "OcrQueue.h"
 
+#include "BatchRecovery.h"
+
 #include "shared/ConfigAccess.h"
 #include "ProgramFolder.h"
 
@@ -90,6 +92,18 @@ struct OcrBatch : std::enable_shared_from_this<OcrBatch> {
     bool reported = false;
     std::multiset<QString> pending; // posted, their worker not ended yet
     QStringList failedNotes;        // what became of each file not recognised
+    OcrQueue::BatchFiles names;     // set before the pump starts
+    // The note for the next start while the batch's files may still hold their scanned pages.
+    std::unique_ptr<LeftWorkRecord> record;
+
+    // On the pump thread, before any file is handed over.
+    void noteForNextStart() {
+        if (names.folder.isEmpty()) return;
+        auto made = std::make_unique<LeftWorkRecord>(LeftWorkRecord::Kind::Recognition, names.folder,
+                                                     names.prefix, names.suffix);
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!reported) record = std::move(made);
+    }
 
     void filePosted(const QString& file) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -141,6 +155,7 @@ private:
     void reportIfDoneLocked() {
         if (reported || !handedOver || ended < files) return;
         reported = true;
+        record.reset(); // every file has been recognised or settled
         if (queue) emit queue->recognitionFinished(failed, files, OcrQueue::failedFilesText(failedNotes));
     }
 };
@@ -262,12 +277,13 @@ int OcrQueue::runningWorkers() {
     return WorkerTable::instance().running();
 }
 
-bool OcrQueue::start() {
+bool OcrQueue::start(const BatchFiles& files) {
     if (isRunning()) return false;
     // The last batch's workers may still run; that batch still reports when they end.
     abandoned_.store(false);
     batch_ = std::make_shared<OcrBatch>();
     batch_->queue = this;
+    batch_->names = files;
     batches_.erase(std::remove_if(batches_.begin(), batches_.end(),
                                   [](const std::weak_ptr<OcrBatch>& batch) { return batch.expired(); }),
                    batches_.end());
@@ -320,6 +336,7 @@ void OcrQueue::wait() {
 }
 
 void OcrQueue::handOver(const Worker::Control& control, const std::shared_ptr<OcrBatch>& batch) {
+    batch->noteForNextStart();
     for (;;) {
         QString file;
         bool taken = false;

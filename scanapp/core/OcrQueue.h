@@ -48,9 +48,18 @@ public:
 
     static QString defaultWorkerProgram();
 
+    // Where a batch's files lie and how they are named (prefix, then a number, "." and the suffix),
+    // so that the next start can settle those still holding their scanned pages should the program
+    // and its workers be killed before they end.
+    struct BatchFiles {
+        QString folder;
+        QString prefix;
+        QString suffix;
+    };
     // Creates the pump and its thread, and a new batch; false when either cannot be created (nothing
-    // runs then, and no waiting dialog should be shown).
-    bool start();
+    // runs then, and no waiting dialog should be shown). With the batch's files named, the pump
+    // first notes them for the next start (LeftWorkRecord), until every worker of the batch ended.
+    bool start(const BatchFiles& files = {});
     bool isRunning() const { return running_.load(); }
     // Queues one file; false, with nothing kept, when no pump runs or it has been ended.
     bool post(const QString& file);

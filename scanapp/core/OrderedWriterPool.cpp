@@ -21,25 +21,43 @@ int OrderedWriterPool::submit(VLImage page) {
         ++reserved_; // the copy is made without the lock; its place stays taken meanwhile
     }
     QueuedPage queued{0, copyOfPage(page)};
-    const bool copied = queued.copy != nullptr;
+    if (!queued.copy) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            --reserved_;
+        }
+        changed_.notify_all();
+        return VL_OUT_OF_MEMORY;
+    }
+    enqueue(std::move(queued));
+    return VL_OK;
+}
+
+void OrderedWriterPool::submitEnd() {
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return queue_.size() + reserved_ < queuedPages_; });
+        ++reserved_;
+    }
+    enqueue(QueuedPage{});
+}
+
+// Numbers an entry whose place in the queue is reserved and hands it to the writers.
+void OrderedWriterPool::enqueue(QueuedPage queued) {
     bool toThreads = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         --reserved_;
-        if (copied) {
-            queued.number = nextNumber_++;
-            if (threads_.empty() && !stopping_) startThreads();
-            toThreads = !threads_.empty();
-            if (toThreads)
-                queue_.push_back(std::move(queued));
-            else
-                ++inFlight_; // no writer thread: written here, in turn
-        }
+        queued.number = nextNumber_++;
+        if (threads_.empty() && !stopping_) startThreads();
+        toThreads = !threads_.empty();
+        if (toThreads)
+            queue_.push_back(std::move(queued));
+        else
+            ++inFlight_; // no writer thread: written here, in turn
     }
     changed_.notify_all();
-    if (!copied) return VL_OUT_OF_MEMORY;
     if (!toThreads) writeTakenPage(std::move(queued));
-    return VL_OK;
 }
 
 // A spare of the page's size and kind when one is left from an earlier page, else a new clone.
@@ -108,7 +126,8 @@ void OrderedWriterPool::writeTakenPage(QueuedPage page) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         --inFlight_;
-        if (spares_.size() < queuedPages_ + threadCount_) spares_.push_back(std::move(page.copy));
+        if (page.copy && spares_.size() < queuedPages_ + threadCount_)
+            spares_.push_back(std::move(page.copy));
     }
     changed_.notify_all();
 }

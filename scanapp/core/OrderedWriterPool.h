@@ -40,7 +40,8 @@ public:
         QStringList written; // what the page completed, in order; empty when nothing is to be announced
     };
     // Writes page number `page` (counted from 0 in the order of submit()) from the pool's copy, which
-    // it must not keep. Runs on a writer thread, or on the submitting thread when none could start.
+    // it must not keep; a null copy is an entry of submitEnd(). Runs on a writer thread, or on the
+    // submitting thread when none could start.
     using WriteFunction = std::function<Outcome(uint64_t page, VLImage copy)>;
     // Called once for every page, in page order, one call at a time, on the thread that wrote the
     // page whose turn it completed.
@@ -59,6 +60,11 @@ public:
     // Waits for room, then queues a copy of the page (the image stays the caller's). VL_OK, or
     // VL_OUT_OF_MEMORY when no copy could be made: the page takes no number and is not announced.
     int submit(VLImage page);
+
+    // Queues an entry without a page behind the pages submitted before: the write function gets it
+    // with a null copy, on a writer thread, and its outcome is announced in turn. With one page at a
+    // time it runs once every page before it is written, so that it can close what they began.
+    void submitEnd();
 
     // Whether a page is taken only once no other is being written, so that the pages are written
     // one after the other in their order.
@@ -81,6 +87,7 @@ private:
     };
 
     vl::ImagePtr copyOfPage(VLImage page);
+    void enqueue(QueuedPage queued);
     void startThreads();
     void runWriter();
     void writeTakenPage(QueuedPage page);

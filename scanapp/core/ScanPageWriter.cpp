@@ -72,6 +72,11 @@ void ScanPageWriter::pageNotReceived() {
 // On a writer thread, with the pool's copy of the page.
 OrderedWriterPool::Outcome ScanPageWriter::writeCopy(VLImage copy) {
     OrderedWriterPool::Outcome outcome;
+    if (!copy) {
+        // The end of the scan's pages.
+        if (mode_.load() == ScanMode::Batch) outcome.written = batchFiles_.finish();
+        return outcome;
+    }
     if (mode_.load() == ScanMode::Cache) {
         QString written;
         outcome.result = cachePages_.write(copy, &written);
@@ -86,11 +91,19 @@ void ScanPageWriter::waitUntilWritten() {
     pool_.waitUntilIdle();
 }
 
-void ScanPageWriter::finishScan() {
+void ScanPageWriter::finishPages() {
     waitUntilWritten();
-    pool_.dropSpares(); // no page of memory kept between scans
-    for (const QString& closed : batchFiles_.finish())
-        emit pageWritten(closed);
+    if (mode_.load() == ScanMode::Batch && batchFiles_.hasOpenFiles()) {
+        pool_.submitEnd();
+        waitUntilWritten();
+    }
+    // No page of memory kept between scans; freed here, off the GUI thread, when the device's end
+    // calls this.
+    pool_.dropSpares();
+}
+
+void ScanPageWriter::finishScan() {
+    finishPages();
 }
 
 QStringList ScanPageWriter::cachePagesWritten() const {

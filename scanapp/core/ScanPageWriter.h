@@ -7,10 +7,11 @@
 // and queues it, so the scanner goes on with the next page while the pool's threads write the earlier
 // ones (cache pages two at a time on a machine with more than one core; batch pages one after the
 // other, since each depends on the one before). The queue holds few pages: writePage() waits for
-// room. The device's end of the scan must wait for waitUntilWritten() before it is announced, so that
-// every file of the scan is announced first. start*() and finishScan() on the GUI thread while no
-// transfer runs. The pool and the sinks have locks of their own (see each); the fields here are
-// atomic.
+// room. The device's end of the scan must wait for finishPages() before it is announced, so that
+// every file of the scan is announced first; the end of a batch (closing its multi-page file, which
+// syncs it and gives it its name) runs there, on a writer thread, never on the GUI thread.
+// start*() and finishScan() on the GUI thread while no transfer runs. The pool and the sinks have locks of
+// their own (see each); the fields here are atomic.
 #pragma once
 
 #include "shared/AquireIntoParam.h"
@@ -57,7 +58,14 @@ public:
     // Any thread but a writer's: returns once every queued page is written and announced.
     void waitUntilWritten();
 
-    // GUI thread, after the scan's last page: closes an open multi-page file and announces it.
+    // Any thread but a writer's, after the scan's last page (the device's end on the transfer
+    // thread): writes the queued pages, then closes on a writer thread what the batch leaves open (a
+    // multi-page file, files not made yet), and returns once its files are announced; the pool's
+    // spare pages are freed.
+    void finishPages();
+
+    // GUI thread, after the scan's last page: finishPages() when the device's end has not run it,
+    // which leaves nothing to wait for here.
     void finishScan();
 
     ScanMode mode() const { return mode_.load(); }

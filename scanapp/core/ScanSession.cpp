@@ -2,6 +2,9 @@
 
 #include "DeviceUser.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 ScanSession::ScanSession(QObject* parent) : QObject(parent) {
     useOcrWorker(OcrQueue::defaultWorkerProgram());
     // The automatic type: queued from a writer thread, at once from finishScan() on the GUI thread.
@@ -24,7 +27,8 @@ void ScanSession::connectDevice(DeviceUser* device) {
     // On the transfer thread, before the end of the scan is queued: every page of the scan is
     // written and its file queued to announcePage() first. The order of these connections is what
     // guarantees it.
-    connect(device, &DeviceUser::scanFinishEvent, &writer_, &ScanPageWriter::waitUntilWritten,
+    // The batch's open file is closed there too, on a writer thread.
+    connect(device, &DeviceUser::scanFinishEvent, &writer_, &ScanPageWriter::finishPages,
             Qt::DirectConnection);
     connect(device, &DeviceUser::scanWorkingEvent, this, &ScanSession::deviceWorking, Qt::QueuedConnection);
     connect(device, &DeviceUser::scanFinishEvent, this, &ScanSession::deviceFinished, Qt::QueuedConnection);
@@ -133,11 +137,16 @@ void ScanSession::deviceStopped(int reason) {
 }
 
 bool ScanSession::startRecognition() {
-    return writer_.writesOcrFiles() && ocr_->start();
+    if (!writer_.writesOcrFiles()) return false;
+    const AquireIntoParam batch = writer_.batchParam();
+    return ocr_->start({batch.folder, batch.namePrefix, batch.suffix});
 }
 
 ScanSession::Ending ScanSession::finishScan(const std::function<bool()>& whileHandingOver) {
     writer_.finishScan();
+    // A file that the end closed on a writer thread (when the device's end did not close it already)
+    // has its announcement waiting in this thread's queue: it is listed and handed over first.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     if (ocr_->isRunning()) {
         ocr_->finish();
         if (whileHandingOver && !whileHandingOver()) ocr_->abandonWaitingFiles();

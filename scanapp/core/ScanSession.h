@@ -10,8 +10,9 @@
 //
 // Threads: the device's pages arrive on the transfer thread, where writePage() hands them to the
 // writer; everything else runs on the GUI thread. The wiring keeps the writer's contract: the
-// device's end of a scan runs waitUntilWritten() directly on the transfer thread before the queued
-// end reaches the session, so every file of the scan is announced first.
+// device's end of a scan runs finishPages() directly on the transfer thread before the queued end
+// reaches the session, so every file of the scan (a batch's last file closed on a writer thread
+// there) is announced first.
 #pragma once
 
 #include "OcrQueue.h"

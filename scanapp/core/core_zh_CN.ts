@@ -2,6 +2,61 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>BatchRecovery</name>
+    <message>
+        <source>Pages %1 of %2, a batch scan that was interrupted, could not be read</source>
+        <translation>中断的批量扫描 %2 的第 %1 页无法读取</translation>
+    </message>
+    <message>
+        <source>The pages of a batch scan that was interrupted were saved as %1</source>
+        <translation>中断的批量扫描的页面已保存为 %1</translation>
+    </message>
+    <message>
+        <source>%1 pages of a batch scan that was interrupted could not be saved yet: %2; they are kept for the next start</source>
+        <translation>中断的批量扫描有 %1 个页面暂时无法保存：%2；这些页面将保留到下次启动</translation>
+    </message>
+    <message>
+        <source>A batch scan that was interrupted in %1 cannot be taken up: %2</source>
+        <translation>位于 %1 的中断的批量扫描无法继续处理：%2</translation>
+    </message>
+    <message>
+        <source>Text recognition of a batch scan that was interrupted did not end: %1</source>
+        <translation>中断的批量扫描的文字识别未完成：%1</translation>
+    </message>
+    <message>
+        <source>its record names no batch journal</source>
+        <translation>其记录未指向批量扫描的暂存文件夹</translation>
+    </message>
+    <message>
+        <source>its folder cannot be found; its pages are kept for when it is back</source>
+        <translation>找不到其所在文件夹；页面将保留到该文件夹恢复时</translation>
+    </message>
+    <message>
+        <source>its folder cannot be opened: %1</source>
+        <translation>无法打开其所在文件夹：%1</translation>
+    </message>
+    <message>
+        <source>something else has taken the name of its folder; that was left as it is</source>
+        <translation>其文件夹的名称已被其他内容占用；该内容保持不变</translation>
+    </message>
+    <message>
+        <source>it cannot be opened: %1</source>
+        <translation>无法打开：%1</translation>
+    </message>
+    <message>
+        <source>it belongs to another user; it was left as it is</source>
+        <translation>它属于其他用户；保持不变</translation>
+    </message>
+    <message>
+        <source>its description names no file of a batch; its pages are kept</source>
+        <translation>其说明未指向批量扫描的文件；页面已保留</translation>
+    </message>
+    <message>
+        <source>its description cannot be read; its pages are kept</source>
+        <translation>无法读取其说明；页面已保留</translation>
+    </message>
+</context>
+<context>
     <name>SaveCommands</name>
     <message>
         <source>%1 is a document: the edited page is not saved automatically; save it with Save As</source>

@@ -2,6 +2,61 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>BatchRecovery</name>
+    <message>
+        <source>Pages %1 of %2, a batch scan that was interrupted, could not be read</source>
+        <translation>Pages %1 of %2, a batch scan that was interrupted, could not be read</translation>
+    </message>
+    <message>
+        <source>The pages of a batch scan that was interrupted were saved as %1</source>
+        <translation>The pages of a batch scan that was interrupted were saved as %1</translation>
+    </message>
+    <message>
+        <source>%1 pages of a batch scan that was interrupted could not be saved yet: %2; they are kept for the next start</source>
+        <translation>%1 pages of a batch scan that was interrupted could not be saved yet: %2; they are kept for the next start</translation>
+    </message>
+    <message>
+        <source>A batch scan that was interrupted in %1 cannot be taken up: %2</source>
+        <translation>A batch scan that was interrupted in %1 cannot be taken up: %2</translation>
+    </message>
+    <message>
+        <source>Text recognition of a batch scan that was interrupted did not end: %1</source>
+        <translation>Text recognition of a batch scan that was interrupted did not end: %1</translation>
+    </message>
+    <message>
+        <source>its record names no batch journal</source>
+        <translation>its record names no batch journal</translation>
+    </message>
+    <message>
+        <source>its folder cannot be found; its pages are kept for when it is back</source>
+        <translation>its folder cannot be found; its pages are kept for when it is back</translation>
+    </message>
+    <message>
+        <source>its folder cannot be opened: %1</source>
+        <translation>its folder cannot be opened: %1</translation>
+    </message>
+    <message>
+        <source>something else has taken the name of its folder; that was left as it is</source>
+        <translation>something else has taken the name of its folder; that was left as it is</translation>
+    </message>
+    <message>
+        <source>it cannot be opened: %1</source>
+        <translation>it cannot be opened: %1</translation>
+    </message>
+    <message>
+        <source>it belongs to another user; it was left as it is</source>
+        <translation>it belongs to another user; it was left as it is</translation>
+    </message>
+    <message>
+        <source>its description names no file of a batch; its pages are kept</source>
+        <translation>its description names no file of a batch; its pages are kept</translation>
+    </message>
+    <message>
+        <source>its description cannot be read; its pages are kept</source>
+        <translation>its description cannot be read; its pages are kept</translation>
+    </message>
+</context>
+<context>
     <name>SaveCommands</name>
     <message>
         <source>%1 is a document: the edited page is not saved automatically; save it with Save As</source>

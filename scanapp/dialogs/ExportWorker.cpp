@@ -3,6 +3,7 @@
 #include "shared/ConfigAccess.h"
 #include "OutputPaths.h"
 #include "shared/SaveRecord.h"
+#include "core/BatchRecovery.h"
 #include "core/SaveRules.h"
 
 #include <VLBase.h>
@@ -280,6 +281,9 @@ DocumentRecognitionFactory setDocumentRecognitionFactory(DocumentRecognitionFact
 
 int runExport(const ExportJob& job, const std::atomic<bool>& stop, const std::function<void(int)>& progress,
               const RecognitionProgress& recognised) {
+    // Should the program be killed meanwhile, the next start removes the hidden temporaries the
+    // writes leave in the target folder.
+    const LeftWorkRecord record(LeftWorkRecord::Kind::Export, job.savePath, job.saveName, job.suffix.mid(1));
     if (!job.saveAsMulti) return exportPageFiles(job, stop, progress);
     const QString target = job.savePath + job.saveName + job.suffix;
     if (isInputFrom(target, job.files, 0)) return kExportTargetIsInput;

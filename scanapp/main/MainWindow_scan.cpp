@@ -57,22 +57,11 @@ void MainWindow::recoverInterruptedBatches() {
 }
 
 void MainWindow::showRecoveredBatches(const RecoveredBatches& recovered) {
-    QStringList texts;
-    if (!recovered.files.isEmpty()) {
-        thumb_->addItems(recovered.files, false);
-        //: %1 lists the files
-        texts << tr("The pages of a batch scan that was interrupted were saved as %1")
-                     .arg(recovered.files.join(QLatin1String(", ")));
-    }
-    if (recovered.lostPages > 0)
-        //: %1 is the number of pages, %2 the reason
-        texts << tr("%1 pages of a batch scan that was interrupted could not be saved yet: %2; "
-                    "they are kept for the next start")
-                     .arg(recovered.lostPages)
-                     .arg(errorText(recovered.lastError));
-    if (texts.isEmpty()) return;
-    userPrompts().inform(this, recovered.lostPages > 0 ? QMessageBox::Warning : QMessageBox::Information,
-                         tr("tips"), texts.join(QLatin1Char('\n')));
+    if (!recovered.files.isEmpty()) thumb_->addItems(recovered.files, false);
+    bool warning = false;
+    const QString text = recoveredBatchesText(recovered, &warning);
+    if (text.isEmpty()) return;
+    userPrompts().inform(this, warning ? QMessageBox::Warning : QMessageBox::Information, tr("tips"), text);
 }
 
 void MainWindow::useOcrWorker(const QString& program) {

@@ -31,14 +31,6 @@
 <context>
     <name>MainWindow</name>
     <message>
-        <source>The pages of a batch scan that was interrupted were saved as %1</source>
-        <translation>中断的批量扫描的页面已保存为 %1</translation>
-    </message>
-    <message>
-        <source>%1 pages of a batch scan that was interrupted could not be saved yet: %2; they are kept for the next start</source>
-        <translation>中断的批量扫描有 %1 个页面暂时无法保存：%2；这些页面将保留到下次启动</translation>
-    </message>
-    <message>
         <source>MainWindow</source>
         <translation>Vorla扫描软件</translation>
     </message>

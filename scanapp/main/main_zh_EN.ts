@@ -31,14 +31,6 @@
 <context>
     <name>MainWindow</name>
     <message>
-        <source>The pages of a batch scan that was interrupted were saved as %1</source>
-        <translation>The pages of a batch scan that was interrupted were saved as %1</translation>
-    </message>
-    <message>
-        <source>%1 pages of a batch scan that was interrupted could not be saved yet: %2; they are kept for the next start</source>
-        <translation>%1 pages of a batch scan that was interrupted could not be saved yet: %2; they are kept for the next start</translation>
-    </message>
-    <message>
         <source>MainWindow</source>
         <translation>VORLASCAN scanning software</translation>
     </message>

@@ -2,6 +2,7 @@
 
 #include "ConfigAccess.h"
 #include "DocumentsFolder.h"
+#include "FileNameValidator.h"
 #include "OutputFormats.h"
 #include "TextBuffer.h"
 
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr int kDigitItems = 5;
 constexpr int kEvenOddItems = 3;
 
 // The item a combo box shows after being set to a stored index: none (-1) outside its items.
@@ -57,6 +57,16 @@ AquireIntoScheme readAquireIntoScheme(const QString& name) {
     scheme.multiCustom = getCfgBool(section, "multiCustom", scheme.multiCustom);
     scheme.multiPages = std::clamp(getCfgInt(section, "multiPages", scheme.multiPages), 1, kMaxMultiPages);
     return scheme;
+}
+
+bool bringBatchNamingIntoRange(AquireIntoParam& param) {
+    // The digits a digit box item gives, 1 to kDigitItems; an item outside the box gives none.
+    if (param.digits < 1 || comboItem(param.digits - 1, kDigitItems) < 0) param.digits = 0;
+    param.index = std::max(param.index, 0);
+    if (!param.namePrefix.isEmpty() && !isAcceptableFileNameText(param.namePrefix)) return false;
+    for (int item = 0; item < kBatchFormatCount; ++item)
+        if (batchFormatAt(item)->suffix.mid(1) == param.suffix) return true;
+    return false;
 }
 
 void writeAquireIntoScheme(const QString& name, const AquireIntoScheme& scheme) {

@@ -26,6 +26,7 @@ struct AquireIntoScheme {
 
 constexpr int kMaxStartIndex = 99999;
 constexpr int kMaxMultiPages = 1000;
+constexpr int kDigitItems = 5; // the digit box: "1" to "5" digits
 
 // <documents>/<program name>/AquireInto/, standardised.
 QString defaultAquireIntoPath();
@@ -37,6 +38,13 @@ AquireIntoScheme defaultAquireIntoScheme();
 // Values are brought into what the controls can show: a format above 11 selects 0, multiFile
 // counts only for formats 6..11, numbers are held to their boxes' ranges.
 AquireIntoScheme readAquireIntoScheme(const QString& name);
+
+// The reader's checks for a batch's naming kept elsewhere (the description of a batch a killed run
+// left): digits outside the digit box count as none (0), as a stored item outside the box does; an
+// index below 0 is 0. False when the prefix holds a character the name edit refuses (a path
+// separator among them) or the suffix is no batch format's: such a naming names no file of the
+// folder.
+bool bringBatchNamingIntoRange(AquireIntoParam& param);
 
 // Writes the thirteen keys of the scheme into its section, in their fixed order.
 void writeAquireIntoScheme(const QString& name, const AquireIntoScheme& scheme);

@@ -169,6 +169,34 @@ VLIMGFMT_API int VLImgFmt_CloseImageWriter(VLImgFmtWriter writer);
 /* Releases the handle without writing: the target stays as it was (for a write that failed). */
 VLIMGFMT_API int VLImgFmt_DiscardImageWriter(VLImgFmtWriter writer);
 
+/* Pages kept apart until their file is put together (a batch's journal), each encoded only once:
+   VLImgFmt_SaveEncodedPage encodes the image as a multi-page file of fileType (PDF, OFD or GIF)
+   embeds it (grey and colour pages of PDF and OFD as JPEG of info's quality, black-and-white OFD
+   pages as PNG, black-and-white PDF pages and GIF frames as their pixels, which the file encodes
+   when it is written) into a page file of its own at path, created new (4 when a file is there) and
+   not synced. VLImgFmt_CheckEncodedPage tells, without decoding, whether such a page file is whole:
+   0, 9 when it is missing, 11 when it is cut short or damaged. VLImgFmt_SaveEncodedPageToWriter
+   appends the page file as the writer's next page as it is, without encoding it again: 11 for a
+   page cut short or damaged, 0x2001 for a writer whose format does not embed pages of that kind. */
+VLIMGFMT_API int VLImgFmt_SaveEncodedPage(VLImage image, uint32_t fileType, const VLImgFmtSaveInfo* info,
+                                          const char* path);
+VLIMGFMT_API int VLImgFmt_CheckEncodedPage(const char* path);
+VLIMGFMT_API int VLImgFmt_SaveEncodedPageToWriter(VLImgFmtWriter writer, const char* path);
+
+/* A multi-page TIFF that is its own journal: written straight into path, created new (4 when a file
+   is there). Every page VLImgFmt_SaveImageToWriter appends is a whole page of the file once the
+   call returns, so a process that ends at any moment leaves the file with every page added before.
+   A page that fails leaves the pages before it; nothing more is written then. The close syncs the
+   file (it answers 0x2001 when no page was added); a discard leaves it as it stands. */
+VLIMGFMT_API int VLImgFmt_OpenTiffJournalWriter(const char* path, VLImgFmtWriter* writer);
+/* Completes such a journal whose writer never closed (its process ended): the file keeps every page
+   that can be read, in order, and is synced; a page that cannot (the one being written when the
+   process ended, or a damaged one) goes. *pages receives the pages kept; the numbers (from 0) of the
+   pages that went are written to lost, up to capacity of them, and their count to *lostCount. 9 when
+   the file is missing. */
+VLIMGFMT_API int VLImgFmt_CompleteTiffJournal(const char* path, uint32_t* pages, uint32_t* lost,
+                                              uint32_t capacity, uint32_t* lostCount);
+
 /* A recognised word laid over a page: UTF-8 text and its box in the page image's pixels (top-down). */
 typedef struct VLImgFmtTextBox {
     const char* text;

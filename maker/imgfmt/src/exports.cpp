@@ -1,6 +1,7 @@
 // The C interface: thin shims over the readers and writers, no exception crossing it.
 #include "VLImgFmt.h"
 
+#include "encoded_page.h"
 #include "errors.h"
 #include "file_format.h"
 #include "file_io.h"
@@ -296,6 +297,55 @@ VLIMGFMT_API int VLImgFmt_SaveImageToWriter(VLImgFmtWriter writer, VLImage image
     if (!writer || !image) return kInvalidArgument;
     return guarded([&] {
         writer->writer->addPage(viewOfImage(image), resolutionOfImage(image), optionsFrom(info));
+        return kOk;
+    });
+}
+
+VLIMGFMT_API int VLImgFmt_SaveEncodedPage(VLImage image, uint32_t fileType, const VLImgFmtSaveInfo* info,
+                                          const char* path) {
+    if (!image || !path) return kInvalidArgument;
+    return guarded([&] {
+        saveEncodedPage(viewOfImage(image), resolutionOfImage(image), formatArgument(fileType),
+                        optionsFrom(info), path);
+        return kOk;
+    });
+}
+
+VLIMGFMT_API int VLImgFmt_CheckEncodedPage(const char* path) {
+    if (!path) return kInvalidArgument;
+    return guarded([&] {
+        Bytes bytes;
+        readEncodedPage(path, bytes);
+        return kOk;
+    });
+}
+
+VLIMGFMT_API int VLImgFmt_SaveEncodedPageToWriter(VLImgFmtWriter writer, const char* path) {
+    if (!writer || !path) return kInvalidArgument;
+    return guarded([&] {
+        Bytes bytes;
+        writer->writer->addEncodedPage(readEncodedPage(path, bytes));
+        return kOk;
+    });
+}
+
+VLIMGFMT_API int VLImgFmt_OpenTiffJournalWriter(const char* path, VLImgFmtWriter* writer) {
+    if (!path || !writer) return kInvalidArgument;
+    return guarded([&] {
+        *writer = new VLImgFmtWriterRec{openTiffJournalWriter(path)};
+        return kOk;
+    });
+}
+
+VLIMGFMT_API int VLImgFmt_CompleteTiffJournal(const char* path, uint32_t* pages, uint32_t* lost,
+                                              uint32_t capacity, uint32_t* lostCount) {
+    if (!path || !pages || !lostCount || (!lost && capacity != 0)) return kInvalidArgument;
+    return guarded([&] {
+        uint32_t kept = 0;
+        const std::vector<uint32_t> gone = completeTiffJournal(path, kept);
+        std::copy_n(gone.begin(), std::min<size_t>(gone.size(), capacity), lost);
+        *pages = kept;
+        *lostCount = uint32_t(gone.size());
         return kOk;
     });
 }

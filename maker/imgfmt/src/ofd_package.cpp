@@ -1,6 +1,7 @@
 #include "ofd_package.h"
 
 #include "bmp_codec.h"
+#include "encoded_page.h"
 #include "errors.h"
 #include "file_format.h"
 #include "file_io.h"
@@ -118,19 +119,34 @@ OfdWriter::~OfdWriter() = default;
 
 void OfdWriter::addPage(const ConstView& image, Resolution resolution, int jpegQuality,
                         const std::vector<TextBox>& words) {
-    Page page;
-    page.png = image.type == PixelType::Binary;
-    if (page.png) {
+    const bool png = image.type == PixelType::Binary;
+    std::vector<uint8_t> bytes;
+    if (png) {
         VectorSink sink;
         encodePng(image, resolution, sink);
-        page.image = std::move(sink.out);
+        bytes = std::move(sink.out);
     } else {
-        page.image = encodeJpegToMemory(image, resolution, jpegQuality);
+        bytes = encodeJpegToMemory(image, resolution, jpegQuality);
     }
+    addImage(std::move(bytes), png, image.width, image.height, resolution, words);
+}
+
+void OfdWriter::addEncodedPage(const EncodedPage& page) {
+    if (page.kind != EncodedKind::Jpeg && page.kind != EncodedKind::Png)
+        fail(kFormatError, "OFD: no page of this kind");
+    addImage(std::vector<uint8_t>(page.payload, page.payload + page.size), page.kind == EncodedKind::Png,
+             page.info.width, page.info.height, page.info.resolution, {});
+}
+
+void OfdWriter::addImage(std::vector<uint8_t> image, bool png, uint32_t width, uint32_t height,
+                         Resolution resolution, const std::vector<TextBox>& words) {
+    Page page;
+    page.png = png;
+    page.image = std::move(image);
     const double mmPerPixelX = 25.4 / (resolution.x ? resolution.x : 72);
     const double mmPerPixelY = 25.4 / (resolution.y ? resolution.y : 72);
-    page.widthMm = image.width * mmPerPixelX;
-    page.heightMm = image.height * mmPerPixelY;
+    page.widthMm = width * mmPerPixelX;
+    page.heightMm = height * mmPerPixelY;
     for (const TextBox& word : words)
         page.words.push_back({word.text, word.left * mmPerPixelX, word.top * mmPerPixelY,
                               word.width * mmPerPixelX, word.height * mmPerPixelY});

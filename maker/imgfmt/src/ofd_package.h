@@ -15,6 +15,7 @@
 namespace vl::imgfmt {
 
 class AtomicTarget;
+struct EncodedPage;
 
 class OfdWriter {
 public:
@@ -26,6 +27,8 @@ public:
     // Words, when given, become invisible text objects over the image, so the page can be searched.
     void addPage(const ConstView& image, Resolution resolution, int jpegQuality,
                  const std::vector<TextBox>& words = {});
+    // A page encoded before (a JPEG or PNG), taken as it is; throws 0x2001 for a page of another kind.
+    void addEncodedPage(const EncodedPage& page);
     uint32_t pages() const { return uint32_t(pages_.size()); }
     // Writes the package and replaces the target; throws 4 when that fails.
     void commit();
@@ -43,6 +46,9 @@ private:
         double heightMm;
         std::vector<Word> words;
     };
+    void addImage(std::vector<uint8_t> image, bool png, uint32_t width, uint32_t height,
+                  Resolution resolution, const std::vector<TextBox>& words);
+
     std::unique_ptr<AtomicTarget> file_;
     std::vector<Page> pages_;
 };

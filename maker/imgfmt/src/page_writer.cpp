@@ -1,6 +1,7 @@
 #include "page_writer.h"
 
 #include "bmp_codec.h"
+#include "encoded_page.h"
 #include "errors.h"
 #include "file_io.h"
 #include "gif_codec.h"
@@ -59,6 +60,7 @@ private:
 class TiffPageWriter : public PageWriter {
 public:
     explicit TiffPageWriter(const std::string& target) : tiff_(target) {}
+    TiffPageWriter(const std::string& path, TiffWriter::Journal journal) : tiff_(path, journal) {}
     void addPage(const ConstView& image, Resolution resolution, const SaveOptions& options) override {
         TiffPageOptions page;
         page.compression = options.tiffCompression;
@@ -78,6 +80,7 @@ public:
     void addPage(const ConstView& image, Resolution resolution, const SaveOptions& options) override {
         pdf_.addPage(image, resolution, options.jpegQuality);
     }
+    void addEncodedPage(const EncodedPage& page) override { pdf_.addEncodedPage(page); }
     void commit() override { pdf_.commit(); }
 
 private:
@@ -94,6 +97,7 @@ public:
                          const std::vector<TextBox>& words) override {
         ofd_.addPage(image, resolution, options.jpegQuality, words);
     }
+    void addEncodedPage(const EncodedPage& page) override { ofd_.addEncodedPage(page); }
     void commit() override { ofd_.commit(); }
 
 private:
@@ -106,6 +110,10 @@ public:
     explicit GifPageWriter(const std::string& target) : file_(target) {}
     void addPage(const ConstView& image, Resolution, const SaveOptions&) override {
         frames_.push_back(toPaletteFrame(image));
+    }
+    void addEncodedPage(const EncodedPage& page) override {
+        if (page.kind != EncodedKind::Pixels) fail(kFormatError, "GIF: no page of this kind");
+        frames_.push_back(toPaletteFrame(page.pixels()));
     }
     void commit() override {
         if (frames_.empty()) fail(kFormatError, "GIF: no frame");
@@ -129,6 +137,10 @@ private:
 };
 
 } // namespace
+
+void PageWriter::addEncodedPage(const EncodedPage&) {
+    fail(kFormatError, "this format takes no encoded pages");
+}
 
 void PageWriter::addPageWithText(const ConstView&, Resolution, const SaveOptions&,
                                  const std::vector<TextBox>&) {
@@ -157,6 +169,10 @@ std::unique_ptr<PageWriter> openPageWriter(const std::string& target, FileFormat
         break;
     }
     fail(kFormatError, "no image format for " + target);
+}
+
+std::unique_ptr<PageWriter> openTiffJournalWriter(const std::string& path) {
+    return std::make_unique<TiffPageWriter>(path, TiffWriter::Journal{});
 }
 
 } // namespace vl::imgfmt

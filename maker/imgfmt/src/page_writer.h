@@ -10,6 +10,8 @@
 
 namespace vl::imgfmt {
 
+struct EncodedPage;
+
 // Save parameters with every default filled in.
 struct SaveOptions {
     int jpegQuality = 90;
@@ -24,6 +26,9 @@ public:
     // A page with searchable words over it; only formats with a text layer (OFD) take one.
     virtual void addPageWithText(const ConstView& image, Resolution resolution, const SaveOptions& options,
                                  const std::vector<TextBox>& words);
+    // A page encoded before for this format (saveEncodedPage), taken without encoding it again; only
+    // PDF, OFD and GIF take one.
+    virtual void addEncodedPage(const EncodedPage& page);
     // Completes the file and renames it over the target; throws 4 when that fails.
     virtual void commit() = 0;
 };
@@ -39,5 +44,7 @@ enum class TargetMode {
 // Throws 0x2001 for a target whose format cannot be written, 4 when the folder cannot take the file.
 std::unique_ptr<PageWriter> openPageWriter(const std::string& target, FileFormat format,
                                            TargetMode mode = TargetMode::Replace);
+// A TIFF written straight into `path`, its own journal (TiffWriter's Journal); its commit syncs it.
+std::unique_ptr<PageWriter> openTiffJournalWriter(const std::string& path);
 
 } // namespace vl::imgfmt

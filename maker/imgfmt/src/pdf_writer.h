@@ -13,6 +13,7 @@
 namespace vl::imgfmt {
 
 class AtomicTarget;
+struct EncodedPage;
 
 class PdfWriter {
 public:
@@ -25,11 +26,20 @@ public:
     // given quality. The page measures pixels x 72 / dpi points (72 dpi when the resolution is
     // unknown).
     void addPage(const ConstView& image, Resolution resolution, int jpegQuality);
+    // A page encoded before (a JPEG, or black-and-white pixels), embedded as it is; throws 0x2001 for
+    // a page of another kind.
+    void addEncodedPage(const EncodedPage& page);
     uint32_t pages() const { return pages_; }
     // Writes the file and replaces the target; throws 4 when that fails.
     void commit();
 
 private:
+    void addBinaryPage(const ConstView& image, Resolution resolution);
+    void addJpegPage(const uint8_t* jpeg, size_t size, uint32_t width, uint32_t height,
+                     Resolution resolution);
+    // Puts the picture on a new page of the image's size at its resolution.
+    void placePicture(HPDF_Image picture, uint32_t width, uint32_t height, Resolution resolution);
+
     std::unique_ptr<AtomicTarget> file_;
     CPtr<std::remove_pointer_t<HPDF_Doc>, HPDF_Free> doc_;
     uint32_t pages_ = 0;

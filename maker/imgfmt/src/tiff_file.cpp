@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <tiffio.h>
 #include <unistd.h>
@@ -214,7 +215,101 @@ TiffWriter::TiffWriter(const std::string& target) : file_(std::make_unique<Atomi
     if (!tiff_) failWriting(target, "TIFF: cannot write beside " + target);
 }
 
-TiffWriter::~TiffWriter() = default;
+// The journal's own file under libtiff: once sealed (a page failed), nothing more reaches it, so
+// that libtiff's flush at the close cannot link a half-written page.
+struct TiffJournalFile {
+    std::string path;
+    int fd = -1;
+    bool sealed = false;
+    off_t wholeSize = 0; // the file's size after the last whole page
+    ~TiffJournalFile() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+namespace {
+
+TiffJournalFile& journalOf(thandle_t handle) {
+    return *static_cast<TiffJournalFile*>(handle);
+}
+
+tmsize_t journalRead(thandle_t handle, void* buffer, tmsize_t size) {
+    return ::read(journalOf(handle).fd, buffer, size_t(size));
+}
+
+tmsize_t journalWrite(thandle_t handle, void* buffer, tmsize_t size) {
+    TiffJournalFile& file = journalOf(handle);
+    if (file.sealed) {
+        errno = EIO;
+        return -1;
+    }
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    tmsize_t done = 0;
+    while (done < size) {
+        const ssize_t written = ::write(file.fd, bytes + done, size_t(size - done));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return -1;
+        done += written;
+    }
+    return done;
+}
+
+toff_t journalSeek(thandle_t handle, toff_t offset, int whence) {
+    return toff_t(::lseek(journalOf(handle).fd, off_t(offset), whence));
+}
+
+int journalClose(thandle_t) {
+    return 0; // the descriptor is the journal's
+}
+
+toff_t journalSize(thandle_t handle) {
+    struct stat st {};
+    return ::fstat(journalOf(handle).fd, &st) == 0 ? toff_t(st.st_size) : 0;
+}
+
+int journalMap(thandle_t, void**, toff_t*) {
+    return 0;
+}
+
+void journalUnmap(thandle_t, void*, toff_t) {}
+
+} // namespace
+
+TiffWriter::TiffWriter(const std::string& path, Journal) : journal_(std::make_unique<TiffJournalFile>()) {
+    journal_->path = path;
+    journal_->fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (journal_->fd < 0) failWriting(path, "TIFF: cannot create " + path);
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options) fail(kOutOfMemory, "TIFF");
+    TIFFOpenOptionsSetErrorHandlerExtR(options, ignoreTiffMessage, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, ignoreTiffMessage, nullptr);
+    tiff_.reset(TIFFClientOpenExt(path.c_str(), "w", journal_.get(), journalRead, journalWrite, journalSeek,
+                                  journalClose, journalSize, journalMap, journalUnmap, options));
+    TIFFOpenOptionsFree(options);
+    if (!tiff_) {
+        ::unlink(path.c_str());
+        failWriting(path, "TIFF: cannot write " + path);
+    }
+}
+
+TiffWriter::~TiffWriter() {
+    // A journal without a commit stays as its last whole page left it.
+    if (journal_) journal_->sealed = true;
+}
+
+void TiffWriter::failPage() {
+    const int error = errno;
+    failed_ = true;
+    if (journal_) {
+        journal_->sealed = true;
+        // What the failed page began goes; the pages before stay linked as they were.
+        if (::ftruncate(journal_->fd, journal_->wholeSize) != 0) {
+            // Its bytes stay at the end then, linked from nowhere.
+        }
+    }
+    errno = error;
+    failWriting(file_ ? file_->tempPath() : journal_->path, "TIFF: cannot write page");
+}
 
 namespace {
 
@@ -292,25 +387,134 @@ void TiffWriter::addPage(const ConstView& image, const TiffPageOptions& options)
     for (uint32_t y = 0; y < image.height; ++y) {
         convertRow(image.row(y), image.type, row.data(), stored, image.width);
         if (minIsWhite) invertBits(row.data(), image.width);
-        if (TIFFWriteScanline(tiff, row.data(), y, 0) < 0) {
-            failed_ = true;
-            failWriting(file_->tempPath(), "TIFF: cannot write page");
-        }
+        if (TIFFWriteScanline(tiff, row.data(), y, 0) < 0) failPage();
     }
-    if (!TIFFWriteDirectory(tiff)) {
-        failed_ = true;
-        failWriting(file_->tempPath(), "TIFF: cannot write page");
-    }
+    if (!TIFFWriteDirectory(tiff)) failPage();
+    if (journal_) journal_->wholeSize = ::lseek(journal_->fd, 0, SEEK_END);
     ++pages_;
 }
 
 void TiffWriter::commit() {
+    if (journal_) {
+        // The whole pages are in the file already, also after a failed page.
+        if (pages_ == 0) fail(kFormatError, "TIFF: no page");
+        journal_->sealed = true;
+        tiff_.reset();
+        if (::fsync(journal_->fd) != 0) failWriting(journal_->path, "TIFF: cannot write");
+        return;
+    }
     if (failed_) fail(kCannotWrite, "TIFF: a page failed");
     if (pages_ == 0) fail(kFormatError, "TIFF: no page");
     const bool flushed = TIFFFlush(tiff_.get()) == 1;
     tiff_.reset();
     if (!flushed) failWriting(file_->tempPath(), "TIFF: cannot write");
     file_->commit();
+}
+
+namespace {
+
+// Keeps the rows a decoder delivers, to check that a page can be read or to write it again.
+class KeptRows : public PageSink {
+public:
+    PageRows& allocate(uint32_t width, uint32_t height, PixelType type) override {
+        rows = PageRows(width, height, type);
+        return rows;
+    }
+    PageRows rows;
+};
+
+// Ends the chain of directories after the directory at `offset` (a classic TIFF's): its link to the
+// next goes to 0.
+void endChainAfter(TIFF* tiff, int fd, toff_t offset, const std::string& path) {
+    uint16_t entries = 0;
+    if (::pread(fd, &entries, sizeof entries, off_t(offset)) != sizeof entries)
+        fail(kBadData, "TIFF: directory cannot be read");
+    if (TIFFIsByteSwapped(tiff)) TIFFSwabShort(&entries);
+    const uint32_t none = 0;
+    const off_t link = off_t(offset) + 2 + 12 * off_t(entries);
+    if (::pwrite(fd, &none, sizeof none, link) != sizeof none)
+        failWriting(path, "TIFF: cannot write " + path);
+}
+
+} // namespace
+
+std::vector<uint32_t> completeTiffJournal(const std::string& path, uint32_t& pages) {
+    pages = 0;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) fail(kFileMissing, "no such file: " + path);
+        failWriting(path, "TIFF: cannot open " + path);
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    TiffPtr tiff(openTiff(path, "r"));
+    // Not even the first page was whole: the one being written is lost.
+    if (!tiff) return {0};
+    // The directories linked one after the other; the chain ends cleanly when the last one links to
+    // none, and else at the page whose linking the writer did not finish.
+    uint32_t linked = 1;
+    bool clean = false;
+    for (;;) {
+        if (TIFFLastDirectory(tiff.get())) {
+            clean = true;
+            break;
+        }
+        if (linked >= 100000 || !TIFFReadDirectory(tiff.get())) break;
+        ++linked;
+    }
+    tiff.reset();
+    std::vector<uint32_t> lost;
+    std::vector<uint32_t> readable;
+    {
+        TiffReader reader(path);
+        for (uint32_t page = 0; page < std::min(linked, reader.pageCount()); ++page) {
+            try {
+                KeptRows sink;
+                reader.decode(page, sink);
+                readable.push_back(page);
+            } catch (const FormatError&) {
+                lost.push_back(page);
+            }
+        }
+        for (uint32_t page = reader.pageCount(); page < linked; ++page)
+            lost.push_back(page);
+    }
+    if (!clean) lost.push_back(linked);
+    pages = uint32_t(readable.size());
+    if (readable.empty()) return lost;
+    if (readable.size() == linked && lost.size() <= 1) {
+        if (!clean) {
+            // Every linked page is whole: the link the writer began goes.
+            TiffPtr last(openTiff(path, "r"));
+            if (!last || !TIFFSetDirectory(last.get(), tdir_t(linked - 1)))
+                fail(kBadData, "TIFF: cannot read " + path);
+            if (TIFFIsBigTIFF(last.get())) fail(kBadData, "TIFF: unexpected layout " + path);
+            endChainAfter(last.get(), fd, TIFFCurrentDirOffset(last.get()), path);
+        }
+        if (::fsync(fd) != 0) failWriting(path, "TIFF: cannot write " + path);
+        return lost;
+    }
+    // A damaged page between readable ones: the readable pages are written again, each as it was
+    // compressed, into a file that replaces the journal's.
+    TiffReader reader(path);
+    TiffWriter rewritten(path);
+    for (uint32_t page : readable) {
+        const TiffPageHeader header = reader.header(page);
+        KeptRows sink;
+        const PageInfo info = reader.decode(page, sink);
+        Bitmap pixels(info.width, info.height, info.type);
+        sink.rows.moveInto(pixels.mutableView());
+        TiffPageOptions options;
+        options.compression = header.compression;
+        options.resolutionUnit = header.resolutionUnit;
+        options.xResolution = header.xResolution;
+        options.yResolution = header.yResolution;
+        rewritten.addPage(pixels.view(), options);
+    }
+    rewritten.commit();
+    return lost;
 }
 
 } // namespace vl::imgfmt

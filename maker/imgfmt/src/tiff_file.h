@@ -8,10 +8,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vl::imgfmt {
 
 class AtomicTarget;
+struct TiffJournalFile;
 
 struct TiffPageHeader {
     PageInfo page;
@@ -60,6 +62,13 @@ class TiffWriter {
 public:
     // Opens a temporary file beside the target; throws 4 when it cannot.
     explicit TiffWriter(const std::string& target);
+    // A file that is its own journal: written straight into `path`, created new (never over a file
+    // that is there; 4 then, 12 on a full disk). Each page is a whole directory of the file, linked
+    // from the one before, once addPage returns, so the file holds every page added whatever becomes
+    // of the process. A page that fails leaves the pages before it as they were, and nothing more is
+    // written. commit() syncs the file; without a commit it stays as it is.
+    struct Journal {};
+    TiffWriter(const std::string& path, Journal);
     ~TiffWriter();
     TiffWriter(const TiffWriter&) = delete;
     TiffWriter& operator=(const TiffWriter&) = delete;
@@ -72,10 +81,20 @@ public:
     void commit();
 
 private:
+    void failPage();
+
     std::unique_ptr<AtomicTarget> file_;
-    TiffPtr tiff_; // closed before the temporary file goes
+    std::unique_ptr<TiffJournalFile> journal_; // instead of file_
+    TiffPtr tiff_;                             // closed before the temporary file goes
     uint32_t pages_ = 0;
     bool failed_ = false;
 };
+
+// Completes a journal that its writer left without a commit (its process ended): the file keeps
+// every page that can be read, in order, and is synced. A page that cannot be read (the one being
+// written when the writer ended, or a damaged one) goes; the numbers (from 0) of those that went
+// are answered, `pages` receives the number kept. A file with no whole page keeps none. Throws 9
+// when the file is missing, 4 (12 on a full disk) when it cannot be written.
+std::vector<uint32_t> completeTiffJournal(const std::string& path, uint32_t& pages);
 
 } // namespace vl::imgfmt

@@ -1,6 +1,7 @@
 // The library as its callers load it: the 24 calls of its interface, the OFD writer with
-// recognised text that the text recognition uses and the two discards of unfinished writers, by
-// name, and nothing of its inner C++.
+// recognised text that the text recognition uses, the two discards of unfinished writers and the
+// five calls of a batch's journal (pages kept apart, a TIFF that is its own journal), by name, and
+// nothing of its inner C++.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -37,10 +38,15 @@ constexpr const char* kCalls[] = {
     "VLImgFmt_SaveImageToWriterWithText",
     "VLImgFmt_DiscardImageWriter",
     "VLImgFmt_DiscardGifWriter",
+    "VLImgFmt_SaveEncodedPage",
+    "VLImgFmt_CheckEncodedPage",
+    "VLImgFmt_SaveEncodedPageToWriter",
+    "VLImgFmt_OpenTiffJournalWriter",
+    "VLImgFmt_CompleteTiffJournal",
 };
 
 TEST(ImgFmtExports, TheLibraryLoadedByNameOffersItsCallsAndHidesItsInternals) {
-    static_assert(sizeof(kCalls) / sizeof(kCalls[0]) == 27);
+    static_assert(sizeof(kCalls) / sizeof(kCalls[0]) == 32);
     std::unique_ptr<void, int (*)(void*)> library(dlopen(VLIMGFMT_LIBRARY, RTLD_NOW | RTLD_LOCAL), dlclose);
     ASSERT_NE(library, nullptr) << dlerror();
     for (const char* name : kCalls)

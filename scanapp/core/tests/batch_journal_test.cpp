@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -23,8 +24,10 @@
 #include <mutex>
 #include <ostream>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,12 +121,35 @@ void writePages(ScanPageWriter& writer, int count) {
     writer.waitUntilWritten();
 }
 
+// Colour pages of noise (which compresses badly, so that every page takes room of its own) of widths
+// firstWidth, firstWidth + 1, ..., written as the transfer thread writes them.
+void writeNoisePages(ScanPageWriter& writer, int count, uint32_t firstWidth) {
+    std::thread transfer([&] {
+        uint32_t noise = 7;
+        for (int number = 1; number <= count; ++number) {
+            ImagePtr image = makePage(3, firstWidth + static_cast<uint32_t>(number) - 1, 500);
+            VLImageInfo info{};
+            uint8_t* pixels = nullptr;
+            VLBase_GetImageInfo(image.get(), &info);
+            VLBase_GetImageData(image.get(), &pixels);
+            for (size_t at = 0; at < static_cast<size_t>(info.widthStep) * info.height; ++at) {
+                noise = noise * 1664525 + 1013904223;
+                pixels[at] = static_cast<uint8_t>(noise >> 24);
+            }
+            writer.writePage(image.get());
+        }
+    });
+    transfer.join();
+    writer.waitUntilWritten();
+}
+
 class BatchFileJournal : public testing::TestWithParam<const char*> {
 protected:
     void TearDown() override { BatchFileSink::beforePageForTests() = nullptr; }
 };
 
-// Six pages, three a file; the disk is full from just before page 2 until just before page 3. Page
+// Six pages (of noise, so that each needs room of its own), three a file; the disk is full from just
+// before page 2 until just before page 3. Page
 // 2 is lost, with the full disk as its reason; the first file holds page 1 (made once there was room
 // again), the next file pages 3 to 5, the last page 6; nothing else is left in the folder.
 TEST_P(BatchFileJournal, AFullDiskLosesOnlyThePageThatDidNotFit) {
@@ -144,7 +170,7 @@ TEST_P(BatchFileJournal, AFullDiskLosesOnlyThePageThatDidNotFit) {
             announced << file;
         });
         writer.startBatchScan(multiPageBatch(folder, suffix, 3));
-        writePages(writer, 6);
+        writeNoisePages(writer, 6, 101);
         writer.finishScan();
         int lastError = 0;
         const int lost = writer.takeLostPages(&lastError);
@@ -241,6 +267,237 @@ INSTANTIATE_TEST_SUITE_P(Formats, BatchFileJournal, testing::Values("tif", "pdf"
                          [](const testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
+
+// The end of a batch (the file closed, synced and named) runs on a writer thread, not on the thread
+// that finishes the scan (the GUI thread), for each multi-page format.
+TEST_P(BatchFileJournal, TheLastFileIsClosedOnAWriterThread) {
+    const char* suffix = GetParam();
+    const QString folder = newFolder();
+    ScanPageWriter writer;
+    std::mutex mutex;
+    std::vector<std::pair<QString, std::thread::id>> announced;
+    QObject::connect(
+        &writer, &ScanPageWriter::pageWritten, &writer,
+        [&](const QString& file) {
+            std::lock_guard<std::mutex> lock(mutex);
+            announced.emplace_back(file, std::this_thread::get_id());
+        },
+        Qt::DirectConnection);
+    writer.startBatchScan(multiPageBatch(folder, suffix, 0));
+    writePages(writer, 3);
+    EXPECT_TRUE(announced.empty()) << "the file stays open until the scan ends";
+    writer.finishScan();
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(announced[0].first, folder + QStringLiteral("VLScan001.") + QLatin1String(suffix));
+    EXPECT_NE(announced[0].second, std::this_thread::get_id());
+    EXPECT_EQ(pageWidths(announced[0].first), (std::vector<uint32_t>{101, 102, 103}));
+}
+
+// A batch of ten pages into one file; answers the file's size, 0 when it was not made whole.
+int64_t batchFileSize(const QString& folder, const char* suffix) {
+    ScanPageWriter writer;
+    writer.startBatchScan(multiPageBatch(folder, suffix, 0));
+    writeNoisePages(writer, 10, 400);
+    writer.finishScan();
+    const QString file = folder + QStringLiteral("VLScan001.") + QLatin1String(suffix);
+    if (writer.takeLostPages() != 0 || pageWidths(file).size() != 10) return 0;
+    return QFileInfo(file).size();
+}
+
+class NearlyFullDisk : public testing::TestWithParam<const char*> {};
+
+// A batch needs no more free space than its file and one page (TIFF, which is its own journal) or
+// twice its file (PDF: the pages as the document embeds them, then the document): on a disk with
+// just that much room the file is still made, whole, and nothing is lost.
+TEST_P(NearlyFullDisk, TheFileIsMadeWithRoomForItAndItsJournalOnly) {
+    const char* suffix = GetParam();
+    const int64_t size = batchFileSize(newFolder(), suffix);
+    ASSERT_GT(size, 0);
+    const bool tiff = std::string(suffix) == "tif";
+    // Besides: the planted files, the manifest and lock and the rounding of each file to whole blocks.
+    constexpr int64_t kBesides = 96 << 10;
+    const int64_t room = (tiff ? size + size / 10 : 2 * size) + kBesides;
+    const QString folder = newFolder() + QStringLiteral("batch/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const int result =
+        vl::testing::runOnSmallFileSystem(folder.toStdString(), static_cast<size_t>(room), [&]() -> int {
+            plant(folder, suffix);
+            ScanPageWriter writer;
+            writer.startBatchScan(multiPageBatch(folder, suffix, 0));
+            writeNoisePages(writer, 10, 400);
+            writer.finishScan();
+            int lastError = 0;
+            const int lost = writer.takeLostPages(&lastError);
+            const QString file = folder + QStringLiteral("VLScan001.") + QLatin1String(suffix);
+            std::fprintf(stderr, "room %lld for a file of %lld: %d pages lost (%d), file of %lld bytes\n",
+                         static_cast<long long>(room), static_cast<long long>(size), lost, lastError,
+                         static_cast<long long>(QFileInfo(file).size()));
+            if (lost != 0) return 10;
+            if (pageWidths(file).size() != 10 || independentPageCount(file) != 10) return 11;
+            if (plantedChanged(folder, suffix) != 0) return 12;
+            std::vector<std::string> wanted = {std::string(".VLScan001.") + suffix,
+                                               std::string("VLScan001.") + suffix,
+                                               std::string("VLScan002.") + suffix, "notes.txt"};
+            std::sort(wanted.begin(), wanted.end());
+            return everythingUnder(folder) == wanted ? 0 : 13;
+        });
+    if (result == vl::testing::kNoSmallFileSystem) GTEST_SKIP() << "no small file system can be made here";
+    EXPECT_EQ(result, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, NearlyFullDisk, testing::Values("tif", "pdf"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
+// Where a writer process is killed in a batch of six pages into one file, and what is done to its
+// journal before the next start (a page file removed, a page cut short), for tests of the recovery.
+enum class KillAt { BeforeFirstPage, BeforePage5, AtTheClose };
+enum class Damage { None, CutLastPageShort, RemovePage2 };
+
+struct KilledBatch {
+    const char* suffix;
+    KillAt at;
+    Damage damage;
+    std::vector<uint32_t> widths; // of the pages the recovered file holds, empty: no file
+    QList<int> unreadable;        // the pages the recovery names as unreadable
+};
+
+std::ostream& operator<<(std::ostream& out, const KilledBatch& batch) {
+    return out << batch.suffix << " killed " << static_cast<int>(batch.at) << " damage "
+               << static_cast<int>(batch.damage);
+}
+
+class KilledBatchRecovery : public testing::TestWithParam<KilledBatch> {
+protected:
+    void TearDown() override {
+        BatchFileSink::beforePageForTests() = nullptr;
+        BatchJournal::beforeClaimForTests() = nullptr;
+    }
+};
+
+// The journal folder a batch into <folder>VLScan001.<suffix> left, or empty.
+QString journalFolderOf(const QString& folder, const char* suffix) {
+    const QStringList found = QDir(folder).entryList(
+        {QStringLiteral(".VLScan001.") + QLatin1String(suffix) + QStringLiteral(".pages-*")},
+        QDir::Dirs | QDir::Hidden);
+    return found.size() == 1 ? folder + found[0] + QLatin1Char('/') : QString();
+}
+
+void cutShort(const QString& path, qint64 bytesOff) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_GT(file.size(), bytesOff);
+    ASSERT_TRUE(file.resize(file.size() - bytesOff));
+}
+
+// A batch of six pages into one file, its writer killed at a step of the batch: after the next start's
+// recovery the delivered pages that can be read are in a file of the batch's first free name, in
+// order, whose content is of the kind its name says; the pages that could not be read are named;
+// nothing else is left in the batch folder, nothing is written outside it, and the user's files
+// (planted first) are as they were.
+TEST_P(KilledBatchRecovery, EveryReadablePageComesBackInAFileOfItsName) {
+    const KilledBatch& batch = GetParam();
+    const QString root = newFolder();
+    const QString folder = root + QStringLiteral("batch/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    plant(folder, batch.suffix);
+    writeFileBytes(root + QStringLiteral("outside.txt"), "beside the batch folder");
+    writeFileBytes(folder + QStringLiteral("readonly.txt"), "the user's read-only file");
+    ASSERT_EQ(::chmod((folder + QStringLiteral("readonly.txt")).toLocal8Bit().constData(), 0444), 0);
+    ASSERT_EQ(::symlink("notes.txt", (folder + QStringLiteral("link-to-notes")).toLocal8Bit().constData()),
+              0);
+
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        BatchFileSink::beforePageForTests() = [&](int page) {
+            if ((batch.at == KillAt::BeforeFirstPage && page == 1) ||
+                (batch.at == KillAt::BeforePage5 && page == 5))
+                ::raise(SIGKILL);
+        };
+        BatchJournal::beforeClaimForTests() = [] { ::raise(SIGKILL); };
+        auto* writer = new ScanPageWriter; // never destroyed: the process is killed
+        writer->startBatchScan(multiPageBatch(folder, batch.suffix, 0));
+        writePages(*writer, batch.at == KillAt::AtTheClose ? 4 : 6);
+        writer->finishScan(); // killed just before the file takes its name
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer was not killed: " << status;
+
+    const QString file = folder + QStringLiteral("VLScan001.") + QLatin1String(batch.suffix);
+    ASSERT_FALSE(QFileInfo::exists(file)) << "nothing takes a name before the file is whole";
+    const QString journal = journalFolderOf(folder, batch.suffix);
+    const bool tiff = std::string(batch.suffix) == "tif";
+    if (batch.damage == Damage::CutLastPageShort) {
+        // The page being written when the writer was killed: the TIFF's last directory, or the
+        // document's last page file.
+        ASSERT_FALSE(journal.isEmpty());
+        if (tiff)
+            cutShort(journal + QStringLiteral("pages.tif"), 60);
+        else
+            cutShort(journal + QStringLiteral("page-000004.pag"), 1000);
+    }
+    if (batch.damage == Damage::RemovePage2) {
+        ASSERT_TRUE(QFile::remove(journal + QStringLiteral("page-000002.pag")));
+    }
+
+    const RecoveredBatches recovered = recoverBatchJournals();
+    EXPECT_EQ(recovered.lostPages, 0);
+    std::vector<std::string> wanted = {std::string(".VLScan001.") + batch.suffix,
+                                       std::string("VLScan002.") + batch.suffix, "link-to-notes", "notes.txt",
+                                       "readonly.txt"};
+    if (batch.widths.empty()) {
+        EXPECT_TRUE(recovered.files.isEmpty());
+    } else {
+        ASSERT_EQ(recovered.files, QStringList{file});
+        EXPECT_EQ(pageWidths(file), batch.widths);
+        EXPECT_EQ(independentPageCount(file), static_cast<int>(batch.widths.size()));
+        EXPECT_EQ(readFileBytes(file).substr(0, 4), tiff ? std::string("II*\0", 4) : std::string("%PDF"));
+        wanted.push_back(std::string("VLScan001.") + batch.suffix);
+    }
+    if (batch.unreadable.isEmpty()) {
+        EXPECT_TRUE(recovered.unreadable.isEmpty());
+    } else {
+        ASSERT_EQ(recovered.unreadable.size(), 1);
+        EXPECT_EQ(recovered.unreadable[0].file, file);
+        EXPECT_EQ(recovered.unreadable[0].pages, batch.unreadable);
+    }
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(everythingUnder(folder), wanted);
+    EXPECT_EQ(everythingUnder(root).size(), wanted.size() + 2) << "the batch folder and outside.txt besides";
+    EXPECT_EQ(readFileBytes(root + QStringLiteral("outside.txt")), "beside the batch folder");
+    EXPECT_EQ(plantedChanged(folder, batch.suffix), 0);
+    EXPECT_EQ(readFileBytes(folder + QStringLiteral("readonly.txt")), "the user's read-only file");
+    EXPECT_EQ(QFile::symLinkTarget(folder + QStringLiteral("link-to-notes")),
+              folder + QStringLiteral("notes.txt"));
+    EXPECT_TRUE(recoverBatchJournals().files.isEmpty()) << "made once";
+}
+
+const std::vector<uint32_t> kFourPages = {101, 102, 103, 104};
+
+std::string killedBatchName(const testing::TestParamInfo<KilledBatch>& info) {
+    static const char* const steps[] = {"BeforeFirstPage", "BeforePage5", "AtTheClose"};
+    static const char* const damages[] = {"", "_LastPageCutShort", "_Page2Missing"};
+    return std::string(info.param.suffix) + "_" + steps[static_cast<int>(info.param.at)] +
+           damages[static_cast<int>(info.param.damage)];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, KilledBatchRecovery,
+    testing::Values(KilledBatch{"tif", KillAt::BeforeFirstPage, Damage::None, {}, {}},
+                    KilledBatch{"pdf", KillAt::BeforeFirstPage, Damage::None, {}, {}},
+                    KilledBatch{"tif", KillAt::BeforePage5, Damage::None, kFourPages, {}},
+                    KilledBatch{"pdf", KillAt::BeforePage5, Damage::None, kFourPages, {}},
+                    KilledBatch{"tif", KillAt::BeforePage5, Damage::CutLastPageShort, {101, 102, 103}, {4}},
+                    KilledBatch{"pdf", KillAt::BeforePage5, Damage::CutLastPageShort, {101, 102, 103}, {4}},
+                    KilledBatch{"pdf", KillAt::BeforePage5, Damage::RemovePage2, {101, 103, 104}, {2}},
+                    KilledBatch{"tif", KillAt::AtTheClose, Damage::None, kFourPages, {}},
+                    KilledBatch{"pdf", KillAt::AtTheClose, Damage::None, kFourPages, {}}),
+    killedBatchName);
 
 // A multi-page TIFF journal in folder for the file <prefix>001.tif, holding one page of the given
 // size; null when it could not be opened or the page not kept.

@@ -1,6 +1,7 @@
 #include "DialogTestSupport.h"
 #include "Dialog_ExportImageFile.h"
 #include "ExportWorker.h"
+#include "core/BatchRecovery.h"
 #include "core/SaveRules.h"
 #include "FakeUserPrompts.h"
 #include "ExportTestSupport.h"
@@ -20,9 +21,13 @@
 #include <poppler-page.h>
 #include <tiffio.h>
 #include <zip.h>
+#include <atomic_file.h>
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -625,6 +630,74 @@ TEST_F(ExportProgressDialog, StopDisablesTheButtonAndClosingStopsTheWorker) {
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(prompts.shown.empty());
+}
+
+// A stand-in for the text recognition that is killed (SIGKILL) while it writes its document: it
+// leaves what the library would, a part of the document in its own temporary file beside the path
+// it was given (the export's own temporary, or the target the user agreed to replace).
+class KilledRecognition : public DocumentRecognition {
+public:
+    int addPage(VLImage) override { return 0; }
+    int write(const std::string& path, const std::function<bool(int, int)>&) override {
+        vl::AtomicFile document(path);
+        document.write(std::string_view("half a recognised document"));
+        if (FILE* stream = document.stream()) std::fflush(stream);
+        ::kill(::getpid(), SIGKILL);
+        return 1;
+    }
+};
+
+// An export killed while it writes leaves hidden temporaries beside its target, a new one or one the
+// user agreed to replace; the next start removes them and nothing else: the user's files, the
+// target among them, stay byte for byte.
+TEST_F(ExportWorker, TheTemporariesOfAKilledExportGoAtTheNextStart) {
+    for (const bool replacing : {false, true}) {
+        SCOPED_TRACE(replacing ? "replacing the target" : "a new target");
+        const QString folder = out + (replacing ? QStringLiteral("replacing/") : QStringLiteral("new/"));
+        QDir().mkpath(folder);
+        std::map<QString, QByteArray> planted = {{QStringLiteral(".scan.pdf"), "the user's hidden file"},
+                                                 {QStringLiteral("scan001.pdf"), "a numbered neighbour"}};
+        if (replacing) planted[QStringLiteral("scan.pdf")] = "the target the user agreed to replace";
+        for (const auto& [name, bytes] : planted) {
+            QFile file(folder + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        const QString page = writeFile(in("page.tif"), {{40, 30}});
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setDocumentRecognitionFactory([](std::unique_ptr<DocumentRecognition>* made) {
+                *made = std::make_unique<KilledRecognition>();
+                return 0;
+            });
+            ExportJob j = job(QStringLiteral(".pdf"), true, {page});
+            j.savePath = folder;
+            j.ocr = true;
+            if (replacing) j.replaceable << folder + QStringLiteral("scan.pdf");
+            std::atomic<bool> stop{false};
+            runExport(j, stop, [](int) {});
+            ::_exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        ASSERT_GT(left.size(), static_cast<int>(planted.size())) << "the killed export left its temporaries";
+
+        recoverBatchJournals();
+        QStringList wanted;
+        for (const auto& [name, bytes] : planted) {
+            wanted << name;
+            QFile file(folder + name);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), bytes) << name.toStdString();
+        }
+        wanted.sort();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), wanted)
+            << left.join(QLatin1String(", ")).toStdString();
+    }
 }
 
 } // namespace

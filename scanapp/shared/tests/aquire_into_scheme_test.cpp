@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -219,3 +220,43 @@ INSTANTIATE_TEST_SUITE_P(
             "format=6\r\nmultiFile=1\r\nmultiAll=1\r\nmultiPages=1000\r\nmultiCustom=0\r\n"
             "[saveParam]\r\njpegQuality=100\r\ntiffCompBW=0\r\ntiffCompClr=0\r\ntiffQuality=1\r\n",
             SaveParams{100, 0, 0, 1}, "/srv/scans/", "page_", true, 99999, 1, 1, "tif", true, 0, 1000}));
+
+// A batch's naming kept elsewhere, held to what a scheme can give: numbers out of range are brought
+// in as the reader brings them; a prefix or suffix that names no file of the folder is refused.
+TEST(BatchNamingRange, HoldsAStoredNamingToTheSchemesRanges) {
+    struct Case {
+        const char* name;
+        int digits;
+        int index;
+        const char* prefix;
+        const char* suffix;
+        bool usable;
+        int digitsAfter;
+        int indexAfter;
+    };
+    const Case cases[] = {
+        {"as a scheme gives it", 3, 12, "VLScan", "pdf", true, 3, 12},
+        {"no padding", 0, 7, "VLScan", "tif", true, 0, 7},
+        {"the widest digit item", 5, 1, "", "jpg", true, 5, 1},
+        {"digits past the box", 400000000, 1, "VLScan", "pdf", true, 0, 1},
+        {"negative digits", -1, 1, "VLScan", "pdf", true, 0, 1},
+        {"the lowest digits", INT_MIN, 1, "VLScan", "pdf", true, 0, 1},
+        {"a negative index", 3, -7, "VLScan", "pdf", true, 3, 0},
+        {"an index past the start box", 3, 123456, "VLScan", "ofd", true, 3, 123456},
+        {"a prefix with a separator", 3, 1, "../x", "pdf", false, 3, 1},
+        {"a prefix with a backslash", 3, 1, "a\\b", "pdf", false, 3, 1},
+        {"a suffix with a path", 3, 1, "VLScan", "pdf/../x", false, 3, 1},
+        {"a suffix of no batch format", 3, 1, "VLScan", "rtf", false, 3, 1},
+        {"no suffix", 3, 1, "VLScan", "", false, 3, 1},
+    };
+    for (const Case& c : cases) {
+        AquireIntoParam param;
+        param.digits = c.digits;
+        param.index = c.index;
+        param.namePrefix = QString::fromLatin1(c.prefix);
+        param.suffix = QString::fromLatin1(c.suffix);
+        EXPECT_EQ(bringBatchNamingIntoRange(param), c.usable) << c.name;
+        EXPECT_EQ(param.digits, c.digitsAfter) << c.name;
+        EXPECT_EQ(param.index, c.indexAfter) << c.name;
+    }
+}

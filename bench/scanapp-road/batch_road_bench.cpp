@@ -1,0 +1,401 @@
+// Batch road benchmark: one batch of A4 300-dpi colour pages (100 unless VL_BENCH_BATCH_PAGES says
+// otherwise) scanned into one multi-page PDF and one multi-page TIFF through the scanning
+// application's page writer, as a batch scan writes them: a transfer thread hands every page to the
+// writer (which copies it and keeps it in the batch's journal on its writer thread), then ends the
+// pages as the device's end of a scan does (the file is closed, synced and named there), and the GUI
+// thread finishes the scan as the main window does. The default save parameters apply: PDF pages as
+// JPEG of quality 80, TIFF pages LZW.
+//
+// The yardstick is the plain way with the same settings, sync and data: libjpeg-turbo encoding each
+// page at quality 80 and libharu putting the JPEGs into one document saved to disk, or libtiff
+// writing the pages LZW-compressed into one file, on one thread (the batch writes its pages one after
+// the other on one writer thread), the file synced at the end as the batch's is.
+//
+// Figures: seconds for the whole batch, the bytes the process wrote (/proc/self/io's wchar) over the
+// size of the file made, and the GUI thread's longest stall during the batch and at its end (a timer
+// ticking every 5 ms on the GUI thread, and the window's end of the scan; on a loaded machine the
+// gaps between ticks include the time the system gave the thread to others, so the longest time the
+// batch's own work held the GUI thread is printed beside it). Goals: time at most
+// 1.3 times the yardstick's; bytes written at most 1.15 times the file for TIFF and 2.2 times for
+// PDF; the longest stall at most 50 ms (a budget). Runs in a private folder that it removes at the
+// end.
+#include "ScanPageWriter.h"
+
+#include "fastest_run_reporter.h"
+#include "plain_jpeg.h"
+
+#include "VLBase.h"
+#include "vl_image_ptr.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <hpdf.h>
+#include <tiffio.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kWidth = 2480, kHeight = 3508; // A4 at 300 dpi
+constexpr int kJpegQuality = 80;                  // the default save parameters' PDF pages
+fs::path root;
+int pagesPerBatch = 100;
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Bytes this process has handed to write() and its kin so far.
+uint64_t bytesWritten() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "wchar:") return value;
+    return 0;
+}
+
+// One scanned-looking colour page as the scanner delivers it (BGR, top-down): paper with a little
+// noise and lines of dark text.
+VLImage page() {
+    static const vl::ImagePtr made = [] {
+        VLImage image = nullptr;
+        if (VLBase_CreateImage(kWidth, kHeight, VLBASE_IMGTYPE_BGR, VLBASE_IMGORIGIN_TOP, &image) != VL_OK)
+            std::abort();
+        uint8_t* data = nullptr;
+        VLImageInfo info{};
+        VLBase_GetImageData(image, &data);
+        VLBase_GetImageInfo(image, &info);
+        uint32_t noise = 1;
+        for (uint32_t y = 0; y < kHeight; ++y) {
+            uint8_t* row = data + size_t(y) * info.widthStep;
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                noise = noise * 1664525 + 1013904223;
+                const bool text = (y / 40) % 3 == 0 && (x / 7 + y / 11) % 5 < 2;
+                const uint8_t level = text ? 30 : uint8_t(226 + (noise >> 30));
+                row[3 * x] = uint8_t(level - 6);
+                row[3 * x + 1] = level;
+                row[3 * x + 2] = uint8_t(level + 4);
+            }
+        }
+        VLBase_SetImageDpi(image, 300, 300);
+        return vl::ImagePtr(image);
+    }();
+    return made.get();
+}
+
+struct Figures {
+    double seconds = 0;
+    double bytesWritten = 0;
+    double fileBytes = 0;
+    double longestStallMs = 0;
+    double longestGuiWorkMs = 0; // of that, the longest the batch's own work held the GUI thread
+};
+
+// The only file a run left in its folder, or empty.
+fs::path madeFile(const fs::path& folder) {
+    fs::path found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file()) found = entry.path();
+    return found;
+}
+
+void syncFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) std::abort();
+    ::close(fd);
+}
+
+// The batch through the page writer, the GUI thread's event loop running meanwhile.
+bool batchThroughWriter(const char* suffix, Figures& figures) {
+    const fs::path folder = root / (std::string("batch-") + suffix);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    AquireIntoParam param;
+    param.folder = QString::fromStdString(folder.string() + "/");
+    param.namePrefix = QStringLiteral("Batch");
+    param.suffix = QString::fromLatin1(suffix);
+    param.multiFile = true;
+    param.multiCustom = 0;
+
+    ScanPageWriter writer;
+    QObject window; // the GUI thread's receiver of the written files, as the scan session is
+    int announced = 0;
+    double longestWork = 0;
+    QObject::connect(&writer, &ScanPageWriter::pageWritten, &window, [&](const QString&) {
+        const Clock::time_point slot = Clock::now();
+        ++announced;
+        longestWork = std::max(longestWork, secondsSince(slot));
+    });
+    writer.startBatchScan(param);
+
+    QEventLoop loop;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(5);
+    Clock::time_point lastTick = Clock::now();
+    double longestGap = 0;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const Clock::time_point now = Clock::now();
+        longestGap = std::max(longestGap, std::chrono::duration<double>(now - lastTick).count());
+        lastTick = now;
+    });
+
+    const uint64_t writtenBefore = bytesWritten();
+    const Clock::time_point start = Clock::now();
+    lastTick = start;
+    ticks.start();
+    std::thread transfer([&] {
+        for (int i = 0; i < pagesPerBatch; ++i)
+            writer.writePage(page());
+        writer.finishPages(); // the device's end of the scan, on the transfer thread
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+    loop.exec();
+    ticks.stop();
+    // The window's end of the scan, on the GUI thread.
+    const Clock::time_point ending = Clock::now();
+    writer.finishScan();
+    const double endStall = secondsSince(ending);
+    figures.seconds = secondsSince(start);
+    transfer.join();
+    figures.bytesWritten = double(bytesWritten() - writtenBefore);
+    QCoreApplication::processEvents();
+    int lastError = 0;
+    const int lost = writer.takeLostPages(&lastError);
+    const fs::path file = madeFile(folder);
+    if (lost != 0 || announced != 1 || file.empty()) {
+        std::fprintf(stderr, "batch into %s: %d pages lost (result %d), %d files announced\n", suffix, lost,
+                     lastError, announced);
+        return false;
+    }
+    figures.fileBytes = double(fs::file_size(file));
+    figures.longestStallMs = std::max(longestGap, endStall) * 1e3;
+    figures.longestGuiWorkMs = std::max(longestWork, endStall) * 1e3;
+    fs::remove_all(folder);
+    return true;
+}
+
+// libjpeg-turbo and libharu used directly: each page encoded at the same quality into memory and put
+// into one document, saved and synced.
+bool plainPdf(Figures& figures) {
+    const std::string path = (root / "plain.pdf").string();
+    const uint64_t writtenBefore = bytesWritten();
+    const Clock::time_point start = Clock::now();
+    HPDF_Doc doc = HPDF_New(nullptr, nullptr);
+    if (!doc) return false;
+    HPDF_SetCompressionMode(doc, HPDF_COMP_ALL);
+    bool ok = true;
+    for (int i = 0; i < pagesPerBatch && ok; ++i) {
+        unsigned char* jpeg = nullptr;
+        unsigned long size = 0;
+        vlbench::plainJpegEncode(page(), kJpegQuality, [&](jpeg_compress_struct& cinfo) {
+            jpeg_mem_dest(&cinfo, &jpeg, &size);
+            cinfo.density_unit = 1;
+            cinfo.X_density = 300;
+            cinfo.Y_density = 300;
+        });
+        HPDF_Image picture = HPDF_LoadJpegImageFromMem(doc, jpeg, HPDF_UINT(size));
+        std::free(jpeg);
+        HPDF_Page pdfPage = HPDF_AddPage(doc);
+        const float width = float(kWidth) * 72.0f / 300.0f, height = float(kHeight) * 72.0f / 300.0f;
+        HPDF_Page_SetWidth(pdfPage, width);
+        HPDF_Page_SetHeight(pdfPage, height);
+        ok = picture && HPDF_Page_DrawImage(pdfPage, picture, 0, 0, width, height) == HPDF_OK;
+    }
+    ok = ok && HPDF_SaveToFile(doc, path.c_str()) == HPDF_OK;
+    HPDF_Free(doc);
+    if (ok) syncFile(path);
+    figures.seconds = secondsSince(start);
+    figures.bytesWritten = double(bytesWritten() - writtenBefore);
+    figures.fileBytes = ok ? double(fs::file_size(path)) : 0;
+    fs::remove(path);
+    return ok;
+}
+
+// libtiff used directly: every page LZW-compressed into one file (rows turned from BGR to RGB as the
+// file holds them), closed and synced.
+bool plainTiff(Figures& figures) {
+    const std::string path = (root / "plain.tif").string();
+    const uint64_t writtenBefore = bytesWritten();
+    const Clock::time_point start = Clock::now();
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    if (!tiff) return false;
+    uint8_t* pixels = nullptr;
+    VLImageInfo info{};
+    VLBase_GetImageData(page(), &pixels);
+    VLBase_GetImageInfo(page(), &info);
+    std::vector<uint8_t> row(size_t(kWidth) * 3);
+    bool ok = true;
+    for (int i = 0; i < pagesPerBatch && ok; ++i) {
+        TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, i ? FILETYPE_PAGE : 0);
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 300.0f);
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 300.0f);
+        TIFFSetField(tiff, TIFFTAG_PAGENUMBER, uint16_t(i), uint16_t(0));
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+        for (uint32_t y = 0; y < kHeight && ok; ++y) {
+            const uint8_t* in = pixels + size_t(y) * info.widthStep;
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                row[3 * x] = in[3 * x + 2];
+                row[3 * x + 1] = in[3 * x + 1];
+                row[3 * x + 2] = in[3 * x];
+            }
+            ok = TIFFWriteScanline(tiff, row.data(), y, 0) >= 0;
+        }
+        ok = ok && TIFFWriteDirectory(tiff);
+    }
+    TIFFClose(tiff);
+    if (ok) syncFile(path);
+    figures.seconds = secondsSince(start);
+    figures.bytesWritten = double(bytesWritten() - writtenBefore);
+    figures.fileBytes = ok ? double(fs::file_size(path)) : 0;
+    fs::remove(path);
+    return ok;
+}
+
+void report(benchmark::State& state, const Figures& figures) {
+    state.SetIterationTime(figures.seconds);
+    state.counters["pages"] = pagesPerBatch;
+    state.counters["seconds"] = figures.seconds;
+    state.counters["file_bytes"] = figures.fileBytes;
+    state.counters["bytes_written"] = figures.bytesWritten;
+    state.counters["written_per_file_byte"] =
+        figures.fileBytes > 0 ? figures.bytesWritten / figures.fileBytes : 0;
+    state.counters["longest_gui_stall_ms"] = figures.longestStallMs;
+    state.counters["longest_gui_work_ms"] = figures.longestGuiWorkMs;
+}
+
+void runBatch(benchmark::State& state, const char* suffix) {
+    for (auto _ : state) {
+        Figures figures;
+        if (!batchThroughWriter(suffix, figures)) {
+            state.SkipWithError("the batch lost pages or made no file");
+            return;
+        }
+        report(state, figures);
+    }
+}
+
+void runPlain(benchmark::State& state, bool pdf) {
+    for (auto _ : state) {
+        Figures figures;
+        if (!(pdf ? plainPdf(figures) : plainTiff(figures))) {
+            state.SkipWithError("the plain write failed");
+            return;
+        }
+        report(state, figures);
+    }
+}
+
+void BM_PdfPlain(benchmark::State& state) {
+    runPlain(state, true);
+}
+void BM_PdfBatch(benchmark::State& state) {
+    runBatch(state, "pdf");
+}
+void BM_TiffPlain(benchmark::State& state) {
+    runPlain(state, false);
+}
+void BM_TiffBatch(benchmark::State& state) {
+    runBatch(state, "tif");
+}
+
+BENCHMARK(BM_PdfPlain)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_PdfBatch)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_TiffPlain)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_TiffBatch)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+
+// A private HOME, configuration folder (where journals are recorded) and TMPDIR under the root.
+bool prepareFolders() {
+    std::string pattern = (fs::temp_directory_path() / "vlbench-batch.XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return false;
+    root = pattern;
+    for (const char* sub : {"home", "data", "config", "tmp"})
+        fs::create_directories(root / sub);
+    ::setenv("HOME", (root / "home").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    ::setenv("TMPDIR", ((root / "tmp").string() + "/").c_str(), 1);
+    ::setenv("VORLA_REGISTRY", (root / "registry.ini").c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return true;
+}
+
+void printVerdicts(const vlbench::FastestRunReporter& reporter, const char* format, const char* plain,
+                   const char* batch, double bytesGoal) {
+    const double ours = reporter.medianCounter(batch, "seconds");
+    const double yardstick = reporter.medianCounter(plain, "seconds");
+    if (ours <= 0 || yardstick <= 0) return;
+    const std::string what = std::to_string(pagesPerBatch) + " A4 300 dpi colour pages into one " + format;
+    const double ratio = ours / yardstick;
+    vlbench::printRatio(what.c_str(), "the batch", ours, "the plain library", yardstick, "s", ratio, "<= 1.3",
+                        ratio <= 1.3);
+    const double written = reporter.medianCounter(batch, "written_per_file_byte");
+    const double plainWritten = reporter.medianCounter(plain, "written_per_file_byte");
+    char goal[32];
+    std::snprintf(goal, sizeof goal, "<= %.2f", bytesGoal);
+    std::printf(
+        "%s: bytes written %.3g MB for a file of %.3g MB; ratio %.3f (the plain library %.3f; goal %s: "
+        "%s)\n",
+        what.c_str(), reporter.medianCounter(batch, "bytes_written") / 1e6,
+        reporter.medianCounter(batch, "file_bytes") / 1e6, written, plainWritten, goal,
+        written <= bytesGoal ? "met" : "MISSED");
+    const double stall = reporter.medianCounter(batch, "longest_gui_stall_ms");
+    std::printf("%s: the GUI thread's longest stall %.3g ms, the batch's own work on it at most %.3g ms (a "
+                "budget; goal <= 50 ms: %s)\n",
+                what.c_str(), stall, reporter.medianCounter(batch, "longest_gui_work_ms"),
+                stall <= 50 ? "met" : "MISSED");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (const char* pages = std::getenv("VL_BENCH_BATCH_PAGES"); pages && std::atoi(pages) > 0)
+        pagesPerBatch = std::atoi(pages);
+    if (!prepareFolders()) return 1;
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    vlbench::printYardstick("a batch scan into one multi-page PDF and TIFF (page writer, journal, end of the "
+                            "scan, GUI thread's stalls)",
+                            "libjpeg-turbo with libharu, and libtiff, writing the same pages with the same "
+                            "settings on one thread, the file synced at the end");
+    vlbench::FastestRunReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::printf("Medians of %zu repetitions:\n", reporter.repetitions("BM_PdfBatch"));
+    printVerdicts(reporter, "PDF", "BM_PdfPlain", "BM_PdfBatch", 2.2);
+    printVerdicts(reporter, "TIFF", "BM_TiffPlain", "BM_TiffBatch", 1.15);
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return 0;
+}
