@@ -367,9 +367,17 @@ public:
 
     // Asks the child to end (SIGTERM), kills it (SIGKILL) when it has not ended after `grace`, and
     // answers how it ended.
+    // A child leading a session of its own stops with its group: what of the group is left once the
+    // child ended (or the grace ran out) is killed before the child is reaped, while its zombie still
+    // holds the group's number.
     ChildEnd stop(std::chrono::milliseconds grace = DefaultGrace) {
         if (!state_) return ChildEnd{};
         signal(SIGTERM);
+        if (state_->group) {
+            waitUnreaped(grace);
+            signal(SIGKILL);
+            return wait();
+        }
         if (std::optional<ChildEnd> end = wait(grace)) return *end;
         signal(SIGKILL);
         return wait();
@@ -382,6 +390,25 @@ private:
         bool group = false;
         std::optional<ChildEnd> end;
     };
+
+    // Waits up to `limit` for the child to end, leaving it unreaped.
+    void waitUnreaped(std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        std::chrono::milliseconds step{1};
+        for (;;) {
+            siginfo_t info{};
+            int result;
+            do {
+                info.si_pid = 0;
+                result = ::waitid(P_PID, static_cast<id_t>(state_->pid), &info, WEXITED | WNOWAIT | WNOHANG);
+            } while (result < 0 && errno == EINTR);
+            if (result < 0 || info.si_pid != 0) return;
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline) return;
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(step, deadline - now));
+            step = std::min(step * 2, std::chrono::milliseconds(50));
+        }
+    }
 
     // Whether the child ended (blocking until it did when `block`); reaps it exactly once. The end is
     // waited for without reaping, outside the lock, so a signal sent meanwhile still has its pid.
