@@ -6,6 +6,7 @@
 #include "ui_MainWindow.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QTextBrowser>
@@ -41,6 +42,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
     connect(this, &MainWindow::sane_dev_remove, this, &MainWindow::on_sane_dev_remove, Qt::QueuedConnection);
     connect(this, &MainWindow::correctInfo, this, &MainWindow::on_correctInfo, Qt::QueuedConnection);
     connect(this, &MainWindow::scan_finish, this, &MainWindow::on_scan_finish, Qt::QueuedConnection);
+    connect(ui->comboDevList, QOverload<int>::of(&QComboBox::activated), this, &MainWindow::deviceChosen);
 
     VLVersion_CreateMgr(&versionMgr);
     int version = 0;
@@ -179,7 +181,25 @@ void MainWindow::closeDevice() {
     counting = false;
 }
 
+// A choice of another entry changes the index first, which opens its device; choosing the entry
+// that is current changes nothing, so a device that could not be opened (another program held it,
+// which has ended since) is tried again only here. An open device is left as it is.
+void MainWindow::deviceChosen(int index) {
+    if (openedForThisChoice) {
+        openedForThisChoice = false;
+        return;
+    }
+    if (index < 0 || index != ui->comboDevList->currentIndex() || deviceHandle) return;
+    on_comboDevList_currentIndexChanged(index);
+    openedForThisChoice = false;
+}
+
 void MainWindow::on_comboDevList_currentIndexChanged(int index) {
+    // The combo box signals the choice right after the change it brought, in the same call; a
+    // change without a choice (a device arriving or leaving) is followed by none.
+    openedForThisChoice = true;
+    QMetaObject::invokeMethod(
+        this, [this] { openedForThisChoice = false; }, Qt::QueuedConnection);
     firmwareEntries.clear();
     ui->comboVersionList->clear();
     ui->editFilePath->clear();

@@ -67,6 +67,8 @@ private:
     void on_sane_dev_arrive(const QString& name, bool opened);
     void on_sane_dev_remove(const QString& name);
     void on_scan_finish(void* text);
+    // The user chose an entry of the device list, also the one already current.
+    void deviceChosen(int index);
 
     static int saneEventCallback(intptr_t reserved1, int event, void* data, intptr_t reserved2, void* param);
 
@@ -104,6 +106,9 @@ private:
     QString serialNumber;
     bool correcting = false;
     bool counting = false;
+    // Set while the index change that a choice of the device list brings is handled, so that the
+    // choice that follows it does not open the device a second time.
+    bool openedForThisChoice = false;
     bool holdingDeviceEvents = false;
     std::vector<HeldDeviceEvent> heldDeviceEvents;
 };

@@ -145,6 +145,24 @@ TEST_F(DevicePage, ASecondDeviceJoinsTheListWithoutBeingOpened) {
     EXPECT_EQ(labelText("label_speedMode"), QStringLiteral("speed mode: 110PPM"));
 }
 
+// Choosing another entry opens its device once, also when that fails: the choice that follows the
+// change of entry, in the same call as the combo box makes them, does not try a second time.
+TEST_F(DevicePage, ChoosingAnotherDeviceOpensItOnce) {
+    DeviceProfile second;
+    second.name = "VORLASCAN R600";
+    ASSERT_TRUE(start({DeviceProfile{}, second}));
+    QComboBox* list = child<QComboBox>("comboDevList");
+    ASSERT_TRUE(waitUntil([list] { return list->count() == 2; }));
+    ASSERT_EQ(vlsane_test_wait_idle(5000), 0);
+    QCoreApplication::processEvents();
+    const int opened = openCalls();
+    ASSERT_EQ(vlsane_test_set_status("sane_vlsane_open", 275, 1), 0);
+    list->setCurrentIndex(1);
+    emit list->activated(1);
+    EXPECT_EQ(openCalls(), opened + 1);
+    EXPECT_EQ(labelText("label_deviceError"), QStringLiteral("Device is opened by other process"));
+}
+
 struct OpenFailureCase {
     int status;
     const char* shown;
@@ -163,6 +181,29 @@ TEST_P(OpenFailure, IsShownBesideTheList) {
     ASSERT_TRUE(
         waitUntil([this] { return labelText("label_deviceError") == QString::fromUtf8(GetParam().shown); }));
     EXPECT_FALSE(isEnabled("btnClearRollCount"));
+}
+
+// Once the other program has let the device go (or the fault has passed), choosing the device again
+// in the list opens it; the tool need not be started again.
+TEST_P(OpenFailure, ChoosingTheDeviceAgainTriesAgain) {
+    ASSERT_TRUE(start({DeviceProfile{}}));
+    ASSERT_EQ(vlsane_test_set_status("sane_vlsane_open", GetParam().status, 1), 0);
+    emit window->sane_dev_arrive(QStringLiteral("VORLASCAN R500"), true);
+    ASSERT_TRUE(
+        waitUntil([this] { return labelText("label_deviceError") == QString::fromUtf8(GetParam().shown); }));
+    const int failed = openCalls();
+
+    QComboBox* list = child<QComboBox>("comboDevList");
+    emit list->activated(list->currentIndex());
+    EXPECT_EQ(openCalls(), failed + 1);
+    EXPECT_TRUE(labelText("label_deviceError").isEmpty());
+    EXPECT_EQ(labelText("label_rollerCout"), QStringLiteral("roll count: 1200"));
+    EXPECT_TRUE(isEnabled("btnClearRollCount"));
+
+    // An open device chosen again stays open as it is.
+    emit list->activated(list->currentIndex());
+    EXPECT_EQ(openCalls(), failed + 1);
+    EXPECT_TRUE(isEnabled("btnClearRollCount"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Statuses, OpenFailure,

@@ -35,12 +35,68 @@ LauncherOptions parseLauncherArguments(const std::vector<std::string>& arguments
     return options;
 }
 
+namespace {
+
+// Each mode: its type text (compared exactly) and the options it needs besides, in the order of the
+// usage text.
+struct ModeNeeds {
+    const char* type;
+    LauncherMode mode;
+    std::vector<OptionField> needed;
+};
+
+const ModeNeeds kModeNeeds[] = {
+    {"postinstallinfo",
+     LauncherMode::PostInstallInfo,
+     {{"-appName=", &LauncherOptions::appName}, {"-oemName=", &LauncherOptions::oemName}}},
+    {"postuninstallinfo",
+     LauncherMode::PostUninstallInfo,
+     {{"-appName=", &LauncherOptions::appName}, {"-oemName=", &LauncherOptions::oemName}}},
+    {"upgrade",
+     LauncherMode::Upgrade,
+     {{"-appName=", &LauncherOptions::appName},
+      {"-oemName=", &LauncherOptions::oemName},
+      {"-pkgpath=", &LauncherOptions::pkgpath}}},
+};
+
+const ModeNeeds* modeNamedBy(const std::string& type) {
+    for (const ModeNeeds& mode : kModeNeeds)
+        if (type == mode.type) return &mode;
+    return nullptr;
+}
+
+} // namespace
+
 LauncherMode modeOf(const LauncherOptions& options) {
-    bool named = !options.appName.empty() && !options.oemName.empty();
-    if (options.type == "postinstallinfo" && named) return LauncherMode::PostInstallInfo;
-    if (options.type == "postuninstallinfo" && named) return LauncherMode::PostUninstallInfo;
-    if (options.type == "upgrade" && named && !options.pkgpath.empty()) return LauncherMode::Upgrade;
-    return LauncherMode::Nothing;
+    const ModeNeeds* mode = modeNamedBy(options.type);
+    return mode && missingOptions(options).empty() ? mode->mode : LauncherMode::Nothing;
+}
+
+std::vector<std::string> missingOptions(const LauncherOptions& options) {
+    if (options.type.empty()) return {"-type="};
+    std::vector<std::string> missing;
+    if (const ModeNeeds* mode = modeNamedBy(options.type)) {
+        for (const OptionField& option : mode->needed)
+            if ((options.*option.value).empty()) missing.emplace_back(option.prefix);
+    }
+    return missing;
+}
+
+std::string commandLineProblem(const LauncherOptions& options) {
+    if (modeOf(options) != LauncherMode::Nothing) return {};
+    const std::vector<std::string> missing = missingOptions(options);
+    if (missing.empty()) return "unknown type \"-type=" + options.type + "\"";
+    std::string text = missing.size() == 1 ? "missing option " : "missing options ";
+    for (size_t index = 0; index < missing.size(); ++index)
+        text += (index == 0 ? "" : ", ") + missing[index];
+    return text;
+}
+
+std::string launcherUsage() {
+    return "usage: VLUpgradeApp -type=upgrade -appName=<application> -oemName=<brand> "
+           "-pkgpath=<installation package> [-language=english]\n"
+           "       VLUpgradeApp -type=postinstallinfo|postuninstallinfo -appName=<application> "
+           "-oemName=<brand> [-desc=<text>]\n";
 }
 
 } // namespace vlupgrade

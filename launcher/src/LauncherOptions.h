@@ -26,4 +26,16 @@ LauncherOptions parseLauncherArguments(const std::vector<std::string>& arguments
 // The mode the options ask for, Nothing when the type is unknown or a value it needs is empty.
 LauncherMode modeOf(const LauncherOptions& options);
 
+// The options that the mode of the type needs and that are missing or empty, as they are written on
+// the command line ("-pkgpath="), in the order of the usage text; only "-type=" when no type is
+// given; none for a complete command line or a type that names no mode.
+std::vector<std::string> missingOptions(const LauncherOptions& options);
+
+// Why the command line runs no mode, in English, one line without the program's name: the missing
+// options or the unknown type. Empty when it runs a mode.
+std::string commandLineProblem(const LauncherOptions& options);
+
+// How the launcher is started, one line per mode, each beginning with the program's name.
+std::string launcherUsage();
+
 } // namespace vlupgrade

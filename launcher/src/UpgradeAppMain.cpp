@@ -1,5 +1,6 @@
 #include "UpgradeAppMain.h"
 
+#include "CommandLineReport.h"
 #include "LauncherOptions.h"
 #include "ReportMode.h"
 #include "UpgradeMode.h"
@@ -27,7 +28,7 @@ int UpgradeAppMain(int argc, char** argv) {
         break;
     }
     case LauncherMode::Nothing:
-        break;
+        return reportUnusableCommandLine(argc, argv, options);
     }
     return 0;
 }

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 namespace {
 
+using vlupgrade::commandLineProblem;
 using vlupgrade::LauncherMode;
 using vlupgrade::LauncherOptions;
+using vlupgrade::missingOptions;
 using vlupgrade::modeOf;
 using vlupgrade::parseLauncherArguments;
 
@@ -97,6 +103,64 @@ const ModeCase kModeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(LauncherOptions, ModeChoice, ::testing::ValuesIn(kModeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct MissingCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::vector<std::string> missing;
+    const char* problem;
+};
+
+void PrintTo(const MissingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnusableCommandLine : public ::testing::TestWithParam<MissingCase> {};
+
+TEST_P(UnusableCommandLine, NamesWhatIsMissing) {
+    const LauncherOptions options = parseLauncherArguments(GetParam().arguments);
+    EXPECT_EQ(missingOptions(options), GetParam().missing);
+    EXPECT_EQ(commandLineProblem(options), GetParam().problem);
+}
+
+const MissingCase kMissingCases[] = {
+    {"NothingGiven", {}, {"-type="}, "missing option -type="},
+    {"APackageAloneNamesNoMode",
+     {"-pkgpath=/tmp/p.exe", "-language=english"},
+     {"-type="},
+     "missing option -type="},
+    {"UpgradeWithoutPackage",
+     {"-type=upgrade", "-appName=Scanner", "-oemName=Vorla"},
+     {"-pkgpath="},
+     "missing option -pkgpath="},
+    {"UpgradeWithAnEmptyBrand",
+     {"-type=upgrade", "-appName=Scanner", "-oemName=", "-pkgpath=/tmp/p.exe"},
+     {"-oemName="},
+     "missing option -oemName="},
+    {"UpgradeAlone",
+     {"-type=upgrade"},
+     {"-appName=", "-oemName=", "-pkgpath="},
+     "missing options -appName=, -oemName=, -pkgpath="},
+    {"InstallRecordWithoutApplication",
+     {"-type=postinstallinfo", "-oemName=Vorla", "-pkgpath=/tmp/p.exe"},
+     {"-appName="},
+     "missing option -appName="},
+    {"RemovalRecordNeedsNoPackage",
+     {"-type=postuninstallinfo", "-appName=Scanner", "-oemName=Vorla"},
+     {},
+     ""},
+    {"CompleteUpgrade",
+     {"-type=upgrade", "-appName=Scanner", "-oemName=Vorla", "-pkgpath=/tmp/p.exe"},
+     {},
+     ""},
+    {"UnknownType",
+     {"-type=Upgrade", "-appName=Scanner", "-oemName=Vorla"},
+     {},
+     "unknown type \"-type=Upgrade\""},
+};
+
+INSTANTIATE_TEST_SUITE_P(LauncherOptions, UnusableCommandLine, ::testing::ValuesIn(kMissingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

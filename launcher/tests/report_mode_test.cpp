@@ -1,5 +1,6 @@
 #include "UpgradeAppMain.h"
 
+#include "CommandLineReport.h"
 #include "LauncherTestFiles.h"
 #include "TestEnvironment.h"
 
@@ -8,6 +9,11 @@
 #include <registry.h>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -32,7 +38,7 @@ int runLauncher(std::vector<std::string> arguments) {
 struct ReportCase {
     const char* name;
     std::vector<std::string> arguments;
-    std::string expectedBody; // empty: nothing reaches the server
+    std::string expectedBody; // empty: nothing reaches the server, and the command line is refused
 };
 
 void PrintTo(const ReportCase& c, std::ostream* os) {
@@ -50,13 +56,20 @@ protected:
 };
 
 TEST_P(ReportModes, SendOneRecordWithTheCommandLinesValuesOrNothing) {
-    EXPECT_EQ(runLauncher(GetParam().arguments), 0);
+    testing::internal::CaptureStderr();
+    const int exitCode = runLauncher(GetParam().arguments);
+    const std::string told = testing::internal::GetCapturedStderr();
 
     auto records = server.requestsTo("/api/recode");
     if (GetParam().expectedBody.empty()) {
+        EXPECT_EQ(exitCode, vlupgrade::kUnusableCommandLineExit);
+        EXPECT_EQ(told.rfind("VLUpgradeApp: ", 0), 0u) << told;
+        EXPECT_EQ(QCoreApplication::instance(), nullptr) << "no window for the report modes";
         EXPECT_TRUE(server.requests().empty());
         return;
     }
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(told.empty()) << told;
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].method, "POST");
     EXPECT_EQ(records[0].body, GetParam().expectedBody);
@@ -88,10 +101,24 @@ TEST_F(VersionServerTest, ARefusedRecordStillEndsWithZero) {
     EXPECT_EQ(server.requestsTo("/api/recode").size(), 1u);
 }
 
-TEST(Launcher, UpgradeWithoutPackageDoesNothing) {
+// Without a screen the refusal is told on standard error alone: no Qt application is made, which
+// could not start there.
+TEST(Launcher, UpgradeWithoutPackageRunsNothingAndSaysSo) {
     std::string folder = newLauncherTempFolder();
     FakeElevation elevation(folder);
-    EXPECT_EQ(runLauncher({"-appName=Scanner", "-oemName=Vorla", "-type=upgrade", "-language=english"}), 0);
+    std::vector<std::pair<std::string, std::string>> screen;
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (const char* value = std::getenv(name)) screen.emplace_back(name, value);
+        ::unsetenv(name);
+    }
+    testing::internal::CaptureStderr();
+    const int exitCode =
+        runLauncher({"-appName=Scanner", "-oemName=Vorla", "-type=upgrade", "-language=english"});
+    const std::string told = testing::internal::GetCapturedStderr();
+    for (const auto& [name, value] : screen)
+        ::setenv(name.c_str(), value.c_str(), 1);
+    EXPECT_EQ(exitCode, vlupgrade::kUnusableCommandLineExit);
+    EXPECT_EQ(told.substr(0, told.find('\n')), "VLUpgradeApp: missing option -pkgpath=");
     EXPECT_FALSE(pathExists(elevation.log));
     EXPECT_EQ(QCoreApplication::instance(), nullptr);
 }

@@ -62,5 +62,10 @@
         <source>yes</source>
         <translation>确定</translation>
     </message>
+    <message>
+        <source>The installation did not start: the command line lacks %1.</source>
+        <extracomment>%1 lists the missing options, such as &quot;-pkgpath=&quot;</extracomment>
+        <translation>安装未开始：命令行缺少 %1。</translation>
+    </message>
 </context>
 </TS>

@@ -118,6 +118,8 @@ QString ScanPageWriter::lostPagesText(int lostPages, int lastError) {
     if (lostPages <= 0) return QString();
     const QString reason =
         lastError == kPageNotReceived ? tr("the transfer from the scanner failed") : errorText(lastError);
-    //: %1 is the number of pages, %2 the reason
+    //: %1 is the reason
+    if (lostPages == 1) return tr("1 scanned page could not be saved: %1").arg(reason);
+    //: %1 is the number of pages (two or more), %2 the reason
     return tr("%1 scanned pages could not be saved: %2").arg(lostPages).arg(reason);
 }

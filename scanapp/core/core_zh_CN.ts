@@ -238,8 +238,14 @@ Are you sure to close?</source>
     <name>ScanPageWriter</name>
     <message>
         <location filename="ScanPageWriter.cpp" line="216"/>
+        <source>1 scanned page could not be saved: %1</source>
+        <extracomment>%1 is the reason</extracomment>
+        <translation>1 张扫描页面未能保存：%1</translation>
+    </message>
+    <message>
+        <location filename="ScanPageWriter.cpp" line="216"/>
         <source>%1 scanned pages could not be saved: %2</source>
-        <extracomment>%1 is the number of pages, %2 the reason</extracomment>
+        <extracomment>%1 is the number of pages (two or more), %2 the reason</extracomment>
         <translation>%1 张扫描页面未能保存：%2</translation>
     </message>
     <message>

@@ -238,8 +238,14 @@ Are you sure to close?</translation>
     <name>ScanPageWriter</name>
     <message>
         <location filename="ScanPageWriter.cpp" line="216"/>
+        <source>1 scanned page could not be saved: %1</source>
+        <extracomment>%1 is the reason</extracomment>
+        <translation>1 scanned page could not be saved: %1</translation>
+    </message>
+    <message>
+        <location filename="ScanPageWriter.cpp" line="216"/>
         <source>%1 scanned pages could not be saved: %2</source>
-        <extracomment>%1 is the number of pages, %2 the reason</extracomment>
+        <extracomment>%1 is the number of pages (two or more), %2 the reason</extracomment>
         <translation>%1 scanned pages could not be saved: %2</translation>
     </message>
     <message>

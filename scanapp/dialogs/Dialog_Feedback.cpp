@@ -1,6 +1,7 @@
 #include "Dialog_Feedback.h"
 
 #include "DialogFlags.h"
+#include "ServiceErrorBox.h"
 
 #include <BusyRequestDialog.h>
 #include <UserPrompts.h>
@@ -113,9 +114,10 @@ void Dialog_Feedback::on_pbtn_submit_clicked() {
         close();
         return;
     }
-    userPrompts().inform(this, QMessageBox::Critical, tr("error"),
-                         outcome.result == VL_SERVER_UNREACHABLE ? BusyRequestDialog::unreachableText()
-                                                                 : tr("submit failed."));
+    if (outcome.result == VL_SERVER_UNREACHABLE)
+        showServerUnreachable(this);
+    else
+        showServiceError(this, tr("submit failed."));
 }
 
 void Dialog_Feedback::on_pbtn_cancel_clicked() {

@@ -1,6 +1,7 @@
 #include "UpdateCommand.h"
 
 #include "Dialog_upgrade.h"
+#include "ServiceErrorBox.h"
 #include "ServiceFiles.h"
 
 #include "shared/ConfigAccess.h"
@@ -47,9 +48,8 @@ void offerFirstEntry(VersionDll* binding, QWidget* parent, const QString& config
         if (fileMd5(package) != md5) {
             // A failed download leaves no file and lands here too: the user asked, so say so.
             VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "UpgradePackageMd5:%s", package.toUtf8().constData());
-            userPrompts().inform(
-                parent, QMessageBox::Warning, QCoreApplication::translate("MainWindow", "error"),
-                QCoreApplication::translate("MainWindow", "The downloaded file is damaged; try again"));
+            showServiceError(parent, QCoreApplication::translate(
+                                         "MainWindow", "The downloaded file is damaged; try again"));
             return;
         }
     }
@@ -75,8 +75,7 @@ void runUpdateCommand(VersionDll* binding, QWidget* parent, const QString& confi
     if (asked.cancelled) {
         // Stopped by the user: nothing to say.
     } else if (result == VL_SERVER_UNREACHABLE) {
-        userPrompts().inform(parent, QMessageBox::Warning, QCoreApplication::translate("MainWindow", "error"),
-                             BusyRequestDialog::unreachableText());
+        showServerUnreachable(parent);
     } else if (count <= 0 || !list) {
         userPrompts().inform(parent, QMessageBox::Information,
                              QCoreApplication::translate("MainWindow", "tip"),

@@ -538,4 +538,11 @@ Please make sure the two passwords are the same.</source>
         <translation>启动安装程序失败！</translation>
     </message>
 </context>
+<context>
+    <name>ServiceErrorBox</name>
+    <message>
+        <source>error</source>
+        <translation>错误</translation>
+    </message>
+</context>
 </TS>

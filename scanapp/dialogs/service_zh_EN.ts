@@ -538,4 +538,11 @@ Please type the same password twice.</translation>
         <translation>Failed to start!</translation>
     </message>
 </context>
+<context>
+    <name>ServiceErrorBox</name>
+    <message>
+        <source>error</source>
+        <translation>Error</translation>
+    </message>
+</context>
 </TS>

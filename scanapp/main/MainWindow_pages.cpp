@@ -19,9 +19,10 @@
 #include "views/Widget_Imgproc_SideBar.h"
 #include "views/editing/ImageInfoReport.h"
 
+#include <VLBase.h>
+
 #include <QComboBox>
 #include <QCursor>
-#include <QDebug>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -303,8 +304,8 @@ void MainWindow::on_viewerMousePos(int x, int y) {
 }
 
 void MainWindow::on_thumbContextMenu(int index) {
-    qDebug("thumbnail menu index=%d", index);
-    qDebug("show menu");
+    VLBase_WriteInfo(VLBASE_INFOTYPE_DEBUG, "thumbnail menu index=%d", index);
+    VLBase_WriteInfo(VLBASE_INFOTYPE_DEBUG, "show menu");
     thumbMenu_->popup(QCursor::pos());
 }
 

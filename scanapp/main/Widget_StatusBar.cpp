@@ -2,8 +2,9 @@
 
 #include "ui_Widget_StatusBar.h"
 
+#include <VLBase.h>
+
 #include <QAction>
-#include <QDebug>
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
@@ -41,7 +42,7 @@ Widget_StatusBar::Widget_StatusBar(QAction* zoomIn, QAction* zoomOut, QStatusBar
 }
 
 Widget_StatusBar::~Widget_StatusBar() {
-    qDebug() << "~Widget_StatusBar";
+    VLBase_WriteInfo(VLBASE_INFOTYPE_DEBUG, "~Widget_StatusBar");
     delete ui;
 }
 

@@ -3,8 +3,9 @@
 #include "ThumbLock.h"
 #include "VLImgThumb.h"
 
+#include <VLBase.h>
+
 #include <QApplication>
-#include <QDebug>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QGuiApplication>
@@ -398,7 +399,7 @@ int VLImgThumb::dropPosition(const QPoint& point, bool* lineShown, QPoint* p1, Q
 }
 
 void VLImgThumb::dragEnterEvent(QDragEnterEvent* event) {
-    qDebug() << "dragEnterEvent";
+    VLBase_WriteInfo(VLBASE_INFOTYPE_DEBUG, "dragEnterEvent");
     if (event->mimeData() && event->mimeData()->hasUrls()) {
         dragOver_ = true;
         event->accept();
@@ -421,13 +422,13 @@ void VLImgThumb::dragMoveEvent(QDragMoveEvent* event) {
         ensureLineVisible(p1, p2);
         clampContent();
     }
-    if (newPos != insertPos_) qDebug().noquote() << QString::asprintf("current insert pos=%d", newPos);
+    if (newPos != insertPos_) VLBase_WriteInfo(VLBASE_INFOTYPE_DEBUG, "current insert pos=%d", newPos);
     insertPos_ = newPos;
     update();
 }
 
 void VLImgThumb::dragLeaveEvent(QDragLeaveEvent*) {
-    qDebug() << "dragLeaveEvent";
+    VLBase_WriteInfo(VLBASE_INFOTYPE_DEBUG, "dragLeaveEvent");
     insertPos_ = -1;
     dragOver_ = false;
     dropLineShown_ = false;

@@ -4,7 +4,7 @@
 #include "VLImgThumb.h"
 #include "page_file.h"
 
-#include <QDebug>
+#include <VLBase.h>
 
 #include <algorithm>
 
@@ -21,11 +21,13 @@ VLImgThumb::VLImgThumb(PageList& pages, QWidget* parent) : PagedWidget(parent), 
     // Without its locks the loader would race the list: the list then works without thumbnails,
     // single-threaded.
     if (!synchronised) {
-        qWarning() << "VLImgThumb: no locks for the thumbnail loader; thumbnails are not made";
+        VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR,
+                         "VLImgThumb: no locks for the thumbnail loader; thumbnails are not made");
         return;
     }
     if (!loader_.start([this](const Worker::Control& control) { runLoader(control); }))
-        qWarning() << "VLImgThumb: the thumbnail loader did not start; thumbnails are not made";
+        VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR,
+                         "VLImgThumb: the thumbnail loader did not start; thumbnails are not made");
 }
 
 // Emits nothing and leaves the list as it is: the owner may be half destroyed already.
@@ -39,7 +41,7 @@ VLImgThumb::~VLImgThumb() {
     loader_.stopAndWait();
     for (VLLock lock : {itemSizeLock_, queueLock_})
         if (lock) VLBase_DestroyLock(lock);
-    qDebug() << "~VLImgThumb";
+    VLBase_WriteInfo(VLBASE_INFOTYPE_DEBUG, "~VLImgThumb");
 }
 
 void VLImgThumb::runLoader(const Worker::Control& control) {

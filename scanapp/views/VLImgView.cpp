@@ -3,7 +3,8 @@
 #include "ScaleToFit.h"
 #include "VLImageQt.h"
 
-#include <QDebug>
+#include <VLBase.h>
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -30,7 +31,7 @@ VLImgView::VLImgView(QWidget* parent) : PagedWidget(parent), background_(QColor:
 // Emits nothing: the owner may be half destroyed already.
 VLImgView::~VLImgView() {
     releaseImage();
-    qDebug() << "~VLImgView";
+    VLBase_WriteInfo(VLBASE_INFOTYPE_DEBUG, "~VLImgView");
 }
 
 void VLImgView::setBackground(const QColor& colour) {
@@ -433,7 +434,7 @@ void VLImgView::resizeEvent(QResizeEvent*) {
 // ---- drag and drop ----
 
 void VLImgView::dragEnterEvent(QDragEnterEvent* event) {
-    qDebug() << "dragEnterEvent";
+    VLBase_WriteInfo(VLBASE_INFOTYPE_DEBUG, "dragEnterEvent");
     if (!event->mimeData()->hasUrls()) return;
     event->acceptProposedAction();
     dragOver_ = true;
@@ -442,7 +443,7 @@ void VLImgView::dragEnterEvent(QDragEnterEvent* event) {
 void VLImgView::dragMoveEvent(QDragMoveEvent*) {}
 
 void VLImgView::dragLeaveEvent(QDragLeaveEvent*) {
-    qDebug() << "dragLeaveEvent";
+    VLBase_WriteInfo(VLBASE_INFOTYPE_DEBUG, "dragLeaveEvent");
     dragOver_ = false;
 }
 

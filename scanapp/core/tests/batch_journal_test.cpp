@@ -182,7 +182,7 @@ TEST_P(BatchFileJournal, AFullDiskLosesOnlyThePageThatDidNotFit) {
                                       folder + QStringLiteral("VLScan003.") + suffix,
                                       folder + QStringLiteral("VLScan004.") + suffix};
         if (announced != expected) return 10;
-        if (lost != 1 || text != QLatin1String("1 scanned pages could not be saved: Not enough disk space"))
+        if (lost != 1 || text != QLatin1String("1 scanned page could not be saved: Not enough disk space"))
             return 11;
         const std::vector<int> pages = {1, 3, 1};
         for (int i = 0; i < 3; ++i) {

@@ -218,7 +218,7 @@ TEST_F(DeviceLayer, TheSessionAnnouncesEachWrittenPageOnceInOrderBeforeTheEnd) {
     EXPECT_EQ(marks, (std::vector<int>{2, 3, 4})) << "the first page's transfer failed";
     EXPECT_EQ(filesUnder(cache).size(), 3u) << "each page written once";
     EXPECT_EQ(ending.endText, QStringLiteral("Paper jam after page 4: clear the jam, then continue.\n"
-                                             "1 scanned pages could not be saved: the transfer from the "
+                                             "1 scanned page could not be saved: the transfer from the "
                                              "scanner failed"));
     EXPECT_FALSE(session.isBusy());
     session.disconnectDevice(device.get());

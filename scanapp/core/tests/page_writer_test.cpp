@@ -4,9 +4,11 @@
 
 #include "CoreTestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -441,5 +443,43 @@ TEST_F(PageWriter, LostPagesAreToldWithTheReason) {
     EXPECT_TRUE(text.contains(QLatin1String("3"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QLatin1String("Image format processing error"))) << text.toStdString();
 }
+
+// One lost page is counted in the singular, more in the plural, in each catalogue ("" is the
+// program's source texts).
+struct LostPagesCase {
+    const char* catalogue;
+    int lost;
+    const char* text;
+};
+
+void PrintTo(const LostPagesCase& c, std::ostream* os) {
+    *os << (*c.catalogue ? c.catalogue : "source") << ' ' << c.lost;
+}
+
+class LostPagesCount : public testing::TestWithParam<LostPagesCase> {};
+
+TEST_P(LostPagesCount, AgreesWithTheNumber) {
+    const LostPagesCase& c = GetParam();
+    QTranslator catalogue;
+    if (*c.catalogue) {
+        ASSERT_TRUE(
+            catalogue.load(QStringLiteral(":translation/Scanner_%1.qm").arg(QLatin1String(c.catalogue))));
+        QCoreApplication::installTranslator(&catalogue);
+    }
+    const QString text = ScanPageWriter::lostPagesText(c.lost, kPageNotReceived);
+    QCoreApplication::removeTranslator(&catalogue);
+    EXPECT_EQ(text.toStdString(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LostPagesCount,
+    testing::Values(
+        LostPagesCase{"", 1, "1 scanned page could not be saved: the transfer from the scanner failed"},
+        LostPagesCase{"", 2, "2 scanned pages could not be saved: the transfer from the scanner failed"},
+        LostPagesCase{"zh_EN", 1, "1 scanned page could not be saved: the transfer from the scanner failed"},
+        LostPagesCase{"zh_EN", 11,
+                      "11 scanned pages could not be saved: the transfer from the scanner failed"},
+        LostPagesCase{"zh_CN", 1, "1 张扫描页面未能保存：从扫描仪传输页面失败"},
+        LostPagesCase{"zh_CN", 2, "2 张扫描页面未能保存：从扫描仪传输页面失败"}));
 
 } // namespace

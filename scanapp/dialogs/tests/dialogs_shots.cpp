@@ -21,6 +21,7 @@
 #include "ExportWorker.h"
 #include "FakeUserPrompts.h"
 #include "SaveFileChoice.h"
+#include "ServiceErrorBox.h"
 #include "ScreenGrab.h"
 #include "UserPrompts.h"
 #include "shared/ConfigAccess.h"
@@ -44,6 +45,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -84,12 +86,11 @@ void shootBusy(QWidget* parent, const QString& text, const QString& file) {
         [&cancelled] { cancelled = true; });
 }
 
-// A message box of the real prompts over the parent: the whole screen, then the box is closed.
-void shootMessage(QWidget* parent, UserPrompts& fake, QMessageBox::Icon icon, const QString& title,
-                  const QString& text, const QString& file) {
+// A message box that show() puts up through the real prompts: the whole screen, then the box is closed.
+void shootShownMessage(UserPrompts& fake, const std::function<void()>& show, const QString& file) {
     setUserPrompts(nullptr);
     shootNextQuestion(file);
-    userPrompts().inform(parent, icon, title, text);
+    show();
     setUserPrompts(&fake);
 }
 
@@ -365,16 +366,15 @@ int main(int argc, char** argv) {
         settle(600);
         shootBusy(&feedback, QCoreApplication::translate("Dialog_Feedback", "Sending your feedback..."),
                   folder + QStringLiteral("feedback-busy") + suffix);
-        shootMessage(&feedback, prompts, QMessageBox::Critical,
-                     QCoreApplication::translate("Dialog_Feedback", "error"),
-                     BusyRequestDialog::unreachableText(),
-                     folder + QStringLiteral("feedback-unreachable") + suffix);
+        shootShownMessage(
+            prompts, [&feedback] { showServerUnreachable(&feedback); },
+            folder + QStringLiteral("feedback-unreachable") + suffix);
         feedback.hide();
         shootBusy(nullptr, QCoreApplication::translate("MainWindow", "Checking for updates..."),
                   folder + QStringLiteral("update-busy") + suffix);
-        shootMessage(nullptr, prompts, QMessageBox::Warning,
-                     QCoreApplication::translate("MainWindow", "error"), BusyRequestDialog::unreachableText(),
-                     folder + QStringLiteral("update-unreachable") + suffix);
+        shootShownMessage(
+            prompts, [] { showServerUnreachable(nullptr); },
+            folder + QStringLiteral("update-unreachable") + suffix);
     }
     char version[] = "2.1.0";
     char description[] = "Faster scanning";

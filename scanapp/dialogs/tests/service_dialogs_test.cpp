@@ -47,6 +47,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -657,6 +659,42 @@ TEST_F(SilentServerTest, ACancelledUpdateCheckSaysNothing) {
     EXPECT_TRUE(dialogsRun.isEmpty());
     EXPECT_TRUE(prompts.shown.empty());
 }
+
+// The feedback and the update check tell an unreachable server with one box: the same icon, title
+// and text, the title in the user's language.
+struct UnreachableCase {
+    const char* language;
+    const char* title;
+};
+
+void PrintTo(const UnreachableCase& c, std::ostream* os) {
+    *os << c.language;
+}
+
+class UnreachableServerBox : public SilentServerTest, public testing::WithParamInterface<UnreachableCase> {};
+
+TEST_P(UnreachableServerBox, IsTheSameForTheFeedbackAndTheUpdateCheck) {
+    limitRequests();
+    Language language(QString::fromLatin1(GetParam().language));
+    {
+        Dialog_Feedback dialog(binding.get());
+        EXPECT_TRUE(submitKeepsTheText(dialog));
+    }
+    QStringList dialogsRun;
+    runUpdate(dialogsRun);
+    ASSERT_EQ(prompts.shown.size(), 2u);
+    for (const FakeUserPrompts::Shown& box : prompts.shown) {
+        EXPECT_EQ(box.icon, QMessageBox::Critical);
+        EXPECT_EQ(box.title.toStdString(), GetParam().title);
+    }
+    EXPECT_EQ(prompts.shown[0].text, prompts.shown[1].text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, UnreachableServerBox,
+                         testing::Values(UnreachableCase{"zh_EN", "Error"}, UnreachableCase{"zh_CN", "错误"}),
+                         [](const testing::TestParamInfo<UnreachableCase>& info) {
+                             return std::string(info.param.language);
+                         });
 
 struct UpdateCommand : VersionServerTest {
     QByteArray package = QByteArray(200 * 1024, 'p');

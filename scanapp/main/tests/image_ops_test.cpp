@@ -487,6 +487,51 @@ TEST_F(ImageOpsFixture, MultiRotateTurnsTheEvenFilesOnDiskAndReportsSuccess) {
     EXPECT_FALSE(window->isPageModified()) << "the viewer is not touched";
 }
 
+// Files left as they are (documents, files of several pages) are named in the order of the page
+// list, which the user may have changed, whatever their names.
+TEST_F(ImageOpsFixture, MultiRotateNamesTheFilesLeftAsTheyAreInListOrder) {
+    auto writeDocument = [this](const QString& name, int pages) {
+        const QString path = folder + "/" + name;
+        QFile::remove(path);
+        VLImgFmtWriter writer = nullptr;
+        EXPECT_EQ(VLImgFmt_OpenImageWriter(path.toUtf8().constData(), name.endsWith(".pdf") ? 7 : 4, &writer),
+                  0);
+        for (int i = 0; i < pages && writer; ++i) {
+            VLImage page = nullptr;
+            EXPECT_EQ(VLBase_CreateImage(40, 50, 2, 1, &page), 0);
+            EXPECT_EQ(VLImgFmt_SaveImageToWriter(writer, page, nullptr), 0);
+            VLBase_DestroyImage(page);
+        }
+        if (writer) {
+            EXPECT_EQ(VLImgFmt_CloseImageWriter(writer), 0);
+        }
+        return path;
+    };
+    const QString zDoc = writeDocument("z.pdf", 1);
+    const QString mPage = writePage("m.png");
+    const QString aPages = writeDocument("a.tif", 3);
+    const QString cDoc = writeDocument("c.pdf", 2);
+    prompts.openAnswers = QStringList{zDoc, mPage, aPages, cDoc};
+    window->form()->act_open->trigger();
+    ASSERT_EQ(window->pages().fileNames(), (QStringList{zDoc, mPage, aPages, cDoc}));
+
+    onDialog = [](QDialog* dialog) {
+        if (auto* choice = qobject_cast<Dialog_MultiRotate*>(dialog)) {
+            choice->pageType = 4; // all pages
+            choice->rotateType = 1;
+            return int(QDialog::Accepted);
+        }
+        return dialog->exec();
+    };
+    window->form()->act_multiRotate->trigger();
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text.toStdString(),
+              QStringLiteral("1 of 4 files rotated\nNot rotated:\n%1: a document (PDF, OFD)\n%2: a file of "
+                             "several pages\n%3: a document (PDF, OFD)")
+                  .arg(zDoc, aPages, cDoc)
+                  .toStdString());
+}
+
 // The shown page carries an unsaved quarter turn when the file under it is turned by half: the edit is
 // saved first (Yes) or dropped (No), the file is then turned and shown as it is on disk, so that no
 // later save can undo the turn; an edit that cannot be saved (a cache page whose save-as is

@@ -14,6 +14,7 @@
 #include "shared/SchemeSelection.h"
 #include "views/editing/Dialog_MultiRotate.h"
 #include <FakeUserPrompts.h>
+#include <VLBase.h>
 #include <VLImgFmt.h>
 #include "views/ThumbLayout.h"
 #include "views/VLImgThumb.h"
@@ -21,6 +22,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDate>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -53,6 +56,13 @@ namespace {
 QByteArray bytesOf(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Today's log of the program, as far as it is written.
+QByteArray todaysLogBytes() {
+    std::vector<char> folder(4096, '\0');
+    if (VLBase_GetLogFilePath(folder.data(), unsigned(folder.size())) != VL_OK) return {};
+    return bytesOf(QString::fromUtf8(folder.data()) + QDate::currentDate().toString("yyyyMMdd") + ".log");
 }
 
 struct WindowFixture : ::testing::Test {
@@ -217,6 +227,51 @@ TEST_F(WindowFixture, ContextMenuOrder) {
     EXPECT_EQ(items[6]->menu()->actions(), (QList<QAction*>{u->act_insert, u->act_insertFromScanner}));
     EXPECT_EQ(items[8], window->gridAction());
     EXPECT_FALSE(window->gridAction()->isChecked());
+}
+
+// The page list's menu and the window's end write their debug lines to the program's log; Qt's
+// message output, which reaches the user's terminal, gets none of them.
+TEST_F(WindowFixture, TheMenuAndTheWindowsEndWriteTheirDebugLinesToTheLogOnly) {
+    prompts.openAnswers = QStringList{writePage("one.png")};
+    window->form()->act_open->trigger();
+    ASSERT_EQ(window->pages().count(), 1);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    VLImgThumb* list = window->pageList();
+    QEvent enter(QEvent::Enter); // the pointer comes over the list
+    QApplication::sendEvent(list, &enter);
+    // A point on the page's thumbnail.
+    QPoint onItem(-1, -1);
+    for (int y = 0; y < list->height() && onItem.x() < 0; y += 4)
+        for (int x = 0; x < list->width() && onItem.x() < 0; x += 4) {
+            int part = -1;
+            if (list->hitTest(QPoint(x, y), &part) == 0 && part == 0) onItem = QPoint(x, y);
+        }
+    ASSERT_GE(onItem.x(), 0);
+    QStringList terminal;
+    static QStringList* recorded = nullptr;
+    recorded = &terminal;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (recorded && (type == QtDebugMsg || type == QtInfoMsg)) recorded->append(message);
+        });
+    const QByteArray before = todaysLogBytes();
+
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, onItem, list->mapToGlobal(onItem));
+    QApplication::sendEvent(list, &rightClick);
+    window->thumbMenu()->hide();
+    window.reset();
+
+    qInstallMessageHandler(previous);
+    recorded = nullptr;
+    const QByteArray after = todaysLogBytes();
+    ASSERT_TRUE(after.startsWith(before));
+    const QByteArray added = after.mid(before.size());
+    for (const char* line :
+         {"thumbnail menu index=0", "show menu", "~VLImgView", "~VLImgThumb", "~Widget_StatusBar"})
+        EXPECT_TRUE(added.contains(QByteArray("[DEB] ") + line + "\r\n")) << line << "\n"
+                                                                          << added.toStdString();
+    EXPECT_TRUE(terminal.isEmpty()) << terminal.join('\n').toStdString();
 }
 
 TEST_F(WindowFixture, TogglesReportInTheStatusBar) {

@@ -628,13 +628,13 @@ INSTANTIATE_TEST_SUITE_P(
                             {},
                             "chunkAt",
                             {2, 3, 4},
-                            "1 scanned pages could not be saved: the transfer from the scanner failed"},
+                            "1 scanned page could not be saved: the transfer from the scanner failed"},
                     EndCase{"ImageParametersThatCannotBeReadLoseOnePage",
                             4,
                             {},
                             "imageParams",
                             {2, 3, 4},
-                            "1 scanned pages could not be saved: the transfer from the scanner failed"},
+                            "1 scanned page could not be saved: the transfer from the scanner failed"},
                     EndCase{"APaperJamAfterPageFive",
                             9,
                             QJsonObject{{"jamAfter", 5}},
@@ -647,7 +647,7 @@ INSTANTIATE_TEST_SUITE_P(
                             "chunkAt",
                             {2, 3},
                             "Paper jam after page 3: clear the jam, then continue.\n"
-                            "1 scanned pages could not be saved: the transfer from the scanner failed"}),
+                            "1 scanned page could not be saved: the transfer from the scanner failed"}),
     [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ScanChain, AJamThenContinueScansOnAndNamesTheDeviceAgain) {
@@ -1377,7 +1377,7 @@ TEST_P(InterruptedBatchChain, ADiskFullForAMomentLosesOnlyThePageThatDidNotFit) 
                      status.toUtf8().constData());
         if (!ended) return 10;
         if (items() != expected) return 11;
-        if (!status.contains("1 scanned pages could not be saved: Not enough disk space") ||
+        if (!status.contains("1 scanned page could not be saved: Not enough disk space") ||
             !window->statusWidget()->statusIsError())
             return 12;
         const std::vector<std::vector<int>> marks = {{1}, {3, 4, 5}, {6}};

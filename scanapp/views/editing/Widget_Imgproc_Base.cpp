@@ -2,7 +2,7 @@
 
 #include "ui_Widget_Imgproc_Base.h"
 
-#include <QDebug>
+#include <VLBase.h>
 
 #include <cmath>
 
@@ -14,7 +14,7 @@ Widget_Imgproc_Base::Widget_Imgproc_Base(QWidget* parent)
 }
 
 Widget_Imgproc_Base::~Widget_Imgproc_Base() {
-    qDebug() << "~Widget_Imgproc_Base";
+    VLBase_WriteInfo(VLBASE_INFOTYPE_DEBUG, "~Widget_Imgproc_Base");
 }
 
 void Widget_Imgproc_Base::setBrightness(int value) {
