@@ -7,8 +7,8 @@
 
 #include <UserPrompts.h>
 
-bool SaveCommands::saveShown(VLImage image, ShownPage page, const SaveRequest& request) {
-    page.imageShown = image != nullptr;
+bool SaveCommands::saveShown(ShownPage& shown, const SaveRequest& request) {
+    ShownPageFacts page = shown.facts();
     if (!PageSaver::savable(page)) return false;
     page.cachePage = isCachePage(page.file, getCachePath());
     if (!page.cachePage) {
@@ -16,15 +16,15 @@ bool SaveCommands::saveShown(VLImage image, ShownPage page, const SaveRequest& r
         if (!host_.waitForRecognition({page.file})) return false;
         page.document = isDocumentFile(page.file);
     }
-    return run(image, saver_.plan(page, request));
+    return run(shown.image(), saver_.plan(page, request), &shown);
 }
 
 bool SaveCommands::saveCopy(VLImage image, bool autoSave) {
     // Any shown page may be copied, a page of a multi-page file too.
-    return image && run(image, PageSaver::copyPlan(autoSave));
+    return image && run(image, PageSaver::copyPlan(autoSave), nullptr);
 }
 
-bool SaveCommands::run(VLImage image, SavePlan plan) {
+bool SaveCommands::run(VLImage image, SavePlan plan, ShownPage* shown) {
     using Kind = SavePlan::Kind;
     switch (plan.kind) {
     case Kind::Nothing:
@@ -43,6 +43,7 @@ bool SaveCommands::run(VLImage image, SavePlan plan) {
             return false;
         }
         if (plan.resetMouseState) host_.forgetMousePress();
+        if (shown) shown->saved(plan.target);
         host_.shownPageWritten(plan.kind, plan.target);
         reportSuccess(plan.quiet);
         return true;
@@ -58,7 +59,7 @@ bool SaveCommands::run(VLImage image, SavePlan plan) {
             host_.chooseName(plan.kind == Kind::Copy, plan.dialogFolder);
         if (!chosen) return false;
         saver_.nameChosen(&plan, chosen->path, chosen->ocr, chosen->replaceAgreed);
-        if (plan.kind == Kind::ChosenName) host_.rememberSaveAsName(plan.target);
+        if (plan.kind == Kind::ChosenName && shown) shown->setSaveAsPath(plan.target);
     }
     if (plan.resetMouseState) host_.forgetMousePress();
     if (plan.refusesListed && refuseListedTarget(plan.target)) return false;
@@ -68,7 +69,10 @@ bool SaveCommands::run(VLImage image, SavePlan plan) {
         reportFailure(result, plan.target);
         return false;
     }
-    if (plan.kind != Kind::Copy) host_.shownPageWritten(plan.kind, plan.target);
+    if (shown) {
+        shown->saved(plan.target);
+        host_.shownPageWritten(plan.kind, plan.target);
+    }
     reportSuccess(plan.quiet);
     return true;
 }

@@ -294,4 +294,12 @@ Do you want to clear them?</translation>
         <translation>Cancel</translation>
     </message>
 </context>
+<context>
+    <name>ShownPage</name>
+    <message>
+        <source>The page cannot be shown: %1</source>
+        <extracomment>%1 is the reason, e.g. &quot;File does not exist&quot;</extracomment>
+        <translation>The page cannot be shown: %1</translation>
+    </message>
+</context>
 </TS>

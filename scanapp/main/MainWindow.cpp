@@ -108,6 +108,10 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
     connect(viewer_, &VLImgView::mousePos, this, &MainWindow::on_viewerMousePos);
     connect(viewer_, &VLImgView::drop, this, &MainWindow::on_viewerDrop);
     connect(viewer_, &VLImgView::doubleClicked, this, &MainWindow::on_viewerDblClick);
+    // The viewer draws the shown page by itself (it follows the page from createPageWidgets); the
+    // window follows with the side bar, the status line and the enabling.
+    connect(&shown_, &ShownPage::imageChanged, this, &MainWindow::shownImageChanged);
+    connect(&shown_, &ShownPage::statusChanged, this, &MainWindow::showPageStatus);
     connect(&pages_, &PageList::countChanged, this, &MainWindow::on_itemCountChanged);
     connect(&pages_, &PageList::selectionChanged, this, &MainWindow::on_itemSelectingChanged);
     connect(&pages_, &PageList::currentChanged, this, &MainWindow::on_currItemChanged);
@@ -231,6 +235,7 @@ void MainWindow::fillSchemeBox() {
 
 void MainWindow::createPageWidgets() {
     viewer_ = new VLImgView(ui_->centralwidget);
+    viewer_->follow(&shown_);
     ui_->centralwidget->setMinimumWidth(160);
     ui_->verticalLayout->addWidget(viewer_);
 

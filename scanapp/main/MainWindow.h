@@ -10,6 +10,7 @@
 #include "core/BatchJournal.h"
 #include "core/BatchRecovery.h"
 #include "core/SaveCommands.h"
+#include "core/ShownPage.h"
 #include "UiState.h"
 #include "core/ScanChecks.h"
 #include "core/ScanSession.h"
@@ -92,18 +93,20 @@ public:
     QAction* gridAction() const { return gridAction_; }
     QPushButton* sideBarButton() const { return sideBarSlide_->button(); }
     Widget_Imgproc_SideBar* sideBar() const { return sideBarSlide_->bar(); }
-    // The image the viewer shows (the viewer's own), or null.
-    VLImage shownImage() const override;
+    // The page on screen: the model the viewer draws and saving writes.
+    const ShownPage& shownPage() const { return shown_; }
+    // The shown page's image as saving writes it, or null.
+    VLImage shownImage() const { return shown_.image(); }
     // Called by the full-screen viewer when it ends: the window shows again, the viewer goes.
     void exitFullScreen() override;
     // From a scan command's start until its end has been told: scan commands and closing are refused.
     bool isScanning() const override { return session_.isBusy(); }
     // The scan session (for the window's tests: what it announces is what the page list shows).
     const ScanSession* scanSession() const { return &session_; }
-    int currentIndex() const { return cursor_.index(); }
-    int currentPage() const { return cursor_.page(); }
-    int currentPageCount() const { return cursor_.pageCount(); }
-    QString currentFilePath() const { return cursor_.filePath(); }
+    int currentIndex() const { return shown_.index(); }
+    int currentPage() const { return shown_.page(); }
+    int currentPageCount() const { return shown_.pageCount(); }
+    QString currentFilePath() const { return shown_.file(); }
     void setSignedIn(bool value) { service_->setSignedIn(value); }
     bool isSignedIn() const { return service_->isSignedIn(); }
     void setClosePrompt(bool value) { closePrompt_ = value; }
@@ -233,12 +236,13 @@ private:
     // When no source opened because the scanner driver is missing: says so in red in the status bar.
     void showDriverProblem();
     void updateImageSizeStatus();
-    // The current page; when it cannot be read, the status bar says why in red.
-    vl::ImagePtr loadCurrentPage();
-    // Shows a loaded page in the viewer and the side bar; null clears the viewer.
-    void showLoadedImage(vl::ImagePtr image);
-    void showPage();
-    bool editedPageNeedsSaving() const { return leaving_.needsSaving(shownImage() != nullptr); }
+    // The shown page changed (the viewer draws it by itself): the side bar takes a new page, the size
+    // and the enabling follow.
+    void shownImageChanged();
+    // The status line follows the shown page: its reason not to show in red, and once another page
+    // shows, what was said of the earlier one goes.
+    void showPageStatus(const QString& text);
+    bool editedPageNeedsSaving() const { return leaving_.needsSaving(); }
     // Saves the shown page as the page saver plans it (SaveCommands); true when it was written.
     // automatic: the save of auto-save, which never asks for a name and leaves a document's page
     // unsaved; pageSwitch: the save before the shown page is left for another.
@@ -256,12 +260,11 @@ private:
     bool deviceOpen() const;
     // The save question before the shown edited page is closed, cleared or turned on disk
     // (LeavingEditedPage::saveOrDrop): true when the caller may go on.
-    bool saveIfModified() { return leaving_.saveOrDrop(shownImage() != nullptr); }
+    bool saveIfModified() { return leaving_.saveOrDrop(); }
     // The window's side of the save questions (MainWindow_pages.cpp).
     SwitchAnswer askSaveOnSwitch() override;
     void autoSaveChosen() override;
     void tell(const QString& text) override { setStatus(text); }
-    void editDropped(bool reload) override;
     std::vector<int> selectedIndexes() const { return pages_.selectedIndexes(); }
     // The selection that Close or Delete takes off the list, once the shown page's edit among it was
     // saved or dropped; empty when there is none, while scanning, or when the edit must stay.
@@ -303,7 +306,6 @@ private:
     std::optional<ChosenName> chooseName(bool copy, const QString& folder) override;
     QStringList listedFiles() const override;
     void forgetMousePress() override;
-    void rememberSaveAsName(const QString& path) override;
     void shownPageWritten(SavePlan::Kind kind, const QString& target) override;
     void showStatus(const QString& text, bool error) override { setStatus(text, error); }
     QWidget* boxParent() const override { return const_cast<MainWindow*>(this); }
@@ -335,13 +337,17 @@ private:
     // The side bar and its button at the right edge, made with the window.
     std::unique_ptr<SideBarSlide> sideBarSlide_;
 
-    // Page state: the listed pages (shown by thumb_, which goes before them) and the shown one.
+    // Page state: the listed pages (shown by thumb_, which goes before them) and the shown one (drawn
+    // by viewer_, which follows it while both live), with the steps through them.
     PageList pages_;
-    PageCursor cursor_;
+    ShownPage shown_;
+    PageCursor cursor_{shown_};
+    // What the status line says of the shown page, while it says it.
+    QString pageStatus_;
     // The edits of the shown page and auto-save (ImageCommands, on this window as its ImageHost).
-    ImageCommands edits_{cursor_, *this};
+    ImageCommands edits_{shown_, *this};
     // The save questions before the edited page is left (LeavingEditedPage, on this window).
-    LeavingEditedPage leaving_{cursor_, edits_, *this, this};
+    LeavingEditedPage leaving_{shown_, edits_, *this, this};
     // Save, auto-save, Save As and the export's check, carried out on this window (SaveHost).
     SaveCommands saving_{*this};
 
@@ -373,7 +379,7 @@ private:
     // ---- Image operations on the shown page (MainWindow_imageOps.cpp) ----
 public:
     // The shown page was changed and not saved.
-    bool isPageModified() const { return cursor_.isModified(); }
+    bool isPageModified() const { return shown_.isModified(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -391,11 +397,9 @@ private slots:
 private:
     void on_dialog_sideBar_finish(bool ok);
     void connectImageOps();
-    void rotateShownPage(int (VLImgView::*turn)());
+    // The side bar takes a copy of the page as its source; its Ok is off until a preview.
+    void sideBarTakes(VLImage image);
     // The window's side of the image commands (MainWindow_imageOps.cpp).
-    void showImage(VLImage image) override;
-    void sideBarTakes(VLImage image) override;
     void offerSideBarOk(bool offered) override;
-    void editShown() override;
     bool saveEditedPage() override;
 };

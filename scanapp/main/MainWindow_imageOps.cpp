@@ -1,7 +1,7 @@
 // Image operations on the shown page: the window runs the dialogs (adjustment, automatic crop, the
 // annotation editor, rotating files, image information) and is the image commands' host; what each
-// edit makes of the page and what follows it is ImageCommands'. The edited page lives in the viewer
-// until it is saved.
+// edit makes of the page and what follows it is ImageCommands'. The edited page lives in the shown
+// page (ShownPage), which the viewer draws, until it is saved or dropped.
 #include "MainWindow.h"
 
 #include "ui_MainWindow.h"
@@ -31,15 +31,8 @@ void MainWindow::connectImageOps() {
 
 // ---- the image commands' host ----
 
-void MainWindow::showImage(VLImage image) {
-    viewer_->setImage(image);
-}
 void MainWindow::offerSideBarOk(bool offered) {
     sideBar()->setOkEnabled(offered);
-}
-void MainWindow::editShown() {
-    updateImageSizeStatus();
-    updateUiState();
 }
 bool MainWindow::saveEditedPage() {
     return saveShownPage(true);
@@ -47,17 +40,14 @@ bool MainWindow::saveEditedPage() {
 
 // ---- rotations ----
 
-void MainWindow::rotateShownPage(int (VLImgView::*turn)()) {
-    if ((viewer_->*turn)() == 0) edits_.turned();
-}
 void MainWindow::on_act_90Left_triggered() {
-    rotateShownPage(&VLImgView::rotateLeft);
+    edits_.turn(ShownPage::Turn::Left);
 }
 void MainWindow::on_act_90Right_triggered() {
-    rotateShownPage(&VLImgView::rotateRight);
+    edits_.turn(ShownPage::Turn::Right);
 }
 void MainWindow::on_act_180_triggered() {
-    rotateShownPage(&VLImgView::rotate180);
+    edits_.turn(ShownPage::Turn::Half);
 }
 
 // ---- adjustment, automatic crop, annotation editor ----
@@ -68,14 +58,11 @@ void MainWindow::on_act_adjust_triggered() {
     const ImageCommands::Resolution dpi = ImageCommands::resolutionOf(image);
     Dialog_ImgProc_Adjust dialog(image, this);
     // The previews are shown while the dialog runs; they own these images, the viewer takes copies.
-    connect(&dialog, &Dialog_ImgProc_Adjust::applyToImage, this, [this](VLImage preview) {
-        if (!preview) return;
-        viewer_->setImage(preview);
-        updateImageSizeStatus();
-    });
+    connect(&dialog, &Dialog_ImgProc_Adjust::applyToImage, this,
+            [this](VLImage preview) { edits_.adjustPreview(preview); });
     const bool accepted = runDialog(&dialog) == QDialog::Accepted;
     dialog.disconnect(this);
-    edits_.adjustEnded(accepted ? dialog.getAdjustedImage() : dialog.getOriginalImage(), accepted, dpi);
+    edits_.adjustEnded(accepted ? dialog.getAdjustedImage() : nullptr, accepted, dpi);
 }
 
 void MainWindow::on_act_autoCrop_triggered() {
@@ -129,7 +116,7 @@ void MainWindow::on_act_multiRotate_triggered() {
     connect(&progress, &Dialog_MultiRotateImageFile::refreshImageFile, this, [this](const QString& path) {
         pageCommands().fileRotated(path);
         // The viewer shows the file as it now is on disk.
-        if (path == currentFilePath() && currentIndex() != -1) showPage();
+        if (path == currentFilePath() && currentIndex() != -1) shown_.reload();
     });
     runDialog(&progress);
     progress.disconnect(this);

@@ -46,14 +46,14 @@ PageCommands MainWindow::pageCommands() {
 
 UiInputs MainWindow::uiInputs() const {
     UiInputs in;
-    in.imageShown = shownImage() != nullptr;
+    in.imageShown = shown_.image() != nullptr;
     in.itemCount = itemCount();
     in.anySelected = !selectedIndexes().empty();
     cursor_.fill(&in);
     in.scanning = isScanning();
     in.signedIn = isSignedIn();
     in.deviceOpen = deviceOpen();
-    in.sideBarPreview = edits_.sideBarPreview();
+    in.sideBarPreview = shown_.hasPreview();
     return in;
 }
 
@@ -160,34 +160,28 @@ void MainWindow::on_act_autoSave_triggered() {
 
 // ---- showing pages ----
 
-vl::ImagePtr MainWindow::loadCurrentPage() {
-    int result = VL_OK;
-    vl::ImagePtr image = loadFilePage(currentFilePath(), currentPage(), &result);
-    if (!image && !currentFilePath().isEmpty())
-        setStatus(tr("The page cannot be shown: %1").arg(errorText(result)), true);
-    return image;
-}
-
-void MainWindow::showLoadedImage(vl::ImagePtr image) {
-    if (image) {
-        viewer_->setImage(image.get());
-        sideBarTakes(image.get());
-        edits_.pageShown();
+void MainWindow::shownImageChanged() {
+    if (shown_.hasPreview()) {
+        // The side bar keeps its source while its preview or the adjustment's is shown.
+    } else if (shown_.image()) {
+        sideBarTakes(shown_.image());
     } else {
-        viewer_->clearImage();
         statusWidget_->setMousePos(0, 0);
     }
-}
-
-void MainWindow::showPage() {
-    showLoadedImage(loadCurrentPage());
-    cursor_.setModified(false);
     updateImageSizeStatus();
     updateUiState();
 }
 
+void MainWindow::showPageStatus(const QString& text) {
+    if (!text.isEmpty())
+        setStatus(text, true);
+    else if (!pageStatus_.isEmpty() && statusWidget_->statusText() == pageStatus_)
+        setStatus(QString());
+    pageStatus_ = text;
+}
+
 void MainWindow::updateImageSizeStatus() {
-    VLImage image = shownImage();
+    VLImage image = shown_.drawnImage();
     VLImageInfo info{};
     if (!image || VLBase_GetImageInfo(image, &info) != 0) {
         statusWidget_->setImageSize(0, 0, 0);
@@ -216,13 +210,6 @@ LeavingHost::SwitchAnswer MainWindow::askSaveOnSwitch() {
 
 void MainWindow::autoSaveChosen() {
     ui_->act_autoSave->setChecked(true);
-}
-
-void MainWindow::editDropped(bool reload) {
-    if (reload)
-        showPage();
-    else
-        updateUiState();
 }
 
 void MainWindow::keepShownPageCurrent() {
@@ -255,20 +242,15 @@ void MainWindow::on_currItemChanged(int index) {
     }
 
     if (index == -1) {
-        cursor_.clear();
-        viewer_->clearImage();
-        statusWidget_->setMousePos(0, 0);
+        shown_.clear();
     } else {
-        cursor_.setIndex(index);
         const QString path = itemPath(index);
-        if (path != currentFilePath()) {
+        if (path == currentFilePath()) {
+            shown_.setIndex(index);
+        } else {
             saving_.otherFileShown();
-            cursor_.openFile(path, filePageCount(path));
-            vl::ImagePtr image = loadCurrentPage();
-            const bool loaded = image != nullptr;
-            showLoadedImage(std::move(image));
-            cursor_.setModified(false);
-            if (!loaded && !QFileInfo(path).isFile() &&
+            shown_.open(index, path);
+            if (!shown_.image() && !QFileInfo(path).isFile() &&
                 userPrompts().askYesNo(this, QMessageBox::Question, tr("Question"),
                                        tr("file lost, remove it?"), YesEffect::Keeps)) {
                 thumb_->removeItem(index);
@@ -334,13 +316,13 @@ QStringList MainWindow::chooseImagesToOpen(const QString& caption) {
 void MainWindow::on_act_open_triggered() {
     if (isScanning()) return;
     const QStringList files = chooseImagesToOpen(tr("Open images"));
-    if (!files.isEmpty() && leaving_.forNewFiles(shownImage() != nullptr)) thumb_->addItems(files, true);
+    if (!files.isEmpty() && leaving_.forNewFiles()) thumb_->addItems(files, true);
 }
 
 void MainWindow::on_act_insert_triggered() {
     if (isScanning()) return;
     const QStringList files = chooseImagesToOpen(tr("Insert images"));
-    if (files.isEmpty() || !leaving_.forNewFiles(shownImage() != nullptr)) return;
+    if (files.isEmpty() || !leaving_.forNewFiles()) return;
     if (currentIndex() == -1)
         thumb_->addItems(files, true);
     else
@@ -372,7 +354,7 @@ void MainWindow::on_act_closeAll_triggered() {
     std::vector<int> all(static_cast<size_t>(itemCount()));
     std::iota(all.begin(), all.end(), 0);
     if (!pageCommands().confirmClosingUnsavedScans(all, getCachePath())) return;
-    cursor_.setSaveAsPath(QString());
+    shown_.setSaveAsPath(QString());
     pageCommands().closeAll();
 }
 
@@ -417,27 +399,26 @@ void MainWindow::on_act_last_triggered() {
     stepFile(PageCursor::FileStep::Last);
 }
 
+// The page steps show the page they reach, and the window follows the shown page.
 void MainWindow::on_act_firstPage_triggered() {
-    if (cursor_.firstPage()) showPage();
+    cursor_.firstPage();
 }
 
 void MainWindow::on_act_previousPage_triggered() {
-    if (cursor_.previousPage()) showPage();
+    cursor_.previousPage();
 }
 
 void MainWindow::on_act_nextPage_triggered() {
-    if (cursor_.nextPage()) showPage();
+    cursor_.nextPage();
 }
 
 void MainWindow::on_act_lastPage_triggered() {
-    if (cursor_.lastPage()) showPage();
+    cursor_.lastPage();
 }
 
 void MainWindow::on_multiPageLineEditFinished() {
-    if (cursor_.goToPage(pageBox_->text().toInt()))
-        showPage();
-    else
-        updateUiState();
+    // A page not reached: the box shows the shown page's number again.
+    if (!cursor_.goToPage(pageBox_->text().toInt())) updateUiState();
 }
 
 // ---- side bar slide ----

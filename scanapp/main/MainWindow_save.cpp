@@ -17,16 +17,11 @@ void MainWindow::on_act_save_triggered() {
 }
 
 bool MainWindow::saveShownPage(bool automatic, bool pageSwitch) {
-    ShownPage page;
-    page.file = currentFilePath();
-    page.index = currentIndex();
-    page.pageCount = currentPageCount();
-    page.saveAsPath = cursor_.saveAsPath();
-    return saving_.saveShown(shownImage(), page, {automatic, edits_.autoSave(), pageSwitch});
+    return saving_.saveShown(shown_, {automatic, edits_.autoSave(), pageSwitch});
 }
 
 void MainWindow::on_act_saveAs_triggered() {
-    saving_.saveCopy(shownImage(), edits_.autoSave());
+    saving_.saveCopy(shown_.image(), edits_.autoSave());
 }
 
 std::optional<SaveHost::ChosenName> MainWindow::chooseName(bool copy, const QString& folder) {
@@ -44,10 +39,6 @@ void MainWindow::forgetMousePress() {
     thumb_->resetMouseState();
 }
 
-void MainWindow::rememberSaveAsName(const QString& path) {
-    cursor_.setSaveAsPath(path);
-}
-
 void MainWindow::shownPageWritten(SavePlan::Kind kind, const QString& target) {
     if (kind == SavePlan::Kind::InPlace) {
         thumb_->refreshItemByName(target);
@@ -56,9 +47,7 @@ void MainWindow::shownPageWritten(SavePlan::Kind kind, const QString& target) {
             thumb_->renameItem(currentIndex(), target);
         else
             thumb_->refreshItem(currentIndex());
-        cursor_.renameFile(target);
     }
-    cursor_.setModified(false);
     updateUiState();
 }
 

@@ -105,7 +105,7 @@ bool MainWindow::askClearBeforeScan() {
     std::vector<int> all(static_cast<size_t>(itemCount()));
     std::iota(all.begin(), all.end(), 0);
     if (!pageCommands().confirmClosingUnsavedScans(all, getCachePath())) return false;
-    cursor_.setSaveAsPath(QString());
+    shown_.setSaveAsPath(QString());
     if (itemCount() > 0) thumb_->removeAllItems();
     return true;
 }

@@ -10,12 +10,6 @@
 
 #include <QPushButton>
 
-VLImage MainWindow::shownImage() const {
-    VLImage image = nullptr;
-    viewer_->getImage(&image);
-    return image;
-}
-
 void MainWindow::sideBarTakes(VLImage image) {
     sideBar()->setSourceImage(image);
     sideBar()->setOkEnabled(false);

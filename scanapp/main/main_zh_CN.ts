@@ -495,10 +495,6 @@
         <translation>扫描无法开始：%1</translation>
     </message>
     <message>
-        <source>The page cannot be shown: %1</source>
-        <translation>页面无法显示：%1</translation>
-    </message>
-    <message>
         <source>the scanner is busy</source>
         <translation>扫描仪正忙</translation>
     </message>

@@ -495,10 +495,6 @@
         <translation>Scan could not start: %1</translation>
     </message>
     <message>
-        <source>The page cannot be shown: %1</source>
-        <translation>The page cannot be shown: %1</translation>
-    </message>
-    <message>
         <source>the scanner is busy</source>
         <translation>the scanner is busy</translation>
     </message>
