@@ -9,8 +9,11 @@
 #include "views/Widget_Imgproc_SideBar.h"
 
 #include <QPushButton>
+#include <QSignalBlocker>
 
 void MainWindow::sideBarTakes(VLImage image) {
+    // Its settings go back to their defaults on the way, which is no preview of the new source.
+    const QSignalBlocker quiet(sideBar());
     sideBar()->setSourceImage(image);
     sideBar()->setOkEnabled(false);
 }

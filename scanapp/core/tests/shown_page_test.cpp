@@ -240,6 +240,31 @@ TEST_F(ShownPageFixture, TheMarkGoesOnlyWithTheEditedPixelsOrAfterAWrite) {
     EXPECT_FALSE(samePixels(shown.image(), onDisk(single).get()));
 }
 
+TEST_F(ShownPageFixture, OnlyAChangedSinglePageNeedsSaving) {
+    struct Row {
+        const char* name;
+        int index;
+        QString file;
+        bool edit;
+        bool expected;
+    } rows[] = {
+        {"changed single page", 0, single, true, true},
+        {"unchanged single page", 0, single, false, false},
+        {"changed page of a multi-page file", 0, three, true, false},
+        {"a file that cannot be read", 0, folder + "lost.png", true, false},
+        {"no current file", -1, QString(), true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.index == -1)
+            shown.clear();
+        else
+            shown.open(row.index, row.file);
+        if (row.edit) shown.turn(ShownPage::Turn::Half);
+        EXPECT_EQ(shown.editedSinglePage(), row.expected);
+    }
+}
+
 TEST_F(ShownPageFixture, FactsForTheSaverComeFromThePage) {
     shown.open(3, single);
     shown.setSaveAsPath(folder + "named.png");

@@ -466,7 +466,7 @@ TEST_F(SavePlanParams, AreThoseTheSaveDialogGives) {
         Dialog_SaveAs dialog(false);
         const std::vector<int> fromDialog{dialog.getJpegQuality(), dialog.getTiffCompBW(),
                                           dialog.getTiffCompClr(), dialog.getTiffQuality()};
-        ShownPage page;
+        ShownPageFacts page;
         page.file = QStringLiteral("/cache/p1.jpg");
         page.index = 0;
         page.pageCount = 1;
