@@ -46,7 +46,8 @@ void ShownPage::load() {
     int result = VL_OK;
     if (!file_.isEmpty()) image_ = loadFilePage(file_, page_, &result);
     //: %1 is the reason, e.g. "File does not exist"
-    statusText_ = image_ || file_.isEmpty() ? QString() : tr("The page cannot be shown: %1").arg(errorText(result));
+    statusText_ =
+        image_ || file_.isEmpty() ? QString() : tr("The page cannot be shown: %1").arg(errorText(result));
     setModified(false);
     // Told after every read, so that the status line drops what it said of the page before.
     emit statusChanged(statusText_);

@@ -9,7 +9,6 @@
 
 #include <VLImgFmt.h>
 
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -198,18 +197,21 @@ TEST_F(ShownPageFixture, TheMarkGoesOnlyWithTheEditedPixelsOrAfterAWrite) {
     };
     const Row rows[] = {
         {"reload drops the edit", [](ShownPage& s, const QString&) { s.reload(); }, false, "page.png"},
-        {"another file", [](ShownPage& s, const QString& f) { s.open(1, f + "other.png"); }, false, "other.png"},
-        {"the same file opened again", [](ShownPage& s, const QString& f) { s.open(0, f + "page.png"); }, false,
-         "page.png"},
+        {"another file", [](ShownPage& s, const QString& f) { s.open(1, f + "other.png"); }, false,
+         "other.png"},
+        {"the same file opened again", [](ShownPage& s, const QString& f) { s.open(0, f + "page.png"); },
+         false, "page.png"},
         {"nothing shown", [](ShownPage& s, const QString&) { s.clear(); }, false, ""},
         {"the item moved", [](ShownPage& s, const QString&) { s.setIndex(4); }, true, ""},
-        {"a preview dropped", [](ShownPage& s, const QString&) {
+        {"a preview dropped",
+         [](ShownPage& s, const QString&) {
              s.showPreview(s.image());
              s.endPreview(false);
          },
          true, ""},
         {"another page of a one-page file", [](ShownPage& s, const QString&) { s.showPage(1); }, true, ""},
-        {"a save-as name", [](ShownPage& s, const QString& f) { s.setSaveAsPath(f + "named.png"); }, true, ""},
+        {"a save-as name", [](ShownPage& s, const QString& f) { s.setSaveAsPath(f + "named.png"); }, true,
+         ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

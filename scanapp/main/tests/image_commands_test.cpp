@@ -121,8 +121,8 @@ TEST(ImageCommandsTable, EachEditMarksSavesAndPreviewsAsItShould) {
     const Size turned{160, 200};
     const Size sheet{110, 90}; // the sheet, less the crop's indent of 5 on each side
     const EditRow rows[] = {
-        {"turned", [](Commands& c) { EXPECT_TRUE(c.commands.turn(ShownPage::Turn::Right)); }, true, true, false,
-         turned, turned},
+        {"turned", [](Commands& c) { EXPECT_TRUE(c.commands.turn(ShownPage::Turn::Right)); }, true, true,
+         false, turned, turned},
         {"adjusted, accepted",
          [](Commands& c) {
              VLImage out = nullptr;
@@ -144,8 +144,8 @@ TEST(ImageCommandsTable, EachEditMarksSavesAndPreviewsAsItShould) {
         {"adjusted without a result", [](Commands& c) { c.commands.adjustEnded(nullptr, true, {}); }, false,
          true, false, page, page},
         {"auto-crop with nothing asked for",
-         [](Commands& c) { EXPECT_FALSE(c.commands.autoCrop(cropOptions(false))); }, false, false, false, page,
-         page},
+         [](Commands& c) { EXPECT_FALSE(c.commands.autoCrop(cropOptions(false))); }, false, false, false,
+         page, page},
         {"auto-crop", [](Commands& c) { EXPECT_TRUE(c.commands.autoCrop(cropOptions(true))); }, true, true,
          false, sheet, sheet},
         {"edited",

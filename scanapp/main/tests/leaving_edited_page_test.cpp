@@ -201,7 +201,8 @@ TEST(LeavingEditedPageTable, SaveOrDropAtEveryAnswerOfTheQuestion) {
         {"Yes, written", QMessageBox::Yes, true, true, 1, false, kEditSize},
         {"Yes, not written: the edit stays", QMessageBox::Yes, false, false, 1, true, kEditSize},
         {"Enter answers Yes", FakeUserPrompts::kEnter, true, true, 1, false, kEditSize},
-        {"No drops the edit: the file's page is shown again", QMessageBox::No, true, true, 0, false, kFileSize},
+        {"No drops the edit: the file's page is shown again", QMessageBox::No, true, true, 0, false,
+         kFileSize},
         {"Escape answers Cancel", FakeUserPrompts::kEscape, true, false, 0, true, kEditSize},
         {"Cancel", QMessageBox::Cancel, true, false, 0, true, kEditSize},
     };

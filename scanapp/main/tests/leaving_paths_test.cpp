@@ -207,39 +207,52 @@ void scan(LeavingPaths& f, const char* slot, int choice) {
 }
 
 const PathRow kPaths[] = {
-    {"switch to another page", Asks::SwitchBox, [](LeavingPaths& f) { f.window->pageList()->setCurrItem(1); }},
+    {"switch to another page", Asks::SwitchBox,
+     [](LeavingPaths& f) { f.window->pageList()->setCurrItem(1); }},
     {"close the shown page", Asks::SaveQuestion,
      [](LeavingPaths& f) {
          selectOnly(f, 0);
          f.window->form()->act_closeFile->trigger();
      }},
-    {"close it with a scan, then No to closing scans", Asks::SaveQuestion,
+    {"close it with a scan, then No to closing scans",
+     Asks::SaveQuestion,
      [](LeavingPaths& f) {
          PageList& pages = f.window->pages();
          pages.announce(pages.selectRange(0, 2));
          f.window->form()->act_closeFile->trigger();
      },
      {QMessageBox::No}},
-    {"close all, then No to closing scans", Asks::SaveQuestion,
-     [](LeavingPaths& f) { f.window->form()->act_closeAll->trigger(); }, {QMessageBox::No}},
-    {"close all, then Yes to closing scans", Asks::SaveQuestion,
-     [](LeavingPaths& f) { f.window->form()->act_closeAll->trigger(); }, {QMessageBox::Yes}},
-    {"delete, then No to deleting", Asks::SaveQuestion,
+    {"close all, then No to closing scans",
+     Asks::SaveQuestion,
+     [](LeavingPaths& f) { f.window->form()->act_closeAll->trigger(); },
+     {QMessageBox::No}},
+    {"close all, then Yes to closing scans",
+     Asks::SaveQuestion,
+     [](LeavingPaths& f) { f.window->form()->act_closeAll->trigger(); },
+     {QMessageBox::Yes}},
+    {"delete, then No to deleting",
+     Asks::SaveQuestion,
      [](LeavingPaths& f) {
          selectOnly(f, 0);
          f.window->form()->act_deleteFile->trigger();
      },
      {QMessageBox::No}},
-    {"delete, then Yes to deleting", Asks::SaveQuestion,
+    {"delete, then Yes to deleting",
+     Asks::SaveQuestion,
      [](LeavingPaths& f) {
          selectOnly(f, 0);
          f.window->form()->act_deleteFile->trigger();
      },
-     {QMessageBox::Yes}, true},
-    {"scan, clearing the list, then No to closing scans", Asks::SaveQuestion,
-     [](LeavingPaths& f) { scan(f, "on_act_acquire_triggered", 0); }, {QMessageBox::No}},
-    {"scan, clearing the list, then Yes to closing scans", Asks::SaveQuestion,
-     [](LeavingPaths& f) { scan(f, "on_act_acquire_triggered", 0); }, {QMessageBox::Yes}},
+     {QMessageBox::Yes},
+     true},
+    {"scan, clearing the list, then No to closing scans",
+     Asks::SaveQuestion,
+     [](LeavingPaths& f) { scan(f, "on_act_acquire_triggered", 0); },
+     {QMessageBox::No}},
+    {"scan, clearing the list, then Yes to closing scans",
+     Asks::SaveQuestion,
+     [](LeavingPaths& f) { scan(f, "on_act_acquire_triggered", 0); },
+     {QMessageBox::Yes}},
     {"scan beside the list", Asks::SaveQuestion,
      [](LeavingPaths& f) { scan(f, "on_act_acquire_triggered", 1); }},
     {"scan cancelled at its question", Asks::Nothing,
@@ -247,7 +260,9 @@ const PathRow kPaths[] = {
     {"single scan beside the list", Asks::SaveQuestion,
      [](LeavingPaths& f) { scan(f, "on_act_acquireSingle_triggered", 1); }},
     {"insert from the scanner", Asks::SaveQuestion,
-     [](LeavingPaths& f) { QMetaObject::invokeMethod(f.window.get(), "on_act_insertFromScanner_triggered"); }},
+     [](LeavingPaths& f) {
+         QMetaObject::invokeMethod(f.window.get(), "on_act_insertFromScanner_triggered");
+     }},
     {"batch scan beside the list", Asks::SaveQuestion,
      [](LeavingPaths& f) { scan(f, "on_AcquireInto2", 1); }},
     {"insert files", Asks::SwitchBox,
@@ -260,8 +275,12 @@ const PathRow kPaths[] = {
          f.prompts.openAnswers = QStringList{f.opened};
          f.window->form()->act_open->trigger();
      }},
-    {"turn the file on disk", Asks::SaveQuestion,
-     [](LeavingPaths& f) { f.window->form()->act_multiRotate->trigger(); }, {}, false, true},
+    {"turn the file on disk",
+     Asks::SaveQuestion,
+     [](LeavingPaths& f) { f.window->form()->act_multiRotate->trigger(); },
+     {},
+     false,
+     true},
     {"sort", Asks::Nothing, [](LeavingPaths& f) { f.window->form()->act_sortPages->trigger(); }},
     {"move the page to the end", Asks::Nothing,
      [](LeavingPaths& f) { f.window->pageList()->moveItemsTo({f.a}, 2); }},
@@ -297,7 +316,8 @@ TEST_F(LeavingPaths, EveryWayOffAnEditedPageShowsTheFileOrKeepsTheEditAndSavesWh
     for (const PathRow& row : kPaths) {
         for (const Answer given : {Answer::Yes, Answer::No, Answer::Cancel, Answer::Escape}) {
             if (row.asks == Asks::Nothing && given != Answer::Yes) continue; // nothing to answer
-            SCOPED_TRACE(std::string(row.name) + ", " + (row.asks == Asks::Nothing ? "no question" : nameOf(given)));
+            SCOPED_TRACE(std::string(row.name) + ", " +
+                         (row.asks == Asks::Nothing ? "no question" : nameOf(given)));
             plant();
             const vl::ImagePtr original = loadFilePage(a, 0);
             answer = given;
@@ -332,7 +352,8 @@ TEST_F(LeavingPaths, EveryWayOffAnEditedPageShowsTheFileOrKeepsTheEditAndSavesWh
             }
 
             // The edited file: written only after Yes at the save question or the switch's box.
-            const bool saidSave = given == Answer::Yes && (row.asks == Asks::SaveQuestion || row.asks == Asks::SwitchBox);
+            const bool saidSave =
+                given == Answer::Yes && (row.asks == Asks::SaveQuestion || row.asks == Asks::SwitchBox);
             const bool closed = row.asks == Asks::Closing && given == Answer::Yes;
             if (row.deletesEdited && goesOn) {
                 EXPECT_FALSE(QFileInfo::exists(a)) << "the user asked for it to go";

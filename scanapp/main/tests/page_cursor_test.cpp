@@ -36,7 +36,8 @@ public:
             EXPECT_EQ(VLImgFmt_OpenImageWriter(path.toUtf8().constData(), 4, &writer), 0);
             for (int i = 0; i < pages; ++i) {
                 VLImage page = nullptr;
-                EXPECT_EQ(VLBase_CreateImage(8 + 2 * i, 6, VLBASE_IMGTYPE_GRAY, VLBASE_IMGORIGIN_TOP, &page), 0);
+                EXPECT_EQ(VLBase_CreateImage(8 + 2 * i, 6, VLBASE_IMGTYPE_GRAY, VLBASE_IMGORIGIN_TOP, &page),
+                          0);
                 EXPECT_EQ(VLImgFmt_SaveImageToWriter(writer, page, nullptr), 0);
                 VLBase_DestroyImage(page);
             }
