@@ -10,7 +10,6 @@
 #include "core/BatchJournal.h"
 #include "core/BatchRecovery.h"
 #include "core/SaveCommands.h"
-#include "core/ShownPage.h"
 #include "UiState.h"
 #include "core/ScanChecks.h"
 #include "core/ScanSession.h"
