@@ -3,6 +3,9 @@
 // export dialog and its worker.
 #include "MainWindow.h"
 
+#include "core/ScanSession.h"
+#include "pages/PageList.h"
+
 #include "core/OcrQueue.h"
 #include "Dialog_WaitingOcr.h"
 #include "ui_MainWindow.h"
@@ -11,6 +14,8 @@
 #include "dialogs/Dialog_ExportImageFile.h"
 #include "dialogs/Dialog_SaveAs.h"
 #include "views/VLImgThumb.h"
+
+#include <BusyRequestDialog.h>
 
 void MainWindow::on_act_save_triggered() {
     saveShownPage(false);
@@ -37,7 +42,7 @@ std::optional<SaveHost::ChosenName> MainWindow::chooseName(bool copy, const QStr
 }
 
 QStringList MainWindow::listedFiles() const {
-    return pages_.fileNames();
+    return pages_->fileNames();
 }
 
 void MainWindow::forgetMousePress() {
@@ -62,10 +67,18 @@ void MainWindow::shownPageWritten(SavePlan::Kind kind, const QString& target) {
     updateUiState();
 }
 
+std::optional<int> MainWindow::runBehindBusyBox(const QString& text, const LongWork& work) {
+    std::atomic<bool> stop{false};
+    const BusyRequestOutcome outcome = runBusyRequest(
+        this, text, [&work, &stop] { return work(stop); }, [&stop] { stop = true; });
+    if (outcome.cancelled) return std::nullopt;
+    return outcome.result;
+}
+
 bool MainWindow::waitForRecognition(const QStringList& files) {
     auto busy = [this, files] {
         for (const QString& file : files)
-            if (session_.recognition().isRecognising(file)) return true;
+            if (session_->recognition().isRecognising(file)) return true;
         return false;
     };
     if (!busy()) return true;
@@ -73,7 +86,7 @@ bool MainWindow::waitForRecognition(const QStringList& files) {
     // before the connection is made is seen by the check after it.
     Dialog_WaitingOcr waiting(this);
     connect(
-        &session_.recognition(), &OcrQueue::fileRecognitionEnded, &waiting,
+        &session_->recognition(), &OcrQueue::fileRecognitionEnded, &waiting,
         [&waiting, busy] {
             if (!busy()) emit waiting.ocrFinish();
         },
