@@ -2,7 +2,6 @@
 #include "MainWindow.h"
 
 #include "SideBarSlide.h"
-#include "UiState.h"
 #include "core/BatchRecovery.h"
 #include "core/DeviceUser.h"
 #include "core/CrashReport.h"

@@ -74,8 +74,6 @@ public:
 
     // Enables, disables, shows and hides the commands from the window's state.
     void updateUiState();
-    // Which action, menu or widget each enabling flag governs (for the window's tests).
-    const std::vector<UiEnabling>& enablingTable() const { return enabling_; }
     // The opening size on a screen of this size and free area: the form's 800 x 600, 950 x 720 on
     // screens larger than 1200 x 900, and always wide enough for the whole tool bar with the page box
     // shown and for the present status text, where the free area has room for them.

@@ -100,16 +100,8 @@ void MainWindow::on_act_Export_triggered() {
     if (!saving_.exportMayStart(itemCount(), selected)) return;
     Dialog_Export dialog(itemCount(), selected, this);
     if (runDialog(&dialog) != QDialog::Accepted) return;
-    ExportJob job;
-    job.savePath = dialog.getSavePath();
-    job.saveName = dialog.getSaveName();
-    job.suffix = dialog.getSaveSuffix();
-    job.saveAsMulti = dialog.isSaveAsMulti();
-    job.params = {dialog.getJpegQuality(), dialog.getTiffCompBW(), dialog.getTiffCompClr(),
-                  dialog.getTiffQuality()};
-    job.ocr = dialog.isOcr();
     // The dialog's pages lie within the list, at least the one selected.
-    job.files = saving_.filesAt(dialog.getPageList());
+    ExportJob job = dialog.exportJob(saving_.filesAt(dialog.getPageList()));
     // Existing files are replaced only after one question that counts them; No writes nothing.
     if (!Dialog_ExportImageFile::askReplacing(this, &job)) return;
     Dialog_ExportImageFile progress(std::move(job), this);

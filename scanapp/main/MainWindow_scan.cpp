@@ -3,7 +3,6 @@
 // waiting box and the end of a scan's texts and question. The road itself is the scan session's.
 #include "MainWindow.h"
 
-#include "SideBarSlide.h"
 #include "core/BatchRecovery.h"
 #include "core/ScanSession.h"
 #include "pages/PageList.h"

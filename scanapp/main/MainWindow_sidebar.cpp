@@ -2,7 +2,6 @@
 // full-screen viewer.
 #include "MainWindow.h"
 
-#include "SideBarSlide.h"
 #include "pages/PageList.h"
 #include "views/VLImgView.h"
 

@@ -5,6 +5,7 @@
 #include "core/OcrQueue.h"
 #include "Dialog_WaitingOcr.h"
 #include "MainWindow.h"
+#include "core/ScanSession.h"
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
 
