@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -46,6 +48,11 @@ public:
     // shows the written file (InPlace, OwnFile: its item reloaded; ChosenName: its item renamed).
     virtual void shownPageWritten(SavePlan::Kind kind, const QString& target) = 0;
     virtual void showStatus(const QString& text, bool error) = 0;
+    // Runs `work` on a worker thread behind a busy box with Cancel while the window keeps painting;
+    // Cancel sets the flag the work is given. The work's result, or nothing when the user cancelled
+    // it and it did not complete.
+    using LongWork = std::function<int(const std::atomic<bool>& stop)>;
+    virtual std::optional<int> runBehindBusyBox(const QString& text, const LongWork& work) = 0;
     // The parent of the boxes the commands show.
     virtual QWidget* boxParent() const = 0;
 };
@@ -77,6 +84,9 @@ private:
     bool run(VLImage image, SavePlan plan, ShownPage* shown);
     // A target that is already a listed page is refused with a box; true when refused.
     bool refuseListedTarget(const QString& target);
+    // The write of a plan's target; a recognised document is recognised on a worker behind the host's
+    // busy box (nothing when the user cancelled it: then nothing was written).
+    std::optional<int> write(VLImage image, const SavePlan& plan);
     void reportSuccess(bool quiet);
     void reportFailure(int result, const QString& file);
 
@@ -86,5 +96,7 @@ private:
 
 // Writes the image as a file, or as a recognised document, with the record for its pixel type.
 // mayReplace: the user agreed to replace an existing target; else the write never replaces one.
+// A recognition ends once `stop` (may be null) is set, writing nothing (kRecognitionStopped).
 // 0 or the code of the failure (SaveRules.h).
-int writeImageAs(VLImage image, const QString& target, bool ocr, const SaveParams& params, bool mayReplace);
+int writeImageAs(VLImage image, const QString& target, bool ocr, const SaveParams& params, bool mayReplace,
+                 const std::atomic<bool>* stop = nullptr);

@@ -4,6 +4,10 @@
 // page (ShownPage), which the viewer draws, until it is saved or dropped.
 #include "MainWindow.h"
 
+#include "SideBarSlide.h"
+#include "pages/PageList.h"
+#include "views/VLImgView.h"
+
 #include "ui_MainWindow.h"
 
 #include "pages/PageCommands.h"
@@ -99,14 +103,14 @@ void MainWindow::on_act_multiRotate_triggered() {
     if (itemCount() == 0) return;
     Dialog_MultiRotate choice(this);
     if (runDialog(&choice) != QDialog::Accepted) return;
-    QStringList files = ImageCommands::filesToRotate(pages_, choice.pageType, currentIndex());
+    QStringList files = ImageCommands::filesToRotate(*pages_, choice.pageType, currentIndex());
     if (files.isEmpty()) return;
     // The shown page's unsaved edit would later be saved over the turned file and undo the turn:
     // it is saved or dropped first (saving a cache page may rename its item, so the list is made
     // again), and kept with nothing turned when it could not be saved.
     if (editedPageNeedsSaving() && files.contains(currentFilePath())) {
         if (!saveIfModified()) return;
-        files = ImageCommands::filesToRotate(pages_, choice.pageType, currentIndex());
+        files = ImageCommands::filesToRotate(*pages_, choice.pageType, currentIndex());
         if (files.isEmpty()) return;
     }
     // A file in recognition is turned only once its worker has replaced it.

@@ -2,6 +2,9 @@
 // full-screen viewer.
 #include "MainWindow.h"
 
+#include "pages/PageList.h"
+#include "views/VLImgView.h"
+
 #include "views/Dialog_FullScreen.h"
 #include "views/Dialog_MoveTo.h"
 #include "views/Dialog_OpenImageIndex.h"
@@ -37,7 +40,7 @@ void MainWindow::on_act_fullscreen_triggered() {
     if (isScanning() || itemCount() == 0 || currentIndex() == -1 || currentPage() == -1 || fullScreen_)
         return;
     fullScreen_ =
-        std::make_unique<Dialog_FullScreen>(this, pages_.fileNames(), currentIndex(), currentPage());
+        std::make_unique<Dialog_FullScreen>(this, pages_->fileNames(), currentIndex(), currentPage());
     fullScreen_->show();
     hide();
 }

@@ -4,6 +4,7 @@
 // read-only file), each checked byte for byte after. Also the window's closing: its question and the
 // cache pages it removes.
 #include "SaveCommands.h"
+#include "DocumentRecognition.h"
 #include "SaveRules.h"
 #include "WindowClosing.h"
 
@@ -65,8 +66,18 @@ public:
     void shownPageWritten(Kind kind, const QString& target) override { written.push_back({kind, target}); }
     void showStatus(const QString& text, bool error) override { status.push_back({text, error}); }
     QWidget* boxParent() const override { return nullptr; }
+    // The busy box: the work runs here, with Cancel pressed at once when `cancelBusyBox` says so.
+    std::optional<int> runBehindBusyBox(const QString& text, const LongWork& work) override {
+        busyTexts << text;
+        const std::atomic<bool> stop{cancelBusyBox};
+        const int result = work(stop);
+        if (cancelBusyBox && result != 0) return std::nullopt;
+        return result;
+    }
 
     std::optional<ChosenName> answer; // nothing: the dialog's Escape
+    bool cancelBusyBox = false;
+    QStringList busyTexts;
     bool recognising = false;
     QStringList listed;
 
@@ -232,6 +243,82 @@ TEST_F(PlantedFolder, TheRefusedReadOnlyFileIsNamedInTheBoxAndTheStatusLine) {
     EXPECT_EQ(host.status[0], std::make_pair(prompts.shown[0].text, true));
     EXPECT_EQ(snapshot(user), before);
 }
+
+// A recognition that writes its pages' count as the document, or stops when asked.
+class CountingRecognition : public DocumentRecognition {
+public:
+    int addPage(VLImage) override {
+        ++pages_;
+        return 0;
+    }
+    int write(const std::string& path, const std::function<bool(int, int)>& report) override {
+        if (report(0, pages_)) return kRecognitionStopped;
+        writeFileBytes(QString::fromStdString(path), "recognised pages: " + std::to_string(pages_));
+        return 0;
+    }
+
+private:
+    int pages_ = 0;
+};
+
+struct RecognisedCopyCase {
+    const char* name;
+    const char* chosen; // the name typed, in the user's folder
+    bool replace;       // the user agreed to replace it
+    bool cancel;        // Cancel in the busy box
+    bool writes;
+    const char* box;    // the box shown (empty: none)
+    const char* status; // the status line (empty: none)
+};
+
+void PrintTo(const RecognisedCopyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecognisedCopy : public PlantedFolder, public testing::WithParamInterface<RecognisedCopyCase> {};
+
+// Save As a recognised document runs behind the busy box; its Cancel writes nothing and leaves the
+// user's file of that name as it was.
+TEST_P(RecognisedCopy, RunsBehindTheBusyBoxAndCancelWritesNothing) {
+    const RecognisedCopyCase& c = GetParam();
+    writeFileBytes(user + "scan.pdf", "the user's document");
+    before = snapshot(user);
+    const DocumentRecognitionFactory previous =
+        setDocumentRecognitionFactory([](std::unique_ptr<DocumentRecognition>* made) {
+            *made = std::make_unique<CountingRecognition>();
+            return 0;
+        });
+    const QString target = user + c.chosen;
+    host.answer = SaveHost::ChosenName{target, true, c.replace};
+    host.cancelBusyBox = c.cancel;
+
+    EXPECT_EQ(commands.saveCopy(page.get(), false), c.writes);
+    setDocumentRecognitionFactory(previous);
+
+    EXPECT_EQ(host.busyTexts,
+              QStringList{"Recognising the text of the page for " + QString(c.chosen) + "..."});
+    EXPECT_EQ(prompts.shownTexts().join("|"), QString(c.box));
+    QStringList status;
+    for (const auto& line : host.status)
+        status << line.first;
+    EXPECT_EQ(status.join("|"), QString(c.status));
+    std::map<std::string, std::string> expected = before;
+    if (c.writes) expected[c.chosen] = "recognised pages: 1";
+    EXPECT_EQ(snapshot(user), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RecognisedCopy,
+    testing::Values(RecognisedCopyCase{"NewName", "copy.pdf", false, false, true, "save succeed", ""},
+                    RecognisedCopyCase{"NewNameCancelled", "copy.pdf", false, true, false, "",
+                                       "The text recognition was stopped; nothing was written"},
+                    RecognisedCopyCase{"ReplaceAgreed", "scan.pdf", true, false, true, "save succeed", ""},
+                    RecognisedCopyCase{"ReplaceAgreedCancelled", "scan.pdf", true, true, false, "",
+                                       "The text recognition was stopped; nothing was written"},
+                    RecognisedCopyCase{"SameNameNotAgreed", "scan.pdf", false, false, false,
+                                       "save image doc failed: A file of that name already exists",
+                                       "save image doc failed: A file of that name already exists"}),
+    [](const testing::TestParamInfo<RecognisedCopyCase>& info) { return std::string(info.param.name); });
 
 struct InPlaceCase {
     const char* name;

@@ -2,6 +2,7 @@
 // dialog, automatic crop, the annotation editor, rotating files and the image information report; the
 // page is marked as changed and saved over its file, which is then read back with Qt.
 #include "MainWindow.h"
+#include "views/VLImgView.h"
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
 
