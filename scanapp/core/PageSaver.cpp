@@ -1,10 +1,10 @@
 #include "PageSaver.h"
 
-bool PageSaver::savable(const ShownPage& page) {
+bool PageSaver::savable(const ShownPageFacts& page) {
     return page.imageShown && page.index != -1 && page.pageCount == 1;
 }
 
-SavePlan PageSaver::plan(const ShownPage& page, const SaveRequest& request) {
+SavePlan PageSaver::plan(const ShownPageFacts& page, const SaveRequest& request) {
     SavePlan plan;
     if (!savable(page)) return plan;
     if (!page.cachePage && page.document && request.automatic) {

@@ -10,8 +10,8 @@
 
 #include <QString>
 
-// The shown page as the window's cursor and page list know it.
-struct ShownPage {
+// The shown page as its model (ShownPage) knows it.
+struct ShownPageFacts {
     QString file;            // the current file; empty: none
     int index = -1;          // its item in the page list; -1: none
     int pageCount = 0;       // pages of the file: only a single-page file is saved
@@ -57,11 +57,11 @@ struct SavePlan {
 class PageSaver {
 public:
     // A single-page file is current and its image shown: only such a page is saved.
-    static bool savable(const ShownPage& page);
+    static bool savable(const ShownPageFacts& page);
 
     // The plan for saving the shown page. A document told of is remembered (told once until another
     // file is shown), and so are the save parameters an own-file save reads while no name was chosen.
-    SavePlan plan(const ShownPage& page, const SaveRequest& request);
+    SavePlan plan(const ShownPageFacts& page, const SaveRequest& request);
     // The plan for copying the shown page under a name the save-as dialog gives (any shown page).
     static SavePlan copyPlan(bool autoSave);
     // The dialog of a plan that asks for a name accepted `path`: the plan writes there, as a

@@ -6,9 +6,12 @@
 #include "shared/SaveRecord.h"
 
 #include <UserPrompts.h>
+#include <vl_image_ptr.h>
 
-bool SaveCommands::saveShown(VLImage image, ShownPage page, const SaveRequest& request) {
-    page.imageShown = image != nullptr;
+#include <QFileInfo>
+
+bool SaveCommands::saveShown(ShownPage& shown, const SaveRequest& request) {
+    ShownPageFacts page = shown.facts();
     if (!PageSaver::savable(page)) return false;
     page.cachePage = isCachePage(page.file, getCachePath());
     if (!page.cachePage) {
@@ -16,15 +19,15 @@ bool SaveCommands::saveShown(VLImage image, ShownPage page, const SaveRequest& r
         if (!host_.waitForRecognition({page.file})) return false;
         page.document = isDocumentFile(page.file);
     }
-    return run(image, saver_.plan(page, request));
+    return run(shown.image(), saver_.plan(page, request), &shown);
 }
 
 bool SaveCommands::saveCopy(VLImage image, bool autoSave) {
     // Any shown page may be copied, a page of a multi-page file too.
-    return image && run(image, PageSaver::copyPlan(autoSave));
+    return image && run(image, PageSaver::copyPlan(autoSave), nullptr);
 }
 
-bool SaveCommands::run(VLImage image, SavePlan plan) {
+bool SaveCommands::run(VLImage image, SavePlan plan, ShownPage* shown) {
     using Kind = SavePlan::Kind;
     switch (plan.kind) {
     case Kind::Nothing:
@@ -43,6 +46,7 @@ bool SaveCommands::run(VLImage image, SavePlan plan) {
             return false;
         }
         if (plan.resetMouseState) host_.forgetMousePress();
+        if (shown) shown->saved(plan.target);
         host_.shownPageWritten(plan.kind, plan.target);
         reportSuccess(plan.quiet);
         return true;
@@ -58,19 +62,41 @@ bool SaveCommands::run(VLImage image, SavePlan plan) {
             host_.chooseName(plan.kind == Kind::Copy, plan.dialogFolder);
         if (!chosen) return false;
         saver_.nameChosen(&plan, chosen->path, chosen->ocr, chosen->replaceAgreed);
-        if (plan.kind == Kind::ChosenName) host_.rememberSaveAsName(plan.target);
+        if (plan.kind == Kind::ChosenName && shown) shown->setSaveAsPath(plan.target);
     }
     if (plan.resetMouseState) host_.forgetMousePress();
     if (plan.refusesListed && refuseListedTarget(plan.target)) return false;
     if (!host_.waitForRecognition({plan.target})) return false;
-    const int result = writeImageAs(image, plan.target, plan.ocr, plan.params, plan.mayReplace);
+    const std::optional<int> written = write(image, plan);
+    if (!written) {
+        host_.showStatus(tr("The text recognition was stopped; nothing was written"), false);
+        return false;
+    }
+    const int result = *written;
     if (result != 0) {
         reportFailure(result, plan.target);
         return false;
     }
-    if (plan.kind != Kind::Copy) host_.shownPageWritten(plan.kind, plan.target);
+    if (shown) {
+        shown->saved(plan.target);
+        host_.shownPageWritten(plan.kind, plan.target);
+    }
     reportSuccess(plan.quiet);
     return true;
+}
+
+std::optional<int> SaveCommands::write(VLImage image, const SavePlan& plan) {
+    if (!plan.ocr) return writeImageAs(image, plan.target, false, plan.params, plan.mayReplace);
+    // The worker reads a copy of its own: the viewer's page may change or go while it runs.
+    VLImage copy = nullptr;
+    if (const int cloned = VLBase_CloneImage(image, 0, 0, &copy); cloned != 0) return cloned;
+    const vl::ImagePtr page(copy);
+    //: %1 is the name of the document being written
+    const QString text =
+        tr("Recognising the text of the page for %1...").arg(QFileInfo(plan.target).fileName());
+    return host_.runBehindBusyBox(text, [&](const std::atomic<bool>& stop) {
+        return writeImageAs(page.get(), plan.target, true, plan.params, plan.mayReplace, &stop);
+    });
 }
 
 bool SaveCommands::exportMayStart(int listed, const std::vector<int>& selected) {
@@ -112,11 +138,12 @@ void SaveCommands::reportFailure(int result, const QString& file) {
     host_.showStatus(message, true);
 }
 
-int writeImageAs(VLImage image, const QString& target, bool ocr, const SaveParams& params, bool mayReplace) {
+int writeImageAs(VLImage image, const QString& target, bool ocr, const SaveParams& params, bool mayReplace,
+                 const std::atomic<bool>* stop) {
     VLImageInfo info{};
     VLBase_GetImageInfo(image, &info);
     const VLImgFmtSaveInfo record = saveRecordFor(static_cast<int>(info.type), params);
     return writeFileAs(target, mayReplace, [&](const std::string& path) {
-        return saveOrOcrImage(image, &record, ocr, path.c_str());
+        return saveOrOcrImage(image, &record, ocr, path.c_str(), stop);
     });
 }

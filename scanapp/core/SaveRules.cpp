@@ -1,5 +1,7 @@
 #include "SaveRules.h"
 
+#include "DocumentRecognition.h"
+
 #include "shared/ConfigAccess.h"
 #include "shared/SaveRecord.h"
 
@@ -154,13 +156,13 @@ int probeFolderWritable(const QString& folder) {
 }
 
 int saveOrOcrImage(VLImage image, const VLImgFmtSaveInfo* info, bool ocr, const char* path) {
+    return saveOrOcrImage(image, info, ocr, path, nullptr);
+}
+
+int saveOrOcrImage(VLImage image, const VLImgFmtSaveInfo* info, bool ocr, const char* path,
+                   const std::atomic<bool>* stop) {
     if (!ocr) return VLImgFmt_SaveImage(image, 0, info, path);
-    VLImgProcOcrMgr manager = nullptr;
-    const int created = VLImgProc_CreateOCRMgr(0, &manager);
-    if (created != VL_OK) return created;
-    const int result = VLImgProc_ImageOCRToFile(manager, image, 0, path);
-    VLImgProc_DestroyOCRMgr(manager);
-    return result;
+    return recognisePage(image, path, stop);
 }
 
 int saveImageInPlace(VLImage image, const QString& path) {

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -63,6 +64,10 @@ int probeFolderWritable(const QString& folder);
 // Writes the image to path (8-bit): as an image file by the path's suffix, or, with ocr, as the
 // recognised document (.pdf, .ofd, .rtf). The result code of the writer or the recognition.
 int saveOrOcrImage(VLImage image, const VLImgFmtSaveInfo* info, bool ocr, const char* path);
+// The same; the recognition ends within a word once `stop` is set, writing nothing
+// (kRecognitionStopped, DocumentRecognition.h).
+int saveOrOcrImage(VLImage image, const VLImgFmtSaveInfo* info, bool ocr, const char* path,
+                   const std::atomic<bool>* stop);
 
 // Saves a page over the file it came from (a file outside the cache folder). A TIFF keeps the
 // compression of its first page (LZW when the file cannot be read, or when the compression cannot

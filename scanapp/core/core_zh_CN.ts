@@ -59,6 +59,15 @@
 <context>
     <name>SaveCommands</name>
     <message>
+        <source>Recognising the text of the page for %1...</source>
+        <extracomment>%1 is the name of the document being written</extracomment>
+        <translation>正在识别页面文字，生成 %1...</translation>
+    </message>
+    <message>
+        <source>The text recognition was stopped; nothing was written</source>
+        <translation>文字识别已停止，未写入任何文件</translation>
+    </message>
+    <message>
         <source>%1 is a document: the edited page is not saved automatically; save it with Save As</source>
         <translation>%1 是文档：编辑后的页面不会自动保存，请用“另存为”保存</translation>
     </message>
@@ -353,6 +362,91 @@ Do you want to clear?</source>
     <message>
         <source>cancel</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>ShownPage</name>
+    <message>
+        <source>The page cannot be shown: %1</source>
+        <extracomment>%1 is the reason, e.g. &quot;File does not exist&quot;</extracomment>
+        <translation>页面无法显示：%1</translation>
+    </message>
+</context>
+<context>
+    <name>ScanEnd</name>
+    <message>
+        <source>Do you want to continue scanning?</source>
+        <translation>是否继续扫描？</translation>
+    </message>
+    <message>
+        <source>This scan is complete. Do you want to continue scanning?</source>
+        <translation>本次扫描已完成，是否继续扫描？</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceTexts</name>
+    <message>
+        <source>The log was written to %1, but no program could show it. Open it with a text editor.</source>
+        <extracomment>%1 is the log file's path</extracomment>
+        <translation>日志已写入 %1，但没有可以显示它的程序。请用文本编辑器打开它。</translation>
+    </message>
+    <message>
+        <source>The device returned an empty log; %1 holds nothing.</source>
+        <extracomment>%1 is the log file's path</extracomment>
+        <translation>设备返回的日志为空，%1 中没有内容。</translation>
+    </message>
+    <message>
+        <source>The log could not be written to %1.</source>
+        <extracomment>%1 is the log file's path</extracomment>
+        <translation>无法将日志写入 %1。</translation>
+    </message>
+    <message>
+        <source>Device is offline</source>
+        <translation>设备离线</translation>
+    </message>
+    <message>
+        <source>there is no paper in the feeder</source>
+        <translation>进纸器中没有纸张</translation>
+    </message>
+    <message>
+        <source>the scanner is busy</source>
+        <translation>扫描仪正忙</translation>
+    </message>
+    <message>
+        <source>Scan could not start: %1</source>
+        <translation>扫描无法开始：%1</translation>
+    </message>
+    <message>
+        <source>Baidu map access</source>
+        <translation>百度地图访问</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Company GPS: &lt;a href=%1&gt;%2&lt;/p&gt;</source>
+        <translation>&lt;p&gt;公司地图定位: &lt;a href=%1&gt;%2&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Company telephone: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;公司电话: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Company address: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;公司地址: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Company website: &lt;a href=%1&gt;%1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;公司网址: &lt;a href=%1&gt;%1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Vendor: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;制造商: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;DriverVer: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;版本号: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>The device does not support this operation</source>
+        <translation>设备不支持此操作</translation>
     </message>
 </context>
 </TS>

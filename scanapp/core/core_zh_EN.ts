@@ -59,6 +59,15 @@
 <context>
     <name>SaveCommands</name>
     <message>
+        <source>Recognising the text of the page for %1...</source>
+        <extracomment>%1 is the name of the document being written</extracomment>
+        <translation>Recognising the text of the page for %1...</translation>
+    </message>
+    <message>
+        <source>The text recognition was stopped; nothing was written</source>
+        <translation>The text recognition was stopped; nothing was written</translation>
+    </message>
+    <message>
         <source>%1 is a document: the edited page is not saved automatically; save it with Save As</source>
         <translation>%1 is a document: the edited page is not saved automatically; save it with Save As</translation>
     </message>
@@ -353,6 +362,91 @@ Do you want to clear them?</translation>
     <message>
         <source>cancel</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>ShownPage</name>
+    <message>
+        <source>The page cannot be shown: %1</source>
+        <extracomment>%1 is the reason, e.g. &quot;File does not exist&quot;</extracomment>
+        <translation>The page cannot be shown: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ScanEnd</name>
+    <message>
+        <source>Do you want to continue scanning?</source>
+        <translation>Do you want to continue scanning?</translation>
+    </message>
+    <message>
+        <source>This scan is complete. Do you want to continue scanning?</source>
+        <translation>This scan is complete. Do you want to continue scanning?</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceTexts</name>
+    <message>
+        <source>The log was written to %1, but no program could show it. Open it with a text editor.</source>
+        <extracomment>%1 is the log file's path</extracomment>
+        <translation>The log was written to %1, but no program could show it. Open it with a text editor.</translation>
+    </message>
+    <message>
+        <source>The device returned an empty log; %1 holds nothing.</source>
+        <extracomment>%1 is the log file's path</extracomment>
+        <translation>The device returned an empty log; %1 holds nothing.</translation>
+    </message>
+    <message>
+        <source>The log could not be written to %1.</source>
+        <extracomment>%1 is the log file's path</extracomment>
+        <translation>The log could not be written to %1.</translation>
+    </message>
+    <message>
+        <source>Device is offline</source>
+        <translation>Device is offline</translation>
+    </message>
+    <message>
+        <source>there is no paper in the feeder</source>
+        <translation>there is no paper in the feeder</translation>
+    </message>
+    <message>
+        <source>the scanner is busy</source>
+        <translation>the scanner is busy</translation>
+    </message>
+    <message>
+        <source>Scan could not start: %1</source>
+        <translation>Scan could not start: %1</translation>
+    </message>
+    <message>
+        <source>Baidu map access</source>
+        <translation>Baidu map access</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Company GPS: &lt;a href=%1&gt;%2&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Company GPS: &lt;a href=%1&gt;%2&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Company telephone: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Company telephone: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Company address: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Company address: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Company website: &lt;a href=%1&gt;%1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Company website: &lt;a href=%1&gt;%1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Vendor: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Vendor: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;DriverVer: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;VerSion: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>The device does not support this operation</source>
+        <translation>The device does not support this operation</translation>
     </message>
 </context>
 </TS>

@@ -116,6 +116,18 @@ int Dialog_Export::getTiffQuality() const {
     return readSaveParams().tiffQuality;
 }
 
+ExportJob Dialog_Export::exportJob(const QStringList& files) const {
+    ExportJob job;
+    job.savePath = getSavePath();
+    job.saveName = getSaveName();
+    job.suffix = getSaveSuffix();
+    job.saveAsMulti = isSaveAsMulti();
+    job.params = readSaveParams();
+    job.ocr = isOcr();
+    job.files = files;
+    return job;
+}
+
 void Dialog_Export::showRangeWarning() {
     ui->lab_warning->setText(tr("Input is not valid.\nPage range will be 'Chosen Pages'."));
     ui->lab_warning->setVisible(!isNominatedPagesValid(ui->lineEdit_nominatePages->text(), itemCount));

@@ -4,6 +4,7 @@
 // range kind and the multi-page option in config.ini [export].
 #pragma once
 
+#include "ExportWorker.h"
 #include "custom_file_dlg.h"
 
 #include <QDialog>
@@ -35,6 +36,8 @@ public:
     int getTiffCompBW() const;
     int getTiffCompClr() const;
     int getTiffQuality() const;
+    // The export the dialog describes, of these files (those of getPageList()); valid after Accepted.
+    ExportJob exportJob(const QStringList& files) const;
 
     QFileDialog* embeddedFileDialog() const;
     QLineEdit* fileNameEdit() const { return nameEdit; }

@@ -8,8 +8,6 @@
 
 #include <VLBase.h>
 #include <VLImgFmt.h>
-#include <VLImgProc.h>
-#include <c_free.h>
 #include <vl_image_ptr.h>
 #include <vl_imgfmt_ptr.h>
 
@@ -18,7 +16,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 
 namespace {
 
@@ -29,47 +26,6 @@ constexpr uint32_t kTopDown = 1;
 
 using Reader = vl::ImgFmtReaderPtr;
 using Image = vl::ImagePtr;
-using OcrManager = vl::CPtr<VLImgProcOcrMgrRec, VLImgProc_DestroyOCRMgr>;
-
-// The image processing library's recognition manager.
-class LibraryRecognition : public DocumentRecognition {
-public:
-    explicit LibraryRecognition(VLImgProcOcrMgr manager) : manager_(manager) {}
-    int addPage(VLImage page) override { return VLImgProc_AddToImageOCRList(manager_.get(), page); }
-    int write(const std::string& path, const std::function<bool(int, int)>& report) override {
-        const int result = VLImgProc_ImageListOCRToFileWithProgress(
-            manager_.get(), 0, path.c_str(),
-            [](uint32_t done, uint32_t pages, void* context) {
-                const auto& asked = *static_cast<const std::function<bool(int, int)>*>(context);
-                return asked(int(done), int(pages)) ? 1 : 0;
-            },
-            const_cast<std::function<bool(int, int)>*>(&report));
-        return result == VLIMGPROC_OCR_STOPPED ? kExportStopped : result;
-    }
-
-private:
-    OcrManager manager_;
-};
-
-int makeLibraryRecognition(std::unique_ptr<DocumentRecognition>* made) {
-    VLImgProcOcrMgr raw = nullptr;
-    const int result = VLImgProc_CreateOCRMgr(0, &raw);
-    if (result != 0) return result;
-    *made = std::make_unique<LibraryRecognition>(raw);
-    return 0;
-}
-
-std::mutex recognitionFactoryLock;
-DocumentRecognitionFactory recognitionFactory; // guarded by recognitionFactoryLock; empty: the library's
-
-int makeRecognition(std::unique_ptr<DocumentRecognition>* made) {
-    DocumentRecognitionFactory factory;
-    {
-        std::lock_guard<std::mutex> lock(recognitionFactoryLock);
-        factory = recognitionFactory;
-    }
-    return factory ? factory(made) : makeLibraryRecognition(made);
-}
 
 std::string bytes(const QString& path) {
     return toLocal8BitString(path);
@@ -145,7 +101,7 @@ int writeTarget(const ExportJob& job, const QString& target, const FileWrite& wr
 int exportRecognised(const ExportJob& job, const QString& target, const std::atomic<bool>& stop,
                      const std::function<void(int)>& progress, const RecognitionProgress& recognised) {
     std::unique_ptr<DocumentRecognition> recognition;
-    int result = makeRecognition(&recognition);
+    int result = makeDocumentRecognition(&recognition);
     if (result != 0) return result;
     int gathered = 0;
     result = forEachPage(
@@ -271,12 +227,6 @@ QStringList exportTargets(const ExportJob& job) {
             targets << exportFilePath(job.savePath, job.saveName, job.suffix, numbered, counter++);
     }
     return targets;
-}
-
-DocumentRecognitionFactory setDocumentRecognitionFactory(DocumentRecognitionFactory factory) {
-    std::lock_guard<std::mutex> lock(recognitionFactoryLock);
-    std::swap(recognitionFactory, factory);
-    return factory;
 }
 
 int runExport(const ExportJob& job, const std::atomic<bool>& stop, const std::function<void(int)>& progress,

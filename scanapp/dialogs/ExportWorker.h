@@ -5,6 +5,7 @@
 // widgets.
 #pragma once
 
+#include "core/DocumentRecognition.h"
 #include "shared/SaveParams.h"
 
 #include <QString>
@@ -36,30 +37,10 @@ constexpr int kExportTargetIsInput = 0x4E01;
 constexpr int kExportStoppedEmpty = 0x4E02;
 // Result of a text-recognised document stopped by the user: nothing is written, an existing target
 // stays as it was.
-constexpr int kExportStopped = 0x4E03;
+constexpr int kExportStopped = kRecognitionStopped;
 
 // Told how far the recognition of a one-document export is: `done` of its `pages` are recognised.
 using RecognitionProgress = std::function<void(int done, int pages)>;
-
-// The text recognition of a one-document export: the pages are handed over one by one, then
-// recognised into one document. The image processing library's unless a test puts its own in place.
-class DocumentRecognition {
-public:
-    virtual ~DocumentRecognition() = default;
-    // Keeps a copy of the page as the next one; 0 or the code of the failure.
-    virtual int addPage(VLImage page) = 0;
-    // Recognises the pages into one document at `path` (format by its suffix), which it replaces only
-    // when the document is complete. `report(done, pages)` is told how far it is, also within a page
-    // every few words, and answers true to stop: kExportStopped then, with nothing written.
-    virtual int write(const std::string& path, const std::function<bool(int done, int pages)>& report) = 0;
-};
-
-// Makes the recognition of one document; 0, or the code of why it cannot start.
-using DocumentRecognitionFactory = std::function<int(std::unique_ptr<DocumentRecognition>* made)>;
-
-// Puts a recognition of the tests' own in place (an empty factory restores the library's); answers
-// the factory that was in place. Not while an export runs.
-DocumentRecognitionFactory setDocumentRecognitionFactory(DocumentRecognitionFactory factory);
 
 // The files the export will write, in order: the one multi-page file, or one per page (the pages of
 // every file counted; the list ends before a file that cannot be read, where the export would stop).

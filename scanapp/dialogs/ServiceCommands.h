@@ -5,37 +5,12 @@
 // signed in.
 #pragma once
 
+#include "ServiceHost.h"
+
 #include <QCoreApplication>
 #include <QString>
 
-#include <optional>
-
-class QWidget;
 class VersionDll;
-
-// The window's side of the service commands.
-class ServiceHost {
-public:
-    virtual ~ServiceHost() = default;
-    // The sign-in dialog against the password: true when the right one was typed.
-    virtual bool runSignIn(const QString& password) = 0;
-    // The password change dialog: the new password, nothing when it was cancelled.
-    virtual std::optional<QString> runPasswordChange(const QString& password) = 0;
-    // The cache folder dialog (its clearing takes the cleared pages off the list) and the log manager.
-    virtual void runClearCache() = 0;
-    virtual void runLogManager() = 0;
-    // The open device's administrator mode follows the sign-in (no device: nothing).
-    virtual void deviceSignIn(bool signedIn) = 0;
-    // The sign-in changed: the commands' enabling follows.
-    virtual void signInChanged() = 0;
-    // From a scan command's start until its end has been told.
-    virtual bool isScanning() const = 0;
-    // Cache pages listed, or the shown page changed and not saved.
-    virtual bool hasUnsavedPages() const = 0;
-    // Closes the window without its question, the pages as they are, while the launcher takes over.
-    virtual void closeForUpgrade() = 0;
-    virtual QWidget* boxParent() const = 0;
-};
 
 class ServiceCommands {
     Q_DECLARE_TR_FUNCTIONS(ServiceCommands)

@@ -21,27 +21,20 @@ void keepResolution(VLImage from, VLImage to) {
 
 } // namespace
 
-void ImageCommands::markModified() {
-    cursor_.setModified(true);
-    host_.editShown();
+void ImageCommands::afterEdit() {
     if (autoSave_) host_.saveEditedPage();
 }
 
-void ImageCommands::replacePage(VLImage image) {
-    host_.showImage(image);
-    host_.sideBarTakes(image);
-    sideBarPreview_ = false;
-    markModified();
+bool ImageCommands::replacePage(VLImage image) {
+    if (!page_.replace(image)) return false;
+    afterEdit();
+    return true;
 }
 
-void ImageCommands::turned() {
-    VLImage turned = nullptr;
-    if (VLBase_CloneImage(host_.shownImage(), 0, 0, &turned) == 0) {
-        const vl::ImagePtr owned(turned);
-        host_.sideBarTakes(owned.get());
-        sideBarPreview_ = false;
-    }
-    markModified();
+bool ImageCommands::turn(ShownPage::Turn turn) {
+    if (page_.turn(turn) != 0) return false;
+    afterEdit();
+    return true;
 }
 
 ImageCommands::Resolution ImageCommands::resolutionOf(VLImage page) {
@@ -51,19 +44,17 @@ ImageCommands::Resolution ImageCommands::resolutionOf(VLImage page) {
 }
 
 void ImageCommands::adjustEnded(VLImage result, bool accepted, Resolution dpi) {
-    if (result) {
+    if (accepted && result) {
         VLBase_SetImageDpi(result, dpi.x, dpi.y);
-        host_.showImage(result);
-        host_.sideBarTakes(result);
+        page_.replace(result);
+    } else {
+        page_.endPreview(false);
     }
-    if (accepted) cursor_.setModified(true);
-    sideBarPreview_ = false;
-    host_.editShown();
     if (autoSave_) host_.saveEditedPage();
 }
 
 bool ImageCommands::autoCrop(const AutoCropOptions& options) {
-    VLImage page = host_.shownImage();
+    VLImage page = page_.image();
     if (!page || !autoCropWanted(options)) return false;
     const VLImgProcAutoCropParam param = autoCropParam(options);
     VLImageInfo info{};
@@ -74,16 +65,14 @@ bool ImageCommands::autoCrop(const AutoCropOptions& options) {
     const vl::ImagePtr cropped(croppedOut);
     if (!cropped) return false;
     keepResolution(page, cropped.get());
-    replacePage(cropped.get());
-    return true;
+    return replacePage(cropped.get());
 }
 
 bool ImageCommands::edited(vl::ImagePtr result) {
-    VLImage page = host_.shownImage();
+    VLImage page = page_.image();
     if (!page || !result) return false;
     keepResolution(page, result.get());
-    replacePage(result.get());
-    return true;
+    return replacePage(result.get());
 }
 
 void ImageCommands::preview(VLImage source, int brightness, int contrast, double gamma, bool enhanceText) {
@@ -93,16 +82,12 @@ void ImageCommands::preview(VLImage source, int brightness, int contrast, double
     const vl::ImagePtr copy(copyOut);
     VLImgProc_ImageAdjustColors(copy.get(), copy.get(), brightness, contrast, static_cast<float>(gamma));
     if (enhanceText) VLImgProc_ImageBinarization(copy.get(), copy.get(), 4, 120, 51, 41);
-    host_.showImage(copy.get());
-    host_.offerSideBarOk(cursor_.pageCount() == 1);
-    sideBarPreview_ = true;
-    host_.editShown();
+    page_.showPreview(copy.get());
+    host_.offerSideBarOk(page_.pageCount() == 1);
 }
 
 void ImageCommands::sideBarEnded(bool ok) {
-    if (ok) cursor_.setModified(true);
-    sideBarPreview_ = false;
-    host_.editShown();
+    page_.endPreview(ok);
 }
 
 QStringList ImageCommands::filesToRotate(const PageList& pages, int pageType, int current) {

@@ -1,9 +1,10 @@
-// The image commands on the shown page, without widgets: what each makes of the page (its resolution
-// kept), and what follows: the page marked as changed, saved at once with auto-save, the side bar's
-// preview begun or ended. The window runs the dialogs, is the commands' ImageHost and shows.
+// The image commands on the shown page (core/ShownPage.h), without widgets: what each makes of the
+// page (its resolution kept), and what follows: the page marked as changed, saved at once with
+// auto-save, the side bar's preview begun or ended. The window runs the dialogs and is the commands'
+// ImageHost; the viewer draws the page.
 #pragma once
 
-#include "PageCursor.h"
+#include "core/ShownPage.h"
 
 #include <VLBase.h>
 #include <vl_image_ptr.h>
@@ -18,18 +19,12 @@ class PageList;
 struct AutoCropOptions;
 struct ImageInfoFacts;
 
-// What the image commands need of the window.
+// What the image commands need of the window; what they change is the shown page itself, which the
+// viewer draws.
 class ImageHost {
 public:
-    // The page the viewer shows (the viewer's own), or null.
-    virtual VLImage shownImage() const = 0;
-    // The viewer shows a copy of the image (the side bar keeps its source).
-    virtual void showImage(VLImage image) = 0;
-    // The side bar takes a copy of the image as its source; its Ok is off until a preview.
-    virtual void sideBarTakes(VLImage image) = 0;
+    // The side bar's Ok is offered or not.
     virtual void offerSideBarOk(bool offered) = 0;
-    // The shown page's size and the enabling of the commands follow the change.
-    virtual void editShown() = 0;
     // The save of auto-save (SaveCommands); true when written.
     virtual bool saveEditedPage() = 0;
 
@@ -39,28 +34,25 @@ protected:
 
 class ImageCommands {
 public:
-    ImageCommands(PageCursor& cursor, ImageHost& host) : cursor_(cursor), host_(host) {}
+    ImageCommands(ShownPage& page, ImageHost& host) : page_(page), host_(host) {}
 
     // Auto-save: every edit is saved at once.
     bool autoSave() const { return autoSave_; }
     void setAutoSave(bool on) { autoSave_ = on; }
-    // The viewer shows a preview of the side bar's adjustment, not the page.
-    bool sideBarPreview() const { return sideBarPreview_; }
 
-    // A page was loaded into the viewer and the side bar: no preview any more.
-    void pageShown() { sideBarPreview_ = false; }
-    // The viewer has turned its page: the side bar turns with it, so that a later preview or Ok
-    // starts from the turned page; the page is marked.
-    void turned();
+    // The page turns; it is marked. False when it could not turn.
+    bool turn(ShownPage::Turn turn);
     // A page's resolution, taken before a dialog whose previews replace the shown page.
     struct Resolution {
         uint32_t x = 0;
         uint32_t y = 0;
     };
     static Resolution resolutionOf(VLImage page);
-    // The adjustment dialog ended with this image (the dialog's own; null leaves the viewer as it is),
-    // given the page's resolution from before: accepted, the adjusted page is marked; rejected, the
-    // original is shown again unmarked. Auto-save saves either way.
+    // A preview of the adjustment dialog is shown instead of the page.
+    void adjustPreview(VLImage preview) { page_.showPreview(preview); }
+    // The adjustment dialog ended: accepted, its image (the dialog's own), given the page's
+    // resolution from before, takes the page's place and is marked; rejected (or without an image),
+    // the page is shown again as it was. Auto-save saves either way.
     void adjustEnded(VLImage result, bool accepted, Resolution dpi);
     // The automatic crop and deskew with these options: false when nothing was asked for or made.
     bool autoCrop(const AutoCropOptions& options);
@@ -69,7 +61,8 @@ public:
     // The side bar's adjustment of its source shown, the page itself unchanged; Ok is offered only
     // for a single-page file, the only kind saved from the viewer.
     void preview(VLImage source, int brightness, int contrast, double gamma, bool enhanceText);
-    // The side bar ended: Ok marks the page (Cancel has put its source back; an earlier mark stays).
+    // The side bar ended: Ok keeps its preview as the page, marked; Cancel shows the page as it was
+    // (an earlier mark stays).
     void sideBarEnded(bool ok);
 
     // The files the several-file rotation turns for a page choice (MultiRotatePages), in list order.
@@ -78,12 +71,11 @@ public:
     static std::optional<ImageInfoFacts> infoFacts(VLImage page, int frame);
 
 private:
-    // A new page image: the viewer and the side bar take it, the page is marked.
-    void replacePage(VLImage image);
-    void markModified();
+    // A new page image takes the page's place, marked, and is saved at once with auto-save.
+    bool replacePage(VLImage image);
+    void afterEdit();
 
-    PageCursor& cursor_;
+    ShownPage& page_;
     ImageHost& host_;
     bool autoSave_ = false;
-    bool sideBarPreview_ = false;
 };

@@ -6,7 +6,7 @@
 
 bool LeavingEditedPage::forSwitch() {
     // Auto-save never writes over a document, so leaving an edited document page asks as without it.
-    const bool automatic = edits_.autoSave() && !isDocumentFile(cursor_.filePath());
+    const bool automatic = edits_.autoSave() && !isDocumentFile(page_.file());
     bool save = automatic;
     if (automatic) {
         host_.tell(tr("Automatically save the edited the edited iamge when switching pictures. To cancel, "
@@ -25,26 +25,25 @@ bool LeavingEditedPage::forSwitch() {
     return host_.saveShownPage(automatic, true);
 }
 
-bool LeavingEditedPage::forNewFiles(bool imageShown) {
-    if (!needsSaving(imageShown)) return true;
+bool LeavingEditedPage::forNewFiles() {
+    if (!needsSaving()) return true;
     if (!forSwitch()) return false;
     // Not saved, by the user's No: the edit is dropped before the new files take the viewer.
-    if (cursor_.isModified()) host_.editDropped(true);
+    if (page_.isModified()) page_.reload();
     return true;
 }
 
-bool LeavingEditedPage::saveOrDrop(bool imageShown) {
-    if (!needsSaving(imageShown)) return true;
+bool LeavingEditedPage::saveOrDrop() {
+    if (!needsSaving()) return true;
     // Escape and the close button answer Cancel: the page and its edits stay, nothing else happens.
     const QMessageBox::StandardButton answer =
         userPrompts().ask(parent_, QMessageBox::Question, tr("Question"), tr("modified, save it?"),
                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::Yes) {
         host_.saveShownPage(false, false);
-        return !cursor_.isModified();
+        return !page_.isModified();
     }
     if (answer != QMessageBox::No) return false;
-    cursor_.setModified(false);
-    host_.editDropped(false);
+    page_.reload();
     return true;
 }

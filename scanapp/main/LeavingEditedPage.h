@@ -5,7 +5,7 @@
 #pragma once
 
 #include "ImageCommands.h"
-#include "PageCursor.h"
+#include "core/ShownPage.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -23,9 +23,6 @@ public:
     // YesToAll turned auto-save on: the menu shows it.
     virtual void autoSaveChosen() = 0;
     virtual void tell(const QString& text) = 0;
-    // The edit was dropped: reload, the page is shown again from its file; else the commands'
-    // enabling follows.
-    virtual void editDropped(bool reload) = 0;
 
 protected:
     ~LeavingHost() = default;
@@ -36,24 +33,26 @@ class LeavingEditedPage {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
 
 public:
-    LeavingEditedPage(PageCursor& cursor, ImageCommands& edits, LeavingHost& host, QWidget* promptParent)
-        : cursor_(cursor), edits_(edits), host_(host), parent_(promptParent) {}
+    LeavingEditedPage(ShownPage& page, ImageCommands& edits, LeavingHost& host, QWidget* promptParent)
+        : page_(page), edits_(edits), host_(host), parent_(promptParent) {}
 
     // A single-page file is shown whose image was changed.
-    bool needsSaving(bool imageShown) const { return cursor_.editedSinglePage(imageShown); }
+    bool needsSaving() const { return page_.editedSinglePage(); }
     // For another page: auto-save saves (never over a document, which is asked about as without it);
     // else the switch's question, Cancel keeping the page; YesToAll saves and turns auto-save on.
     // False when the page must stay (Cancel, or a save that did not happen).
     bool forSwitch();
     // Before opened or inserted files take the viewer: as for a switch; an edit the user dropped is
     // replaced by the page as it is in its file.
-    bool forNewFiles(bool imageShown);
+    bool forNewFiles();
     // Before the page is closed, deleted, cleared or turned on disk: "save it?" with Yes the default.
-    // Yes saves (true when written); No drops the edit; Cancel, Escape and the close button keep it.
-    bool saveOrDrop(bool imageShown);
+    // Yes saves (true when written); No drops the edit: the page is read again from its file, so
+    // that whatever follows (or does not) shows and saves the file as it is; Cancel, Escape and the
+    // close button keep it.
+    bool saveOrDrop();
 
 private:
-    PageCursor& cursor_;
+    ShownPage& page_;
     ImageCommands& edits_;
     LeavingHost& host_;
     QWidget* parent_;

@@ -1,8 +1,15 @@
 // Construction, closing and teardown of the main window, its tool bar, context menu and status texts.
 #include "MainWindow.h"
 
+#include "SideBarSlide.h"
+#include "core/BatchRecovery.h"
 #include "core/DeviceUser.h"
 #include "core/CrashReport.h"
+#include "core/ScanEnd.h"
+#include "core/ScanSession.h"
+#include "dialogs/ServiceCommands.h"
+#include "pages/PageList.h"
+#include "views/VLImgView.h"
 #include "core/DeviceUserMgr.h"
 #include "core/OldLogs.h"
 #include "core/SaveRules.h"
@@ -60,7 +67,9 @@ QImage scrollPicture(const char* name) {
 } // namespace
 
 MainWindow::MainWindow(const QString& lang, QWidget* parent)
-    : QMainWindow(parent), language_(lang), ui_(std::make_unique<Ui::MainWindow>()) {
+    : QMainWindow(parent), language_(lang), pages_(std::make_unique<PageList>()),
+      session_(std::make_unique<ScanSession>()), batchRecovery_(std::make_unique<BatchRecovery>()),
+      recognitionReport_(std::make_unique<RecognitionReport>()), ui_(std::make_unique<Ui::MainWindow>()) {
     registerPictures();
     ui_->setupUi(this);
     runDialog = [](QDialog* dialog) { return dialog->exec(); };
@@ -108,9 +117,13 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
     connect(viewer_, &VLImgView::mousePos, this, &MainWindow::on_viewerMousePos);
     connect(viewer_, &VLImgView::drop, this, &MainWindow::on_viewerDrop);
     connect(viewer_, &VLImgView::doubleClicked, this, &MainWindow::on_viewerDblClick);
-    connect(&pages_, &PageList::countChanged, this, &MainWindow::on_itemCountChanged);
-    connect(&pages_, &PageList::selectionChanged, this, &MainWindow::on_itemSelectingChanged);
-    connect(&pages_, &PageList::currentChanged, this, &MainWindow::on_currItemChanged);
+    // The viewer draws the shown page by itself (it follows the page from createPageWidgets); the
+    // window follows with the side bar, the status line and the enabling.
+    connect(&shown_, &ShownPage::imageChanged, this, &MainWindow::shownImageChanged);
+    connect(&shown_, &ShownPage::statusChanged, this, &MainWindow::showPageStatus);
+    connect(pages_.get(), &PageList::countChanged, this, &MainWindow::on_itemCountChanged);
+    connect(pages_.get(), &PageList::selectionChanged, this, &MainWindow::on_itemSelectingChanged);
+    connect(pages_.get(), &PageList::currentChanged, this, &MainWindow::on_currItemChanged);
     connect(thumb_, &VLImgThumb::itemDoubleClicked, this, &MainWindow::on_itemDoubleClicked);
     connect(thumb_, qOverload<int>(&VLImgThumb::contextMenuEvent), this, &MainWindow::on_thumbContextMenu);
     connect(thumb_, &VLImgThumb::drop, this, &MainWindow::on_thumbDrop);
@@ -140,6 +153,7 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
 
     createSideBarButton();
     connectImageOps();
+    buildEnablingTable();
 
     connectScanSession();
 
@@ -172,11 +186,11 @@ void MainWindow::fitScreen(const QRect& screen, const QRect& available) {
 }
 
 MainWindow::~MainWindow() {
-    batchRecovery_.wait();
+    batchRecovery_->wait();
     setCfgWriteFailureHandler(nullptr);
     // The page widgets outlive this object's members while Qt deletes the children; nothing they
     // emit on the way out may reach the half-destroyed window.
-    pages_.disconnect(this);
+    pages_->disconnect(this);
     thumb_->disconnect(this);
     // The page list widget shows pages_, a member: it goes first.
     delete thumb_;
@@ -186,6 +200,39 @@ MainWindow::~MainWindow() {
     if (device_) device_->disconnect(this);
     // The members go in reverse order of their declaration: the crash handler lets go of the
     // binding before it goes.
+}
+
+// ---- what the window holds, asked by name ----
+
+QPushButton* MainWindow::sideBarButton() const {
+    return sideBarSlide_->button();
+}
+Widget_Imgproc_SideBar* MainWindow::sideBar() const {
+    return sideBarSlide_->bar();
+}
+bool MainWindow::isScanning() const {
+    return session_->isBusy();
+}
+void MainWindow::setSignedIn(bool value) {
+    service_->setSignedIn(value);
+}
+bool MainWindow::isSignedIn() const {
+    return service_->isSignedIn();
+}
+QString MainWindow::adminPassword() const {
+    return service_->password();
+}
+void MainWindow::startUpgrader(const QString& packagePath) {
+    service_->startUpgrader(packagePath);
+}
+std::vector<int> MainWindow::selectedIndexes() const {
+    return pages_->selectedIndexes();
+}
+QString MainWindow::itemPath(int index) const {
+    return pages_->fileName(index);
+}
+int MainWindow::itemCount() const {
+    return pages_->count();
 }
 
 void MainWindow::buildToolBar() {
@@ -231,10 +278,11 @@ void MainWindow::fillSchemeBox() {
 
 void MainWindow::createPageWidgets() {
     viewer_ = new VLImgView(ui_->centralwidget);
+    viewer_->follow(&shown_);
     ui_->centralwidget->setMinimumWidth(160);
     ui_->verticalLayout->addWidget(viewer_);
 
-    thumb_ = new VLImgThumb(pages_, ui_->dockWidget);
+    thumb_ = new VLImgThumb(*pages_, ui_->dockWidget);
     thumb_->setCacheFolder(getCachePath());
     ui_->dockWidget->setWidget(thumb_);
     thumb_->setMinimumWidth(200);
@@ -330,14 +378,14 @@ void MainWindow::setStatus(const QString& text, bool error) {
 
 bool MainWindow::hasUnsavedPages() const {
     return WindowClosing::unsaved(
-        {listedFiles(), session_.cachePagesWritten(), getCachePath(), isPageModified()});
+        {listedFiles(), session_->cachePagesWritten(), getCachePath(), isPageModified()});
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Once the device has ended, only recognition may still be waited for: the window may close then
     // (the wait is abandoned below).
-    const bool deviceRunning = isScanning() && session_.phase() != ScanPhase::Finishing;
-    const ClosingPages pages{listedFiles(), session_.cachePagesWritten(), getCachePath(), isPageModified()};
+    const bool deviceRunning = isScanning() && session_->phase() != ScanPhase::Finishing;
+    const ClosingPages pages{listedFiles(), session_->cachePagesWritten(), getCachePath(), isPageModified()};
     switch (WindowClosing::close(this, deviceRunning, closePrompt_, pages)) {
     case WindowClosing::Answer::Refused:
         closePrompt_ = true;

@@ -2,28 +2,19 @@
 // the page commands, the scan commands and the device service commands.
 #pragma once
 
+// The pieces the window is the host of (their host interfaces are its bases); every other piece it
+// holds is named here and included where it is used.
 #include "ImageCommands.h"
 #include "LeavingEditedPage.h"
 #include "PageCursor.h"
-#include "SideBarSlide.h"
-#include "pages/PageList.h"
-#include "core/BatchJournal.h"
-#include "core/BatchRecovery.h"
 #include "core/SaveCommands.h"
-#include "UiState.h"
-#include "core/ScanChecks.h"
-#include "core/ScanSession.h"
-
-#include "dialogs/ServiceCommands.h"
-#include "shared/AquireIntoParam.h"
+#include "dialogs/ServiceHost.h"
 #include "views/FullScreenHost.h"
-#include "shared/SaveParams.h"
+
 #include <VLBase.h>
-#include "views/VLImgView.h"
 #include <vl_image_ptr.h>
 
 #include <QMainWindow>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -32,22 +23,34 @@
 #include <optional>
 #include <vector>
 
+class BatchRecovery;
 class CrashReport;
 class DeviceUser;
 class DeviceUserMgr;
+class Dialog_FullScreen;
+class PageCommands;
+class PageList;
 class QAction;
 class QComboBox;
 class QDialog;
 class QMenu;
 class QPushButton;
-class Dialog_FullScreen;
-class PageCommands;
-class VLImgThumb;
+class RecognitionReport;
+class ScanSession;
+class ServiceCommands;
+class SideBarSlide;
 class VersionDll;
+class VLImgThumb;
+class VLImgView;
 class VLLineEdit;
 class VLWindowBridge;
 class Widget_Imgproc_SideBar;
 class Widget_StatusBar;
+enum class ScanFolder;
+struct AquireIntoParam;
+struct RecoveredBatches;
+struct ScanEndBox;
+struct UiEnabling;
 
 namespace Ui {
 class MainWindow;
@@ -81,7 +84,7 @@ public:
     Ui::MainWindow* form() const { return ui_.get(); }
     VLImgThumb* pageList() const { return thumb_; }
     // The listed pages: the model the page list widget shows and the page commands change.
-    PageList& pages() { return pages_; }
+    PageList& pages() { return *pages_; }
     VLImgView* viewer() const { return viewer_; }
     Widget_StatusBar* statusWidget() const { return statusWidget_; }
     VLLineEdit* pageBox() const { return pageBox_; }
@@ -90,24 +93,26 @@ public:
     QMenu* thumbMenu() const { return thumbMenu_; }
     QAction* moveToAction() const { return moveToAction_; }
     QAction* gridAction() const { return gridAction_; }
-    QPushButton* sideBarButton() const { return sideBarSlide_->button(); }
-    Widget_Imgproc_SideBar* sideBar() const { return sideBarSlide_->bar(); }
-    // The image the viewer shows (the viewer's own), or null.
-    VLImage shownImage() const override;
+    QPushButton* sideBarButton() const;
+    Widget_Imgproc_SideBar* sideBar() const;
+    // The page on screen: the model the viewer draws and saving writes.
+    const ShownPage& shownPage() const { return shown_; }
+    // The shown page's image as saving writes it, or null.
+    VLImage shownImage() const { return shown_.image(); }
     // Called by the full-screen viewer when it ends: the window shows again, the viewer goes.
     void exitFullScreen() override;
     // From a scan command's start until its end has been told: scan commands and closing are refused.
-    bool isScanning() const override { return session_.isBusy(); }
+    bool isScanning() const override;
     // The scan session (for the window's tests: what it announces is what the page list shows).
-    const ScanSession* scanSession() const { return &session_; }
-    int currentIndex() const { return cursor_.index(); }
-    int currentPage() const { return cursor_.page(); }
-    int currentPageCount() const { return cursor_.pageCount(); }
-    QString currentFilePath() const { return cursor_.filePath(); }
-    void setSignedIn(bool value) { service_->setSignedIn(value); }
-    bool isSignedIn() const { return service_->isSignedIn(); }
+    const ScanSession* scanSession() const { return session_.get(); }
+    int currentIndex() const { return shown_.index(); }
+    int currentPage() const { return shown_.page(); }
+    int currentPageCount() const { return shown_.pageCount(); }
+    QString currentFilePath() const { return shown_.file(); }
+    void setSignedIn(bool value);
+    bool isSignedIn() const;
     void setClosePrompt(bool value) { closePrompt_ = value; }
-    QString adminPassword() const { return service_->password(); }
+    QString adminPassword() const;
     // The administrator's commands and the launcher's start (its program folder for tests).
     ServiceCommands& service() { return *service_; }
     DeviceUser* currentDevice() const { return device_.get(); }
@@ -118,7 +123,7 @@ public:
     // Runs a dialog modally and answers its result; tests replace it so that no dialog blocks.
     std::function<int(QDialog*)> runDialog;
     // Starts the installer launcher with a verified package and closes the window.
-    void startUpgrader(const QString& packagePath) { service_->startUpgrader(packagePath); }
+    void startUpgrader(const QString& packagePath);
     // Help: opens the manual with the desktop's program for PDF files; says so, naming the file, when
     // it is missing or no program opened it.
     static void openManual(QWidget* parent, const QString& manual);
@@ -228,17 +233,20 @@ private:
     void createPageWidgets();
     void createContextMenu();
     void createSideBarButton();
+    // The table of what each enabling flag governs, once every command exists.
+    void buildEnablingTable();
     void fillSchemeBox();
     void setStatus(const QString& text, bool error = false);
     // When no source opened because the scanner driver is missing: says so in red in the status bar.
     void showDriverProblem();
     void updateImageSizeStatus();
-    // The current page; when it cannot be read, the status bar says why in red.
-    vl::ImagePtr loadCurrentPage();
-    // Shows a loaded page in the viewer and the side bar; null clears the viewer.
-    void showLoadedImage(vl::ImagePtr image);
-    void showPage();
-    bool editedPageNeedsSaving() const { return leaving_.needsSaving(shownImage() != nullptr); }
+    // The shown page changed (the viewer draws it by itself): the side bar takes a new page, the size
+    // and the enabling follow.
+    void shownImageChanged();
+    // The status line follows the shown page: its reason not to show in red, and once another page
+    // shows, what was said of the earlier one goes.
+    void showPageStatus(const QString& text);
+    bool editedPageNeedsSaving() const { return leaving_.needsSaving(); }
     // Saves the shown page as the page saver plans it (SaveCommands); true when it was written.
     // automatic: the save of auto-save, which never asks for a name and leaves a document's page
     // unsaved; pageSwitch: the save before the shown page is left for another.
@@ -256,20 +264,19 @@ private:
     bool deviceOpen() const;
     // The save question before the shown edited page is closed, cleared or turned on disk
     // (LeavingEditedPage::saveOrDrop): true when the caller may go on.
-    bool saveIfModified() { return leaving_.saveOrDrop(shownImage() != nullptr); }
+    bool saveIfModified() { return leaving_.saveOrDrop(); }
     // The window's side of the save questions (MainWindow_pages.cpp).
     SwitchAnswer askSaveOnSwitch() override;
     void autoSaveChosen() override;
     void tell(const QString& text) override { setStatus(text); }
-    void editDropped(bool reload) override;
-    std::vector<int> selectedIndexes() const { return pages_.selectedIndexes(); }
+    std::vector<int> selectedIndexes() const;
     // The selection that Close or Delete takes off the list, once the shown page's edit among it was
     // saved or dropped; empty when there is none, while scanning, or when the edit must stay.
     std::vector<int> selectionToLeave();
     // The page commands on the window's list, asking with the window as the boxes' parent.
     PageCommands pageCommands();
-    QString itemPath(int index) const { return pages_.fileName(index); }
-    int itemCount() const { return pages_.count(); }
+    QString itemPath(int index) const;
+    int itemCount() const;
     // Cache pages listed (scans never saved), or the shown page changed and not saved.
     bool hasUnsavedPages() const override;
     void setPageListLook();
@@ -282,16 +289,23 @@ private:
     bool checkFolderWritable(ScanFolder kind, const QString& folder);
     bool checkDiskSpace(const QString& path);
     bool askClearBeforeScan();
+    // Empties the page list after its questions (the shown page's edit saved or dropped, then closing
+    // unsaved scans): Close all, and Clear before a scan. False, with nothing cleared, when a question
+    // was cancelled or answered No.
+    bool clearListAfterQuestions();
+    // A scan into the cache folder: its checks and questions in their order, then one start.
+    // Pages: the disk space asked about too; OnePage: a single page; Inserted: placed where the
+    // insertion dialog says, the listed pages kept.
+    enum class CacheScan { Pages, OnePage, Inserted };
+    void startCacheScan(CacheScan kind);
     // Lists a file the scan session announced, at position (-1: appended).
     void listScannedPage(const QString& file, int position);
     // Enables the device for the scan the session has just started (normal or single); a refusal is
     // shown in the status bar and leaves the session idle.
     void enableDevice(bool single);
-    // The end of a scan the device stopped or that lost pages: said in red and in a box that asks to
-    // scan on only when that can work.
-    void tellScanEnd(const ScanSession::Ending& ending);
-    // The status text of a scan the device refused, naming the reason it gave.
-    static QString scanRefusalText(int result);
+    // The end of a scan (or a recognition failure known after it): its first line in red when it
+    // says more than a plain end, and a box that asks to scan on (a single scan again) when it may.
+    void tellScanEnd(const ScanEndBox& box, bool single);
     void startBatch(const AquireIntoParam& param);
     // The window's side of the road: the session's announced files are listed, its start and end of
     // transfers reach the slots above; recognition that failed is told in the status bar.
@@ -303,9 +317,9 @@ private:
     std::optional<ChosenName> chooseName(bool copy, const QString& folder) override;
     QStringList listedFiles() const override;
     void forgetMousePress() override;
-    void rememberSaveAsName(const QString& path) override;
     void shownPageWritten(SavePlan::Kind kind, const QString& target) override;
     void showStatus(const QString& text, bool error) override { setStatus(text, error); }
+    std::optional<int> runBehindBusyBox(const QString& text, const LongWork& work) override;
     QWidget* boxParent() const override { return const_cast<MainWindow*>(this); }
     // The window's side of the service commands (MainWindow_service.cpp).
     bool runSignIn(const QString& password) override;
@@ -332,28 +346,35 @@ private:
     QMenu* insertMenu_ = nullptr;
     QAction* moveToAction_ = nullptr;
     QAction* gridAction_ = nullptr;
+    std::vector<UiEnabling> enabling_;
     // The side bar and its button at the right edge, made with the window.
     std::unique_ptr<SideBarSlide> sideBarSlide_;
 
-    // Page state: the listed pages (shown by thumb_, which goes before them) and the shown one.
-    PageList pages_;
-    PageCursor cursor_;
+    // Page state: the listed pages (shown by thumb_, which goes before them) and the shown one (drawn
+    // by viewer_, which follows it while both live), with the steps through them.
+    std::unique_ptr<PageList> pages_;
+    ShownPage shown_;
+    PageCursor cursor_{shown_};
+    // What the status line says of the shown page, while it says it.
+    QString pageStatus_;
     // The edits of the shown page and auto-save (ImageCommands, on this window as its ImageHost).
-    ImageCommands edits_{cursor_, *this};
+    ImageCommands edits_{shown_, *this};
     // The save questions before the edited page is left (LeavingEditedPage, on this window).
-    LeavingEditedPage leaving_{cursor_, edits_, *this, this};
+    LeavingEditedPage leaving_{shown_, edits_, *this, this};
     // Save, auto-save, Save As and the export's check, carried out on this window (SaveHost).
     SaveCommands saving_{*this};
 
     // The scan: its state, page writer, recognition queue and device wiring (destroyed after the
     // device that feeds it).
-    ScanSession session_;
+    std::unique_ptr<ScanSession> session_;
     // Makes the files of batches a killed or crashed run left, at the start, on the recovery's worker
     // (MainWindow_scan.cpp); joined first when the window goes.
     void recoverInterruptedBatches();
     // Lists the files the recovery made and tells what it found.
     void showRecoveredBatches(const RecoveredBatches& recovered);
-    BatchRecovery batchRecovery_;
+    std::unique_ptr<BatchRecovery> batchRecovery_;
+    // When a recognising scan's failures are told: with its end, or by themselves once known.
+    std::unique_ptr<RecognitionReport> recognitionReport_;
 
     // What the window owns beyond its child widgets, in the order of construction and destroyed in
     // reverse: the form, the version binding, the crash handler and the service commands that post
@@ -373,7 +394,7 @@ private:
     // ---- Image operations on the shown page (MainWindow_imageOps.cpp) ----
 public:
     // The shown page was changed and not saved.
-    bool isPageModified() const { return cursor_.isModified(); }
+    bool isPageModified() const { return shown_.isModified(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -391,11 +412,9 @@ private slots:
 private:
     void on_dialog_sideBar_finish(bool ok);
     void connectImageOps();
-    void rotateShownPage(int (VLImgView::*turn)());
+    // The side bar takes a copy of the page as its source; its Ok is off until a preview.
+    void sideBarTakes(VLImage image);
     // The window's side of the image commands (MainWindow_imageOps.cpp).
-    void showImage(VLImage image) override;
-    void sideBarTakes(VLImage image) override;
     void offerSideBarOk(bool offered) override;
-    void editShown() override;
     bool saveEditedPage() override;
 };

@@ -2,6 +2,10 @@
 // logs), help and about.
 #include "MainWindow.h"
 
+#include "core/ScanSession.h"
+#include "dialogs/ServiceCommands.h"
+
+#include "core/DeviceTexts.h"
 #include "core/DeviceUser.h"
 #include "core/DeviceUserMgr.h"
 #include "core/VersionDll.h"
@@ -18,30 +22,10 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include <cstring>
-
 namespace {
 
 // The kind of file chooser whose last folder is remembered for the logs.
 const QString kLogFolderKind = QStringLiteral("log");
-
-// A text field of the device record, read no further than its size.
-template <size_t N>
-QByteArray fieldBytes(const char (&field)[N]) {
-    return QByteArray(field, static_cast<int>(strnlen(field, N)));
-}
-
-QString latin1Field(const QByteArray& bytes) {
-    return QString::fromLatin1(bytes).toHtmlEscaped();
-}
-QString localField(const QByteArray& bytes) {
-    return QString::fromLocal8Bit(bytes).toHtmlEscaped();
-}
-
-// Puts the link target of a paragraph pattern in quotes, so that a text with spaces stays one link.
-QString quotedLinks(QString pattern) {
-    return pattern.replace(QLatin1String("href=%1"), QLatin1String("href=\"%1\""));
-}
 
 } // namespace
 
@@ -53,13 +37,13 @@ void MainWindow::attachDevice(DeviceUser* opened) {
     device_.reset(opened);
     if (!device_) return;
     setStatus(tr("Device %1 is open").arg(device_->getDeviceName()));
-    session_.connectDevice(device_.get());
+    session_->connectDevice(device_.get());
 }
 
 void MainWindow::detachDevice() {
     if (!device_) return;
     disconnect(device_.get(), nullptr, this, nullptr);
-    session_.disconnectDevice(device_.get());
+    session_->disconnectDevice(device_.get());
     device_.reset();
 }
 
@@ -120,33 +104,10 @@ void MainWindow::showLog(bool driverLog) {
         chooseSaveFile(this, tr("Select log file path"), chooserFolder(kLogFolderKind), tr("text(*.txt)"));
     if (choice.path.isEmpty()) return;
     rememberChooserFolder(kLogFolderKind, QFileInfo(choice.path).absolutePath());
-    const DeviceUser::LogExport result =
-        driverLog ? device_->saveDriverLog(choice.path) : device_->saveDeviceLog(choice.path);
-    const QString file = QDir::toNativeSeparators(choice.path);
-    switch (result) {
-    case DeviceUser::LogExport::Refused:
-        userPrompts().inform(this, QMessageBox::Information, tr("tips"),
-                             tr("The device does not support this operation"));
-        return;
-    case DeviceUser::LogExport::Failed:
-        //: %1 is the log file's path
-        userPrompts().inform(this, QMessageBox::Warning, tr("tips"),
-                             tr("The log could not be written to %1.").arg(file));
-        return;
-    case DeviceUser::LogExport::Empty:
-        //: %1 is the log file's path
-        userPrompts().inform(this, QMessageBox::Warning, tr("tips"),
-                             tr("The device returned an empty log; %1 holds nothing.").arg(file));
-        return;
-    case DeviceUser::LogExport::Written:
-        if (userPrompts().openUrl(QUrl::fromLocalFile(choice.path))) return;
-        //: %1 is the log file's path
-        userPrompts().inform(this, QMessageBox::Warning, tr("tips"),
-                             tr("The log was written to %1, but no program could show it. Open it with a "
-                                "text editor.")
-                                 .arg(file));
-        return;
-    }
+    const LogExportReport report = logExportReport(
+        driverLog ? device_->saveDriverLog(choice.path) : device_->saveDeviceLog(choice.path), choice.path);
+    if (report.opensFile && userPrompts().openUrl(QUrl::fromLocalFile(choice.path))) return;
+    userPrompts().inform(this, report.icon, tr("tips"), report.text);
 }
 
 void MainWindow::on_act_device_log_triggered() {
@@ -180,17 +141,7 @@ void MainWindow::on_act_about_triggered() {
                              tr("Please go to 'Menu Bar ->Scan' to select a device"));
         return;
     }
-    VLTwainDeviceCustomInfo info;
-    std::memset(&info, 0, sizeof info);
+    VLTwainDeviceCustomInfo info{};
     device_->getDeviceCustomInfo(&info);
-    // Device texts are escaped before they enter the rich text; the links are quoted.
-    const QString website = latin1Field(fieldBytes(info.companyWebsite));
-    QString body = tr("<p>DriverVer: %1</p>").arg(latin1Field(fieldBytes(info.driverVersion)));
-    body += tr("<p>Vendor: %1</p>").arg(localField(fieldBytes(info.vendor)));
-    body += quotedLinks(tr("<p>Company website: <a href=%1>%1</p>")).arg(website);
-    body += tr("<p>Company address: %1</p>").arg(localField(fieldBytes(info.companyAddress)));
-    body += tr("<p>Company telephone: %1</p>").arg(latin1Field(fieldBytes(info.companyTelephone)));
-    body += quotedLinks(tr("<p>Company GPS: <a href=%1>%2</p>"))
-                .arg(latin1Field(fieldBytes(info.companyGps)), tr("Baidu map access"));
-    userPrompts().inform(this, QMessageBox::NoIcon, tr("about %1").arg(windowTitle()), body);
+    userPrompts().inform(this, QMessageBox::NoIcon, tr("about %1").arg(windowTitle()), deviceAboutText(info));
 }

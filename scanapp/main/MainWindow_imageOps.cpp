@@ -1,8 +1,12 @@
 // Image operations on the shown page: the window runs the dialogs (adjustment, automatic crop, the
 // annotation editor, rotating files, image information) and is the image commands' host; what each
-// edit makes of the page and what follows it is ImageCommands'. The edited page lives in the viewer
-// until it is saved.
+// edit makes of the page and what follows it is ImageCommands'. The edited page lives in the shown
+// page (ShownPage), which the viewer draws, until it is saved or dropped.
 #include "MainWindow.h"
+
+#include "SideBarSlide.h"
+#include "pages/PageList.h"
+#include "views/VLImgView.h"
 
 #include "ui_MainWindow.h"
 
@@ -31,15 +35,8 @@ void MainWindow::connectImageOps() {
 
 // ---- the image commands' host ----
 
-void MainWindow::showImage(VLImage image) {
-    viewer_->setImage(image);
-}
 void MainWindow::offerSideBarOk(bool offered) {
     sideBar()->setOkEnabled(offered);
-}
-void MainWindow::editShown() {
-    updateImageSizeStatus();
-    updateUiState();
 }
 bool MainWindow::saveEditedPage() {
     return saveShownPage(true);
@@ -47,17 +44,14 @@ bool MainWindow::saveEditedPage() {
 
 // ---- rotations ----
 
-void MainWindow::rotateShownPage(int (VLImgView::*turn)()) {
-    if ((viewer_->*turn)() == 0) edits_.turned();
-}
 void MainWindow::on_act_90Left_triggered() {
-    rotateShownPage(&VLImgView::rotateLeft);
+    edits_.turn(ShownPage::Turn::Left);
 }
 void MainWindow::on_act_90Right_triggered() {
-    rotateShownPage(&VLImgView::rotateRight);
+    edits_.turn(ShownPage::Turn::Right);
 }
 void MainWindow::on_act_180_triggered() {
-    rotateShownPage(&VLImgView::rotate180);
+    edits_.turn(ShownPage::Turn::Half);
 }
 
 // ---- adjustment, automatic crop, annotation editor ----
@@ -68,14 +62,11 @@ void MainWindow::on_act_adjust_triggered() {
     const ImageCommands::Resolution dpi = ImageCommands::resolutionOf(image);
     Dialog_ImgProc_Adjust dialog(image, this);
     // The previews are shown while the dialog runs; they own these images, the viewer takes copies.
-    connect(&dialog, &Dialog_ImgProc_Adjust::applyToImage, this, [this](VLImage preview) {
-        if (!preview) return;
-        viewer_->setImage(preview);
-        updateImageSizeStatus();
-    });
+    connect(&dialog, &Dialog_ImgProc_Adjust::applyToImage, this,
+            [this](VLImage preview) { edits_.adjustPreview(preview); });
     const bool accepted = runDialog(&dialog) == QDialog::Accepted;
     dialog.disconnect(this);
-    edits_.adjustEnded(accepted ? dialog.getAdjustedImage() : dialog.getOriginalImage(), accepted, dpi);
+    edits_.adjustEnded(accepted ? dialog.getAdjustedImage() : nullptr, accepted, dpi);
 }
 
 void MainWindow::on_act_autoCrop_triggered() {
@@ -112,14 +103,14 @@ void MainWindow::on_act_multiRotate_triggered() {
     if (itemCount() == 0) return;
     Dialog_MultiRotate choice(this);
     if (runDialog(&choice) != QDialog::Accepted) return;
-    QStringList files = ImageCommands::filesToRotate(pages_, choice.pageType, currentIndex());
+    QStringList files = ImageCommands::filesToRotate(*pages_, choice.pageType, currentIndex());
     if (files.isEmpty()) return;
     // The shown page's unsaved edit would later be saved over the turned file and undo the turn:
     // it is saved or dropped first (saving a cache page may rename its item, so the list is made
     // again), and kept with nothing turned when it could not be saved.
     if (editedPageNeedsSaving() && files.contains(currentFilePath())) {
         if (!saveIfModified()) return;
-        files = ImageCommands::filesToRotate(pages_, choice.pageType, currentIndex());
+        files = ImageCommands::filesToRotate(*pages_, choice.pageType, currentIndex());
         if (files.isEmpty()) return;
     }
     // A file in recognition is turned only once its worker has replaced it.
@@ -129,7 +120,7 @@ void MainWindow::on_act_multiRotate_triggered() {
     connect(&progress, &Dialog_MultiRotateImageFile::refreshImageFile, this, [this](const QString& path) {
         pageCommands().fileRotated(path);
         // The viewer shows the file as it now is on disk.
-        if (path == currentFilePath() && currentIndex() != -1) showPage();
+        if (path == currentFilePath() && currentIndex() != -1) shown_.reload();
     });
     runDialog(&progress);
     progress.disconnect(this);

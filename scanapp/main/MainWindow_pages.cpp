@@ -2,6 +2,12 @@
 // enabling of the commands.
 #include "MainWindow.h"
 
+#include "SideBarSlide.h"
+#include "UiState.h"
+#include "core/ScanSession.h"
+#include "pages/PageList.h"
+#include "views/VLImgView.h"
+
 #include "core/SaveRules.h"
 
 #include "VLLineEdit.h"
@@ -42,68 +48,83 @@ const char* const kOpenFilter = "(*.jpg *.jpeg *.png *.bmp *.ppm *.pgm *.pbm *.p
 } // namespace
 
 PageCommands MainWindow::pageCommands() {
-    return PageCommands(pages_, this);
+    return PageCommands(*pages_, this);
 }
 
 UiInputs MainWindow::uiInputs() const {
     UiInputs in;
-    in.imageShown = shownImage() != nullptr;
+    in.imageShown = shown_.image() != nullptr;
     in.itemCount = itemCount();
     in.anySelected = !selectedIndexes().empty();
     cursor_.fill(&in);
     in.scanning = isScanning();
     in.signedIn = isSignedIn();
     in.deviceOpen = deviceOpen();
-    in.sideBarPreview = edits_.sideBarPreview();
+    in.sideBarPreview = shown_.hasPreview();
     return in;
 }
 
-void MainWindow::updateUiState() {
-    const UiInputs in = uiInputs();
-    const UiFlags f = computeUiFlags(in);
+void MainWindow::buildEnablingTable() {
     Ui::MainWindow* u = ui_.get();
-    thumb_->setAcceptDrops(f.acceptDrops);
-    u->act_open->setEnabled(f.open);
-    u->act_insert->setEnabled(f.insert);
-    u->menu_scan->setEnabled(f.scanMenu);
-    schemeBox_->setEnabled(f.schemeBox);
-    u->act_save->setEnabled(f.save);
-    for (QAction* a :
-         {u->act_saveAs, u->act_imageEdit, u->act_zoomIn, u->act_zoomOut, u->act_fitWindowSize,
-          u->act_fitWindowWidth, u->act_realSize, u->act_90Left, u->act_90Right, u->act_180, u->act_autoCrop})
-        a->setEnabled(f.imageCommands);
-    u->menu_Auto_Image_Size->setEnabled(f.imageCommands);
-    u->act_Export->setEnabled(f.exportFiles);
-    u->act_closeAll->setEnabled(f.closeAll);
-    u->act_sortPages->setEnabled(f.sortPages);
-    u->act_multiRotate->setEnabled(f.multiRotate);
-    u->act_deleteFile->setEnabled(f.deleteFile);
-    u->act_closeFile->setEnabled(f.closeFile);
-    moveToAction_->setEnabled(f.moveTo);
-    u->act_imageInfo->setEnabled(f.imageInfo);
-    u->menu_multiPages->setEnabled(f.multiPagesMenu);
-    u->act_previous->setEnabled(f.previous);
-    u->act_next->setEnabled(f.next);
-    u->act_first->setEnabled(f.first);
-    u->act_last->setEnabled(f.last);
-    u->act_openPageNum->setEnabled(f.openPageNum);
-    u->act_previousPage->setEnabled(f.previousPage);
-    u->act_nextPage->setEnabled(f.nextPage);
-    u->act_firstPage->setEnabled(f.firstPage);
-    u->act_lastPage->setEnabled(f.lastPage);
-    u->act_fullscreen->setEnabled(f.fullscreen);
-    u->menu_Rotate->setEnabled(f.rotateMenu);
-    u->act_adjust->setEnabled(f.adjust);
-    u->act_signIn->setEnabled(f.signIn);
-    for (QAction* a : {u->act_signOut, u->act_log, u->act_clrCache, u->act_consume})
-        a->setEnabled(f.signedInCommands);
-    for (QAction* a : {u->act_acquire, u->act_acquireSingle, u->act_acquireInto, scanIntoAction_,
-                       u->act_scannerSettings, u->act_insertFromScanner})
-        a->setEnabled(f.scanCommands);
-    u->act_device_log->setEnabled(f.deviceLog);
-    u->act_driver_log->setEnabled(f.driverLog);
-    u->act_passwordChange->setEnabled(false);
+    enabling_ = {
+        {u->act_open, &UiFlags::open},
+        {u->act_insert, &UiFlags::insert},
+        {u->menu_scan, &UiFlags::scanMenu},
+        {schemeBox_, &UiFlags::schemeBox},
+        {u->act_save, &UiFlags::save},
+        {u->act_saveAs, &UiFlags::imageCommands},
+        {u->act_imageEdit, &UiFlags::imageCommands},
+        {u->act_zoomIn, &UiFlags::imageCommands},
+        {u->act_zoomOut, &UiFlags::imageCommands},
+        {u->act_fitWindowSize, &UiFlags::imageCommands},
+        {u->act_fitWindowWidth, &UiFlags::imageCommands},
+        {u->act_realSize, &UiFlags::imageCommands},
+        {u->act_90Left, &UiFlags::imageCommands},
+        {u->act_90Right, &UiFlags::imageCommands},
+        {u->act_180, &UiFlags::imageCommands},
+        {u->act_autoCrop, &UiFlags::imageCommands},
+        {u->menu_Auto_Image_Size, &UiFlags::imageCommands},
+        {u->act_Export, &UiFlags::exportFiles},
+        {u->act_closeAll, &UiFlags::closeAll},
+        {u->act_sortPages, &UiFlags::sortPages},
+        {u->act_multiRotate, &UiFlags::multiRotate},
+        {u->act_deleteFile, &UiFlags::deleteFile},
+        {u->act_closeFile, &UiFlags::closeFile},
+        {moveToAction_, &UiFlags::moveTo},
+        {u->act_imageInfo, &UiFlags::imageInfo},
+        {u->menu_multiPages, &UiFlags::multiPagesMenu},
+        {u->act_previous, &UiFlags::previous},
+        {u->act_next, &UiFlags::next},
+        {u->act_first, &UiFlags::first},
+        {u->act_last, &UiFlags::last},
+        {u->act_openPageNum, &UiFlags::openPageNum},
+        {u->act_previousPage, &UiFlags::previousPage},
+        {u->act_nextPage, &UiFlags::nextPage},
+        {u->act_firstPage, &UiFlags::firstPage},
+        {u->act_lastPage, &UiFlags::lastPage},
+        {u->act_fullscreen, &UiFlags::fullscreen},
+        {u->menu_Rotate, &UiFlags::rotateMenu},
+        {u->act_adjust, &UiFlags::adjust},
+        {u->act_signIn, &UiFlags::signIn},
+        {u->act_signOut, &UiFlags::signedInCommands},
+        {u->act_log, &UiFlags::signedInCommands},
+        {u->act_clrCache, &UiFlags::signedInCommands},
+        {u->act_consume, &UiFlags::signedInCommands},
+        {u->act_acquire, &UiFlags::scanCommands},
+        {u->act_acquireSingle, &UiFlags::scanCommands},
+        {u->act_acquireInto, &UiFlags::scanCommands},
+        {scanIntoAction_, &UiFlags::scanCommands},
+        {u->act_scannerSettings, &UiFlags::scanCommands},
+        {u->act_insertFromScanner, &UiFlags::scanCommands},
+        {u->act_device_log, &UiFlags::deviceLog},
+        {u->act_driver_log, &UiFlags::driverLog},
+    };
+}
 
+void MainWindow::updateUiState() {
+    const UiFlags f = computeUiFlags(uiInputs());
+    applyUiFlags(enabling_, f);
+    thumb_->setAcceptDrops(f.acceptDrops);
     pageBoxAction_->setVisible(f.pageBoxShown);
     pageBox_->setText(QStringLiteral("%1/%2").arg(currentPage() + 1).arg(currentPageCount()));
     sideBarSlide_->setVisible(f.sideBarShown);
@@ -161,34 +182,28 @@ void MainWindow::on_act_autoSave_triggered() {
 
 // ---- showing pages ----
 
-vl::ImagePtr MainWindow::loadCurrentPage() {
-    int result = VL_OK;
-    vl::ImagePtr image = loadFilePage(currentFilePath(), currentPage(), &result);
-    if (!image && !currentFilePath().isEmpty())
-        setStatus(tr("The page cannot be shown: %1").arg(errorText(result)), true);
-    return image;
-}
-
-void MainWindow::showLoadedImage(vl::ImagePtr image) {
-    if (image) {
-        viewer_->setImage(image.get());
-        sideBarTakes(image.get());
-        edits_.pageShown();
+void MainWindow::shownImageChanged() {
+    if (shown_.hasPreview()) {
+        // The side bar keeps its source while its preview or the adjustment's is shown.
+    } else if (shown_.image()) {
+        sideBarTakes(shown_.image());
     } else {
-        viewer_->clearImage();
         statusWidget_->setMousePos(0, 0);
     }
-}
-
-void MainWindow::showPage() {
-    showLoadedImage(loadCurrentPage());
-    cursor_.setModified(false);
     updateImageSizeStatus();
     updateUiState();
 }
 
+void MainWindow::showPageStatus(const QString& text) {
+    if (!text.isEmpty())
+        setStatus(text, true);
+    else if (!pageStatus_.isEmpty() && statusWidget_->statusText() == pageStatus_)
+        setStatus(QString());
+    pageStatus_ = text;
+}
+
 void MainWindow::updateImageSizeStatus() {
-    VLImage image = shownImage();
+    VLImage image = shown_.drawnImage();
     VLImageInfo info{};
     if (!image || VLBase_GetImageInfo(image, &info) != 0) {
         statusWidget_->setImageSize(0, 0, 0);
@@ -219,13 +234,6 @@ void MainWindow::autoSaveChosen() {
     ui_->act_autoSave->setChecked(true);
 }
 
-void MainWindow::editDropped(bool reload) {
-    if (reload)
-        showPage();
-    else
-        updateUiState();
-}
-
 void MainWindow::keepShownPageCurrent() {
     // The list has already moved on; it goes back to the item of the shown file once this change
     // has run its course. Items inserted meanwhile may have moved it, so it is found by its file.
@@ -234,7 +242,7 @@ void MainWindow::keepShownPageCurrent() {
     QMetaObject::invokeMethod(
         this,
         [this, path, shown] {
-            const int keep = itemPath(shown) == path ? shown : pages_.indexOf(path);
+            const int keep = itemPath(shown) == path ? shown : pages_->indexOf(path);
             if (keep != -1) thumb_->setCurrItem(keep);
         },
         Qt::QueuedConnection);
@@ -256,20 +264,15 @@ void MainWindow::on_currItemChanged(int index) {
     }
 
     if (index == -1) {
-        cursor_.clear();
-        viewer_->clearImage();
-        statusWidget_->setMousePos(0, 0);
+        shown_.clear();
     } else {
-        cursor_.setIndex(index);
         const QString path = itemPath(index);
-        if (path != currentFilePath()) {
+        if (path == currentFilePath()) {
+            shown_.setIndex(index);
+        } else {
             saving_.otherFileShown();
-            cursor_.openFile(path, filePageCount(path));
-            vl::ImagePtr image = loadCurrentPage();
-            const bool loaded = image != nullptr;
-            showLoadedImage(std::move(image));
-            cursor_.setModified(false);
-            if (!loaded && !QFileInfo(path).isFile() &&
+            shown_.open(index, path);
+            if (!shown_.image() && !QFileInfo(path).isFile() &&
                 userPrompts().askYesNo(this, QMessageBox::Question, tr("Question"),
                                        tr("file lost, remove it?"), YesEffect::Keeps)) {
                 thumb_->removeItem(index);
@@ -335,13 +338,13 @@ QStringList MainWindow::chooseImagesToOpen(const QString& caption) {
 void MainWindow::on_act_open_triggered() {
     if (isScanning()) return;
     const QStringList files = chooseImagesToOpen(tr("Open images"));
-    if (!files.isEmpty() && leaving_.forNewFiles(shownImage() != nullptr)) thumb_->addItems(files, true);
+    if (!files.isEmpty() && leaving_.forNewFiles()) thumb_->addItems(files, true);
 }
 
 void MainWindow::on_act_insert_triggered() {
     if (isScanning()) return;
     const QStringList files = chooseImagesToOpen(tr("Insert images"));
-    if (files.isEmpty() || !leaving_.forNewFiles(shownImage() != nullptr)) return;
+    if (files.isEmpty() || !leaving_.forNewFiles()) return;
     if (currentIndex() == -1)
         thumb_->addItems(files, true);
     else
@@ -367,14 +370,18 @@ void MainWindow::on_act_deleteFile_triggered() {
     if (!indexes.empty()) pageCommands().deleteFiles(indexes);
 }
 
-void MainWindow::on_act_closeAll_triggered() {
-    if (isScanning()) return;
-    if (itemCount() > 0 && !saveIfModified()) return;
+bool MainWindow::clearListAfterQuestions() {
+    if (itemCount() > 0 && !saveIfModified()) return false;
     std::vector<int> all(static_cast<size_t>(itemCount()));
     std::iota(all.begin(), all.end(), 0);
-    if (!pageCommands().confirmClosingUnsavedScans(all, getCachePath())) return;
-    cursor_.setSaveAsPath(QString());
+    if (!pageCommands().confirmClosingUnsavedScans(all, getCachePath())) return false;
+    shown_.setSaveAsPath(QString());
     pageCommands().closeAll();
+    return true;
+}
+
+void MainWindow::on_act_closeAll_triggered() {
+    if (!isScanning()) clearListAfterQuestions();
 }
 
 void MainWindow::on_act_sortPages_triggered() {
@@ -418,27 +425,26 @@ void MainWindow::on_act_last_triggered() {
     stepFile(PageCursor::FileStep::Last);
 }
 
+// The page steps show the page they reach, and the window follows the shown page.
 void MainWindow::on_act_firstPage_triggered() {
-    if (cursor_.firstPage()) showPage();
+    cursor_.firstPage();
 }
 
 void MainWindow::on_act_previousPage_triggered() {
-    if (cursor_.previousPage()) showPage();
+    cursor_.previousPage();
 }
 
 void MainWindow::on_act_nextPage_triggered() {
-    if (cursor_.nextPage()) showPage();
+    cursor_.nextPage();
 }
 
 void MainWindow::on_act_lastPage_triggered() {
-    if (cursor_.lastPage()) showPage();
+    cursor_.lastPage();
 }
 
 void MainWindow::on_multiPageLineEditFinished() {
-    if (cursor_.goToPage(pageBox_->text().toInt()))
-        showPage();
-    else
-        updateUiState();
+    // A page not reached: the box shows the shown page's number again.
+    if (!cursor_.goToPage(pageBox_->text().toInt())) updateUiState();
 }
 
 // ---- side bar slide ----

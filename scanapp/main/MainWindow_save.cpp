@@ -3,6 +3,9 @@
 // export dialog and its worker.
 #include "MainWindow.h"
 
+#include "core/ScanSession.h"
+#include "pages/PageList.h"
+
 #include "core/OcrQueue.h"
 #include "Dialog_WaitingOcr.h"
 #include "ui_MainWindow.h"
@@ -12,21 +15,18 @@
 #include "dialogs/Dialog_SaveAs.h"
 #include "views/VLImgThumb.h"
 
+#include <BusyRequestDialog.h>
+
 void MainWindow::on_act_save_triggered() {
     saveShownPage(false);
 }
 
 bool MainWindow::saveShownPage(bool automatic, bool pageSwitch) {
-    ShownPage page;
-    page.file = currentFilePath();
-    page.index = currentIndex();
-    page.pageCount = currentPageCount();
-    page.saveAsPath = cursor_.saveAsPath();
-    return saving_.saveShown(shownImage(), page, {automatic, edits_.autoSave(), pageSwitch});
+    return saving_.saveShown(shown_, {automatic, edits_.autoSave(), pageSwitch});
 }
 
 void MainWindow::on_act_saveAs_triggered() {
-    saving_.saveCopy(shownImage(), edits_.autoSave());
+    saving_.saveCopy(shown_.image(), edits_.autoSave());
 }
 
 std::optional<SaveHost::ChosenName> MainWindow::chooseName(bool copy, const QString& folder) {
@@ -37,15 +37,11 @@ std::optional<SaveHost::ChosenName> MainWindow::chooseName(bool copy, const QStr
 }
 
 QStringList MainWindow::listedFiles() const {
-    return pages_.fileNames();
+    return pages_->fileNames();
 }
 
 void MainWindow::forgetMousePress() {
     thumb_->resetMouseState();
-}
-
-void MainWindow::rememberSaveAsName(const QString& path) {
-    cursor_.setSaveAsPath(path);
 }
 
 void MainWindow::shownPageWritten(SavePlan::Kind kind, const QString& target) {
@@ -56,16 +52,22 @@ void MainWindow::shownPageWritten(SavePlan::Kind kind, const QString& target) {
             thumb_->renameItem(currentIndex(), target);
         else
             thumb_->refreshItem(currentIndex());
-        cursor_.renameFile(target);
     }
-    cursor_.setModified(false);
     updateUiState();
+}
+
+std::optional<int> MainWindow::runBehindBusyBox(const QString& text, const LongWork& work) {
+    std::atomic<bool> stop{false};
+    const BusyRequestOutcome outcome = runBusyRequest(
+        this, text, [&work, &stop] { return work(stop); }, [&stop] { stop = true; });
+    if (outcome.cancelled) return std::nullopt;
+    return outcome.result;
 }
 
 bool MainWindow::waitForRecognition(const QStringList& files) {
     auto busy = [this, files] {
         for (const QString& file : files)
-            if (session_.recognition().isRecognising(file)) return true;
+            if (session_->recognition().isRecognising(file)) return true;
         return false;
     };
     if (!busy()) return true;
@@ -73,7 +75,7 @@ bool MainWindow::waitForRecognition(const QStringList& files) {
     // before the connection is made is seen by the check after it.
     Dialog_WaitingOcr waiting(this);
     connect(
-        &session_.recognition(), &OcrQueue::fileRecognitionEnded, &waiting,
+        &session_->recognition(), &OcrQueue::fileRecognitionEnded, &waiting,
         [&waiting, busy] {
             if (!busy()) emit waiting.ocrFinish();
         },
@@ -87,16 +89,8 @@ void MainWindow::on_act_Export_triggered() {
     if (!saving_.exportMayStart(itemCount(), selected)) return;
     Dialog_Export dialog(itemCount(), selected, this);
     if (runDialog(&dialog) != QDialog::Accepted) return;
-    ExportJob job;
-    job.savePath = dialog.getSavePath();
-    job.saveName = dialog.getSaveName();
-    job.suffix = dialog.getSaveSuffix();
-    job.saveAsMulti = dialog.isSaveAsMulti();
-    job.params = {dialog.getJpegQuality(), dialog.getTiffCompBW(), dialog.getTiffCompClr(),
-                  dialog.getTiffQuality()};
-    job.ocr = dialog.isOcr();
     // The dialog's pages lie within the list, at least the one selected.
-    job.files = saving_.filesAt(dialog.getPageList());
+    ExportJob job = dialog.exportJob(saving_.filesAt(dialog.getPageList()));
     // Existing files are replaced only after one question that counts them; No writes nothing.
     if (!Dialog_ExportImageFile::askReplacing(this, &job)) return;
     Dialog_ExportImageFile progress(std::move(job), this);

@@ -3,12 +3,19 @@
 // waiting box and the end of a scan's texts and question. The road itself is the scan session's.
 #include "MainWindow.h"
 
+#include "core/BatchRecovery.h"
+#include "core/ScanSession.h"
+#include "pages/PageList.h"
+#include "shared/AquireIntoParam.h"
+
 #include "core/BatchJournal.h"
+#include "core/DeviceTexts.h"
 #include "core/DeviceUser.h"
 #include "Dialog_WaitingOcr.h"
 #include "core/OcrQueue.h"
 #include "core/SaveRules.h"
 #include "core/ScanChecks.h"
+#include "core/ScanEnd.h"
 #include "core/ScanState.h"
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
@@ -29,31 +36,31 @@
 #include <QDebug>
 #include <QDialog>
 
-#include <algorithm>
-#include <numeric>
-
 void MainWindow::connectScanSession() {
     // Each on the GUI thread, at once: the session announces them there.
-    connect(&session_, &ScanSession::pageReady, this, &MainWindow::listScannedPage);
-    connect(&session_, &ScanSession::scanWorking, this, &MainWindow::on_scanWorkingEvent);
-    connect(&session_, &ScanSession::scanFinished, this, &MainWindow::on_scanFinishEvent);
-    // Workers end after the scan's own end; files they could not recognise are named then.
-    connect(&session_, &ScanSession::recognitionFinished, this,
+    connect(session_.get(), &ScanSession::pageReady, this, &MainWindow::listScannedPage);
+    connect(session_.get(), &ScanSession::scanWorking, this, &MainWindow::on_scanWorkingEvent);
+    connect(session_.get(), &ScanSession::scanFinished, this, &MainWindow::on_scanFinishEvent);
+    // Workers may end after the scan's own end: files they could not recognise are named with the
+    // end when known by then, else in a box of their own.
+    connect(session_.get(), &ScanSession::recognitionFinished, this,
             [this](int failedFiles, int, const QString& failedText) {
+                const QString tellNow = recognitionReport_->ended(failedFiles > 0 ? failedText : QString());
                 if (failedFiles > 0) setStatus(failedText, true);
+                if (!tellNow.isEmpty() && !closing_) tellScanEnd(lateRecognitionBox(tellNow), false);
             });
     // A file renamed after its recognition failed is listed under its new name.
-    connect(&session_, &ScanSession::recognitionFileRenamed, this,
+    connect(session_.get(), &ScanSession::recognitionFileRenamed, this,
             [this](const QString& file, const QString& renamedTo) {
                 const QString listedAs = standardiseFileName(file);
-                const int listed = pages_.indexOf(listedAs);
+                const int listed = pages_->indexOf(listedAs);
                 if (listed >= 0) thumb_->renameItem(listed, renamedTo);
             });
 }
 
 void MainWindow::recoverInterruptedBatches() {
-    connect(&batchRecovery_, &BatchRecovery::found, this, &MainWindow::showRecoveredBatches);
-    batchRecovery_.start();
+    connect(batchRecovery_.get(), &BatchRecovery::found, this, &MainWindow::showRecoveredBatches);
+    batchRecovery_->start();
 }
 
 void MainWindow::showRecoveredBatches(const RecoveredBatches& recovered) {
@@ -65,7 +72,7 @@ void MainWindow::showRecoveredBatches(const RecoveredBatches& recovered) {
 }
 
 void MainWindow::useOcrWorker(const QString& program) {
-    session_.useOcrWorker(program);
+    session_->useOcrWorker(program);
 }
 
 bool MainWindow::checkFolderWritable(ScanFolder kind, const QString& folder) {
@@ -88,33 +95,13 @@ bool MainWindow::askClearBeforeScan() {
     case ListedPagesChoice::Clear:
         break;
     }
-    if (isScanning()) return true; // nothing is cleared under a running scan
-    // Cancel at the save question clears nothing and scans nothing.
-    if (itemCount() > 0 && !saveIfModified()) return false;
-    std::vector<int> all(static_cast<size_t>(itemCount()));
-    std::iota(all.begin(), all.end(), 0);
-    if (!pageCommands().confirmClosingUnsavedScans(all, getCachePath())) return false;
-    cursor_.setSaveAsPath(QString());
-    if (itemCount() > 0) thumb_->removeAllItems();
-    return true;
-}
-
-QString MainWindow::scanRefusalText(int result) {
-    switch (result) {
-    case VLTWAIN_ERR_DEVICEOFFLINE:
-        return tr("Device is offline");
-    case VLTWAIN_ERR_DEVICEBUSY:
-        return tr("Scan could not start: %1").arg(tr("the scanner is busy"));
-    case VLTWAIN_ERR_NOPAPER:
-        return tr("Scan could not start: %1").arg(tr("there is no paper in the feeder"));
-    default:
-        return tr("Scan could not start: %1").arg(errorText(result));
-    }
+    // Nothing is cleared under a running scan; Cancel at a question clears nothing and scans nothing.
+    return isScanning() || clearListAfterQuestions();
 }
 
 void MainWindow::enableDevice(bool single) {
     if (!device_) {
-        session_.startRefused();
+        session_->startRefused();
         return;
     }
     // From here on the scan commands and closing are refused, also before the first page.
@@ -124,39 +111,42 @@ void MainWindow::enableDevice(bool single) {
     if (statusWidget_->statusIsError()) setStatus(tr("Device %1 is open").arg(device_->getDeviceName()));
     const int result = single ? device_->startSingleScan() : device_->startScan();
     if (result == 0) return;
-    session_.startRefused();
+    session_->startRefused();
     setStatus(scanRefusalText(result), true);
     updateUiState();
 }
 
-void MainWindow::on_act_acquire_triggered() {
+void MainWindow::startCacheScan(CacheScan kind) {
     const QString cache = getCachePath();
-    if (!checkFolderWritable(ScanFolder::Cache, cache) || !checkDiskSpace(cache) || isScanning()) return;
-    if (itemCount() > 0 && !askClearBeforeScan()) return;
-    if (!saveIfModified() || !session_.startCacheScan(cache, false)) return;
-    enableDevice(false);
+    if (!checkFolderWritable(ScanFolder::Cache, cache)) return;
+    if (kind == CacheScan::Pages && !checkDiskSpace(cache)) return;
+    if (isScanning()) return;
+    int insertAt = -1;
+    if (kind == CacheScan::Inserted) {
+        Dialog_InsertIndex dialog(this);
+        if (runDialog(&dialog) != QDialog::Accepted || !saveIfModified()) return;
+        insertAt = insertionPosition(dialog.id, currentIndex(), itemCount());
+    } else if ((itemCount() > 0 && !askClearBeforeScan()) || !saveIfModified()) {
+        return;
+    }
+    const bool single = kind == CacheScan::OnePage;
+    if (session_->startCacheScan(cache, single, insertAt)) enableDevice(single);
+}
+
+void MainWindow::on_act_acquire_triggered() {
+    startCacheScan(CacheScan::Pages);
 }
 
 void MainWindow::on_act_acquireSingle_triggered() {
-    const QString cache = getCachePath();
-    if (!checkFolderWritable(ScanFolder::Cache, cache) || isScanning()) return;
-    if (itemCount() > 0 && !askClearBeforeScan()) return;
-    if (!saveIfModified() || !session_.startCacheScan(cache, true)) return;
-    enableDevice(true);
+    startCacheScan(CacheScan::OnePage);
 }
 
 void MainWindow::on_act_insertFromScanner_triggered() {
-    const QString cache = getCachePath();
-    if (!checkFolderWritable(ScanFolder::Cache, cache) || isScanning()) return;
-    Dialog_InsertIndex dialog(this);
-    if (runDialog(&dialog) != QDialog::Accepted || !saveIfModified()) return;
-    if (!session_.startCacheScan(cache, false, insertionPosition(dialog.id, currentIndex(), itemCount())))
-        return;
-    enableDevice(false);
+    startCacheScan(CacheScan::Inserted);
 }
 
 void MainWindow::startBatch(const AquireIntoParam& param) {
-    if (!saveIfModified() || !session_.startBatchScan(param)) return;
+    if (!saveIfModified() || !session_->startBatchScan(param)) return;
     enableDevice(false);
 }
 
@@ -193,8 +183,9 @@ void MainWindow::listScannedPage(const QString& file, int position) {
 void MainWindow::on_scanWorkingEvent(bool recognising) {
     updateUiState();
     if (recognising) {
+        recognitionReport_->started();
         auto waiting = std::make_unique<Dialog_WaitingOcr>(this);
-        connect(&session_.recognition(), &OcrQueue::finished, waiting.get(), &Dialog_WaitingOcr::ocrFinish,
+        connect(&session_->recognition(), &OcrQueue::finished, waiting.get(), &Dialog_WaitingOcr::ocrFinish,
                 Qt::QueuedConnection);
         waitingDialog_ = std::move(waiting);
     }
@@ -203,33 +194,25 @@ void MainWindow::on_scanWorkingEvent(bool recognising) {
 void MainWindow::on_scanFinishEvent() {
     // Cancel in the waiting box (or the window's close) stops the hand-over of the files still waiting
     // for a worker; they keep their scanned pages.
-    const ScanSession::Ending ending = session_.finishScan(
+    const ScanSession::Ending ending = session_->finishScan(
         [this] { return !waitingDialog_ || runDialog(waitingDialog_.get()) == QDialog::Accepted; });
     // The scan commands come back once its end has been told (the recognition waited for).
     updateUiState();
     waitingDialog_.reset();
     if (closing_) return; // the window was closed while the hand-over was waited for
-    if (!ending.endText.isEmpty()) return tellScanEnd(ending);
-
-    if (userPrompts().askYesNo(this, QMessageBox::Information, tr("Prompt"),
-                               tr("This scan is complete. Do you want to continue scanning?"),
-                               YesEffect::Keeps) &&
-        session_.continueScan())
-        enableDevice(ending.single);
+    tellScanEnd(scanEndBox(ending.endText, ending.mayContinue, recognitionReport_->takeForEnd()),
+                ending.single);
 }
 
-void MainWindow::tellScanEnd(const ScanSession::Ending& ending) {
-    // The status bar keeps the first line: a disconnected scanner is no longer called open.
-    setStatus(ending.endText.section(QLatin1Char('\n'), 0, 0), true);
-    if (!ending.mayContinue) {
-        userPrompts().inform(this, QMessageBox::Warning, tr("Prompt"), ending.endText);
+void MainWindow::tellScanEnd(const ScanEndBox& box, bool single) {
+    if (!box.statusText.isEmpty()) setStatus(box.statusText, true);
+    if (!box.asksToContinue) {
+        userPrompts().inform(this, box.icon, tr("Prompt"), box.text);
         return;
     }
-    if (userPrompts().askYesNo(this, QMessageBox::Warning, tr("Prompt"),
-                               ending.endText + QLatin1Char('\n') + tr("Do you want to continue scanning?"),
-                               YesEffect::Keeps) &&
-        session_.continueScan())
-        enableDevice(ending.single);
+    if (userPrompts().askYesNo(this, box.icon, tr("Prompt"), box.text, YesEffect::Keeps) &&
+        session_->continueScan())
+        enableDevice(single);
 }
 
 void MainWindow::on_reloadAcquireIntoCfg() {

@@ -1,6 +1,8 @@
 // The window's side of the administrator's commands (ServiceCommands decides), feedback and the
 // application's update: the slots and the service dialogs they run.
 #include "MainWindow.h"
+
+#include "dialogs/ServiceCommands.h"
 #include "ui_MainWindow.h"
 
 #include "core/DeviceUser.h"

@@ -2,6 +2,9 @@
 // full-screen viewer.
 #include "MainWindow.h"
 
+#include "pages/PageList.h"
+#include "views/VLImgView.h"
+
 #include "views/Dialog_FullScreen.h"
 #include "views/Dialog_MoveTo.h"
 #include "views/Dialog_OpenImageIndex.h"
@@ -9,14 +12,11 @@
 #include "views/Widget_Imgproc_SideBar.h"
 
 #include <QPushButton>
-
-VLImage MainWindow::shownImage() const {
-    VLImage image = nullptr;
-    viewer_->getImage(&image);
-    return image;
-}
+#include <QSignalBlocker>
 
 void MainWindow::sideBarTakes(VLImage image) {
+    // Its settings go back to their defaults on the way, which is no preview of the new source.
+    const QSignalBlocker quiet(sideBar());
     sideBar()->setSourceImage(image);
     sideBar()->setOkEnabled(false);
 }
@@ -40,7 +40,7 @@ void MainWindow::on_act_fullscreen_triggered() {
     if (isScanning() || itemCount() == 0 || currentIndex() == -1 || currentPage() == -1 || fullScreen_)
         return;
     fullScreen_ =
-        std::make_unique<Dialog_FullScreen>(this, pages_.fileNames(), currentIndex(), currentPage());
+        std::make_unique<Dialog_FullScreen>(this, pages_->fileNames(), currentIndex(), currentPage());
     fullScreen_->show();
     hide();
 }

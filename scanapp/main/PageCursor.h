@@ -1,34 +1,18 @@
-// Which page the main window shows: the list index of the current file, its path and page count, the
-// page shown, whether the shown page was changed, and the name the cache pages were last saved under.
-// Widget-free; the window forwards its page commands here and shows what the cursor then names.
+// The steps through the listed files and through the shown file's pages, on the shown page
+// (core/ShownPage.h), which holds where the window is: the page steps and the page box show another
+// page of the file; the file steps name the item the list makes current. Widget-free.
 #pragma once
 
 #include "UiState.h"
 
-#include <QString>
+class ShownPage;
 
 class PageCursor {
 public:
-    int index() const { return index_; }
-    int page() const { return page_; }
-    int pageCount() const { return pageCount_; }
-    const QString& filePath() const { return filePath_; }
-    bool isModified() const { return modified_; }
-    const QString& saveAsPath() const { return saveAsPath_; }
+    explicit PageCursor(ShownPage& page) : page_(page) {}
 
-    // No current file.
-    void clear();
-    // The current file is the list's item `index` (the file may stay the same when items move).
-    void setIndex(int index) { index_ = index; }
-    // Another file is current: shown from its first page, unchanged.
-    void openFile(const QString& path, int pageCount);
-    // The shown file was saved under another name (and stays the current item).
-    void renameFile(const QString& path) { filePath_ = path; }
-    void setModified(bool modified) { modified_ = modified; }
-    void setSaveAsPath(const QString& path) { saveAsPath_ = path; }
-
-    // The page steps of a file with pages; each answers whether the shown page changed (then the
-    // window shows the page, unchanged).
+    // The page steps of a file with pages; each answers whether another page is shown now (read from
+    // the file, unchanged).
     bool firstPage();
     bool previousPage();
     bool nextPage();
@@ -42,16 +26,12 @@ public:
     enum class FileStep { First, Previous, Next, Last };
     int fileStep(FileStep step, int count) const;
 
-    // A single-page file is current whose shown image was changed: what saving writes back.
-    bool editedSinglePage(bool imageShown) const;
-    // The cursor's part of the window's state for the enabling rules.
+    // The shown page's part of the window's state for the enabling rules.
     void fill(UiInputs* in) const;
 
 private:
-    QString filePath_;
-    int index_ = -1;
-    int pageCount_ = 0;
-    int page_ = -1;
-    bool modified_ = false;
-    QString saveAsPath_;
+    // Shows page `page` unless it is the one shown.
+    bool moveTo(int page);
+
+    ShownPage& page_;
 };

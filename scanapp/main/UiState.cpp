@@ -1,5 +1,8 @@
 #include "UiState.h"
 
+#include <QAction>
+#include <QWidget>
+
 UiFlags computeUiFlags(const UiInputs& in) {
     const bool idle = !in.scanning;
     const int n = in.itemCount;
@@ -34,4 +37,14 @@ UiFlags computeUiFlags(const UiInputs& in) {
     f.pageBoxShown = haveItem && in.pageCount >= 2 && in.currPage != -1 && idle;
     f.sideBarShown = in.imageShown;
     return f;
+}
+
+void applyUiFlags(const std::vector<UiEnabling>& table, const UiFlags& flags) {
+    for (const UiEnabling& line : table) {
+        const bool enabled = flags.*line.flag;
+        if (auto* action = qobject_cast<QAction*>(line.target))
+            action->setEnabled(enabled);
+        else if (auto* widget = qobject_cast<QWidget*>(line.target))
+            widget->setEnabled(enabled);
+    }
 }

@@ -2,6 +2,10 @@
 // so that the rules can be checked without a window.
 #pragma once
 
+#include <vector>
+
+class QObject;
+
 struct UiInputs {
     bool imageShown = false;
     int itemCount = 0;
@@ -32,3 +36,12 @@ struct UiFlags {
 };
 
 UiFlags computeUiFlags(const UiInputs& in);
+
+// One line of the window's enabling table: an action, a menu or a widget, and the flag that enables it.
+struct UiEnabling {
+    QObject* target;
+    bool UiFlags::*flag;
+};
+
+// Enables each target of the table as its flag says.
+void applyUiFlags(const std::vector<UiEnabling>& table, const UiFlags& flags);

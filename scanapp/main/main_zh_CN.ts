@@ -447,84 +447,13 @@
         <translation>滚轴扫描计数已清零。</translation>
     </message>
     <message>
-        <source>The device does not support this operation</source>
-        <translation>设备不支持此操作</translation>
-    </message>
-    <message>
-        <source>&lt;p&gt;DriverVer: %1&lt;/p&gt;</source>
-        <translation>&lt;p&gt;版本号: %1&lt;/p&gt;</translation>
-    </message>
-    <message>
-        <source>&lt;p&gt;Vendor: %1&lt;/p&gt;</source>
-        <translation>&lt;p&gt;制造商: %1&lt;/p&gt;</translation>
-    </message>
-    <message>
-        <source>&lt;p&gt;Company website: &lt;a href=%1&gt;%1&lt;/p&gt;</source>
-        <translation>&lt;p&gt;公司网址: &lt;a href=%1&gt;%1&lt;/p&gt;</translation>
-    </message>
-    <message>
-        <source>&lt;p&gt;Company address: %1&lt;/p&gt;</source>
-        <translation>&lt;p&gt;公司地址: %1&lt;/p&gt;</translation>
-    </message>
-    <message>
-        <source>&lt;p&gt;Company telephone: %1&lt;/p&gt;</source>
-        <translation>&lt;p&gt;公司电话: %1&lt;/p&gt;</translation>
-    </message>
-    <message>
-        <source>&lt;p&gt;Company GPS: &lt;a href=%1&gt;%2&lt;/p&gt;</source>
-        <translation>&lt;p&gt;公司地图定位: &lt;a href=%1&gt;%2&lt;/p&gt;</translation>
-    </message>
-    <message>
-        <source>Baidu map access</source>
-        <translation>百度地图访问</translation>
-    </message>
-    <message>
         <source>about %1</source>
         <translation>关于 %1</translation>
-    </message>
-    <message>
-        <source>Scan could not start: %1</source>
-        <translation>扫描无法开始：%1</translation>
-    </message>
-    <message>
-        <source>The page cannot be shown: %1</source>
-        <translation>页面无法显示：%1</translation>
-    </message>
-    <message>
-        <source>the scanner is busy</source>
-        <translation>扫描仪正忙</translation>
-    </message>
-    <message>
-        <source>there is no paper in the feeder</source>
-        <translation>进纸器中没有纸张</translation>
-    </message>
-    <message>
-        <source>This scan is complete. Do you want to continue scanning?</source>
-        <translation>本次扫描已完成，是否继续扫描？</translation>
-    </message>
-    <message>
-        <source>Do you want to continue scanning?</source>
-        <translation>是否继续扫描？</translation>
     </message>
     <message>
         <location filename="MainWindow.cpp"/>
         <source>Settings could not be saved: %1</source>
         <translation>设置无法保存：%1</translation>
-    </message>
-    <message>
-        <extracomment>%1 is the log file's path</extracomment>
-        <source>The log could not be written to %1.</source>
-        <translation>无法将日志写入 %1。</translation>
-    </message>
-    <message>
-        <extracomment>%1 is the log file's path</extracomment>
-        <source>The device returned an empty log; %1 holds nothing.</source>
-        <translation>设备返回的日志为空，%1 中没有内容。</translation>
-    </message>
-    <message>
-        <extracomment>%1 is the log file's path</extracomment>
-        <source>The log was written to %1, but no program could show it. Open it with a text editor.</source>
-        <translation>日志已写入 %1，但没有可以显示它的程序。请用文本编辑器打开它。</translation>
     </message>
     <message>
         <extracomment>%1 is the manual's path</extracomment>

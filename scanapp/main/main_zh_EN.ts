@@ -447,84 +447,13 @@
         <translation>Roller scanned count has been set to 0.</translation>
     </message>
     <message>
-        <source>The device does not support this operation</source>
-        <translation>The device does not support this operation</translation>
-    </message>
-    <message>
-        <source>&lt;p&gt;DriverVer: %1&lt;/p&gt;</source>
-        <translation>&lt;p&gt;VerSion: %1&lt;/p&gt;</translation>
-    </message>
-    <message>
-        <source>&lt;p&gt;Vendor: %1&lt;/p&gt;</source>
-        <translation>&lt;p&gt;Vendor: %1&lt;/p&gt;</translation>
-    </message>
-    <message>
-        <source>&lt;p&gt;Company website: &lt;a href=%1&gt;%1&lt;/p&gt;</source>
-        <translation>&lt;p&gt;Company website: &lt;a href=%1&gt;%1&lt;/p&gt;</translation>
-    </message>
-    <message>
-        <source>&lt;p&gt;Company address: %1&lt;/p&gt;</source>
-        <translation>&lt;p&gt;Company address: %1&lt;/p&gt;</translation>
-    </message>
-    <message>
-        <source>&lt;p&gt;Company telephone: %1&lt;/p&gt;</source>
-        <translation>&lt;p&gt;Company telephone: %1&lt;/p&gt;</translation>
-    </message>
-    <message>
-        <source>&lt;p&gt;Company GPS: &lt;a href=%1&gt;%2&lt;/p&gt;</source>
-        <translation>&lt;p&gt;Company GPS: &lt;a href=%1&gt;%2&lt;/p&gt;</translation>
-    </message>
-    <message>
-        <source>Baidu map access</source>
-        <translation>Baidu map access</translation>
-    </message>
-    <message>
         <source>about %1</source>
         <translation>About %1</translation>
-    </message>
-    <message>
-        <source>Scan could not start: %1</source>
-        <translation>Scan could not start: %1</translation>
-    </message>
-    <message>
-        <source>The page cannot be shown: %1</source>
-        <translation>The page cannot be shown: %1</translation>
-    </message>
-    <message>
-        <source>the scanner is busy</source>
-        <translation>the scanner is busy</translation>
-    </message>
-    <message>
-        <source>there is no paper in the feeder</source>
-        <translation>there is no paper in the feeder</translation>
-    </message>
-    <message>
-        <source>This scan is complete. Do you want to continue scanning?</source>
-        <translation>This scan is complete. Do you want to continue scanning?</translation>
-    </message>
-    <message>
-        <source>Do you want to continue scanning?</source>
-        <translation>Do you want to continue scanning?</translation>
     </message>
     <message>
         <location filename="MainWindow.cpp"/>
         <source>Settings could not be saved: %1</source>
         <translation>Settings could not be saved: %1</translation>
-    </message>
-    <message>
-        <extracomment>%1 is the log file's path</extracomment>
-        <source>The log could not be written to %1.</source>
-        <translation>The log could not be written to %1.</translation>
-    </message>
-    <message>
-        <extracomment>%1 is the log file's path</extracomment>
-        <source>The device returned an empty log; %1 holds nothing.</source>
-        <translation>The device returned an empty log; %1 holds nothing.</translation>
-    </message>
-    <message>
-        <extracomment>%1 is the log file's path</extracomment>
-        <source>The log was written to %1, but no program could show it. Open it with a text editor.</source>
-        <translation>The log was written to %1, but no program could show it. Open it with a text editor.</translation>
     </message>
     <message>
         <extracomment>%1 is the manual's path</extracomment>

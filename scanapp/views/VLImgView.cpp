@@ -2,6 +2,7 @@
 
 #include "ScaleToFit.h"
 #include "VLImageQt.h"
+#include "core/ShownPage.h"
 
 #include <VLBase.h>
 
@@ -106,6 +107,19 @@ int VLImgView::getImage(VLImage* image) {
     if (!image) return 3;
     *image = image_.get();
     return 0;
+}
+
+void VLImgView::follow(const ShownPage* page) {
+    if (followed_) disconnect(followed_, nullptr, this, nullptr);
+    followed_ = page;
+    if (!page) return;
+    connect(page, &ShownPage::imageChanged, this, &VLImgView::drawFollowedPage);
+    drawFollowedPage();
+}
+
+void VLImgView::drawFollowedPage() {
+    VLImage drawn = followed_ ? followed_->drawnImage() : nullptr;
+    if (!drawn || setImage(drawn) != 0) clearImage();
 }
 
 // ---- fitting and zoom ----

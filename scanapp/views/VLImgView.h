@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QStringList>
 
 // The page viewer: one page picture drawn fitted, to the width, at real size or zoomed (up to 20
@@ -17,6 +18,8 @@
 // to the owner. The viewer keeps its own copy of the page.
 // Operations answer 0 done, 1 refused (busy with a press, pan or drag, or no image), 3 invalid
 // argument, or a VLBase result.
+class ShownPage;
+
 class VLImgView : public PagedWidget {
     Q_OBJECT
 
@@ -30,6 +33,9 @@ public:
     int clearImage();
     // The viewer's own image, or null; it stays the viewer's.
     int getImage(VLImage* image);
+    // Draws the page on screen (its preview while there is one) from now on, a copy again after each
+    // of its changes, until it goes or another is followed; null: only what setImage gives.
+    void follow(const ShownPage* page);
 
     int fitWndSize();
     int fitWndWidth();
@@ -104,6 +110,7 @@ private:
     void redraw();
     void emitScale();
     int quarterTurn(bool left);
+    void drawFollowedPage();
     void drawPicture(QPainter& painter);
 
     bool barsEnabled_ = false;
@@ -118,4 +125,5 @@ private:
     QPoint panAnchor_{-1, -1};
     bool dragOver_ = false;
     QColor background_;
+    QPointer<const ShownPage> followed_;
 };

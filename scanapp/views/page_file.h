@@ -1,7 +1,7 @@
-// One page of a listed file as the viewers show it: PDF pages rendered at 200 dpi, other files by the
-// image file library, each upright.
+// The page list's thumbnails of listed files; a page as the viewers show it is core/PageFile.h's.
 #pragma once
 
+#include "core/PageFile.h"
 #include "vl_image_ptr.h"
 
 #include <QImage>
@@ -9,12 +9,6 @@
 #include <QString>
 
 #include <memory>
-
-// The page (counted from 0), or null when the file or the page cannot be read; result, when given,
-// receives the image file library's result code (0 with a page).
-vl::ImagePtr loadFilePage(const QString& path, int page, int* result = nullptr);
-// The file's number of pages; 0 when it cannot be read.
-int filePageCount(const QString& path);
 
 // The page list's thumbnail of a file (its first page) for items of size × size, and in page the
 // file's full size. A JPEG page is decoded at the smallest fraction of its size (1/8, 1/4, 1/2) that

@@ -39,8 +39,8 @@ protected:
 };
 
 // The facts of a shown page: a single-page file, listed and shown.
-ShownPage shown(const char* file, bool cachePage, bool document, const char* saveAsPath = "") {
-    ShownPage page;
+ShownPageFacts shown(const char* file, bool cachePage, bool document, const char* saveAsPath = "") {
+    ShownPageFacts page;
     page.file = QString::fromUtf8(file);
     page.index = 0;
     page.pageCount = 1;
@@ -53,7 +53,7 @@ ShownPage shown(const char* file, bool cachePage, bool document, const char* sav
 
 struct PlanCase {
     const char* name;
-    ShownPage page;
+    ShownPageFacts page;
     SaveRequest request;
     Kind kind;
     const char* target;
@@ -85,17 +85,17 @@ TEST_P(SavePlanTable, ChoosesTheWayAndWhatGoesAroundTheWrite) {
     EXPECT_EQ(plan.notice, c.kind == Kind::NotSaved);
 }
 
-ShownPage withPages(ShownPage page, int count) {
+ShownPageFacts withPages(ShownPageFacts page, int count) {
     page.pageCount = count;
     return page;
 }
 
-ShownPage withIndex(ShownPage page, int index) {
+ShownPageFacts withIndex(ShownPageFacts page, int index) {
     page.index = index;
     return page;
 }
 
-ShownPage withoutImage(ShownPage page) {
+ShownPageFacts withoutImage(ShownPageFacts page) {
     page.imageShown = false;
     return page;
 }
@@ -108,11 +108,11 @@ constexpr SaveRequest kSwitchAskedOn{false, true, true};  // page switch of a do
 constexpr SaveRequest kAutomatic{true, true, false};      // auto-save after an edit
 constexpr SaveRequest kSwitchAutomatic{true, true, true}; // auto-save before a page switch
 
-const ShownPage kFile = shown("/scans/a.png", false, false);
-const ShownPage kDocument = shown("/docs/manual.pdf", false, true, "/out/page.jpg");
-const ShownPage kCache = shown("/cache/p1.jpg", true, false);
-const ShownPage kCacheNamed = shown("/cache/p1.jpg", true, false, "/out/scan.jpg");
-const ShownPage kCacheNamedAtRoot = shown("/cache/p1.jpg", true, false, "/scan.jpg");
+const ShownPageFacts kFile = shown("/scans/a.png", false, false);
+const ShownPageFacts kDocument = shown("/docs/manual.pdf", false, true, "/out/page.jpg");
+const ShownPageFacts kCache = shown("/cache/p1.jpg", true, false);
+const ShownPageFacts kCacheNamed = shown("/cache/p1.jpg", true, false, "/out/scan.jpg");
+const ShownPageFacts kCacheNamedAtRoot = shown("/cache/p1.jpg", true, false, "/scan.jpg");
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SavePlanTable,
@@ -161,12 +161,12 @@ INSTANTIATE_TEST_SUITE_P(
 // Auto-save tells once that a document's page stays unsaved, until another file is shown or another
 // document is saved automatically.
 TEST(PageSaverNotice, IsGivenOncePerDocument) {
-    const ShownPage manual = shown("/docs/manual.pdf", false, true);
-    const ShownPage report = shown("/docs/report.ofd", false, true);
+    const ShownPageFacts manual = shown("/docs/manual.pdf", false, true);
+    const ShownPageFacts report = shown("/docs/report.ofd", false, true);
     const struct Step {
         const char* what;
         bool otherFileShownFirst;
-        const ShownPage* page;
+        const ShownPageFacts* page;
         SaveRequest request;
         bool notice;
     } steps[] = {

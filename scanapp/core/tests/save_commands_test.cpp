@@ -4,6 +4,7 @@
 // read-only file), each checked byte for byte after. Also the window's closing: its question and the
 // cache pages it removes.
 #include "SaveCommands.h"
+#include "DocumentRecognition.h"
 #include "SaveRules.h"
 #include "WindowClosing.h"
 
@@ -12,6 +13,7 @@
 #include "shared/tests/config_test_support.h"
 
 #include <FakeUserPrompts.h>
+#include <VLImgFmt.h>
 
 #include <QDir>
 #include <QFile>
@@ -61,19 +63,27 @@ public:
     }
     QStringList listedFiles() const override { return listed; }
     void forgetMousePress() override { ++mousePressesForgotten; }
-    void rememberSaveAsName(const QString& path) override { rememberedName = path; }
     void shownPageWritten(Kind kind, const QString& target) override { written.push_back({kind, target}); }
     void showStatus(const QString& text, bool error) override { status.push_back({text, error}); }
     QWidget* boxParent() const override { return nullptr; }
+    // The busy box: the work runs here, with Cancel pressed at once when `cancelBusyBox` says so.
+    std::optional<int> runBehindBusyBox(const QString& text, const LongWork& work) override {
+        busyTexts << text;
+        const std::atomic<bool> stop{cancelBusyBox};
+        const int result = work(stop);
+        if (cancelBusyBox && result != 0) return std::nullopt;
+        return result;
+    }
 
     std::optional<ChosenName> answer; // nothing: the dialog's Escape
+    bool cancelBusyBox = false;
+    QStringList busyTexts;
     bool recognising = false;
     QStringList listed;
 
     std::vector<std::pair<bool, QString>> dialogs; // copy, folder
     QStringList waitedFor;
     int mousePressesForgotten = 0;
-    QString rememberedName;
     std::vector<std::pair<Kind, QString>> written;
     std::vector<std::pair<QString, bool>> status;
 };
@@ -95,10 +105,12 @@ protected:
         writeFileBytes(user + "scan_1.png", "neighbour one");
         writeFileBytes(user + "scan (2).png", "neighbour two");
         ASSERT_EQ(::symlink("scan.png", (user + "link.png").toUtf8().constData()), 0);
-        writeFileBytes(user + "locked.png", "read-only");
+        // The read-only file is a picture, so that it can be shown and its save refused.
+        ASSERT_EQ(saveOrOcrImage(page.get(), nullptr, false, (user + "locked.png").toUtf8().constData()), 0);
         ASSERT_EQ(::chmod((user + "locked.png").toUtf8().constData(), 0444), 0);
         cachePage = cache + "0123456789abcdef0123456789abcdef.png";
-        writeFileBytes(cachePage, "cache page");
+        ASSERT_EQ(saveOrOcrImage(page.get(), nullptr, false, cachePage.toUtf8().constData()), 0);
+        cacheBytes = readFileBytes(cachePage);
         before = snapshot(user);
     }
     void TearDown() override {
@@ -106,12 +118,9 @@ protected:
         removeConfigFolder();
     }
 
-    // The shown single-page file, listed at index 0.
-    ShownPage shown(const QString& file) const {
-        ShownPage shownPage;
-        shownPage.file = file;
-        shownPage.index = 0;
-        shownPage.pageCount = 1;
+    // The file shown from its item at index 0, as it is on disk.
+    ShownPage& shown(const QString& file) {
+        shownPage.open(0, file);
         return shownPage;
     }
     // The folder's entries as planted, but for the one given (absent from the map: expected gone).
@@ -124,7 +133,9 @@ protected:
     FakeUserPrompts prompts;
     FakeSaveHost host;
     SaveCommands commands{host};
+    ShownPage shownPage;
     QString root, user, cache, cachePage;
+    std::string cacheBytes;
     ImagePtr page;
     std::map<std::string, std::string> before;
 };
@@ -159,14 +170,14 @@ TEST_P(ChosenNameSave, WritesOnlyWhatTheUserAgreedToAndLeavesTheRestAsItWas) {
     host.recognising = c.recognising;
 
     const bool written = c.copy ? commands.saveCopy(page.get(), false)
-                                : commands.saveShown(page.get(), shown(cachePage), {false, false, false});
+                                : commands.saveShown(shown(cachePage), {false, false, false});
 
     EXPECT_EQ(written, c.writes);
     ASSERT_EQ(host.dialogs.size(), 1u);
     EXPECT_EQ(host.dialogs[0].first, c.copy);
     const QString box = QString(c.box).contains("%1") ? QString(c.box).arg(target) : QString(c.box);
     EXPECT_EQ(prompts.shownTexts().join("|"), box);
-    EXPECT_EQ(readFileBytes(cachePage), "cache page");
+    EXPECT_EQ(readFileBytes(cachePage), cacheBytes);
     // The link stays a link: the file it leads to takes the page.
     const std::string changed = !c.writes ? "" : QString(c.chosen) == "link.png" ? "scan.png" : c.chosen;
     std::map<std::string, std::string> after = snapshot(user);
@@ -185,7 +196,11 @@ TEST_P(ChosenNameSave, WritesOnlyWhatTheUserAgreedToAndLeavesTheRestAsItWas) {
         EXPECT_TRUE(host.written.empty());
     }
     // Once a name was chosen, a Save remembers it even when the write did not happen.
-    EXPECT_EQ(host.rememberedName, !c.copy && c.dialog != Dialog::Escape ? target : QString());
+    EXPECT_EQ(shownPage.saveAsPath(), !c.copy && c.dialog != Dialog::Escape ? target : QString());
+    // A save leaves the shown page in the file written; no write leaves it where it was.
+    if (!c.copy) {
+        EXPECT_EQ(shownPage.file(), c.writes ? target : cachePage);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -229,6 +244,82 @@ TEST_F(PlantedFolder, TheRefusedReadOnlyFileIsNamedInTheBoxAndTheStatusLine) {
     EXPECT_EQ(snapshot(user), before);
 }
 
+// A recognition that writes its pages' count as the document, or stops when asked.
+class CountingRecognition : public DocumentRecognition {
+public:
+    int addPage(VLImage) override {
+        ++pages_;
+        return 0;
+    }
+    int write(const std::string& path, const std::function<bool(int, int)>& report) override {
+        if (report(0, pages_)) return kRecognitionStopped;
+        writeFileBytes(QString::fromStdString(path), "recognised pages: " + std::to_string(pages_));
+        return 0;
+    }
+
+private:
+    int pages_ = 0;
+};
+
+struct RecognisedCopyCase {
+    const char* name;
+    const char* chosen; // the name typed, in the user's folder
+    bool replace;       // the user agreed to replace it
+    bool cancel;        // Cancel in the busy box
+    bool writes;
+    const char* box;    // the box shown (empty: none)
+    const char* status; // the status line (empty: none)
+};
+
+void PrintTo(const RecognisedCopyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecognisedCopy : public PlantedFolder, public testing::WithParamInterface<RecognisedCopyCase> {};
+
+// Save As a recognised document runs behind the busy box; its Cancel writes nothing and leaves the
+// user's file of that name as it was.
+TEST_P(RecognisedCopy, RunsBehindTheBusyBoxAndCancelWritesNothing) {
+    const RecognisedCopyCase& c = GetParam();
+    writeFileBytes(user + "scan.pdf", "the user's document");
+    before = snapshot(user);
+    const DocumentRecognitionFactory previous =
+        setDocumentRecognitionFactory([](std::unique_ptr<DocumentRecognition>* made) {
+            *made = std::make_unique<CountingRecognition>();
+            return 0;
+        });
+    const QString target = user + c.chosen;
+    host.answer = SaveHost::ChosenName{target, true, c.replace};
+    host.cancelBusyBox = c.cancel;
+
+    EXPECT_EQ(commands.saveCopy(page.get(), false), c.writes);
+    setDocumentRecognitionFactory(previous);
+
+    EXPECT_EQ(host.busyTexts,
+              QStringList{"Recognising the text of the page for " + QString(c.chosen) + "..."});
+    EXPECT_EQ(prompts.shownTexts().join("|"), QString(c.box));
+    QStringList status;
+    for (const auto& line : host.status)
+        status << line.first;
+    EXPECT_EQ(status.join("|"), QString(c.status));
+    std::map<std::string, std::string> expected = before;
+    if (c.writes) expected[c.chosen] = "recognised pages: 1";
+    EXPECT_EQ(snapshot(user), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RecognisedCopy,
+    testing::Values(RecognisedCopyCase{"NewName", "copy.pdf", false, false, true, "save succeed", ""},
+                    RecognisedCopyCase{"NewNameCancelled", "copy.pdf", false, true, false, "",
+                                       "The text recognition was stopped; nothing was written"},
+                    RecognisedCopyCase{"ReplaceAgreed", "scan.pdf", true, false, true, "save succeed", ""},
+                    RecognisedCopyCase{"ReplaceAgreedCancelled", "scan.pdf", true, true, false, "",
+                                       "The text recognition was stopped; nothing was written"},
+                    RecognisedCopyCase{"SameNameNotAgreed", "scan.pdf", false, false, false,
+                                       "save image doc failed: A file of that name already exists",
+                                       "save image doc failed: A file of that name already exists"}),
+    [](const testing::TestParamInfo<RecognisedCopyCase>& info) { return std::string(info.param.name); });
+
 struct InPlaceCase {
     const char* name;
     const char* file;    // the shown file in the user's folder
@@ -252,7 +343,7 @@ TEST_P(InPlaceSaveCommand, RewritesTheShownFileOnlyWhereTheUserMayWriteIt) {
         before = snapshot(user);
     }
     host.listed = QStringList{file};
-    const bool written = commands.saveShown(page.get(), shown(file), {false, false, false});
+    const bool written = commands.saveShown(shown(file), {false, false, false});
     EXPECT_EQ(written, *c.written != 0);
     EXPECT_EQ(host.waitedFor, QStringList{file});
     EXPECT_TRUE(host.dialogs.empty());
@@ -280,8 +371,11 @@ INSTANTIATE_TEST_SUITE_P(Table, InPlaceSaveCommand,
                          });
 
 TEST_F(PlantedFolder, AFileStillRecognisedIsNeitherLookedAtNorWritten) {
+    ASSERT_EQ(saveOrOcrImage(page.get(), nullptr, false, (user + "scan.png").toUtf8().constData()), 0);
+    before = snapshot(user);
     host.recognising = true;
-    EXPECT_FALSE(commands.saveShown(page.get(), shown(user + "scan.png"), {false, false, false}));
+    EXPECT_FALSE(commands.saveShown(shown(user + "scan.png"), {false, false, false}));
+    EXPECT_EQ(host.waitedFor, QStringList{user + "scan.png"});
     EXPECT_TRUE(prompts.shown.empty());
     EXPECT_TRUE(host.dialogs.empty());
     EXPECT_EQ(snapshot(user), before);
@@ -289,7 +383,7 @@ TEST_F(PlantedFolder, AFileStillRecognisedIsNeitherLookedAtNorWritten) {
 
 TEST_F(PlantedFolder, AutoSaveWritesACachePageBackIntoItsOwnFileQuietly) {
     host.listed = QStringList{cachePage};
-    EXPECT_TRUE(commands.saveShown(page.get(), shown(cachePage), {true, true, true}));
+    EXPECT_TRUE(commands.saveShown(shown(cachePage), {true, true, true}));
     EXPECT_TRUE(host.dialogs.empty());
     EXPECT_TRUE(prompts.shown.empty());
     EXPECT_EQ(host.mousePressesForgotten, 1);
@@ -300,10 +394,18 @@ TEST_F(PlantedFolder, AutoSaveWritesACachePageBackIntoItsOwnFileQuietly) {
 }
 
 TEST_F(PlantedFolder, NothingIsSavedWithoutAShownSinglePage) {
-    ShownPage twoPages = shown(user + "scan.png");
-    twoPages.pageCount = 2;
-    EXPECT_FALSE(commands.saveShown(page.get(), twoPages, {false, false, false}));
-    EXPECT_FALSE(commands.saveShown(nullptr, shown(user + "scan.png"), {false, false, false}));
+    // A page of a two-page file, and a file that cannot be read, beside the user's folder.
+    const QString twoPages = root + "two.tif";
+    VLImgFmtWriter writer = nullptr;
+    ASSERT_EQ(VLImgFmt_OpenImageWriter(twoPages.toUtf8().constData(), 4, &writer), 0);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(VLImgFmt_SaveImageToWriter(writer, page.get(), nullptr), 0);
+    ASSERT_EQ(VLImgFmt_CloseImageWriter(writer), 0);
+    writeFileBytes(root + "broken.png", "no picture");
+    EXPECT_FALSE(commands.saveShown(shown(twoPages), {false, false, false}));
+    EXPECT_EQ(shownPage.pageCount(), 2);
+    EXPECT_FALSE(commands.saveShown(shown(root + "broken.png"), {false, false, false}));
+    EXPECT_EQ(shownPage.image(), nullptr);
     EXPECT_FALSE(commands.saveCopy(nullptr, false));
     EXPECT_TRUE(host.waitedFor.isEmpty());
     EXPECT_TRUE(host.dialogs.empty());

@@ -8,6 +8,10 @@
 #include "views/editing/ImageInfoReport.h"
 #include "views/editing/MultiRotateFiles.h"
 
+#include <VLImgFmt.h>
+
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,9 +20,10 @@
 
 namespace {
 
-vl::ImagePtr cloneOf(VLImage image) {
+// A colour picture of the size.
+vl::ImagePtr makeImage(uint32_t width, uint32_t height) {
     VLImage out = nullptr;
-    if (!image || VLBase_CloneImage(image, 0, 0, &out) != 0) return nullptr;
+    VLBase_CreateImage(width, height, VLBASE_IMGTYPE_RGB, VLBASE_IMGORIGIN_TOP, &out);
     return vl::ImagePtr(out);
 }
 
@@ -57,23 +62,13 @@ std::pair<uint32_t, uint32_t> dpiOf(VLImage image) {
     return {x, y};
 }
 
-// The window as the commands see it: the viewer's page, the side bar's source and Ok, the saves.
+// The window as the commands see it: the side bar's Ok and the saves of auto-save.
 struct FakeImageHost : ImageHost {
-    vl::ImagePtr viewer = sheetOnLid();
-    vl::ImagePtr sideBarSource;
     bool sideBarOk = true;
-    int refreshed = 0;
     int saves = 0;
     std::function<void()> onSave;
 
-    VLImage shownImage() const override { return viewer.get(); }
-    void showImage(VLImage image) override { viewer = cloneOf(image); }
-    void sideBarTakes(VLImage image) override {
-        sideBarSource = cloneOf(image);
-        sideBarOk = false;
-    }
     void offerSideBarOk(bool offered) override { sideBarOk = offered; }
-    void editShown() override { ++refreshed; }
     bool saveEditedPage() override {
         ++saves;
         if (onSave) onSave();
@@ -81,14 +76,26 @@ struct FakeImageHost : ImageHost {
     }
 };
 
+// The sheet on its lid shown from a file (TIFF, which keeps the resolution exactly), as the only
+// page or the first of three, auto-save as given.
 struct Commands {
-    PageCursor cursor;
+    QTemporaryDir folder;
+    ShownPage shown;
     FakeImageHost host;
-    ImageCommands commands{cursor, host};
+    ImageCommands commands{shown, host};
+    int drawn = 0; // changes of what the viewer draws
 
     explicit Commands(bool autoSave, int pageCount = 1) {
-        cursor.setIndex(0);
-        cursor.openFile(QStringLiteral("/scans/page.png"), pageCount);
+        const QString file = folder.filePath("page.tif");
+        VLImgFmtWriter writer = nullptr;
+        EXPECT_EQ(VLImgFmt_OpenImageWriter(file.toUtf8().constData(), 4, &writer), 0);
+        for (int i = 0; i < pageCount; ++i)
+            EXPECT_EQ(VLImgFmt_SaveImageToWriter(writer, sheetOnLid().get(), nullptr), 0);
+        EXPECT_EQ(VLImgFmt_CloseImageWriter(writer), 0);
+        shown.open(0, file);
+        EXPECT_EQ(shown.pageCount(), pageCount);
+        EXPECT_EQ(dpiOf(shown.image()), std::make_pair(100u, 200u));
+        QObject::connect(&shown, &ShownPage::imageChanged, [this] { ++drawn; });
         commands.setAutoSave(autoSave);
     }
 };
@@ -104,86 +111,99 @@ struct EditRow {
     std::function<void(Commands&)> command;
     bool marked;        // the page counts as changed after the command
     bool savedWithAuto; // auto-save writes it at once
-    bool sideBarTook;   // the side bar has a new source
-    bool preview;       // the viewer shows the side bar's preview afterwards
-    Size shown;         // what the viewer shows afterwards
+    bool preview;       // the viewer draws a preview afterwards, not the page
+    Size page;          // the page afterwards
+    Size drawn;         // what the viewer draws afterwards
 };
 
-TEST(ImageCommandsTable, EachEditMarksSavesAndFeedsTheSideBarAsItShould) {
+TEST(ImageCommandsTable, EachEditMarksSavesAndPreviewsAsItShould) {
     const Size page{200, 160};
+    const Size turned{160, 200};
     const Size sheet{110, 90}; // the sheet, less the crop's indent of 5 on each side
     const EditRow rows[] = {
-        {"turned", [](Commands& c) { c.commands.turned(); }, true, true, true, false, page},
+        {"turned", [](Commands& c) { EXPECT_TRUE(c.commands.turn(ShownPage::Turn::Right)); }, true, true,
+         false, turned, turned},
         {"adjusted, accepted",
          [](Commands& c) {
-             const vl::ImagePtr result = sheetOnLid();
-             c.commands.adjustEnded(result.get(), true, {300, 300});
+             VLImage out = nullptr;
+             VLBase_CreateImage(30, 40, VLBASE_IMGTYPE_RGB, VLBASE_IMGORIGIN_TOP, &out);
+             const vl::ImagePtr preview(out);
+             c.commands.adjustPreview(preview.get());
+             c.commands.adjustEnded(preview.get(), true, {300, 300});
          },
-         true, true, true, false, page},
-        {"adjusted, rejected: the original back, unmarked, auto-save still asked",
+         true, true, false, Size{30, 40}, Size{30, 40}},
+        {"adjusted, rejected: the page back as it was, unmarked, auto-save still asked",
          [](Commands& c) {
-             const vl::ImagePtr original = sheetOnLid();
-             c.commands.adjustEnded(original.get(), false, {100, 200});
+             VLImage out = nullptr;
+             VLBase_CreateImage(30, 40, VLBASE_IMGTYPE_RGB, VLBASE_IMGORIGIN_TOP, &out);
+             const vl::ImagePtr preview(out);
+             c.commands.adjustPreview(preview.get());
+             c.commands.adjustEnded(preview.get(), false, {100, 200});
          },
-         false, true, true, false, page},
-        {"adjusted without a result", [](Commands& c) { c.commands.adjustEnded(nullptr, false, {}); }, false,
-         true, false, false, page},
+         false, true, false, page, page},
+        {"adjusted without a result", [](Commands& c) { c.commands.adjustEnded(nullptr, true, {}); }, false,
+         true, false, page, page},
         {"auto-crop with nothing asked for",
          [](Commands& c) { EXPECT_FALSE(c.commands.autoCrop(cropOptions(false))); }, false, false, false,
-         false, page},
+         page, page},
         {"auto-crop", [](Commands& c) { EXPECT_TRUE(c.commands.autoCrop(cropOptions(true))); }, true, true,
-         true, false, sheet},
+         false, sheet, sheet},
         {"edited",
          [](Commands& c) {
              VLImage out = nullptr;
              VLBase_CreateImage(30, 40, VLBASE_IMGTYPE_GRAY, VLBASE_IMGORIGIN_TOP, &out);
              EXPECT_TRUE(c.commands.edited(vl::ImagePtr(out)));
          },
-         true, true, true, false, Size{30, 40}},
+         true, true, false, Size{30, 40}, Size{30, 40}},
         {"editor without a picture", [](Commands& c) { EXPECT_FALSE(c.commands.edited(nullptr)); }, false,
-         false, false, false, page},
-        {"side bar preview", [](Commands& c) { c.commands.preview(c.host.viewer.get(), 10, 10, 1.0, false); },
-         false, false, false, true, page},
+         false, false, page, page},
+        {"side bar preview of a smaller source",
+         [](Commands& c) {
+             const vl::ImagePtr source = makeImage(50, 40);
+             c.commands.preview(source.get(), 10, 10, 1.0, false);
+         },
+         false, false, true, page, Size{50, 40}},
         {"side bar Ok after a preview",
          [](Commands& c) {
-             c.commands.preview(c.host.viewer.get(), 10, 10, 1.0, false);
+             const vl::ImagePtr source = makeImage(50, 40);
+             c.commands.preview(source.get(), 10, 10, 1.0, false);
              c.commands.sideBarEnded(true);
          },
-         true, false, false, false, page},
+         true, false, false, Size{50, 40}, Size{50, 40}},
         {"side bar Cancel after a preview",
          [](Commands& c) {
-             c.commands.preview(c.host.viewer.get(), 10, 10, 1.0, false);
+             const vl::ImagePtr source = makeImage(50, 40);
+             c.commands.preview(source.get(), 10, 10, 1.0, false);
              c.commands.sideBarEnded(false);
          },
-         false, false, false, false, page},
+         false, false, false, page, page},
         {"side bar Cancel after a turn keeps the turn's mark",
          [](Commands& c) {
-             c.commands.turned();
-             c.host.sideBarSource.reset();
+             c.commands.turn(ShownPage::Turn::Left);
              c.commands.sideBarEnded(false);
          },
-         true, true, false, false, page},
+         true, true, false, turned, turned},
     };
     for (const EditRow& row : rows) {
         for (bool autoSave : {false, true}) {
             SCOPED_TRACE(std::string(row.name) + (autoSave ? ", auto-save on" : ", auto-save off"));
             Commands c(autoSave);
             row.command(c);
-            EXPECT_EQ(c.cursor.isModified(), row.marked);
+            EXPECT_EQ(c.shown.isModified(), row.marked);
             EXPECT_EQ(c.host.saves, autoSave && row.savedWithAuto ? 1 : 0);
-            EXPECT_EQ(c.host.sideBarSource != nullptr, row.sideBarTook);
-            EXPECT_EQ(c.commands.sideBarPreview(), row.preview);
-            EXPECT_EQ(sizeOf(c.host.viewer.get()), row.shown);
+            EXPECT_EQ(c.shown.hasPreview(), row.preview);
+            EXPECT_EQ(sizeOf(c.shown.image()), row.page);
+            EXPECT_EQ(sizeOf(c.shown.drawnImage()), row.drawn);
         }
     }
 }
 
-TEST(ImageCommandsTable, AutoSaveSeesThePageAlreadyMarkedAndShown) {
+TEST(ImageCommandsTable, AutoSaveSeesThePageAlreadyMarkedAndDrawn) {
     Commands c(true);
     c.host.onSave = [&] {
-        EXPECT_TRUE(c.cursor.isModified());
-        EXPECT_EQ(sizeOf(c.host.viewer.get()), (Size{110, 90}));
-        EXPECT_GE(c.host.refreshed, 1) << "the size and the commands follow before the save";
+        EXPECT_TRUE(c.shown.isModified());
+        EXPECT_EQ(sizeOf(c.shown.image()), (Size{110, 90}));
+        EXPECT_GE(c.drawn, 1) << "the viewer and the window follow before the save";
     };
     EXPECT_TRUE(c.commands.autoCrop(cropOptions(true)));
     EXPECT_EQ(c.host.saves, 1);
@@ -193,15 +213,14 @@ TEST(ImageCommandsTable, WhatTheCommandsMakeKeepsThePagesResolution) {
     {
         Commands c(false);
         ASSERT_TRUE(c.commands.autoCrop(cropOptions(true)));
-        EXPECT_EQ(dpiOf(c.host.viewer.get()), std::make_pair(100u, 200u));
-        EXPECT_EQ(dpiOf(c.host.sideBarSource.get()), std::make_pair(100u, 200u));
+        EXPECT_EQ(dpiOf(c.shown.image()), std::make_pair(100u, 200u));
     }
     {
         Commands c(false);
         VLImage out = nullptr;
         VLBase_CreateImage(30, 40, VLBASE_IMGTYPE_RGB, VLBASE_IMGORIGIN_TOP, &out);
         ASSERT_TRUE(c.commands.edited(vl::ImagePtr(out)));
-        EXPECT_EQ(dpiOf(c.host.viewer.get()), std::make_pair(100u, 200u));
+        EXPECT_EQ(dpiOf(c.shown.image()), std::make_pair(100u, 200u));
     }
     {
         // The adjustment's result takes the resolution the page had before its previews.
@@ -209,8 +228,8 @@ TEST(ImageCommandsTable, WhatTheCommandsMakeKeepsThePagesResolution) {
         VLImage out = nullptr;
         VLBase_CreateImage(30, 40, VLBASE_IMGTYPE_RGB, VLBASE_IMGORIGIN_TOP, &out);
         const vl::ImagePtr result(out);
-        c.commands.adjustEnded(result.get(), true, ImageCommands::resolutionOf(c.host.viewer.get()));
-        EXPECT_EQ(dpiOf(c.host.viewer.get()), std::make_pair(100u, 200u));
+        c.commands.adjustEnded(result.get(), true, ImageCommands::resolutionOf(c.shown.image()));
+        EXPECT_EQ(dpiOf(c.shown.image()), std::make_pair(100u, 200u));
     }
 }
 
@@ -227,10 +246,10 @@ TEST(ImageCommandsTable, PreviewLeavesItsSourceAndOffersOkOnlyForASinglePageFile
         VLBase_GetImageData(source.get(), &data);
         EXPECT_EQ(data[0], 0);
         VLImageInfo info{};
-        ASSERT_EQ(VLBase_GetImageInfo(c.host.viewer.get(), &info), 0);
+        ASSERT_EQ(VLBase_GetImageInfo(c.shown.drawnImage(), &info), 0);
         std::set<int> values;
         uint8_t* shown = nullptr;
-        VLBase_GetImageData(c.host.viewer.get(), &shown);
+        VLBase_GetImageData(c.shown.drawnImage(), &shown);
         const uint32_t bytes = info.type == VLBASE_IMGTYPE_BINARY ? (info.width + 7) / 8 : info.width * 3;
         for (uint32_t y = 0; y < info.height; ++y)
             for (uint32_t x = 0; x < bytes; ++x)
@@ -243,8 +262,8 @@ TEST(ImageCommandsTable, PreviewLeavesItsSourceAndOffersOkOnlyForASinglePageFile
     // A null source changes nothing.
     Commands c(false);
     c.commands.preview(nullptr, 0, 0, 1.0, false);
-    EXPECT_FALSE(c.commands.sideBarPreview());
-    EXPECT_EQ(c.host.refreshed, 0);
+    EXPECT_FALSE(c.shown.hasPreview());
+    EXPECT_EQ(c.drawn, 0);
 }
 
 TEST(ImageCommandsTable, FilesToRotateFollowTheListSelectionAndCurrentPage) {

@@ -2,9 +2,12 @@
 // dialog, automatic crop, the annotation editor, rotating files and the image information report; the
 // page is marked as changed and saved over its file, which is then read back with Qt.
 #include "MainWindow.h"
+#include "views/VLImgView.h"
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
 
+#include "core/PageFile.h"
+#include "core/SaveRules.h"
 #include "shared/ConfigAccess.h"
 #include "shared/CachePath.h"
 #include "views/Dialog_FullScreen.h"
@@ -90,14 +93,20 @@ struct ImageOpsFixture : ::testing::Test {
         return path;
     }
 
+    // What the viewer draws (the shown page, or a preview of it), from the viewer's own copy.
+    VLImage drawnImage() const {
+        VLImage image = nullptr;
+        window->viewer()->getImage(&image);
+        return image;
+    }
     QRgb shownPixel(int x, int y) const {
         QRgb colour = 0;
-        EXPECT_TRUE(readVLImagePixel(window->shownImage(), x, y, &colour)) << x << "," << y;
+        EXPECT_TRUE(readVLImagePixel(drawnImage(), x, y, &colour)) << x << "," << y;
         return colour;
     }
     QSize shownSize() const {
         VLImageInfo info{};
-        if (VLBase_GetImageInfo(window->shownImage(), &info) != 0) return {};
+        if (VLBase_GetImageInfo(drawnImage(), &info) != 0) return {};
         return QSize(int(info.width), int(info.height));
     }
     // Saves the shown page over its file through the Save command (the success box is recorded) and
@@ -419,10 +428,13 @@ VLImage pageOfType(uint32_t type) {
 TEST_F(ImageOpsFixture, EditorDrawsOnEveryPageTypeAndKeepsTheRest) {
     for (uint32_t type = VLBASE_IMGTYPE_BINARY; type <= VLBASE_IMGTYPE_RGBA; ++type) {
         SCOPED_TRACE(type);
-        const QString path = openPage(QStringLiteral("edit-%1.png").arg(type));
+        // A TIFF keeps the page's type and resolution.
+        const QString path = folder + QStringLiteral("/edit-%1.tif").arg(type);
         VLImage page = pageOfType(type);
-        window->viewer()->setImage(page);
+        ASSERT_EQ(saveOrOcrImage(page, nullptr, false, path.toUtf8().constData()), 0);
         VLBase_DestroyImage(page);
+        prompts.openAnswers = QStringList{path};
+        window->form()->act_open->trigger();
 
         onDialog = [](QDialog* dialog) {
             auto* editor = static_cast<Dialog_ImageEditor*>(dialog);
@@ -440,9 +452,14 @@ TEST_F(ImageOpsFixture, EditorDrawsOnEveryPageTypeAndKeepsTheRest) {
         VLBase_GetImageDpi(window->shownImage(), &x, &y);
         EXPECT_EQ(x, 150u);
 
-        const QImage saved = saveAndReadBack(path);
-        EXPECT_EQ(saved.pixel(35, 45), 0xff000000u);
-        EXPECT_EQ(saved.pixel(50, 70), 0xffffffffu);
+        EXPECT_TRUE(window->form()->act_save->isEnabled());
+        window->form()->act_save->trigger();
+        const vl::ImagePtr saved = loadFilePage(path, 0);
+        QRgb colour = 0;
+        EXPECT_TRUE(readVLImagePixel(saved.get(), 35, 45, &colour));
+        EXPECT_EQ(colour, 0xff000000u);
+        EXPECT_TRUE(readVLImagePixel(saved.get(), 50, 70, &colour));
+        EXPECT_EQ(colour, 0xffffffffu);
         window->form()->act_closeAll->trigger();
     }
 }

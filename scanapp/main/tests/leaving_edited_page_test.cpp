@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -24,59 +25,71 @@ struct Save {
 };
 
 struct FakeLeavingHost : LeavingHost {
-    PageCursor* cursor = nullptr;
+    ShownPage* page = nullptr;
     Answer answer = Answer::Cancel;
     bool saveWrites = true;
     int asked = 0;
     std::vector<Save> saves;
     int autoSaveShown = 0;
     QStringList told;
-    std::vector<bool> dropped; // reload or not, per drop
 
     Answer askSaveOnSwitch() override {
         ++asked;
         return answer;
     }
+    // A save that writes leaves the page in its file, as the save commands do.
     bool saveShownPage(bool automatic, bool pageSwitch) override {
         saves.push_back({automatic, pageSwitch});
-        if (saveWrites) cursor->setModified(false);
+        if (saveWrites) page->saved(page->file());
         return saveWrites;
     }
     void autoSaveChosen() override { ++autoSaveShown; }
     void tell(const QString& text) override { told << text; }
-    void editDropped(bool reload) override {
-        dropped.push_back(reload);
-        if (reload) cursor->setModified(false);
-    }
 };
 
-struct NoImageHost : ImageHost {
-    VLImage shownImage() const override { return nullptr; }
-    void showImage(VLImage) override {}
-    void sideBarTakes(VLImage) override {}
+struct NoSaveImageHost : ImageHost {
     void offerSideBarOk(bool) override {}
-    void editShown() override {}
     bool saveEditedPage() override { return true; }
 };
 
-// An edited single-page file shown, auto-save as given.
+// A single-page picture of 60 x 40 in the test's own folder.
+QString plantedPage() {
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("page.png"));
+    if (!QFile::exists(path)) {
+        QImage picture(60, 40, QImage::Format_RGB888);
+        picture.fill(Qt::gray);
+        picture.save(path);
+    }
+    return path;
+}
+
+// The shown page's size: the file's 60 x 40, or the edit's 40 x 60.
+QSize sizeOf(const ShownPage& page) {
+    VLImageInfo info{};
+    if (!page.image() || VLBase_GetImageInfo(page.image(), &info) != 0) return QSize();
+    return QSize(int(info.width), int(info.height));
+}
+const QSize kFileSize(60, 40);
+const QSize kEditSize(40, 60);
+
+// The file shown and turned (where it could be read), auto-save as given.
 struct Leaving {
-    PageCursor cursor;
-    NoImageHost imageHost;
-    ImageCommands edits{cursor, imageHost};
+    ShownPage page;
+    NoSaveImageHost imageHost;
+    ImageCommands edits{page, imageHost};
     FakeLeavingHost host;
-    LeavingEditedPage leaving{cursor, edits, host, nullptr};
+    LeavingEditedPage leaving{page, edits, host, nullptr};
 
     Leaving(const QString& file, bool autoSave) {
-        cursor.setIndex(0);
-        cursor.openFile(file, 1);
-        cursor.setModified(true);
+        page.open(0, file);
+        if (page.image()) {
+            EXPECT_EQ(page.turn(ShownPage::Turn::Left), 0);
+        }
         edits.setAutoSave(autoSave);
-        host.cursor = &cursor;
+        host.page = &page;
     }
 };
-
-const QString kPage = QStringLiteral("/scans/page.png");
 
 struct SwitchRow {
     const char* name;
@@ -115,7 +128,7 @@ TEST(LeavingEditedPageTable, ForAnotherPageEveryAnswerWithAndWithoutAutoSave) {
     };
     for (const SwitchRow& row : rows) {
         SCOPED_TRACE(row.name);
-        Leaving l(kPage, row.autoSave);
+        Leaving l(plantedPage(), row.autoSave);
         l.host.answer = row.answer;
         l.host.saveWrites = row.saveWrites;
         EXPECT_EQ(l.leaving.forSwitch(), row.mayLeave);
@@ -124,7 +137,8 @@ TEST(LeavingEditedPageTable, ForAnotherPageEveryAnswerWithAndWithoutAutoSave) {
         EXPECT_EQ(l.edits.autoSave(), row.autoSaveAfter);
         EXPECT_EQ(l.host.autoSaveShown, row.answer == Answer::YesToAll && !row.autoSave ? 1 : 0);
         EXPECT_EQ(l.host.told.size(), row.autoSave ? 1 : 0) << "auto-save says what it does";
-        EXPECT_TRUE(l.host.dropped.empty());
+        // The edit is given up only by leaving the page, which is the caller's.
+        EXPECT_EQ(sizeOf(l.page), kEditSize);
     }
 }
 
@@ -152,24 +166,24 @@ TEST(LeavingEditedPageTable, ForNewFilesADroppedEditIsReplacedByTheFile) {
     struct Row {
         Answer answer;
         bool mayGoOn;
-        std::vector<bool> dropped;
+        QSize shownAfter; // the file's page read again, or the edit (saved, or kept)
     };
     const Row rows[] = {
-        {Answer::Yes, true, {}},
-        {Answer::No, true, {true}},
-        {Answer::Cancel, false, {}},
+        {Answer::Yes, true, kEditSize},
+        {Answer::No, true, kFileSize},
+        {Answer::Cancel, false, kEditSize},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(int(row.answer));
-        Leaving l(kPage, false);
+        Leaving l(plantedPage(), false);
         l.host.answer = row.answer;
-        // The edited page counts only with an image shown.
-        EXPECT_EQ(l.leaving.forNewFiles(true), row.mayGoOn);
-        EXPECT_EQ(l.host.dropped, row.dropped);
-        EXPECT_EQ(l.cursor.isModified(), row.answer == Answer::Cancel);
+        EXPECT_EQ(l.leaving.forNewFiles(), row.mayGoOn);
+        EXPECT_EQ(sizeOf(l.page), row.shownAfter);
+        EXPECT_EQ(l.page.isModified(), row.answer == Answer::Cancel);
     }
-    Leaving l(kPage, false);
-    EXPECT_TRUE(l.leaving.forNewFiles(false));
+    // The edited page counts only with an image shown.
+    Leaving l(QDir::temp().filePath(QStringLiteral("lost.png")), false);
+    EXPECT_TRUE(l.leaving.forNewFiles());
     EXPECT_EQ(l.host.asked, 0);
 }
 
@@ -181,39 +195,40 @@ TEST(LeavingEditedPageTable, SaveOrDropAtEveryAnswerOfTheQuestion) {
         bool mayGoOn;
         size_t saves;
         bool modifiedAfter;
-        std::vector<bool> dropped;
+        QSize shownAfter;
     };
     const Row rows[] = {
-        {"Yes, written", QMessageBox::Yes, true, true, 1, false, {}},
-        {"Yes, not written: the edit stays", QMessageBox::Yes, false, false, 1, true, {}},
-        {"Enter answers Yes", FakeUserPrompts::kEnter, true, true, 1, false, {}},
-        {"No drops the edit", QMessageBox::No, true, true, 0, false, {false}},
-        {"Escape answers Cancel", FakeUserPrompts::kEscape, true, false, 0, true, {}},
-        {"Cancel", QMessageBox::Cancel, true, false, 0, true, {}},
+        {"Yes, written", QMessageBox::Yes, true, true, 1, false, kEditSize},
+        {"Yes, not written: the edit stays", QMessageBox::Yes, false, false, 1, true, kEditSize},
+        {"Enter answers Yes", FakeUserPrompts::kEnter, true, true, 1, false, kEditSize},
+        {"No drops the edit: the file's page is shown again", QMessageBox::No, true, true, 0, false,
+         kFileSize},
+        {"Escape answers Cancel", FakeUserPrompts::kEscape, true, false, 0, true, kEditSize},
+        {"Cancel", QMessageBox::Cancel, true, false, 0, true, kEditSize},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         FakeUserPrompts prompts;
         prompts.buttonAnswers = {row.key};
-        Leaving l(kPage, true);
+        Leaving l(plantedPage(), true);
         l.host.saveWrites = row.saveWrites;
-        EXPECT_EQ(l.leaving.saveOrDrop(true), row.mayGoOn);
+        EXPECT_EQ(l.leaving.saveOrDrop(), row.mayGoOn);
         ASSERT_EQ(prompts.questions.size(), 1u);
         EXPECT_EQ(prompts.questions[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         EXPECT_EQ(prompts.questions[0].defaultButton, QMessageBox::Yes);
         EXPECT_EQ(l.host.saves.size(), row.saves);
         for (const Save& save : l.host.saves)
             EXPECT_EQ(save, (Save{false, false})) << "the user's own save, even with auto-save on";
-        EXPECT_EQ(l.cursor.isModified(), row.modifiedAfter);
-        EXPECT_EQ(l.host.dropped, row.dropped);
+        EXPECT_EQ(l.page.isModified(), row.modifiedAfter);
+        EXPECT_EQ(sizeOf(l.page), row.shownAfter);
     }
     // Nothing edited, or no image shown: no question.
     FakeUserPrompts prompts;
-    Leaving unedited(kPage, false);
-    unedited.cursor.setModified(false);
-    EXPECT_TRUE(unedited.leaving.saveOrDrop(true));
-    Leaving noImage(kPage, false);
-    EXPECT_TRUE(noImage.leaving.saveOrDrop(false));
+    Leaving unedited(plantedPage(), false);
+    unedited.page.reload();
+    EXPECT_TRUE(unedited.leaving.saveOrDrop());
+    Leaving noImage(QDir::temp().filePath(QStringLiteral("lost.png")), false);
+    EXPECT_TRUE(noImage.leaving.saveOrDrop());
     EXPECT_TRUE(prompts.questions.empty());
 }
 

@@ -5,6 +5,7 @@
 #include "core/OcrQueue.h"
 #include "Dialog_WaitingOcr.h"
 #include "MainWindow.h"
+#include "core/ScanSession.h"
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
 
@@ -174,9 +175,11 @@ protected:
         return pumpUntil(
             [&] { return itemCount() == expectedItems && !window->isScanning() && scanEnded(); });
     }
+    // The end's question was asked (after a plain end, or below what the end has to tell).
     bool scanEnded() const {
         for (const auto& question : prompts.questions)
-            if (question.text == "This scan is complete. Do you want to continue scanning?") return true;
+            if (question.text.endsWith("This scan is complete. Do you want to continue scanning?"))
+                return true;
         return false;
     }
 
@@ -1032,6 +1035,22 @@ TEST_P(UnrecognisedScanChain, FilesTheRecogniserFailedOnAreWhatTheirNamesSay) {
                status == "Text recognition failed for 2 scanned files: " + second + "; " + first;
     })) << window->statusWidget()->statusText().toStdString();
     EXPECT_TRUE(window->statusWidget()->statusIsError());
+    // The files are named in a warning box too: in the end's question when known by then, else in a
+    // box of their own; once either way.
+    const auto toldInBoxes = [&] {
+        int told = 0;
+        for (const auto* boxes : {&prompts.questions, &prompts.shown})
+            for (const auto& box : *boxes)
+                if (box.text.contains("Text recognition failed for 2 scanned files: ")) {
+                    EXPECT_EQ(box.icon, QMessageBox::Warning) << box.text.toStdString();
+                    EXPECT_TRUE(box.text.contains(first) && box.text.contains(second))
+                        << box.text.toStdString();
+                    ++told;
+                }
+        return told;
+    };
+    EXPECT_TRUE(pumpUntil([&] { return toldInBoxes() > 0; }));
+    EXPECT_EQ(toldInBoxes(), 1);
     EXPECT_TRUE(pumpUntil([&] { return items() == kept; })) << items().join(", ").toStdString();
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(pageMarkOf(kept[i]), i + 1) << kept[i].toStdString();

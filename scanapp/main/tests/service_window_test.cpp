@@ -1,6 +1,7 @@
 // The main window's administrator and upgrade commands offscreen: sign-in and sign-out, the
 // stored password, and the start of the installer launcher from a fake program folder.
 #include "MainWindow.h"
+#include "dialogs/ServiceCommands.h"
 #include "ui_MainWindow.h"
 
 #include "shared/ConfigAccess.h"

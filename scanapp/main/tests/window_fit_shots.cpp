@@ -10,6 +10,7 @@
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
 
+#include "core/DeviceTexts.h"
 #include "shared/ConfigAccess.h"
 #include "dialogs/Dialog_AquireInto.h"
 #include "dialogs/Dialog_ClrCache.h"
@@ -40,6 +41,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -128,9 +130,10 @@ int main(int argc, char** argv) {
         folder + QStringLiteral("fit-open-failed") + suffix);
     shootBox(
         [&] {
+            VLTwainDeviceCustomInfo info{};
+            std::strcpy(info.vendor, "Vorla");
             userPrompts().inform(&window, QMessageBox::NoIcon,
-                                 MainWindow::tr("about %1").arg(window.windowTitle()),
-                                 MainWindow::tr("<p>Vendor: %1</p>").arg(QStringLiteral("Vorla")));
+                                 MainWindow::tr("about %1").arg(window.windowTitle()), deviceAboutText(info));
         },
         folder + QStringLiteral("fit-about") + suffix);
 

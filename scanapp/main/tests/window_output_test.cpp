@@ -6,12 +6,14 @@
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
 
+#include "core/DocumentRecognition.h"
 #include "core/PageSaver.h"
 
 #include "dialogs/Dialog_Export.h"
 #include "dialogs/Dialog_ExportImageFile.h"
 #include "dialogs/Dialog_SaveAs.h"
 #include "dialogs/EmbeddedFileDialog.h"
+#include <BusyRequestDialog.h>
 #include <FakeUserPrompts.h>
 #include "views/VLImgThumb.h"
 
@@ -20,15 +22,21 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <map>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -152,6 +160,112 @@ TEST_F(WindowOutput, SaveAsWithARecognitionFilterWritesTheRecognisedDocument) {
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
         EXPECT_EQ(written.read(c.start.size()), c.start);
     }
+}
+
+// A recognition that goes on, word after word, until it is asked to stop; it notes where it ran and
+// whether it was asked.
+struct EndlessRecognitionRun {
+    std::atomic<bool> running{false};
+    std::atomic<bool> stopped{false};
+    std::thread::id thread;
+};
+
+class EndlessRecognition : public DocumentRecognition {
+public:
+    explicit EndlessRecognition(EndlessRecognitionRun* run) : run_(run) {}
+    int addPage(VLImage) override { return 0; }
+    int write(const std::string& path, const std::function<bool(int, int)>& report) override {
+        run_->thread = std::this_thread::get_id();
+        run_->running = true;
+        // Ends by itself only after a long while, writing the document then, so that a window that
+        // never lets the user cancel is seen in what it wrote.
+        for (int word = 0; word < 4000; ++word) {
+            if (report(0, 1)) {
+                run_->stopped = true;
+                run_->running = false;
+                return kRecognitionStopped;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        QFile document(QString::fromStdString(path));
+        if (document.open(QIODevice::WriteOnly)) document.write("recognised");
+        run_->running = false;
+        return 0;
+    }
+
+private:
+    EndlessRecognitionRun* run_;
+};
+
+// What a folder holds: each entry's bytes, a link as "-> its target".
+std::map<QString, QByteArray> folderBytes(const QString& folder) {
+    std::map<QString, QByteArray> entries;
+    for (const QFileInfo& info :
+         QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (info.isSymLink()) {
+            entries[info.fileName()] = "-> " + info.symLinkTarget().toUtf8();
+            continue;
+        }
+        QFile file(info.filePath());
+        entries[info.fileName()] =
+            file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+    return entries;
+}
+
+// The recognition of Save As runs on a worker behind a busy box: the window's timers keep firing
+// meanwhile, and the box's Cancel stops it, writing nothing over the file the user agreed to replace.
+TEST_F(WindowOutput, SaveAsWithRecognitionRunsBehindABusyBoxWhoseCancelWritesNothing) {
+    open({page("shown.png", {{60, 40}})}, {0});
+    const auto plant = [this](const char* name, const QByteArray& bytes) {
+        QFile file(out.path() + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    plant("copy.pdf", "the user's copy");
+    plant("copy_1.pdf", "its neighbour");
+    plant("copy (2).pdf", "another neighbour");
+    ASSERT_TRUE(QFile::link("copy.pdf", out.path() + "/link.pdf"));
+    const std::map<QString, QByteArray> before = folderBytes(out.path());
+
+    EndlessRecognitionRun run;
+    const DocumentRecognitionFactory previous =
+        setDocumentRecognitionFactory([&run](std::unique_ptr<DocumentRecognition>* made) {
+            *made = std::make_unique<EndlessRecognition>(&run);
+            return 0;
+        });
+    prompts.buttonAnswers = {QMessageBox::Yes}; // yes to replacing copy.pdf
+    window->runDialog = saveAsAnswer(out.path(), 10, QStringLiteral("copy"));
+    // The GUI thread's timer counts while the recognition runs; after a few ticks, Cancel.
+    int ticksWhileRecognising = 0;
+    bool cancelled = false;
+    QString boxText;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (!run.running || cancelled) return;
+        if (++ticksWhileRecognising < 5) return;
+        auto* busy = window->findChild<BusyRequestDialog*>();
+        if (!busy || !busy->isVisible()) return;
+        boxText = busy->label->text();
+        cancelled = true;
+        busy->pbtn_cancel->click();
+    });
+    ticker.start();
+    window->form()->act_saveAs->trigger();
+    ticker.stop();
+    setDocumentRecognitionFactory(previous);
+
+    EXPECT_TRUE(cancelled) << "the busy box was never there to cancel";
+    EXPECT_GE(ticksWhileRecognising, 5);
+    EXPECT_NE(run.thread, std::this_thread::get_id()) << "recognised on the GUI thread";
+    EXPECT_TRUE(run.stopped);
+    EXPECT_EQ(boxText, "Recognising the text of the page for copy.pdf...");
+    EXPECT_TRUE(prompts.shown.empty()) << prompts.shownTexts().join("|").toStdString();
+    EXPECT_EQ(window->statusWidget()->statusText(), "The text recognition was stopped; nothing was written");
+    EXPECT_FALSE(window->statusWidget()->statusIsError());
+    EXPECT_EQ(folderBytes(out.path()), before);
+    EXPECT_EQ(itemCount(), 1);
 }
 
 TEST_F(WindowOutput, SaveAsOntoAListedFileIsRefusedAndLeavesItAsItWas) {
@@ -466,7 +580,7 @@ TEST_F(SavePlanParams, AreThoseTheSaveDialogGives) {
         Dialog_SaveAs dialog(false);
         const std::vector<int> fromDialog{dialog.getJpegQuality(), dialog.getTiffCompBW(),
                                           dialog.getTiffCompClr(), dialog.getTiffQuality()};
-        ShownPage page;
+        ShownPageFacts page;
         page.file = QStringLiteral("/cache/p1.jpg");
         page.index = 0;
         page.pageCount = 1;
