@@ -34,15 +34,7 @@ int answerDescriptor(int argc, char** argv) {
 }
 
 bool writeAnswer(int descriptor, const vlsane::SettingsAnswer& answer) {
-    const std::string text = vlsane::writeAnswer(answer);
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t written = ::write(descriptor, text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        done += static_cast<size_t>(written);
-    }
-    return true;
+    return vlsane::writeWhole(descriptor, vlsane::writeAnswer(answer));
 }
 
 } // namespace

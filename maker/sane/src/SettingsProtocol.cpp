@@ -4,8 +4,20 @@
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
+#include <unistd.h>
 
 namespace vlsane {
+
+bool writeWhole(int descriptor, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t written = ::write(descriptor, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        done += static_cast<size_t>(written);
+    }
+    return true;
+}
 namespace {
 
 constexpr const char* Header = "vlsane-settings 1";

@@ -61,6 +61,10 @@ struct SettingsAnswer {
     std::vector<std::pair<std::string, int32_t>> values; // key, value
 };
 
+// Writes the whole text to the descriptor (a pipe), going on after interruptions; false when it could
+// not be written whole.
+bool writeWhole(int descriptor, const std::string& text);
+
 std::string writeRequest(const SettingsRequest& request);
 // False when the text is not a whole request (no header, a malformed line or no "end").
 bool readRequest(const std::string& text, SettingsRequest& request);

@@ -23,17 +23,6 @@ constexpr size_t LongestRequest = 60000;
 
 void anchor() {}
 
-bool writeAll(int descriptor, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t written = ::write(descriptor, text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        done += static_cast<size_t>(written);
-    }
-    return true;
-}
-
 bool executable(const std::string& path) {
     return ::access(path.c_str(), X_OK) == 0;
 }
@@ -79,7 +68,7 @@ void SettingsWindow::run(const std::string& program, const std::string& request,
         ::close(input[1]);
         return tell(-1);
     }
-    const bool written = writeAll(input[1], request);
+    const bool written = vlsane::writeWhole(input[1], request);
     ::close(input[1]);
     vl::ChildOptions options;
     options.arguments = {program, AnswerDescriptorArgument + std::to_string(AnswerDescriptor)};

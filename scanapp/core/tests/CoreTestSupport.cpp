@@ -1,5 +1,7 @@
 #include "CoreTestSupport.h"
 
+#include "ScanPageWriter.h"
+
 #include "VLImgFmt.h"
 
 #include <QCoreApplication>
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 ImagePtr makePage(int pixelType, uint32_t width, uint32_t height, bool ink) {
     VLImage raw = nullptr;
@@ -134,4 +137,15 @@ bool waitUntil(const std::function<bool()>& condition, int milliseconds) {
     while (!condition() && timer.elapsed() < milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return condition();
+}
+
+void writePagesThrough(ScanPageWriter& writer, int count) {
+    std::thread transfer([&] {
+        for (int number = 1; number <= count; ++number) {
+            ImagePtr image = makePage(3, 100 + static_cast<uint32_t>(number), 120, true);
+            writer.writePage(image.get());
+        }
+    });
+    transfer.join();
+    writer.waitUntilWritten();
 }

@@ -14,9 +14,15 @@
 
 using ImagePtr = vl::ImagePtr;
 
+class ScanPageWriter;
+
 // A white page of the pixel type (1 black and white, 2 grey, 3 BGR colour) at 200 dpi; with ink, a
 // black block fills its middle ninth so that the blank check sees text.
 ImagePtr makePage(int pixelType, uint32_t width, uint32_t height, bool ink = false);
+
+// Writes colour pages of widths 101, 102, ... (height 120, with ink) through the page writer from a
+// thread of their own, as the transfer thread does, and waits until they are written.
+void writePagesThrough(ScanPageWriter& writer, int count);
 
 // A new private folder under the test's TMPDIR, with its final separator.
 QString newFolder();

@@ -109,18 +109,6 @@ AquireIntoParam multiPageBatch(const QString& folder, const char* suffix, int pa
     return param;
 }
 
-// Writes pages of widths 101, 102, ... through a page writer, as the transfer thread does.
-void writePages(ScanPageWriter& writer, int count) {
-    std::thread transfer([&] {
-        for (int number = 1; number <= count; ++number) {
-            ImagePtr image = makePage(3, 100 + static_cast<uint32_t>(number), 120, true);
-            writer.writePage(image.get());
-        }
-    });
-    transfer.join();
-    writer.waitUntilWritten();
-}
-
 // Colour pages of noise (which compresses badly, so that every page takes room of its own) of widths
 // firstWidth, firstWidth + 1, ..., written as the transfer thread writes them.
 void writeNoisePages(ScanPageWriter& writer, int count, uint32_t firstWidth) {
@@ -229,7 +217,7 @@ TEST_P(BatchFileJournal, AKilledWriterLeavesItsPagesAndTheNextStartMakesTheFile)
         ::close(ready[0]);
         auto* writer = new ScanPageWriter; // never destroyed: the process is killed
         writer->startBatchScan(multiPageBatch(folder, suffix, 0));
-        writePages(*writer, 5);
+        writePagesThrough(*writer, 5);
         const char done = 1;
         if (::write(ready[1], &done, 1) != 1) ::_exit(2);
         for (;;)
@@ -284,7 +272,7 @@ TEST_P(BatchFileJournal, TheLastFileIsClosedOnAWriterThread) {
         },
         Qt::DirectConnection);
     writer.startBatchScan(multiPageBatch(folder, suffix, 0));
-    writePages(writer, 3);
+    writePagesThrough(writer, 3);
     EXPECT_TRUE(announced.empty()) << "the file stays open until the scan ends";
     writer.finishScan();
     ASSERT_EQ(announced.size(), 1u);
@@ -420,7 +408,7 @@ TEST_P(KilledBatchRecovery, EveryReadablePageComesBackInAFileOfItsName) {
         BatchJournal::beforeClaimForTests() = [] { ::raise(SIGKILL); };
         auto* writer = new ScanPageWriter; // never destroyed: the process is killed
         writer->startBatchScan(multiPageBatch(folder, batch.suffix, 0));
-        writePages(*writer, batch.at == KillAt::AtTheClose ? 4 : 6);
+        writePagesThrough(*writer, batch.at == KillAt::AtTheClose ? 4 : 6);
         writer->finishScan(); // killed just before the file takes its name
         ::_exit(3);
     }

@@ -98,18 +98,6 @@ AquireIntoParam batchInto(const QString& folder, const QString& suffix, bool mul
     return param;
 }
 
-// Writes pages of widths 101, 102, ... through the page writer, as the transfer thread does.
-void scanPages(ScanPageWriter& writer, int count) {
-    std::thread transfer([&] {
-        for (int number = 1; number <= count; ++number) {
-            ImagePtr image = makePage(3, 100 + static_cast<uint32_t>(number), 120, true);
-            writer.writePage(image.get());
-        }
-    });
-    transfer.join();
-    writer.waitUntilWritten();
-}
-
 // Runs `work` in a child process that is killed (SIGKILL) where the work kills it, or at its end.
 void runKilled(const std::function<void()>& work) {
     std::fflush(nullptr);
@@ -176,7 +164,7 @@ TEST_F(BatchRecoveryTest, AKillAtTheFilesCloseNeitherDoublesNorStrandsTheBatch) 
                 };
                 auto* writer = new ScanPageWriter; // never destroyed: the process is killed
                 writer->startBatchScan(batchInto(folder, QString::fromLatin1(suffix), true));
-                scanPages(*writer, 3);
+                writePagesThrough(*writer, 3);
                 writer->finishScan();
             });
             const QString file = folder + QStringLiteral("VLScan001.") + suffix;
@@ -417,7 +405,7 @@ TEST_F(BatchRecoveryTest, ARecognitionBatchKilledWithItsWorkersComesBackAsWhatIt
             writer->startBatchScan(param);
             auto* queue = new OcrQueue(worker, 8);
             if (!queue->start({param.folder, param.namePrefix, param.suffix})) ::_exit(4);
-            scanPages(*writer, 3);
+            writePagesThrough(*writer, 3);
             std::lock_guard<std::mutex> lock(mutex);
             for (const QString& file : written)
                 queue->post(file);
