@@ -41,3 +41,20 @@ int filePageCount(const QString& path) {
     uint32_t count = 0;
     return VLImgFmt_GetImagePageCount(opened, &count) == VL_OK ? int(count) : 0;
 }
+
+int quarterTurned(VLImage page, bool left, vl::ImagePtr* turned) {
+    VLImageInfo info{};
+    int result = VLBase_GetImageInfo(page, &info);
+    if (result != 0) return result;
+    VLImage created = nullptr;
+    result = VLBase_CreateImage(info.height, info.width, info.type, VLBASE_IMGORIGIN_TOP, &created);
+    if (result != 0) return result;
+    vl::ImagePtr made(created);
+    uint32_t xDpi = 0;
+    uint32_t yDpi = 0;
+    if (VLBase_GetImageDpi(page, &xDpi, &yDpi) == 0) VLBase_SetImageDpi(made.get(), yDpi, xDpi);
+    result = left ? VLBase_ImageRotateLeft(page, made.get()) : VLBase_ImageRotateRight(page, made.get());
+    if (result != 0) return result;
+    *turned = std::move(made);
+    return 0;
+}

@@ -2,6 +2,7 @@
 // image file library, each upright.
 #pragma once
 
+#include "VLBase.h"
 #include "vl_image_ptr.h"
 
 #include <QString>
@@ -11,3 +12,6 @@
 vl::ImagePtr loadFilePage(const QString& path, int page, int* result = nullptr);
 // The file's number of pages; 0 when it cannot be read.
 int filePageCount(const QString& path);
+// The page turned a quarter to the left or right into *turned, its resolutions swapped with its axes
+// (what was measured across is now measured down); the base library's result code.
+int quarterTurned(VLImage page, bool left, vl::ImagePtr* turned);

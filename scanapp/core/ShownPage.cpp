@@ -71,19 +71,8 @@ int ShownPage::turn(Turn turn) {
         const int result = VLBase_ImageRotate180(image_.get(), nullptr);
         if (result != 0) return result;
     } else {
-        VLImageInfo info{};
-        int result = VLBase_GetImageInfo(image_.get(), &info);
-        if (result != 0) return result;
-        VLImage created = nullptr;
-        result = VLBase_CreateImage(info.height, info.width, info.type, VLBASE_IMGORIGIN_TOP, &created);
-        if (result != 0) return result;
-        vl::ImagePtr turned(created);
-        // The page turns on the scanner's axes: what was measured across is now measured down.
-        uint32_t xDpi = 0;
-        uint32_t yDpi = 0;
-        if (VLBase_GetImageDpi(image_.get(), &xDpi, &yDpi) == 0) VLBase_SetImageDpi(turned.get(), yDpi, xDpi);
-        result = turn == Turn::Left ? VLBase_ImageRotateLeft(image_.get(), turned.get())
-                                    : VLBase_ImageRotateRight(image_.get(), turned.get());
+        vl::ImagePtr turned;
+        const int result = quarterTurned(image_.get(), turn == Turn::Left, &turned);
         if (result != 0) return result;
         image_ = std::move(turned);
     }

@@ -2,6 +2,7 @@
 
 #include "ScaleToFit.h"
 #include "VLImageQt.h"
+#include "core/PageFile.h"
 #include "core/ShownPage.h"
 
 #include <VLBase.h>
@@ -221,19 +222,8 @@ int VLImgView::zoomOut(const QPoint* pos) {
 
 int VLImgView::quarterTurn(bool left) {
     if (isBusy() || !image_) return 1;
-    VLImageInfo info{};
-    int result = VLBase_GetImageInfo(image_.get(), &info);
-    if (result != 0) return result;
-    VLImage created = nullptr;
-    result = VLBase_CreateImage(info.height, info.width, info.type, VLBASE_IMGORIGIN_TOP, &created);
-    if (result != 0) return result;
-    vl::ImagePtr turned(created);
-    // The page turns on the scanner's axes: what was measured across is now measured down.
-    uint32_t xDpi = 0;
-    uint32_t yDpi = 0;
-    if (VLBase_GetImageDpi(image_.get(), &xDpi, &yDpi) == 0) VLBase_SetImageDpi(turned.get(), yDpi, xDpi);
-    result = left ? VLBase_ImageRotateLeft(image_.get(), turned.get())
-                  : VLBase_ImageRotateRight(image_.get(), turned.get());
+    vl::ImagePtr turned;
+    const int result = quarterTurned(image_.get(), left, &turned);
     if (result != 0) return result;
     releaseImage();
     image_ = std::move(turned);
