@@ -1,6 +1,7 @@
 // VLOCR: recognises the text of every page of the file named by "-filePath=" and replaces the file by
-// the recognised document (its format by the file's suffix). Prints nothing; exit code 0 when the
-// document was written, -1 otherwise (the file then stays as it is, as when a page cannot be loaded or
+// the recognised document (its format by the file's suffix). With "-timeLimit=<seconds>" it ends
+// itself after that long (as a signal ends it), whoever else looks after it. Prints nothing; exit code 0 when
+// the document was written, -1 otherwise (the file then stays as it is, as when a page cannot be loaded or
 // the file changed during recognition). Ended by a signal, it leaves no temporary file behind.
 #include "ocr_worker.h"
 #include "work_folder.h"
@@ -19,5 +20,7 @@ int main(int argc, char** argv) {
         ::execv("/proc/self/exe", argv);
     vl::ocrworker::WorkFolder::removeOnTerminatingSignals();
     const std::vector<std::string> arguments(argv, argv + argc);
+    // SIGALRM ends it as any terminating signal does: its work folder goes, the file stays.
+    if (const unsigned int limit = vl::ocrworker::timeLimitArgument(arguments); limit > 0) ::alarm(limit);
     return vl::ocrworker::recogniseFile(vl::ocrworker::filePathArgument(arguments));
 }

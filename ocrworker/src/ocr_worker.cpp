@@ -1,5 +1,8 @@
 #include "ocr_worker.h"
 
+#include <cerrno>
+#include <cstdlib>
+
 #include "VLBase.h"
 #include "VLImgFmt.h"
 #include "VLImgProc.h"
@@ -69,6 +72,23 @@ std::string filePathArgument(const std::vector<std::string>& arguments) {
     for (size_t i = 1; i < arguments.size(); ++i)
         if (arguments[i].compare(0, option.size(), option) == 0) path = arguments[i].substr(option.size());
     return path;
+}
+
+unsigned int timeLimitArgument(const std::vector<std::string>& arguments) {
+    const std::string option = "-timeLimit=";
+    unsigned int limit = 0;
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        if (arguments[i].compare(0, option.size(), option) != 0) continue;
+        const std::string value = arguments[i].substr(option.size());
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long seconds =
+            value.empty() || value[0] == '-' ? 0 : std::strtoul(value.c_str(), &end, 10);
+        limit = errno == 0 && end && *end == '\0' && seconds <= 86400 * 365
+                    ? static_cast<unsigned int>(seconds)
+                    : 0;
+    }
+    return limit;
 }
 
 int recogniseFile(const std::string& path) {

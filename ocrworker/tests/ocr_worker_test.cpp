@@ -353,6 +353,60 @@ INSTANTIATE_TEST_SUITE_P(Signals, WorkerSignalled, ::testing::Values(SIGTERM, SI
                              return std::string(sigabbrev_np(info.param));
                          });
 
+// "-timeLimit=": the last one wins; anything but whole seconds gives no limit.
+TEST(TimeLimitArgument, IsTheLastOptionOfWholeSeconds) {
+    struct Case {
+        std::vector<std::string> arguments;
+        unsigned int seconds;
+    };
+    const std::vector<Case> cases = {
+        {{"VLOCR"}, 0},
+        {{"VLOCR", "-filePath=/s/a.pdf", "-timeLimit=360"}, 360},
+        {{"VLOCR", "-timeLimit=5", "-timeLimit=7"}, 7},
+        {{"VLOCR", "-timeLimit="}, 0},
+        {{"VLOCR", "-timeLimit=-3"}, 0},
+        {{"VLOCR", "-timeLimit=12s"}, 0},
+        {{"VLOCR", "-timeLimit=99999999999999999999"}, 0},
+        {{"-timeLimit=5"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        EXPECT_EQ(vl::ocrworker::timeLimitArgument(c.arguments), c.seconds);
+    }
+}
+
+// Past its own time limit the worker ends itself as a signal would end it, whoever looks after it
+// (its host may be gone): the scan stays as it was, nothing is left beside it.
+TEST(Worker, EndsItselfAtItsOwnTimeLimit) {
+    const std::string folder = testFolder();
+    plantNeighbours(folder);
+    // Far more than a second's recognition.
+    const std::string path = folder + "batch 1.pdf";
+    VLImgFmtWriter writer = nullptr;
+    ASSERT_EQ(VLImgFmt_OpenImageWriter(path.c_str(), VLIMGFMT_TYPE_TIFF, &writer), 0);
+    for (int page = 0; page < 40; ++page) {
+        Image text = textPage(1600, 1200, "A page of a long batch, number " + std::to_string(page + 1));
+        ASSERT_EQ(VLImgFmt_SaveImageToWriter(writer, text.get(), nullptr), 0);
+    }
+    ASSERT_EQ(VLImgFmt_CloseImageWriter(writer), 0);
+    const std::string before = readFile(path);
+
+    ::setenv("VLIMGPROC_OCR_LANGUAGES", "eng", 1);
+    std::string program = VLOCR_PROGRAM;
+    std::string file = "-filePath=" + path;
+    std::string limit = "-timeLimit=1";
+    char* argv[] = {program.data(), file.data(), limit.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    const WorkerEnd end = waitForWorker(pid);
+
+    ASSERT_TRUE(WIFSIGNALED(end.status)) << "status " << end.status;
+    EXPECT_EQ(WTERMSIG(end.status), SIGALRM);
+    EXPECT_EQ(readFile(path), before);
+    expectNeighboursUntouched(folder);
+    EXPECT_EQ(folderEntries(folder), plantedEntriesAnd("batch 1.pdf"));
+}
+
 TEST(Worker, WithoutAFileCreatesNothing) {
     const std::string folder = testFolder();
     EXPECT_EQ(runWorker("-filePath=" + folder + "missing.pdf"), 255);

@@ -1,6 +1,7 @@
 #include "BatchFileSink.h"
 
 #include "BatchJournal.h"
+#include "LeftWork.h"
 
 #include "shared/BatchFileNaming.h"
 #include "shared/ConfigAccess.h"
@@ -9,6 +10,7 @@
 
 #include "VLImgProc.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -48,15 +50,30 @@ void BatchFileSink::start(const AquireIntoParam& param, const QDate& today) {
     param_ = param;
     param_.folder =
         param.folder.isEmpty() ? QString() : batchStartFolder(param.folder, param.subFolderByTime, today);
+    recognitionNote_.reset();
+    if (param_.ocr && !param_.folder.isEmpty())
+        recognitionNote_ = std::make_shared<LeftWorkRecord>(LeftWorkRecord::Kind::Recognition, param_.folder);
     currentScanFile_.clear();
     previousPageBlank_ = true;
     batchNumber_ = 0;
     pagesHandedIn_ = 0;
 }
 
-std::function<void(int)>& BatchFileSink::beforePageForTests() {
-    static std::function<void(int)> hook;
+TestHook<void(int)>& BatchFileSink::beforePageForTests() {
+    static TestHook<void(int)> hook;
     return hook;
+}
+
+std::shared_ptr<LeftWorkRecord> BatchFileSink::recognitionNote() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return recognitionNote_;
+}
+
+std::vector<BatchFileSink::KeptPages> BatchFileSink::takeKeptPages() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<KeptPages> kept;
+    kept.swap(kept_);
+    return kept;
 }
 
 AquireIntoParam BatchFileSink::param() const {
@@ -76,7 +93,7 @@ bool BatchFileSink::writesOcrFiles() const {
 
 int BatchFileSink::write(VLImage image, QStringList* written) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (auto& hook = beforePageForTests()) hook(++pagesHandedIn_);
+    beforePageForTests()(++pagesHandedIn_);
     // A batch without a folder would write into whatever the current folder happens to be.
     if (param_.folder.isEmpty()) return lose(VL_INVALID_ARG, QStringLiteral("(no batch folder)"));
     if (param_.multiFile) return writeMultiPage(image, written);
@@ -91,12 +108,16 @@ int BatchFileSink::writeMultiPage(VLImage image, QStringList* written) {
     if (!journal_) {
         VLBase_CreateDir(toLocal8BitString(param_.folder).c_str());
         AquireIntoParam naming = param_;
-        const QString name = freeBatchFilePath(param_.folder, naming);
+        const QString name = freeName(param_.folder, naming);
         if (name.isEmpty()) return lose(VL_FAILURE, param_.folder);
         int result = VL_OK;
         journal_ = BatchJournal::open({naming, batchFileType(param_)}, QFileInfo(name).fileName(), &result);
         if (!journal_) return lose(result, name);
+        journal_->noteClaimsIn(recognitionNote_.get());
         currentScanFile_ = name;
+        // The name is kept for this file, even should it be made only at the next start: the files
+        // after it take the next numbers.
+        param_.index = naming.index == INT_MAX ? INT_MAX : naming.index + 1;
     }
     const int result = journal_->addPage(image);
     if (result != VL_OK) {
@@ -129,6 +150,7 @@ int BatchFileSink::writeSinglePage(VLImage image, int pixelType, QString* writte
         singlePages_ = BatchJournal::open({param_, batchFileType(param_)},
                                           param_.namePrefix + QLatin1Char('.') + param_.suffix, &opened);
         if (!singlePages_) return lose(opened, param_.folder);
+        singlePages_->noteClaimsIn(recognitionNote_.get());
     }
     QString name;
     const int result = singlePages_->writeFile(save, param_.suffix, names(folder), &name);
@@ -148,16 +170,42 @@ NameOffers BatchFileSink::names(const QString& folder) {
             ++param_.index;
         }
         first = false;
-        return freeBatchFilePath(folder, param_);
+        return freeName(folder, param_);
     };
 }
 
-// Under the lock: the file is made from its journal under the first free name from the batch's
-// index on.
+// Under the lock: the first free name from naming.index on that no file kept for the next start was
+// opened under.
+QString BatchFileSink::freeName(const QString& folder, AquireIntoParam& naming) const {
+    for (;;) {
+        const QString name = freeBatchFilePath(folder, naming);
+        if (name.isEmpty() || !reserved_.count(QDir::cleanPath(name))) return name;
+        if (naming.index == INT_MAX) return QString();
+        ++naming.index;
+    }
+}
+
+// Under the lock: the name the file was opened under (kept for it), then the first free names from
+// the batch's index on.
+NameOffers BatchFileSink::journalNames(const QString& first) {
+    return [this, first, step = 0]() mutable {
+        if (step++ == 0) return QDir::cleanPath(param_.folder + QLatin1Char('/') + first);
+        if (step > 2) {
+            if (param_.index == INT_MAX) return QString();
+            ++param_.index;
+        }
+        return freeName(param_.folder, param_);
+    };
+}
+
+// Under the lock: the file is made from its journal under its own name, else the first free name
+// from the batch's index on.
 int BatchFileSink::makeFile(BatchJournal& journal, QString* made) {
-    int result = journal.commit(names(param_.folder), made);
+    const QString own = QDir::cleanPath(param_.folder + QLatin1Char('/') + journal.name());
+    int result = journal.commit(journalNames(journal.name()), made);
     if (result == kFileExists) result = VL_FAILURE;
-    if (result == VL_OK && journal.pages() > 0) ++param_.index;
+    if (result == VL_OK && journal.pages() > 0 && QDir::cleanPath(*made) != own && param_.index != INT_MAX)
+        ++param_.index;
     if (result != VL_OK) unmadeError_ = result;
     return result;
 }
@@ -205,11 +253,15 @@ QStringList BatchFileSink::finish() {
     retryUnmadeFiles(&closed);
     closeMultiPageFile(&closed);
     retryUnmadeFiles(&closed);
-    // What still cannot be made is lost to this scan; the journals stay on disk, and the next start
+    // What still cannot be made stays in its journal, told apart from the pages lost; the next start
     // makes their files.
-    for (const auto& journal : unmade_)
-        for (int page = 0; page < journal->pages(); ++page)
-            lose(unmadeError_, journal->name());
+    for (const auto& journal : unmade_) {
+        const QString file = QDir::cleanPath(param_.folder + QLatin1Char('/') + journal->name());
+        VLBase_WriteInfo(VLBASE_INFOTYPE_WARNING, "%d pages kept for the next start, result %d: %s",
+                         journal->pages(), unmadeError_, toLocal8BitString(file).c_str());
+        kept_.push_back({file, journal->pages(), unmadeError_});
+        reserved_.insert(file);
+    }
     unmade_.clear();
     closeSinglePages();
     return closed;

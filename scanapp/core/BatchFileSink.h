@@ -6,7 +6,9 @@
 // free name. A page that cannot be kept is lost alone: the file closes with the pages before it and
 // the next page starts the next file. A file that cannot be made yet (a full disk) is tried again
 // with the next page and at the end of the scan; its pages stay in the journal until then, and after
-// the program's end until its next start.
+// the program's end until its next start, which makes the file under the name it was opened under:
+// that name is kept for it, and the files after it take the next numbers. A recognition batch notes
+// each file it makes, as it makes it, for the next start (recognitionNote()).
 //
 // Threads: start() on the GUI thread while no page is written; write() and finish() on one writer
 // thread at a time, in page order (each page's name depends on the one before), so that closing a
@@ -24,12 +26,16 @@
 
 #include <QStringList>
 
+#include "TestHook.h"
+
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 class BatchJournal;
+class LeftWorkRecord;
 class LostPages;
 
 class BatchFileSink {
@@ -59,10 +65,23 @@ public:
     // The parameters as the scan left them (folder with its date, index advanced).
     AquireIntoParam param() const;
 
+    // Pages kept in the journal of a file that could not be made by the end of the scan: the file
+    // they are made into at the next start, how many, and why it could not be made now.
+    struct KeptPages {
+        QString file;
+        int pages = 0;
+        int error = 0;
+    };
+    // Those since the last call.
+    std::vector<KeptPages> takeKeptPages();
+
     // For tests: called on the writer thread before each page is written, with the number of the
     // page since the start of the batch (from 1).
-    static std::function<void(int page)>& beforePageForTests();
+    static TestHook<void(int page)>& beforePageForTests();
     bool writesOcrFiles() const;
+    // The note of a recognition batch's files for the next start (null for other batches): the
+    // recognition holds it until every file's worker ended.
+    std::shared_ptr<LeftWorkRecord> recognitionNote() const;
 
 private:
     int writeMultiPage(VLImage image, QStringList* written);
@@ -72,6 +91,8 @@ private:
     void retryUnmadeFiles(QStringList* made);
     int makeFile(BatchJournal& journal, QString* made);
     NameOffers names(const QString& folder);
+    NameOffers journalNames(const QString& first);
+    QString freeName(const QString& folder, AquireIntoParam& naming) const;
     int lose(int code, const QString& where);
 
     LostPages& lost_;
@@ -84,6 +105,11 @@ private:
     // Closed multi-page files that could not be made yet, oldest first.
     std::vector<std::unique_ptr<BatchJournal>> unmade_;
     int unmadeError_ = VL_OK; // why the last of them could not be made
+    std::vector<KeptPages> kept_;
+    // The names of files whose pages are kept for the next start: no later batch of this run takes
+    // them, so the next start makes them under the numbers they were opened under.
+    std::set<QString> reserved_;
+    std::shared_ptr<LeftWorkRecord> recognitionNote_;
     bool previousPageBlank_ = true;
     int batchNumber_ = 0;
     int pagesHandedIn_ = 0;

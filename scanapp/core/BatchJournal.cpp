@@ -1,6 +1,7 @@
 #include "BatchJournal.h"
 
 #include "BatchJournalFiles.h"
+#include "LeftWork.h"
 
 #include "shared/BatchFileNaming.h"
 #include "shared/ConfigAccess.h"
@@ -13,18 +14,17 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <algorithm>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-// The journal folder's name after ".<batch file name>": mkdtemp fills in the X.
-constexpr const char* kJournalSuffix = ".pages-XXXXXX";
 
 // A kept page of a PDF, OFD or GIF: the bytes the document embeds (VLImgFmt_SaveEncodedPage).
 QString pageFileName(int page) {
@@ -41,33 +41,26 @@ int pageNumberOf(const QString& file) {
     return ok ? number : 0;
 }
 
-// A TIFF journal: the file itself, its pages appended as they come.
-constexpr const char* kTiffFile = "pages.tif";
-
 std::string local(const QString& path) {
     return toLocal8BitString(path);
 }
 
-// A new file of the journal's own (the manifest), never synced: written before any page, so a run
-// killed while it is written leaves no page behind it, and one that ends later has left it whole to
-// the system.
-bool writeNewFile(const QString& path, const QByteArray& bytes) {
-    const int fd = ::open(local(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    const bool written = ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size();
-    const int error = errno;
-    const bool closed = ::close(fd) == 0;
-    errno = written ? errno : error;
-    return written && closed;
+// The most pages a TIFF journal's completion can find unreadable: it follows at most 100000 pages.
+constexpr uint32_t kMostLostPages = 100001;
+
+QString withSlash(QString folder) {
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    return folder;
 }
 
 } // namespace
 
 using namespace journal_files;
 
-BatchJournal::BatchJournal(QString folder, QString name, Target target, int lockFd, QString record)
-    : folder_(std::move(folder)), name_(std::move(name)), target_(std::move(target)), lockFd_(lockFd),
+BatchJournal::BatchJournal(PrivateFolder folder, QString name, Target target, int lockFd, QString record)
+    : dir_(std::move(folder)), name_(std::move(name)), target_(std::move(target)), lockFd_(lockFd),
       record_(std::move(record)) {
+    folder_ = dir_.inside();
     fileType_ = target_.fileType;
     if (fileType_ == 0 &&
         VLImgFmt_GetImgFmtTypeFromFileName(local(folder_ + name_).c_str(), &fileType_) != VL_OK)
@@ -75,72 +68,93 @@ BatchJournal::BatchJournal(QString folder, QString name, Target target, int lock
 }
 
 std::unique_ptr<BatchJournal> BatchJournal::open(const Target& target, const QString& name, int* result) {
-    QString batchFolder = target.naming.folder;
-    if (!batchFolder.endsWith(QLatin1Char('/'))) batchFolder += QLatin1Char('/');
-    std::string pattern = local(batchFolder + QLatin1Char('.') + name + QLatin1String(kJournalSuffix));
-    std::vector<char> made(pattern.begin(), pattern.end());
-    made.push_back('\0');
-    if (!::mkdtemp(made.data())) {
+    const QString batchFolder = withSlash(target.naming.folder);
+    // Recorded before its folder is made: a run killed at any step leaves nothing the next start
+    // does not know of.
+    QString record;
+    PrivateFolder folder;
+    for (int attempt = 0; attempt < 100 && !folder.ok(); ++attempt) {
+        const QString folderName = PrivateFolder::freshName(folderStem(name));
+        const QString path = batchFolder + folderName + QLatin1Char('/');
+        if (record.isEmpty())
+            record = recordJournal(path, RecordState::Opening);
+        else
+            setRecordState(record, path, RecordState::Opening);
+        if (record.isEmpty()) {
+            *result = resultOfErrno(errno);
+            VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "batch journal not recorded: %s",
+                             local(batchFolder + name).c_str());
+            return nullptr;
+        }
+        folder = PrivateFolder::make(batchFolder, folderName);
+        if (!folder.ok() && errno != EEXIST) break;
+    }
+    if (!folder.ok()) {
         *result = resultOfErrno(errno);
+        forgetJournalRecord(record);
         return nullptr;
     }
-    const QString folder = QString::fromLocal8Bit(made.data()) + QLatin1Char('/');
-    const int lockFd = lockJournal(folder, true);
+    stepForTests()("folder made");
+    int lockFd = -1;
     Target kept = target;
     kept.naming.folder = batchFolder;
     const QByteArray manifest = manifestOf(kept, name);
-    if (lockFd < 0 || !writeNewFile(folder + QLatin1String(kManifest), manifest)) {
+    if (lockJournal(folder, true, &lockFd) != Lock::Taken || !folder.writeNew(kManifest, manifest)) {
         *result = resultOfErrno(errno);
         if (lockFd >= 0) ::close(lockFd);
-        removeJournalFolder(folder);
+        removeJournal(folder, name);
+        forgetJournalRecord(record);
         return nullptr;
     }
-    // Recorded so that the next start finds it; without a record the journal still works, and its
-    // pages stay beside the batch file should the program be killed.
-    const QString record = recordJournal(folder);
+    setRecordState(record, folder.path(), RecordState::Open);
     *result = VL_OK;
-    return std::unique_ptr<BatchJournal>(new BatchJournal(folder, name, kept, lockFd, record));
+    return std::unique_ptr<BatchJournal>(new BatchJournal(std::move(folder), name, kept, lockFd, record));
 }
 
-int BatchJournal::resume(const QString& folder, const QString& name, const Target& target, int lockFd,
+int BatchJournal::resume(PrivateFolder folder, const QString& name, const Target& target, int lockFd,
                          const QString& record, const NameOffers& offers, QString* claimed, int* pages,
-                         QList<int>* unreadable) {
-    BatchJournal left(folder, name, target, lockFd, record);
+                         QList<int>* unreadable, const std::atomic<bool>* stop, LeftWorkRecord* claims) {
+    BatchJournal left(std::move(folder), name, target, lockFd, record);
+    left.stop_ = stop;
+    left.claims_ = claims;
     int result = left.findPages();
     *pages = left.pages();
     if (unreadable) *unreadable = left.unreadable_;
+    if (result == VL_OK && left.stopped()) result = kJournalStopped;
     if (result == VL_OK) result = left.commit(offers, claimed);
     return result;
 }
 
 int BatchJournal::findPages() {
     if (keepsTiff()) {
+        // Pages an earlier completion found unreadable (it rewrote the file without them).
+        unreadable_ = readUnreadable(dir_);
+        if (!dir_.has(kTiffFile)) return VL_OK; // no page was begun
+        if (stopped()) return kJournalStopped;
         const std::string file = local(folder_ + QLatin1String(kTiffFile));
-        if (::access(file.c_str(), F_OK) != 0) return VL_OK; // no page was begun
         uint32_t pages = 0;
         uint32_t lostCount = 0;
-        std::vector<uint32_t> lost(64);
-        int completed = VLImgFmt_CompleteTiffJournal(file.c_str(), &pages, lost.data(),
-                                                     static_cast<uint32_t>(lost.size()), &lostCount);
-        if (completed == VL_OK && lostCount > lost.size()) {
-            lost.resize(lostCount);
-            completed =
-                VLImgFmt_CompleteTiffJournal(file.c_str(), &pages, lost.data(), lostCount, &lostCount);
-        }
+        std::vector<uint32_t> lost(kMostLostPages);
+        const int completed = VLImgFmt_CompleteTiffJournal(file.c_str(), &pages, lost.data(),
+                                                           static_cast<uint32_t>(lost.size()), &lostCount);
         if (completed != VL_OK) return completed;
         lost.resize(std::min<size_t>(lost.size(), lostCount));
         // The pages kept are those not lost, in their order.
+        const bool toldBefore = !unreadable_.isEmpty();
         size_t nextLost = 0;
         for (int number = 1; static_cast<uint32_t>(kept_.size()) < pages; ++number) {
+            resumePageForTests()(number);
             if (nextLost < lost.size() && lost[nextLost] + 1 == static_cast<uint32_t>(number)) {
-                unreadable_ << number;
+                if (!toldBefore) unreadable_ << number;
                 ++nextLost;
                 continue;
             }
             kept_.push_back(number);
         }
         for (; nextLost < lost.size(); ++nextLost)
-            unreadable_ << static_cast<int>(lost[nextLost] + 1);
+            if (!toldBefore) unreadable_ << static_cast<int>(lost[nextLost] + 1);
+        // Kept for a later start should the file not take its name now.
+        if (!lost.empty() && !toldBefore) writeUnreadable(dir_, unreadable_);
         made_ = pages > 0;
         return VL_OK;
     }
@@ -154,6 +168,8 @@ int BatchJournal::findPages() {
     const int last = found.empty() ? 0 : found.back();
     size_t at = 0;
     for (int number = 1; number <= last; ++number) {
+        if (stopped()) return kJournalStopped;
+        resumePageForTests()(number);
         const bool present = at < found.size() && found[at] == number;
         if (present) ++at;
         if (present &&
@@ -224,7 +240,18 @@ int BatchJournal::writeFile(const FileWrite& write, const QString& suffix, const
     if (!file.ok()) return resultOfErrno(errno);
     const int written = write(file.tempPath());
     if (written != VL_OK) return written;
-    return claimOfferedName(file, offers, claimed);
+    if (!claims_) return claimOfferedName(file, offers, claimed);
+    // Each name noted with the file as it is before it takes one.
+    struct stat info {};
+    if (::stat(file.tempPath().c_str(), &info) != 0) return resultOfErrno(errno);
+    return claimOfferedName(
+        file,
+        [&] {
+            const QString name = offers();
+            if (!name.isEmpty()) claims_->noteFile(name, info);
+            return name;
+        },
+        claimed);
 }
 
 // The document put together from the kept pages, as they are, inside the journal folder under the
@@ -234,6 +261,10 @@ int BatchJournal::makeDocument() {
     int result = VLImgFmt_OpenImageWriter(local(folder_ + name_).c_str(), fileType_, &writer);
     if (result != VL_OK || !writer) return result != VL_OK ? result : VL_FAILURE;
     for (const int number : kept_) {
+        if (stopped()) {
+            VLImgFmt_DiscardImageWriter(writer);
+            return kJournalStopped;
+        }
         result = VLImgFmt_SaveEncodedPageToWriter(writer, local(folder_ + pageFileName(number)).c_str());
         if (result != VL_OK) {
             VLImgFmt_DiscardImageWriter(writer);
@@ -243,19 +274,47 @@ int BatchJournal::makeDocument() {
     return VLImgFmt_CloseImageWriter(writer);
 }
 
-std::function<void()>& BatchJournal::beforeClaimForTests() {
-    static std::function<void()> hook;
+TestHook<void()>& BatchJournal::beforeClaimForTests() {
+    static TestHook<void()> hook;
     return hook;
 }
 
-// The made file takes the first offered name that no file has, never replacing one.
+TestHook<void(int)>& BatchJournal::resumePageForTests() {
+    static TestHook<void(int)> hook;
+    return hook;
+}
+
+QString BatchJournal::madeFileName(uint32_t fileType, const QString& name) {
+    return fileType == VLIMGFMT_TYPE_TIFF ? QString::fromLatin1(kTiffFile) : name;
+}
+
+// The made file, finished inside the journal folder, takes the first offered name that no file has
+// in the journal's parent, never replacing one: each name is noted with the file's size and time just
+// before the rename, so that a later start knows the file there for the journal's own.
 int BatchJournal::claimMadeFile(const NameOffers& offers, QString* claimed) {
-    const std::string made = local(folder_ + (keepsTiff() ? QLatin1String(kTiffFile) : name_));
-    noteMadeFile(folder_, made);
-    for (QString name = offers(); !name.isEmpty(); name = offers()) {
-        if (vl::AtomicFile::moveWithoutReplacing(made, local(name))) {
-            *claimed = name;
-            if (auto& step = stepForTests()) step("claimed");
+    const std::string made = local(madeFileName(fileType_, name_));
+    struct stat info {};
+    if (!dir_.stat(made.c_str(), &info)) return resultOfErrno(errno);
+    const QString parent = QDir::cleanPath(dir_.parent());
+    for (QString offer = offers(); !offer.isEmpty(); offer = offers()) {
+        const QFileInfo offered(offer);
+        if (QDir::cleanPath(offered.path()) != parent) {
+            VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "batch file offered outside its journal's folder: %s",
+                             local(offer).c_str());
+            return VL_FAILURE;
+        }
+        const QString name = offered.fileName();
+        if (!writeClaimNote(dir_, name, info)) {
+            // No room for the note (a full disk): the file still takes its name, never replacing one;
+            // a start after a kill just then finds it by its name only, and does not name it.
+            VLBase_WriteInfo(VLBASE_INFOTYPE_WARNING, "batch journal cannot note its file: %s",
+                             local(dir_.path()).c_str());
+            dir_.remove(kClaimNote);
+        }
+        if (claims_) claims_->noteFile(dir_.parent() + name, info);
+        if (moveWithoutReplacingAt(dir_.fd(), made, dir_.parentFd(), local(name))) {
+            *claimed = dir_.parent() + name;
+            stepForTests()("claimed");
             return VL_OK;
         }
         if (errno != EEXIST) return resultOfErrno(errno);
@@ -264,7 +323,9 @@ int BatchJournal::claimMadeFile(const NameOffers& offers, QString* claimed) {
 }
 
 void BatchJournal::remove() {
-    removeJournalFolder(folder_);
+    // A record of a journal being removed that is not found any more tells nothing.
+    setRecordState(record_, dir_.path(), RecordState::Removing);
+    removeJournal(dir_, name_);
     forgetJournalRecord(record_);
 }
 
@@ -294,7 +355,7 @@ int BatchJournal::commit(const NameOffers& offers, QString* claimed) {
         if (result != VL_OK) return result;
         made_ = true;
     }
-    if (auto& hook = beforeClaimForTests()) hook();
+    beforeClaimForTests()();
     int result = claimMadeFile(offers, claimed);
     if (result == kFileExists) result = VL_FAILURE;
     if (result != VL_OK) return result;

@@ -15,11 +15,16 @@
 // A journal without pages serves a batch of single-page files the same way: each file is written
 // inside it and then claims its name, so a killed run leaves no temporary file among the user's.
 //
-// A journal is recorded in the program's configuration folder while it is open, and holds an
-// exclusive lock (flock) on a file inside it for as long as its owner lives. At the next start,
+// A journal is recorded in the program's configuration folder before its folder is made, and holds
+// an exclusive lock (flock) on its folder for as long as its owner lives. At the next start,
 // recoverBatchJournals() (BatchRecovery.h) turns each recorded journal whose lock is free (its owner
 // is gone) into its batch file (resume()); a journal of a running copy stays locked and is left
 // alone. Nothing outside the recorded journal folders is touched.
+//
+// The made file is finished inside the journal folder and leaves it by a rename that never replaces
+// a file, noted just before with the name it takes and its size and time (BatchJournalFiles.h): a
+// file still inside is not made yet, one gone from it is the journal's only where it stands under
+// the noted name as noted. When that is not certain, the pages that are left are made into a file.
 //
 // Threads: one journal belongs to one thread at a time.
 #pragma once
@@ -34,9 +39,19 @@
 #include <QString>
 #include <QStringList>
 
+#include "PrivateFolder.h"
+#include "TestHook.h"
+
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
+
+// The result of a resume() stopped before it made its file (the program is ending): the journal is
+// left for the next start.
+constexpr int kJournalStopped = 0x5A01;
+
+class LeftWorkRecord;
 
 class BatchJournal {
 public:
@@ -49,7 +64,8 @@ public:
     };
 
     // Opens a new journal beside the file `name` (in naming.folder); null with the code of the
-    // failure in *result when its folder or manifest cannot be made (12 for a full disk).
+    // failure in *result when its record, folder or manifest cannot be made (12 for a full disk):
+    // without a record, a killed run's pages could never be found again.
     static std::unique_ptr<BatchJournal> open(const Target& target, const QString& name, int* result);
 
     // Leaves the journal's pages on disk (made into the file at the next start) unless committed.
@@ -76,22 +92,34 @@ public:
     // pages (or the file made of them) still kept for another try.
     int commit(const NameOffers& offers, QString* claimed);
 
-    // Takes over the journal in `folder` (ending in "/") that a killed run left, its lock taken
-    // (lockFd, closed with the journal), and makes its file as commit() does from every page it
-    // finds there that can be read, in order (a TIFF being written is completed first). *pages: how
-    // many pages the file is made of; the numbers (from 1) of the pages that could not be read
-    // (missing, cut short or damaged) go to *unreadable when given, whether or not the file is made.
-    // `record` is the journal's record in the configuration folder, which goes with the journal.
-    // When no page can be read the journal simply goes.
-    static int resume(const QString& folder, const QString& name, const Target& target, int lockFd,
+    // Takes over the journal `folder` that a killed run left, its lock taken (lockFd, closed with the
+    // journal; -1 for none), and makes its file as commit() does from every page it finds there
+    // that can be read, in order (a TIFF being written is completed first). *pages: how many pages
+    // the file is made of; the numbers (from 1) of the pages that could not be read (missing, cut
+    // short or damaged) go to *unreadable when given, whether or not the file is made (also those
+    // an earlier completion found). `record` is the journal's record in the configuration folder,
+    // which goes with the journal. When no page can be read the journal simply goes. Once *stop is
+    // set it stops between pages with kJournalStopped, the journal left for the next start.
+    static int resume(PrivateFolder folder, const QString& name, const Target& target, int lockFd,
                       const QString& record, const NameOffers& offers, QString* claimed, int* pages,
-                      QList<int>* unreadable = nullptr);
+                      QList<int>* unreadable = nullptr, const std::atomic<bool>* stop = nullptr,
+                      LeftWorkRecord* claims = nullptr);
+
+    // Notes each name a file of the journal is about to take, with the file as it is then, in
+    // `note` (the files of a recognition batch, settled at the next start should it be killed).
+    void noteClaimsIn(LeftWorkRecord* note) { claims_ = note; }
+
+    // The name, inside the journal folder, of the file a journal of the type makes for the batch file
+    // `name` until it takes its name: while it is there, the file is not made yet.
+    static QString madeFileName(uint32_t fileType, const QString& name);
 
     // For tests: called just before a made file takes its name (after it is synced).
-    static std::function<void()>& beforeClaimForTests();
+    static TestHook<void()>& beforeClaimForTests();
+    // For tests: called by resume() for every page it looks at.
+    static TestHook<void(int page)>& resumePageForTests();
 
 private:
-    BatchJournal(QString folder, QString name, Target target, int lockFd, QString record);
+    BatchJournal(PrivateFolder folder, QString name, Target target, int lockFd, QString record);
 
     // A resumed journal's pages: those that can be read in kept_, the others in unreadable_.
     int findPages();
@@ -100,8 +128,10 @@ private:
     int makeDocument();
     int claimMadeFile(const NameOffers& offers, QString* claimed);
     void remove();
+    bool stopped() const { return stop_ && stop_->load(); }
 
-    QString folder_; // the journal folder, ending in "/"
+    PrivateFolder dir_;
+    QString folder_; // the journal folder through its descriptor, ending in "/"
     QString name_;
     Target target_;
     uint32_t fileType_ = 0; // the batch file's format, a VLIMGFMT_TYPE_*
@@ -115,4 +145,6 @@ private:
     VLImgFmtWriter writer_ = nullptr;
     size_t documentPages_ = 0; // the kept pages the document holds
     bool made_ = false;        // the file is made and synced, waiting for its name
+    const std::atomic<bool>* stop_ = nullptr;
+    LeftWorkRecord* claims_ = nullptr;
 };

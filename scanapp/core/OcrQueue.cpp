@@ -1,6 +1,6 @@
 #include "OcrQueue.h"
 
-#include "BatchRecovery.h"
+#include "LeftWork.h"
 
 #include "shared/ConfigAccess.h"
 #include "ProgramFolder.h"
@@ -20,13 +20,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <optional>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +42,8 @@ constexpr std::chrono::milliseconds kPageTimeLimit = std::chrono::minutes(1);
 // How long a worker ended for its time has to clean up (the real worker removes its work folder)
 // before it is killed.
 constexpr std::chrono::milliseconds kEndingGrace = std::chrono::seconds(5);
+// A worker's own time limit is past the one the program holds it to: the program ends it first.
+constexpr std::chrono::milliseconds kOwnLimitBeyond = std::chrono::seconds(60);
 
 // The pages of the file, 1 when it cannot be read as an image file.
 int pagesOf(const QString& file) {
@@ -92,18 +98,9 @@ struct OcrBatch : std::enable_shared_from_this<OcrBatch> {
     bool reported = false;
     std::multiset<QString> pending; // posted, their worker not ended yet
     QStringList failedNotes;        // what became of each file not recognised
-    OcrQueue::BatchFiles names;     // set before the pump starts
-    // The note for the next start while the batch's files may still hold their scanned pages.
-    std::unique_ptr<LeftWorkRecord> record;
-
-    // On the pump thread, before any file is handed over.
-    void noteForNextStart() {
-        if (names.folder.isEmpty()) return;
-        auto made = std::make_unique<LeftWorkRecord>(LeftWorkRecord::Kind::Recognition, names.folder,
-                                                     names.prefix, names.suffix);
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!reported) record = std::move(made);
-    }
+    // The note for the next start while the batch's files may still hold their scanned pages; set
+    // before the pump starts.
+    std::shared_ptr<LeftWorkRecord> record;
 
     void filePosted(const QString& file) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -219,15 +216,92 @@ private:
     int running_ = 0;
 };
 
+// Starts workers from a thread that lives as long as the program: the system ties a child that ends
+// with its host to the thread that started it, and the pump's thread ends with its batch.
+class HostThread {
+public:
+    // The process's own: a process forked from one that had it has no such thread (the old one is
+    // left as it is, outliving static destruction as its thread does).
+    static HostThread& instance() {
+        static std::mutex mutex;
+        static HostThread* thread = nullptr;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!thread || thread->pid_ != ::getpid()) thread = new HostThread;
+        return *thread;
+    }
+
+    // The started child; null when it could not be started.
+    std::shared_ptr<vl::ChildProcess> start(const vl::ChildOptions& options) {
+        if (!running_) {
+            // No thread to start it from: started from here, ended by its own time limit.
+            vl::ChildOptions detached = options;
+            detached.endWithHost = false;
+            return started(vl::ChildProcess::start(detached));
+        }
+        auto request = std::make_shared<Request>();
+        request->options = options;
+        std::unique_lock<std::mutex> lock(mutex_);
+        requests_.push_back(request);
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return request->done; });
+        return request->child;
+    }
+
+private:
+    struct Request {
+        vl::ChildOptions options;
+        std::shared_ptr<vl::ChildProcess> child;
+        bool done = false;
+    };
+
+    HostThread() {
+        try {
+            std::thread([this] { serve(); }).detach();
+            running_ = true;
+        } catch (const std::system_error&) {
+            running_ = false;
+        }
+    }
+
+    static std::shared_ptr<vl::ChildProcess> started(vl::ChildProcess child) {
+        auto worker = std::make_shared<vl::ChildProcess>(std::move(child));
+        return worker->started() ? worker : nullptr;
+    }
+
+    [[noreturn]] void serve() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return !requests_.empty(); });
+            std::shared_ptr<Request> request = requests_.front();
+            requests_.pop_front();
+            lock.unlock();
+            std::shared_ptr<vl::ChildProcess> child = started(vl::ChildProcess::start(request->options));
+            lock.lock();
+            request->child = std::move(child);
+            request->done = true;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::shared_ptr<Request>> requests_;
+    bool running_ = false;
+    const pid_t pid_ = ::getpid();
+};
+
 // Starts the worker in a session of its own with no standard input and none of the program's files
-// or sockets; null when it cannot be started.
-std::shared_ptr<vl::ChildProcess> spawnWorker(const std::string& program, const std::string& argument) {
+// or sockets, ending with the program and at its own time limit (in whole seconds, past the limit
+// the program holds it to); null when it cannot be started.
+std::shared_ptr<vl::ChildProcess> spawnWorker(const std::string& program, const std::string& argument,
+                                              std::chrono::milliseconds limit) {
+    const auto ownLimit = std::chrono::duration_cast<std::chrono::seconds>(limit + kOwnLimitBeyond);
     vl::ChildOptions options;
-    options.arguments = {program, argument};
+    options.arguments = {program, argument, "-timeLimit=" + std::to_string(ownLimit.count())};
     options.nullInput = true;
     options.ownSession = true;
-    auto worker = std::make_shared<vl::ChildProcess>(vl::ChildProcess::start(options));
-    return worker->started() ? worker : nullptr;
+    options.endWithHost = true;
+    return HostThread::instance().start(options);
 }
 
 } // namespace
@@ -283,7 +357,7 @@ bool OcrQueue::start(const BatchFiles& files) {
     abandoned_.store(false);
     batch_ = std::make_shared<OcrBatch>();
     batch_->queue = this;
-    batch_->names = files;
+    batch_->record = files.note;
     batches_.erase(std::remove_if(batches_.begin(), batches_.end(),
                                   [](const std::weak_ptr<OcrBatch>& batch) { return batch.expired(); }),
                    batches_.end());
@@ -336,7 +410,6 @@ void OcrQueue::wait() {
 }
 
 void OcrQueue::handOver(const Worker::Control& control, const std::shared_ptr<OcrBatch>& batch) {
-    batch->noteForNextStart();
     for (;;) {
         QString file;
         bool taken = false;
@@ -377,9 +450,10 @@ void OcrQueue::startWorker(const QString& file, OcrBatch& batch) {
     }
     const std::chrono::milliseconds limit = timeLimitFor(pagesOf(file));
     std::shared_ptr<vl::ChildProcess> worker =
-        workerProgram_.isEmpty() ? nullptr
-                                 : spawnWorker(toLocal8BitString(workerProgram_),
-                                               toLocal8BitString(QStringLiteral("-filePath=%1").arg(file)));
+        workerProgram_.isEmpty()
+            ? nullptr
+            : spawnWorker(toLocal8BitString(workerProgram_),
+                          toLocal8BitString(QStringLiteral("-filePath=%1").arg(file)), limit);
     batch.fileStarted();
     if (worker) {
         workers.watch(std::move(worker), file, limit, batch.shared_from_this());

@@ -2,8 +2,9 @@
 // from the GUI thread into a queue that a pump on a worker thread (Worker) serves, starting one
 // worker per file ("-filePath=<file>") in posting order. At most maxWorkers workers run at once;
 // the pump thread waits for one to end before it starts the next, so a long batch cannot start
-// hundreds at once. Workers run detached from the program (their own session); the queue never
-// waits for recognition, only for the hand-over. Each worker is reaped as it ends and its exit status
+// hundreds at once. Workers run in a session of their own, and end with the program however it
+// ends (a worker the system cannot tie to the program still ends at its own time limit); the queue
+// never waits for recognition, only for the hand-over. Each worker is reaped as it ends and its exit status
 // read: once every file of a batch has ended, the batch reports how many were not recognised. A file
 // counts as being recognised from its post until its worker has ended: whoever writes it in between
 // would lose the write to the worker's result, or the result to the write. A worker that runs past a
@@ -26,6 +27,7 @@
 #include <mutex>
 #include <vector>
 
+class LeftWorkRecord;
 struct OcrBatch;
 
 class OcrQueue : public QObject {
@@ -48,17 +50,15 @@ public:
 
     static QString defaultWorkerProgram();
 
-    // Where a batch's files lie and how they are named (prefix, then a number, "." and the suffix),
-    // so that the next start can settle those still holding their scanned pages should the program
-    // and its workers be killed before they end.
+    // The note of the batch's files for the next start (LeftWork.h), which its page writer keeps as
+    // it makes each file, so that the next start can settle those still holding their scanned pages
+    // should the program be killed before their workers end.
     struct BatchFiles {
-        QString folder;
-        QString prefix;
-        QString suffix;
+        std::shared_ptr<LeftWorkRecord> note;
     };
     // Creates the pump and its thread, and a new batch; false when either cannot be created (nothing
-    // runs then, and no waiting dialog should be shown). With the batch's files named, the pump
-    // first notes them for the next start (LeftWorkRecord), until every worker of the batch ended.
+    // runs then, and no waiting dialog should be shown). The batch holds the note of its files until
+    // every worker of the batch ended.
     bool start(const BatchFiles& files = {});
     bool isRunning() const { return running_.load(); }
     // Queues one file; false, with nothing kept, when no pump runs or it has been ended.

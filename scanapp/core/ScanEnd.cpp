@@ -1,11 +1,18 @@
 #include "ScanEnd.h"
 
+#include "SaveRules.h"
+
 #include <QCoreApplication>
 
 namespace {
 
 struct ScanEndText {
     Q_DECLARE_TR_FUNCTIONS(ScanEnd)
+};
+
+// The texts of what the start found, in the catalogue context they have always had.
+struct RecoveryText {
+    Q_DECLARE_TR_FUNCTIONS(BatchRecovery)
 };
 
 QString firstLine(const QString& text) {
@@ -62,4 +69,45 @@ QString RecognitionReport::takeForEnd() {
     state_ = State::Idle;
     held_.clear();
     return held;
+}
+
+QString recoveredBatchesText(const RecoveredBatches& recovered, bool* warning) {
+    QStringList lines;
+    if (!recovered.files.isEmpty())
+        //: %1 lists the files
+        lines << RecoveryText::tr("The pages of a batch scan that was interrupted were saved as %1")
+                     .arg(recovered.files.join(QLatin1String(", ")));
+    for (const RecoveredBatches::UnreadablePages& unreadable : recovered.unreadable) {
+        QStringList numbers;
+        for (const int page : unreadable.pages)
+            numbers << QString::number(page);
+        //: %1 lists page numbers, %2 is a file
+        lines << RecoveryText::tr("Pages %1 of %2, a batch scan that was interrupted, could not be read")
+                     .arg(numbers.join(QLatin1String(", ")), unreadable.file);
+    }
+    for (const RecoveredBatches::Unmade& unmade : recovered.unmade) {
+        if (unmade.pages == 1)
+            //: %1 is a folder, %2 the reason
+            lines << RecoveryText::tr("1 page of a batch scan that was interrupted in %1 could not be saved "
+                                      "yet: %2; it is kept there for the next start")
+                         .arg(unmade.folder, errorText(unmade.error));
+        else
+            //: %1 is the number of pages (two or more), %2 a folder, %3 the reason
+            lines << RecoveryText::tr("%1 pages of a batch scan that was interrupted in %2 could not be "
+                                      "saved yet: %3; they are kept there for the next start")
+                         .arg(unmade.pages)
+                         .arg(unmade.folder, errorText(unmade.error));
+    }
+    for (const RecoveredBatches::Unusable& unusable : recovered.unusable)
+        //: %1 is a folder, %2 the reason
+        lines << RecoveryText::tr("A batch scan that was interrupted in %1 cannot be taken up: %2")
+                     .arg(unusable.folder, unusable.reason);
+    if (!recovered.recognitionNotes.isEmpty())
+        //: %1 says what became of each file
+        lines << RecoveryText::tr("Text recognition of a batch scan that was interrupted did not end: %1")
+                     .arg(recovered.recognitionNotes.join(QLatin1String("; ")));
+    if (warning)
+        *warning = !recovered.unmade.isEmpty() || !recovered.unreadable.isEmpty() ||
+                   !recovered.unusable.isEmpty() || !recovered.recognitionNotes.isEmpty();
+    return lines.join(QLatin1Char('\n'));
 }

@@ -4,8 +4,11 @@
 // window shows what these answer.
 #pragma once
 
+#include <QList>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 struct ScanEndBox {
     QMessageBox::Icon icon = QMessageBox::Information;
@@ -42,3 +45,40 @@ private:
     State state_ = State::Idle;
     QString held_;
 };
+
+// What the start of the program found of batches a killed or crashed run left (BatchRecovery.h).
+struct RecoveredBatches {
+    // A journal that could not be used: the batch folder it lies in (or its record, when that names
+    // none) and why.
+    struct Unusable {
+        QString folder;
+        QString reason;
+        bool operator==(const Unusable& other) const {
+            return folder == other.folder && reason == other.reason;
+        }
+    };
+    // A journal whose file could not be made yet: its batch folder, its pages and why; its pages are
+    // kept for the next start, and told at every start until the file is made.
+    struct Unmade {
+        QString folder;
+        int pages = 0;
+        int error = 0;
+    };
+    QStringList files;            // batch files made from journals (or found made), by their paths
+    QList<Unmade> unmade;         // journals whose file could not be made yet
+    QVector<Unusable> unusable;   // journals that could not be used, each told once
+    QStringList recognitionNotes; // what became of each file of a recognition batch that did not end
+    // Pages of a journal that could not be read (missing, cut short or damaged), left out of its
+    // file: the file made (or the name the batch was opened under, when no page could be read) and
+    // the pages' numbers in the batch, from 1.
+    struct UnreadablePages {
+        QString file;
+        QList<int> pages;
+    };
+    QList<UnreadablePages> unreadable;
+};
+
+// The text of the box telling what the start found (files made, pages that could not be saved,
+// journals that could not be used, what became of recognition batches); empty when there is nothing
+// to tell. *warning: whether it is told as a warning (something could not be done).
+QString recoveredBatchesText(const RecoveredBatches& recovered, bool* warning = nullptr);

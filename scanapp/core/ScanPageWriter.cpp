@@ -3,6 +3,8 @@
 #include "shared/BatchFileNaming.h"
 #include "SaveRules.h"
 
+#include <QFileInfo>
+
 #include <thread>
 
 namespace {
@@ -122,4 +124,28 @@ QString ScanPageWriter::lostPagesText(int lostPages, int lastError) {
     if (lostPages == 1) return tr("1 scanned page could not be saved: %1").arg(reason);
     //: %1 is the number of pages (two or more), %2 the reason
     return tr("%1 scanned pages could not be saved: %2").arg(lostPages).arg(reason);
+}
+
+QString ScanPageWriter::takeKeptPagesText() {
+    return keptPagesText(batchFiles_.takeKeptPages());
+}
+
+QString ScanPageWriter::keptPagesText(const std::vector<BatchFileSink::KeptPages>& kept) {
+    QStringList lines;
+    for (const BatchFileSink::KeptPages& file : kept) {
+        const QFileInfo info(file.file);
+        const QString folder = info.path() + QLatin1Char('/');
+        if (file.pages == 1)
+            //: %1 is the reason, %2 a folder, %3 a file name
+            lines << tr("1 scanned page could not be saved yet: %1; it is kept in %2 and saved as %3 at "
+                        "the next start")
+                         .arg(errorText(file.error), folder, info.fileName());
+        else
+            //: %1 is the number of pages (two or more), %2 the reason, %3 a folder, %4 a file name
+            lines << tr("%1 scanned pages could not be saved yet: %2; they are kept in %3 and saved as %4 "
+                        "at the next start")
+                         .arg(file.pages)
+                         .arg(errorText(file.error), folder, info.fileName());
+    }
+    return lines.join(QLatin1Char('\n'));
 }

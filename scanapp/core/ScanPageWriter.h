@@ -73,11 +73,18 @@ public:
     AquireIntoParam batchParam() const;
     // Whether the running batch writes text-recognition files (TIFF data to hand to VLOCR).
     bool writesOcrFiles() const;
+    // The running recognition batch's note of its files for the next start (null for none).
+    std::shared_ptr<LeftWorkRecord> recognitionNote() const { return batchFiles_.recognitionNote(); }
 
     // Pages lost since the last call, and the result code of the last failure (0 when none).
     int takeLostPages(int* lastError = nullptr);
     // The red status text for lost pages; empty for none.
     static QString lostPagesText(int lostPages, int lastError);
+    // Pages kept in a batch's journal since the last call because their file could not be made by
+    // the scan's end (told apart from the pages lost): where they are and the file the next start
+    // makes of them, one line per file; empty for none.
+    QString takeKeptPagesText();
+    static QString keptPagesText(const std::vector<BatchFileSink::KeptPages>& kept);
 
     // Every cache page this object has written, oldest first: the cache folder may be shared with
     // other copies of the program, so these are the only pages a copy may remove as its own.

@@ -139,7 +139,7 @@ void ScanSession::deviceStopped(int reason) {
 bool ScanSession::startRecognition() {
     if (!writer_.writesOcrFiles()) return false;
     const AquireIntoParam batch = writer_.batchParam();
-    return ocr_->start({batch.folder, batch.namePrefix, batch.suffix});
+    return ocr_->start({writer_.recognitionNote()});
 }
 
 ScanSession::Ending ScanSession::finishScan(const std::function<bool()>& whileHandingOver) {
@@ -156,6 +156,11 @@ ScanSession::Ending ScanSession::finishScan(const std::function<bool()>& whileHa
     int lastError = 0;
     const int lost = writer_.takeLostPages(&lastError);
     ending.lostPagesText = ScanPageWriter::lostPagesText(lost, lastError);
+    // Pages kept for the next start are told apart, with where they are.
+    const QString kept = writer_.takeKeptPagesText();
+    if (!kept.isEmpty())
+        ending.lostPagesText =
+            ending.lostPagesText.isEmpty() ? kept : ending.lostPagesText + QLatin1Char('\n') + kept;
     ending.single = state_.isSingleScan();
     ending.stop = stop_.exchange(ScanStop::None);
     ending.pagesReceived = received_.exchange(0);

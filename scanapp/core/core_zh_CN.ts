@@ -4,16 +4,28 @@
 <context>
     <name>BatchRecovery</name>
     <message>
+        <source>1 page of a batch scan that was interrupted in %1 could not be saved yet: %2; it is kept there for the next start</source>
+        <translation>位于 %1 的中断的批量扫描有 1 张页面暂时无法保存：%2；该页面保留在那里，下次启动时再保存</translation>
+    </message>
+    <message>
+        <source>%1 pages of a batch scan that was interrupted in %2 could not be saved yet: %3; they are kept there for the next start</source>
+        <translation>位于 %2 的中断的批量扫描有 %1 张页面暂时无法保存：%3；这些页面保留在那里，下次启动时再保存</translation>
+    </message>
+    <message>
+        <source>its pages are no longer in this folder (%1 was moved, renamed or removed); they were not found</source>
+        <translation>其页面已不在此文件夹中（%1 已被移动、重命名或删除）；未找到这些页面</translation>
+    </message>
+    <message>
+        <source>its folder %1 holds no pages of a batch; it was left as it is</source>
+        <translation>其文件夹 %1 中没有批量扫描的页面；保持不变</translation>
+    </message>
+    <message>
         <source>Pages %1 of %2, a batch scan that was interrupted, could not be read</source>
         <translation>中断的批量扫描 %2 的第 %1 页无法读取</translation>
     </message>
     <message>
         <source>The pages of a batch scan that was interrupted were saved as %1</source>
         <translation>中断的批量扫描的页面已保存为 %1</translation>
-    </message>
-    <message>
-        <source>%1 pages of a batch scan that was interrupted could not be saved yet: %2; they are kept for the next start</source>
-        <translation>中断的批量扫描有 %1 个页面暂时无法保存：%2；这些页面将保留到下次启动</translation>
     </message>
     <message>
         <source>A batch scan that was interrupted in %1 cannot be taken up: %2</source>
@@ -50,10 +62,6 @@
     <message>
         <source>its description names no file of a batch; its pages are kept</source>
         <translation>其说明未指向批量扫描的文件；页面已保留</translation>
-    </message>
-    <message>
-        <source>its description cannot be read; its pages are kept</source>
-        <translation>无法读取其说明；页面已保留</translation>
     </message>
 </context>
 <context>
@@ -245,6 +253,14 @@ Are you sure to close?</source>
 </context>
 <context>
     <name>ScanPageWriter</name>
+    <message>
+        <source>1 scanned page could not be saved yet: %1; it is kept in %2 and saved as %3 at the next start</source>
+        <translation>1 张扫描页面暂时无法保存：%1；该页面保留在 %2 中，下次启动时保存为 %3</translation>
+    </message>
+    <message>
+        <source>%1 scanned pages could not be saved yet: %2; they are kept in %3 and saved as %4 at the next start</source>
+        <translation>%1 张扫描页面暂时无法保存：%2；这些页面保留在 %3 中，下次启动时保存为 %4</translation>
+    </message>
     <message>
         <location filename="ScanPageWriter.cpp" line="216"/>
         <source>1 scanned page could not be saved: %1</source>

@@ -4,16 +4,28 @@
 <context>
     <name>BatchRecovery</name>
     <message>
+        <source>1 page of a batch scan that was interrupted in %1 could not be saved yet: %2; it is kept there for the next start</source>
+        <translation>1 page of a batch scan that was interrupted in %1 could not be saved yet: %2; it is kept there for the next start</translation>
+    </message>
+    <message>
+        <source>%1 pages of a batch scan that was interrupted in %2 could not be saved yet: %3; they are kept there for the next start</source>
+        <translation>%1 pages of a batch scan that was interrupted in %2 could not be saved yet: %3; they are kept there for the next start</translation>
+    </message>
+    <message>
+        <source>its pages are no longer in this folder (%1 was moved, renamed or removed); they were not found</source>
+        <translation>its pages are no longer in this folder (%1 was moved, renamed or removed); they were not found</translation>
+    </message>
+    <message>
+        <source>its folder %1 holds no pages of a batch; it was left as it is</source>
+        <translation>its folder %1 holds no pages of a batch; it was left as it is</translation>
+    </message>
+    <message>
         <source>Pages %1 of %2, a batch scan that was interrupted, could not be read</source>
         <translation>Pages %1 of %2, a batch scan that was interrupted, could not be read</translation>
     </message>
     <message>
         <source>The pages of a batch scan that was interrupted were saved as %1</source>
         <translation>The pages of a batch scan that was interrupted were saved as %1</translation>
-    </message>
-    <message>
-        <source>%1 pages of a batch scan that was interrupted could not be saved yet: %2; they are kept for the next start</source>
-        <translation>%1 pages of a batch scan that was interrupted could not be saved yet: %2; they are kept for the next start</translation>
     </message>
     <message>
         <source>A batch scan that was interrupted in %1 cannot be taken up: %2</source>
@@ -50,10 +62,6 @@
     <message>
         <source>its description names no file of a batch; its pages are kept</source>
         <translation>its description names no file of a batch; its pages are kept</translation>
-    </message>
-    <message>
-        <source>its description cannot be read; its pages are kept</source>
-        <translation>its description cannot be read; its pages are kept</translation>
     </message>
 </context>
 <context>
@@ -245,6 +253,14 @@ Are you sure to close?</translation>
 </context>
 <context>
     <name>ScanPageWriter</name>
+    <message>
+        <source>1 scanned page could not be saved yet: %1; it is kept in %2 and saved as %3 at the next start</source>
+        <translation>1 scanned page could not be saved yet: %1; it is kept in %2 and saved as %3 at the next start</translation>
+    </message>
+    <message>
+        <source>%1 scanned pages could not be saved yet: %2; they are kept in %3 and saved as %4 at the next start</source>
+        <translation>%1 scanned pages could not be saved yet: %2; they are kept in %3 and saved as %4 at the next start</translation>
+    </message>
     <message>
         <location filename="ScanPageWriter.cpp" line="216"/>
         <source>1 scanned page could not be saved: %1</source>

@@ -3,7 +3,8 @@
 #include "shared/ConfigAccess.h"
 #include "OutputPaths.h"
 #include "shared/SaveRecord.h"
-#include "core/BatchRecovery.h"
+#include "core/LeftWork.h"
+#include "core/PrivateFolder.h"
 #include "core/SaveRules.h"
 
 #include <VLBase.h>
@@ -15,7 +16,11 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,16 +95,100 @@ int forEachPage(const ExportJob& job, const std::atomic<bool>& stop, const std::
     return 0;
 }
 
-// Writes the target through `write` (given the path to write): over an existing file only when the
-// user agreed to replace it.
-int writeTarget(const ExportJob& job, const QString& target, const FileWrite& write) {
-    return writeFileAs(target, job.replaceable.contains(target), write);
-}
+// The export's own folder for its temporaries, made private in the target folder (so that the
+// finished file's rename stays on one file system) and noted for the next start before it is made:
+// were the export killed, the next start removes this folder with what it holds, and nothing else.
+// Every file is written inside it and then takes its name in the target folder.
+class ExportFolder {
+public:
+    explicit ExportFolder(const ExportJob& job) : job_(job) {
+        const int targetFd = ::open(bytes(job.savePath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (targetFd < 0) {
+            error_ = resultOfErrno(errno);
+            return;
+        }
+        targetFd_ = targetFd;
+        for (int attempt = 0; attempt < 100 && !folder_.ok(); ++attempt) {
+            const QString name =
+                PrivateFolder::freshName(QLatin1Char('.') + job.saveName + QStringLiteral(".export-"));
+            note_ = std::make_unique<LeftWorkRecord>(LeftWorkRecord::Kind::Export, job.savePath, name);
+            if (!note_->ok()) {
+                // Without the note a killed export would leave its folder for good.
+                error_ = resultOfErrno(errno != 0 ? errno : EACCES);
+                note_.reset();
+                return;
+            }
+            folder_ = PrivateFolder::make(job.savePath, name);
+            if (!folder_.ok() && errno != EEXIST) break;
+        }
+        if (!folder_.ok()) {
+            error_ = resultOfErrno(errno);
+            note_.reset();
+            return;
+        }
+        // The token that tells the next start this very folder is the export's: noted first.
+        const QString token = PrivateFolder::freshName(PrivateFolder::freshName(QStringLiteral("export-")));
+        note_->noteFolder(token);
+        folder_.writeNew(".export-owner", token.toLatin1());
+    }
+    ~ExportFolder() {
+        if (folder_.ok()) {
+            for (const std::string& name : folder_.names())
+                folder_.remove(name.c_str());
+            folder_.removeWhenEmpty();
+        }
+        if (targetFd_ >= 0) ::close(targetFd_);
+    }
+    ExportFolder(const ExportFolder&) = delete;
+    ExportFolder& operator=(const ExportFolder&) = delete;
+
+    // 0, or why the folder could not be made.
+    int error() const { return error_; }
+
+    // Writes the target through `write` (given the path to write) inside the folder, then gives it
+    // the target's name: over an existing file only when the user agreed to replace it (and the
+    // one rule for replacing allows it), else only while no file has the name.
+    int writeTarget(const QString& target, const FileWrite& write) {
+        const bool mayReplace = job_.replaceable.contains(target);
+        // A link the user agreed to replace is the file it leads to, replaced in its own folder.
+        if (mayReplace && QFileInfo(target).isSymLink()) return writeFileAs(target, true, write);
+        if (mayReplace)
+            if (const int refusal = replaceRefusal(target); refusal != 0) return refusal;
+        const QString name = QFileInfo(target).fileName();
+        const std::string file = bytes(name);
+        folder_.remove(file.c_str()); // left by a failed write before
+        const int written = write(bytes(folder_.inside(name)));
+        if (written != 0) {
+            folder_.remove(file.c_str());
+            return written;
+        }
+        if (mayReplace) {
+            // The replaced file's permissions go on.
+            struct stat old {};
+            if (::fstatat(targetFd_, file.c_str(), &old, 0) == 0)
+                ::fchmodat(folder_.fd(), file.c_str(), old.st_mode & 07777, 0);
+            if (::renameat(folder_.fd(), file.c_str(), targetFd_, file.c_str()) == 0) return 0;
+        } else if (moveWithoutReplacingAt(folder_.fd(), file, targetFd_, file)) {
+            return 0;
+        }
+        const int error = errno;
+        folder_.remove(file.c_str());
+        return error == EEXIST ? kFileExists : resultOfErrno(error);
+    }
+
+private:
+    const ExportJob& job_;
+    int targetFd_ = -1;
+    std::unique_ptr<LeftWorkRecord> note_;
+    PrivateFolder folder_;
+    int error_ = 0;
+};
 
 // The pages are gathered, then recognised page by page with the progress reported; a stop at any
 // point writes nothing, since a shorter document would still cost the recognition of its pages.
-int exportRecognised(const ExportJob& job, const QString& target, const std::atomic<bool>& stop,
-                     const std::function<void(int)>& progress, const RecognitionProgress& recognised) {
+int exportRecognised(ExportFolder& folder, const ExportJob& job, const QString& target,
+                     const std::atomic<bool>& stop, const std::function<void(int)>& progress,
+                     const RecognitionProgress& recognised) {
     std::unique_ptr<DocumentRecognition> recognition;
     int result = makeDocumentRecognition(&recognition);
     if (result != 0) return result;
@@ -116,12 +205,12 @@ int exportRecognised(const ExportJob& job, const QString& target, const std::ato
         reported = done;
         return stop.load();
     };
-    return writeTarget(job, target,
-                       [&](const std::string& path) { return recognition->write(path, report); });
+    return folder.writeTarget(target,
+                              [&](const std::string& path) { return recognition->write(path, report); });
 }
 
-int exportGif(const ExportJob& job, const QString& target, const std::atomic<bool>& stop,
-              const std::function<void(int)>& progress) {
+int exportGif(ExportFolder& folder, const ExportJob& job, const QString& target,
+              const std::atomic<bool>& stop, const std::function<void(int)>& progress) {
     VLImgFmtGifInfo canvas{0, 0};
     for (const QString& file : job.files) {
         Reader reader;
@@ -136,7 +225,7 @@ int exportGif(const ExportJob& job, const QString& target, const std::atomic<boo
             canvas.height = std::max(canvas.height, info.height);
         }
     }
-    return writeTarget(job, target, [&](const std::string& path) {
+    return folder.writeTarget(target, [&](const std::string& path) {
         VLImgFmtGifWriter writer = nullptr;
         int written = 0;
         int result = VLImgFmt_OpenGifWriter(path.c_str(), &canvas, &writer);
@@ -158,9 +247,9 @@ int exportGif(const ExportJob& job, const QString& target, const std::atomic<boo
     });
 }
 
-int exportMultiPage(const ExportJob& job, const QString& target, const std::atomic<bool>& stop,
-                    const std::function<void(int)>& progress) {
-    return writeTarget(job, target, [&](const std::string& path) {
+int exportMultiPage(ExportFolder& folder, const ExportJob& job, const QString& target,
+                    const std::atomic<bool>& stop, const std::function<void(int)>& progress) {
+    return folder.writeTarget(target, [&](const std::string& path) {
         VLImgFmtWriter writer = nullptr;
         int written = 0;
         int result = VLImgFmt_OpenImageWriter(path.c_str(), 0, &writer);
@@ -182,7 +271,7 @@ int exportMultiPage(const ExportJob& job, const QString& target, const std::atom
     });
 }
 
-int exportPageFiles(const ExportJob& job, const std::atomic<bool>& stop,
+int exportPageFiles(ExportFolder& folder, const ExportJob& job, const std::atomic<bool>& stop,
                     const std::function<void(int)>& progress) {
     int result = 1; // nothing exported
     int counter = 1;
@@ -201,7 +290,7 @@ int exportPageFiles(const ExportJob& job, const std::atomic<bool>& stop,
             const int loaded = loadPage(reader, page, &image);
             if (loaded != 0) return loaded;
             const VLImgFmtSaveInfo info = recordFor(image, job.params);
-            result = writeTarget(job, target, [&](const std::string& path) {
+            result = folder.writeTarget(target, [&](const std::string& path) {
                 return saveOrOcrImage(image.get(), &info, job.ocr, path.c_str());
             });
             ++counter;
@@ -231,14 +320,17 @@ QStringList exportTargets(const ExportJob& job) {
 
 int runExport(const ExportJob& job, const std::atomic<bool>& stop, const std::function<void(int)>& progress,
               const RecognitionProgress& recognised) {
-    // Should the program be killed meanwhile, the next start removes the hidden temporaries the
-    // writes leave in the target folder.
-    const LeftWorkRecord record(LeftWorkRecord::Kind::Export, job.savePath, job.saveName, job.suffix.mid(1));
-    if (!job.saveAsMulti) return exportPageFiles(job, stop, progress);
+    if (!job.saveAsMulti) {
+        ExportFolder folder(job);
+        if (folder.error() != 0) return folder.error();
+        return exportPageFiles(folder, job, stop, progress);
+    }
     const QString target = job.savePath + job.saveName + job.suffix;
     if (isInputFrom(target, job.files, 0)) return kExportTargetIsInput;
-    if (job.ocr) return exportRecognised(job, target, stop, progress, recognised);
+    ExportFolder folder(job);
+    if (folder.error() != 0) return folder.error();
+    if (job.ocr) return exportRecognised(folder, job, target, stop, progress, recognised);
     if (job.suffix.compare(QLatin1String(".gif"), Qt::CaseInsensitive) == 0)
-        return exportGif(job, target, stop, progress);
-    return exportMultiPage(job, target, stop, progress);
+        return exportGif(folder, job, target, stop, progress);
+    return exportMultiPage(folder, job, target, stop, progress);
 }

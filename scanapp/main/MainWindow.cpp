@@ -186,7 +186,9 @@ void MainWindow::fitScreen(const QRect& screen, const QRect& available) {
 }
 
 MainWindow::~MainWindow() {
-    batchRecovery_->wait();
+    // The recovery stops where it is (the rest is taken up at the next start): closing never waits
+    // for a long journal.
+    batchRecovery_->stopAndWait();
     setCfgWriteFailureHandler(nullptr);
     // The page widgets outlive this object's members while Qt deletes the children; nothing they
     // emit on the way out may reach the half-destroyed window.

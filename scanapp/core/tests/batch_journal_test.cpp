@@ -133,7 +133,7 @@ void writeNoisePages(ScanPageWriter& writer, int count, uint32_t firstWidth) {
 
 class BatchFileJournal : public testing::TestWithParam<const char*> {
 protected:
-    void TearDown() override { BatchFileSink::beforePageForTests() = nullptr; }
+    void TearDown() override { BatchFileSink::beforePageForTests().set(nullptr); }
 };
 
 // Six pages (of noise, so that each needs room of its own), three a file; the disk is full from just
@@ -146,10 +146,11 @@ TEST_P(BatchFileJournal, AFullDiskLosesOnlyThePageThatDidNotFit) {
     ASSERT_TRUE(QDir().mkpath(folder));
     const int result = vl::testing::runOnSmallFileSystem(folder.toStdString(), 4 << 20, [&]() -> int {
         plant(folder, suffix);
-        BatchFileSink::beforePageForTests() = [&](int page) {
+        const std::function<void(int)> fillAtPage2 = [&](int page) {
             if (page == 2) vl::testing::fillFileSystem(folder.toStdString(), "filler", 0);
             if (page == 3) ::unlink((folder + QStringLiteral("filler")).toLocal8Bit().constData());
         };
+        BatchFileSink::beforePageForTests().set(&fillAtPage2);
         ScanPageWriter writer;
         std::mutex mutex;
         QStringList announced;
@@ -236,7 +237,7 @@ TEST_P(BatchFileJournal, AKilledWriterLeavesItsPagesAndTheNextStartMakesTheFile)
     EXPECT_FALSE(QFileInfo::exists(file)) << "nothing is made until the file closes";
     const RecoveredBatches recovered = recoverBatchJournals();
     ASSERT_EQ(recovered.files, QStringList{file});
-    EXPECT_EQ(recovered.lostPages, 0);
+    EXPECT_TRUE(recovered.unmade.isEmpty());
     EXPECT_EQ(independentPageCount(file), 5);
     EXPECT_EQ(pageWidths(file).size(), 5u);
     if (std::string(suffix) == "tif") {
@@ -249,6 +250,58 @@ TEST_P(BatchFileJournal, AKilledWriterLeavesItsPagesAndTheNextStartMakesTheFile)
     std::sort(wanted.begin(), wanted.end());
     EXPECT_EQ(everythingUnder(folder), wanted);
     EXPECT_TRUE(recoverBatchJournals().files.isEmpty()) << "made once";
+}
+
+// The disk full from page 2 of a PDF batch to its end (files of three pages): the first file cannot
+// be made. The end tells its page kept, where and under which name the next start makes it, apart
+// from the three pages lost; a later batch of this run takes the next free number, not the kept
+// file's, and the next start makes the kept file under its own.
+TEST(BatchFileKeptPages, AFileThatCannotBeMadeIsToldApartAndKeepsItsName) {
+    const QString folder = newFolder() + QStringLiteral("batch/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const int result = vl::testing::runOnSmallFileSystem(folder.toStdString(), 4 << 20, [&]() -> int {
+        plant(folder, "pdf");
+        const std::function<void(int)> fillAtPage2 = [&](int page) {
+            if (page == 2) vl::testing::fillFileSystem(folder.toStdString(), "filler", 0);
+        };
+        BatchFileSink::beforePageForTests().set(&fillAtPage2);
+        ScanPageWriter writer;
+        writer.startBatchScan(multiPageBatch(folder, "pdf", 3));
+        writeNoisePages(writer, 4, 101);
+        writer.finishScan();
+        BatchFileSink::beforePageForTests().set(nullptr);
+        int lastError = 0;
+        const int lost = writer.takeLostPages(&lastError);
+        const QString kept = writer.takeKeptPagesText();
+        std::fprintf(stderr, "lost: %d\nkept: %s\n", lost, kept.toUtf8().constData());
+        if (lost != 3) return 10;
+        if (kept !=
+            QStringLiteral("1 scanned page could not be saved yet: Not enough disk space; it is kept in ") +
+                folder + QStringLiteral(" and saved as VLScan001.pdf at the next start"))
+            return 11;
+        if (!writer.takeKeptPagesText().isEmpty()) return 12;
+        ::unlink((folder + QStringLiteral("filler")).toLocal8Bit().constData());
+        writer.startBatchScan(multiPageBatch(folder, "pdf", 0));
+        writeNoisePages(writer, 2, 201);
+        writer.finishScan();
+        if (QFileInfo::exists(folder + QStringLiteral("VLScan001.pdf"))) return 20;
+        if (pageWidths(folder + QStringLiteral("VLScan003.pdf")) != std::vector<uint32_t>{201, 202})
+            return 21;
+        const RecoveredBatches recovered = recoverBatchJournals();
+        if (recovered.files != QStringList{folder + QStringLiteral("VLScan001.pdf")}) return 30;
+        if (pageWidths(folder + QStringLiteral("VLScan001.pdf")) != std::vector<uint32_t>{101}) return 31;
+        if (plantedChanged(folder, "pdf") != 0) return 40;
+        std::vector<std::string> wanted = {".VLScan001.pdf", "VLScan001.pdf", "VLScan002.pdf",
+                                           "VLScan003.pdf", "notes.txt"};
+        if (everythingUnder(folder) != wanted) {
+            for (const std::string& entry : everythingUnder(folder))
+                std::fprintf(stderr, "left: %s\n", entry.c_str());
+            return 41;
+        }
+        return 0;
+    });
+    if (result == vl::testing::kNoSmallFileSystem) GTEST_SKIP() << "no small file system can be made here";
+    EXPECT_EQ(result, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, BatchFileJournal, testing::Values("tif", "pdf"),
@@ -359,8 +412,8 @@ std::ostream& operator<<(std::ostream& out, const KilledBatch& batch) {
 class KilledBatchRecovery : public testing::TestWithParam<KilledBatch> {
 protected:
     void TearDown() override {
-        BatchFileSink::beforePageForTests() = nullptr;
-        BatchJournal::beforeClaimForTests() = nullptr;
+        BatchFileSink::beforePageForTests().set(nullptr);
+        BatchJournal::beforeClaimForTests().set(nullptr);
     }
 };
 
@@ -400,12 +453,14 @@ TEST_P(KilledBatchRecovery, EveryReadablePageComesBackInAFileOfItsName) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        BatchFileSink::beforePageForTests() = [&](int page) {
+        const std::function<void(int)> killAtPage = [&](int page) {
             if ((batch.at == KillAt::BeforeFirstPage && page == 1) ||
                 (batch.at == KillAt::BeforePage5 && page == 5))
                 ::raise(SIGKILL);
         };
-        BatchJournal::beforeClaimForTests() = [] { ::raise(SIGKILL); };
+        const std::function<void()> killAtClaim = [] { ::raise(SIGKILL); };
+        BatchFileSink::beforePageForTests().set(&killAtPage);
+        BatchJournal::beforeClaimForTests().set(&killAtClaim);
         auto* writer = new ScanPageWriter; // never destroyed: the process is killed
         writer->startBatchScan(multiPageBatch(folder, batch.suffix, 0));
         writePagesThrough(*writer, batch.at == KillAt::AtTheClose ? 4 : 6);
@@ -434,7 +489,7 @@ TEST_P(KilledBatchRecovery, EveryReadablePageComesBackInAFileOfItsName) {
     }
 
     const RecoveredBatches recovered = recoverBatchJournals();
-    EXPECT_EQ(recovered.lostPages, 0);
+    EXPECT_TRUE(recovered.unmade.isEmpty());
     std::vector<std::string> wanted = {std::string(".VLScan001.") + batch.suffix,
                                        std::string("VLScan002.") + batch.suffix, "link-to-notes", "notes.txt",
                                        "readonly.txt"};
@@ -551,7 +606,7 @@ TEST(BatchJournalRecovery, TheTemporariesOfAKilledSinglePageBatchGoAtTheNextStar
 
     const RecoveredBatches recovered = recoverBatchJournals();
     EXPECT_TRUE(recovered.files.isEmpty());
-    EXPECT_EQ(recovered.lostPages, 0);
+    EXPECT_TRUE(recovered.unmade.isEmpty());
     EXPECT_EQ(everythingUnder(folder), (std::vector<std::string>{".VLScan.jpg.12345678", "VLScan001.jpg"}));
     EXPECT_EQ(readFileBytes(folder + QStringLiteral(".VLScan.jpg.12345678")), "the user's hidden file");
     EXPECT_EQ(readFileBytes(folder + QStringLiteral("VLScan001.jpg")), "the user's own page");
@@ -579,7 +634,7 @@ TEST(BatchJournalRecovery, TheRecoveryAtStartTellsTheGuiThreadWhatItMade) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_TRUE(foundOnGui);
     EXPECT_EQ(found[0].files, QStringList{folder + QStringLiteral("Killed001.tif")});
-    EXPECT_EQ(found[0].lostPages, 0);
+    EXPECT_TRUE(found[0].unmade.isEmpty());
     EXPECT_EQ(pageWidths(found[0].files.value(0)), std::vector<uint32_t>{61});
 
     found.clear();

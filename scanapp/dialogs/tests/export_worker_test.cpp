@@ -634,10 +634,19 @@ TEST_F(ExportProgressDialog, StopDisablesTheButtonAndClosingStopsTheWorker) {
 
 // A stand-in for the text recognition that is killed (SIGKILL) while it writes its document: it
 // leaves what the library would, a part of the document in its own temporary file beside the path
-// it was given (the export's own temporary, or the target the user agreed to replace).
+// it was given. While it gathers the pages (the export under way), the user makes hidden files of
+// the names writers give their temporaries beside the target.
 class KilledRecognition : public DocumentRecognition {
 public:
-    int addPage(VLImage) override { return 0; }
+    explicit KilledRecognition(std::map<QString, QByteArray> usersFiles)
+        : usersFiles_(std::move(usersFiles)) {}
+    int addPage(VLImage) override {
+        for (const auto& [path, bytes] : usersFiles_) {
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+        }
+        return 0;
+    }
     int write(const std::string& path, const std::function<bool(int, int)>&) override {
         vl::AtomicFile document(path);
         document.write(std::string_view("half a recognised document"));
@@ -645,37 +654,62 @@ public:
         ::kill(::getpid(), SIGKILL);
         return 1;
     }
+
+private:
+    std::map<QString, QByteArray> usersFiles_;
 };
 
-// An export killed while it writes leaves hidden temporaries beside its target, a new one or one the
-// user agreed to replace; the next start removes them and nothing else: the user's files, the
-// target among them, stay byte for byte.
-TEST_F(ExportWorker, TheTemporariesOfAKilledExportGoAtTheNextStart) {
-    for (const bool replacing : {false, true}) {
-        SCOPED_TRACE(replacing ? "replacing the target" : "a new target");
-        const QString folder = out + (replacing ? QStringLiteral("replacing/") : QStringLiteral("new/"));
+// An export killed while it writes, into a new target or one the user agreed to replace: its
+// temporaries lie in a private folder of its own in the target folder, which the next start removes
+// with what it holds, and nothing else: the user's files stay byte for byte, the target among them,
+// hidden ones of the names writers give their temporaries made before the export and during it
+// included. Should that folder's name be taken by a link to a folder of the user's by then, the link
+// and what it leads to stay as they are.
+TEST_F(ExportWorker, OnlyTheOwnFolderOfAKilledExportGoesAtTheNextStart) {
+    struct Case {
+        const char* name;
+        bool replacing;
+        bool linked;
+    };
+    for (const Case& c : std::vector<Case>{{"a new target", false, false},
+                                           {"replacing the target", true, false},
+                                           {"its folder turned into a link", false, true}}) {
+        SCOPED_TRACE(c.name);
+        const QString folder =
+            out + QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-')) + QLatin1Char('/');
         QDir().mkpath(folder);
-        std::map<QString, QByteArray> planted = {{QStringLiteral(".scan.pdf"), "the user's hidden file"},
-                                                 {QStringLiteral("scan001.pdf"), "a numbered neighbour"}};
-        if (replacing) planted[QStringLiteral("scan.pdf")] = "the target the user agreed to replace";
+        std::map<QString, QByteArray> planted = {
+            {QStringLiteral(".scan.pdf"), "the user's hidden file"},
+            {QStringLiteral(".scan.1a2b3c4d.pdf"), "made before the export"},
+            {QStringLiteral("..scan.pdf.0badf00d"), "also before"},
+            {QStringLiteral("scan001.pdf"), "a numbered neighbour"}};
+        if (c.replacing) planted[QStringLiteral("scan.pdf")] = "the target the user agreed to replace";
         for (const auto& [name, bytes] : planted) {
             QFile file(folder + name);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(bytes);
+        }
+        const std::map<QString, QByteArray> during = {
+            {QStringLiteral(".scan.99aa88bb.pdf"), "made while the export ran"},
+            {QStringLiteral(".scan.pdf.77665544"), "also while it ran"}};
+        std::map<QString, QByteArray> duringPaths;
+        for (const auto& [name, bytes] : during) {
+            duringPaths[folder + name] = bytes;
+            planted[name] = bytes;
         }
         const QString page = writeFile(in("page.tif"), {{40, 30}});
         std::fflush(nullptr);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            setDocumentRecognitionFactory([](std::unique_ptr<DocumentRecognition>* made) {
-                *made = std::make_unique<KilledRecognition>();
+            setDocumentRecognitionFactory([duringPaths](std::unique_ptr<DocumentRecognition>* made) {
+                *made = std::make_unique<KilledRecognition>(duringPaths);
                 return 0;
             });
             ExportJob j = job(QStringLiteral(".pdf"), true, {page});
             j.savePath = folder;
             j.ocr = true;
-            if (replacing) j.replaceable << folder + QStringLiteral("scan.pdf");
+            if (c.replacing) j.replaceable << folder + QStringLiteral("scan.pdf");
             std::atomic<bool> stop{false};
             runExport(j, stop, [](int) {});
             ::_exit(3);
@@ -683,11 +717,25 @@ TEST_F(ExportWorker, TheTemporariesOfAKilledExportGoAtTheNextStart) {
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << status;
-        const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-        ASSERT_GT(left.size(), static_cast<int>(planted.size())) << "the killed export left its temporaries";
+        const QStringList own =
+            QDir(folder).entryList({QStringLiteral(".scan.export-*")}, QDir::Dirs | QDir::Hidden);
+        ASSERT_EQ(own.size(), 1) << "the killed export left its folder";
+        EXPECT_FALSE(QDir(folder + own[0]).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        QStringList wanted;
+        QString elsewhere;
+        if (c.linked) {
+            elsewhere = out + QStringLiteral("elsewhere/");
+            QDir().mkpath(elsewhere);
+            QFile file(elsewhere + QStringLiteral("scan.pdf"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("the user's file the link leads to");
+            file.close();
+            ASSERT_TRUE(QDir(folder + own[0]).removeRecursively());
+            ASSERT_TRUE(QFile::link(elsewhere.chopped(1), folder + own[0]));
+            wanted << own[0];
+        }
 
         recoverBatchJournals();
-        QStringList wanted;
         for (const auto& [name, bytes] : planted) {
             wanted << name;
             QFile file(folder + name);
@@ -695,8 +743,16 @@ TEST_F(ExportWorker, TheTemporariesOfAKilledExportGoAtTheNextStart) {
             EXPECT_EQ(file.readAll(), bytes) << name.toStdString();
         }
         wanted.sort();
-        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), wanted)
-            << left.join(QLatin1String(", ")).toStdString();
+        EXPECT_EQ(QDir(folder).entryList(
+                      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+                  wanted);
+        if (c.linked) {
+            EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList{QStringLiteral("scan.pdf")});
+            QFile file(elsewhere + QStringLiteral("scan.pdf"));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("the user's file the link leads to"));
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 #include "immutable_file.h"
 #include "Dialog_WaitingOcr.h"
 #include "MainWindow.h"
+#include "core/BatchJournal.h"
+#include "core/BatchRecovery.h"
 #include "VLLineEdit.h"
 #include "Widget_StatusBar.h"
 #include "ui_MainWindow.h"
@@ -16,6 +18,7 @@
 #include <FakeUserPrompts.h>
 #include <VLBase.h>
 #include <VLImgFmt.h>
+#include <vl_image_ptr.h>
 #include "views/ThumbLayout.h"
 #include "views/VLImgThumb.h"
 #include "views/Widget_Imgproc_SideBar.h"
@@ -42,8 +45,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -1011,6 +1018,57 @@ TEST(WaitingOcrBox, EndsWhenTheWaitEndsOrTheUserCancels) {
         EXPECT_GE(ticks, 3);
         EXPECT_FALSE(box.isVisible());
     }
+}
+
+// Closing the window while the start's recovery is inside a long journal (a slow disk: every page
+// takes a while): the window goes within a second, the recovery stopped between two pages, and the
+// journal is left as it was for the next start, which makes its file.
+TEST(WindowClosing, DuringALongStartUpRecoveryEndsWithinASecond) {
+    FakeUserPrompts prompts;
+    const QString folder = QDir::tempPath() + "/long-batch/";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        // Forty pages of a batch whose run ended before it made its file.
+        BatchJournal::Target target;
+        target.naming.folder = folder;
+        target.naming.namePrefix = "VLScan";
+        target.naming.suffix = "pdf";
+        int result = -1;
+        std::unique_ptr<BatchJournal> journal = BatchJournal::open(target, "VLScan001.pdf", &result);
+        ASSERT_TRUE(journal);
+        for (int page = 0; page < 40; ++page) {
+            VLImage raw = nullptr;
+            ASSERT_EQ(VLBase_CreateImage(120, 80, 3, VLBASE_IMGORIGIN_TOP, &raw), VL_OK);
+            const vl::ImagePtr image(raw);
+            VLImageInfo info{};
+            uint8_t* pixels = nullptr;
+            VLBase_GetImageInfo(raw, &info);
+            VLBase_GetImageData(raw, &pixels);
+            std::memset(pixels, 0xFF, static_cast<size_t>(info.widthStep) * info.height);
+            ASSERT_EQ(journal->addPage(raw), VL_OK);
+        }
+    }
+    std::atomic<bool> inside{false};
+    const std::function<void(int)> slowPage = [&](int) {
+        inside = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
+    BatchJournal::resumePageForTests().set(&slowPage);
+    auto window = std::make_unique<MainWindow>("english");
+    QElapsedTimer waiting;
+    waiting.start();
+    while (!inside.load() && waiting.elapsed() < 60000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(inside.load());
+    QElapsedTimer closing;
+    closing.start();
+    window.reset();
+    const qint64 took = closing.elapsed();
+    BatchJournal::resumePageForTests().set(nullptr);
+    EXPECT_LT(took, 1000);
+    EXPECT_FALSE(QFileInfo::exists(folder + "VLScan001.pdf"));
+    const RecoveredBatches recovered = recoverBatchJournals();
+    EXPECT_EQ(recovered.files, QStringList{folder + "VLScan001.pdf"});
 }
 
 } // namespace

@@ -1343,7 +1343,7 @@ class InterruptedBatchChain : public ScanChain, public testing::WithParamInterfa
 protected:
     void SetUp() override {}
     void TearDown() override {
-        BatchFileSink::beforePageForTests() = nullptr;
+        BatchFileSink::beforePageForTests().set(nullptr);
         ScanChain::TearDown();
     }
 
@@ -1378,10 +1378,11 @@ TEST_P(InterruptedBatchChain, ADiskFullForAMomentLosesOnlyThePageThatDidNotFit) 
         plantUserFiles(folder, suffix);
         useScheme("full", multiPageScheme(folder, suffix, 3));
         startWindowWithScanner(6, {});
-        BatchFileSink::beforePageForTests() = [&](int page) {
+        const std::function<void(int)> fillAtPage2 = [&](int page) {
             if (page == 2) vl::testing::fillFileSystem(folder.toStdString(), "filler", 0);
             if (page == 3) QFile::remove(folder + "filler");
         };
+        BatchFileSink::beforePageForTests().set(&fillAtPage2);
         prompts.answerYes = true; // scanning onto a disk of less than 1 GB
         window->scanIntoAction()->trigger();
         prompts.answerYes = false; // no second scan
