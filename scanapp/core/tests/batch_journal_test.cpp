@@ -304,6 +304,48 @@ TEST(BatchFileKeptPages, AFileThatCannotBeMadeIsToldApartAndKeepsItsName) {
     EXPECT_EQ(result, 0);
 }
 
+// A start that cannot make a killed batch's file (its disk full) tells it with its folder and reason,
+// and so does every start after until one can; that one makes the file.
+TEST(BatchFileKeptPages, AFileTheStartCannotMakeIsToldAtEveryStartUntilItIsMade) {
+    const QString folder = newFolder() + QStringLiteral("batch/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const int result = vl::testing::runOnSmallFileSystem(folder.toStdString(), 4 << 20, [&]() -> int {
+        plant(folder, "pdf");
+        {
+            BatchJournal::Target target;
+            target.naming = multiPageBatch(folder, "pdf", 0);
+            int opened = -1;
+            std::unique_ptr<BatchJournal> journal =
+                BatchJournal::open(target, QStringLiteral("VLScan001.pdf"), &opened);
+            if (!journal) return 1;
+            for (uint32_t width = 101; width <= 103; ++width) {
+                ImagePtr page = makePage(3, width, 300, true);
+                if (journal->addPage(page.get()) != VL_OK) return 2;
+            }
+        } // its run ends without making the file
+        vl::testing::fillFileSystem(folder.toStdString(), "filler", 0);
+        for (int start = 1; start <= 2; ++start) {
+            const RecoveredBatches recovered = recoverBatchJournals();
+            const QString text = recoveredBatchesText(recovered);
+            std::fprintf(stderr, "start %d: %s\n", start, text.toUtf8().constData());
+            if (!recovered.files.isEmpty() || recovered.unmade.size() != 1) return 10 * start;
+            if (recovered.unmade[0].folder != folder || recovered.unmade[0].pages != 3 ||
+                recovered.unmade[0].error != 12)
+                return 10 * start + 1;
+            if (!text.contains(folder) || !text.contains(QLatin1String("Not enough disk space")))
+                return 10 * start + 2;
+        }
+        ::unlink((folder + QStringLiteral("filler")).toLocal8Bit().constData());
+        const RecoveredBatches recovered = recoverBatchJournals();
+        if (recovered.files != QStringList{folder + QStringLiteral("VLScan001.pdf")}) return 30;
+        if (pageWidths(recovered.files[0]) != (std::vector<uint32_t>{101, 102, 103})) return 31;
+        if (!recovered.unmade.isEmpty() || !recoverBatchJournals().files.isEmpty()) return 32;
+        return plantedChanged(folder, "pdf") == 0 ? 0 : 40;
+    });
+    if (result == vl::testing::kNoSmallFileSystem) GTEST_SKIP() << "no small file system can be made here";
+    EXPECT_EQ(result, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, BatchFileJournal, testing::Values("tif", "pdf"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
