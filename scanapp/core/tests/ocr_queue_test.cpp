@@ -25,6 +25,7 @@
 #include <fstream>
 #include <ostream>
 #include <sstream>
+#include <thread>
 
 #include <signal.h>
 #include <unistd.h>
@@ -332,6 +333,34 @@ TEST_F(OcrHandOver, AFileIsBeingRecognisedFromItsPostUntilItsWorkerEnds) {
     missing.finish();
     missing.wait();
     EXPECT_FALSE(missing.isRecognising(a));
+}
+
+// Workers end with the program, not with the thread that started them: a worker still running once
+// its pump's thread has ended goes on and is recognised. Each is given a time limit of its own, past
+// the one the queue holds it to, should nobody be left to end it.
+TEST_F(OcrHandOver, AWorkerOutlivesItsPumpsThreadAndCarriesATimeLimitOfItsOwn) {
+    writeFileBytes(worker, "#!/bin/sh\n"
+                           "f=\"${1#-filePath=}\"\n"
+                           "echo \"$2\" > \"$f.limit\"\n"
+                           "while [ ! -e \"$f.go\" ]; do sleep 0.02; done\n");
+    const QString a = folder + QStringLiteral("a.pdf");
+    OcrQueue queue(worker, 1);
+    queue.setTimeLimit(std::chrono::seconds(30), std::chrono::seconds(0));
+    int failed = -1;
+    QObject::connect(
+        &queue, &OcrQueue::recognitionFinished, &queue,
+        [&](int failedFiles, int, const QString&) { failed = failedFiles; }, Qt::QueuedConnection);
+    ASSERT_TRUE(queue.start());
+    ASSERT_TRUE(queue.post(a));
+    queue.finish();
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(a + ".limit"); }));
+    queue.wait(); // the pump's thread has ended
+    // A death signal tied to that thread would have come by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    writeFileBytes(a + ".go", "");
+    ASSERT_TRUE(waitUntil([&] { return failed >= 0; }));
+    EXPECT_EQ(failed, 0) << "the worker ran to its own end";
+    EXPECT_EQ(readFileBytes(a + ".limit"), "-timeLimit=90\n");
 }
 
 // A worker that runs past its time limit is ended, with its own children, whether it ends when asked
