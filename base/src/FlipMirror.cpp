@@ -155,10 +155,9 @@ void exchangeReversed(uint8_t* a, uint8_t* b, uint32_t width) {
     std::memcpy(b, reversedA, bytes);
 }
 
-// Asks for the first lines of a row that will be read soon.
-void prefetchRowStart(const uint8_t* row, size_t rowBytes) {
-    const size_t bytes = std::min<size_t>(rowBytes, 1024);
-    for (size_t at = 0; at < bytes; at += 64)
+// Asks for every line of a row that will be read and written soon.
+void prefetchRow(const uint8_t* row, size_t rowBytes) {
+    for (size_t at = 0; at < rowBytes; at += 64)
         __builtin_prefetch(row + at, 1, 3);
 }
 
@@ -190,10 +189,11 @@ void rotate180(const RoiView& src, const RoiView& dst) {
         return;
     }
     const size_t rowBytes = size_t(src.width) * B;
+    // The lower rows are taken upwards, each read forwards: a way the processor does not foresee.
+    // The whole lower row two pairs ahead is asked for, so that it has arrived when its turn comes.
+    constexpr uint32_t kAhead = 2;
     for (uint32_t y = 0; y < src.height / 2; ++y) {
-        // The lower rows are taken upwards, a way the processor does not foresee: ask for the
-        // next one's first lines early.
-        if (y + 1 < src.height / 2) prefetchRowStart(src.row(src.height - 2 - y), rowBytes);
+        if (y + kAhead < src.height / 2) prefetchRow(src.row(src.height - 1 - kAhead - y), rowBytes);
         exchangeReversed<B>(src.row(y), src.row(src.height - 1 - y), src.width);
     }
     if (src.height % 2) reverseInPlace<B>(src.row(src.height / 2), src.width);

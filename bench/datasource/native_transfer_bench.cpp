@@ -1,11 +1,10 @@
 // Cost of a native transfer of an A4 300-dpi colour page through DS_Entry, measured against the
-// yardstick: a plain memcpy of the same number of bytes into memory touched before the timing (a warm
-// copy, as a good programmer's reused buffer gets it). The goal: the transfer costs at most 3 such
-// copies in the steady state, the transfers after the first. The first transfer of the run pays for
-// what is made once a process (the simulated driver's page, the first touch of the memory the
-// transfers then reuse) and is reported apart, beside a copy into fresh memory (allocated, touched by
-// the copy, freed) to show what a first touch costs. The transfer's time includes whatever the
-// simulated driver does to hand the page's BMP out.
+// yardstick: a plain memcpy of the same number of bytes into memory touched before (a warm copy, as a
+// good programmer's reused buffer gets it), timed right after each transfer so that both see the same
+// load. The goal: the transfer costs at most 3 such copies in the steady state, the transfers after
+// the first three. Those first ones pay for what is made once a process (the simulated driver's page,
+// the heap growing to hold a page, memory touched for the first time) and are reported one by one,
+// apart. The transfer's time includes whatever the simulated driver does to hand the page's BMP out.
 #include "VLQueueWindow.h"
 #include "fastest_run_reporter.h"
 #include "globalmem.h"
@@ -17,6 +16,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -108,14 +108,43 @@ private:
     bool m_open = false;
 };
 
+// Transfers of the run that are made on memory still new to the process (the driver's page, the heap
+// growing to its size): reported one by one, apart from the steady state.
+constexpr int kFirstTransfers = 3;
+constexpr int kTransfers = 16;
+
+// The yardstick: one copy of the page's bytes into a buffer that was touched before.
+class WarmCopy {
+public:
+    explicit WarmCopy(std::size_t bytes) : source_(bytes, 0x5A), target_(bytes, 0) {}
+    double seconds() {
+        const auto start = std::chrono::steady_clock::now();
+        std::memcpy(target_.data(), source_.data(), source_.size());
+        benchmark::ClobberMemory();
+        const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(target_.data());
+        return spent;
+    }
+
+private:
+    std::vector<std::uint8_t> source_, target_;
+};
+
+double medianOf(std::vector<double> values) {
+    return vlbench::FastestRunReporter::medianOf(std::move(values));
+}
+
+// Every transfer of the run is timed, and after each one the yardstick's copy, so that the two see
+// the same load of the machine. The steady state is the transfers after the first kFirstTransfers:
+// the median of their times over the median of the copies taken beside them.
 void NativeTransfer_A4Colour300(benchmark::State& state) {
     Application app;
     if (!app.open()) {
         state.SkipWithError("the source did not open");
         return;
     }
-    double seconds = 0;
-    double firstSeconds = -1;
+    std::unique_ptr<WarmCopy> copy;
+    std::vector<double> transfers, copies;
     for (auto _ : state) {
         state.PauseTiming();
         if (!app.scanOnePage()) {
@@ -126,89 +155,64 @@ void NativeTransfer_A4Colour300(benchmark::State& state) {
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         const TW_UINT16 rc = app.call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle);
-        const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (firstSeconds < 0) {
-            firstSeconds = spent;
-        } else {
-            seconds += spent;
-        }
+        transfers.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         state.PauseTiming();
-        if (rc != TWRC_XFERDONE) state.SkipWithError("transfer failed");
+        if (rc != TWRC_XFERDONE) {
+            state.SkipWithError("transfer failed");
+            break;
+        }
         g_pageBytes = vl::gmem::size(handle);
         vl::gmem::free(handle);
         app.finishScan();
+        if (!copy) copy = std::make_unique<WarmCopy>(g_pageBytes);
+        copies.push_back(copy->seconds());
         state.ResumeTiming();
     }
-    if (state.iterations() > 1) state.counters["seconds_per_page"] = seconds / double(state.iterations() - 1);
-    if (firstSeconds >= 0) state.counters["first_seconds"] = firstSeconds;
+    if (transfers.size() <= std::size_t(kFirstTransfers)) return;
+    for (int i = 0; i < kFirstTransfers; ++i)
+        state.counters["transfer" + std::to_string(i + 1) + "_copies"] = transfers[i] / copies[i];
+    const std::vector<double> steadyTransfers(transfers.begin() + kFirstTransfers, transfers.end());
+    const std::vector<double> steadyCopies(copies.begin() + kFirstTransfers, copies.end());
+    state.counters["steady_transfer_ms"] = medianOf(steadyTransfers) * 1e3;
+    state.counters["steady_copy_ms"] = medianOf(steadyCopies) * 1e3;
+    state.counters["steady_copies"] = medianOf(steadyTransfers) / medianOf(steadyCopies);
+    state.counters["slowest_steady_copies"] =
+        *std::max_element(steadyTransfers.begin(), steadyTransfers.end()) / medianOf(steadyCopies);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(g_pageBytes));
 }
 
-// A copy of the page's bytes into fresh memory (allocated, first touched by the copy, freed): what a
-// first touch costs, reported beside the first transfer.
-void MemcpyFresh_A4Colour300(benchmark::State& state) {
-    const std::size_t bytes = g_pageBytes ? g_pageBytes : std::size_t(2480) * 3508 * 3 + 54;
-    std::vector<std::uint8_t> source(bytes, 0x5A);
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        std::unique_ptr<std::uint8_t[]> target(new std::uint8_t[bytes]);
-        std::memcpy(target.get(), source.data(), bytes);
-        benchmark::ClobberMemory();
-        benchmark::DoNotOptimize(target.get());
-        target.reset();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    if (state.iterations() > 0) state.counters["seconds_per_page"] = seconds / double(state.iterations());
-}
+BENCHMARK(NativeTransfer_A4Colour300)->Unit(benchmark::kMillisecond)->Iterations(kTransfers);
 
-// The yardstick: one copy of the page's bytes into a buffer that was touched before the timing.
-void Memcpy_A4Colour300(benchmark::State& state) {
-    const std::size_t bytes = g_pageBytes ? g_pageBytes : std::size_t(2480) * 3508 * 3 + 54;
-    std::vector<std::uint8_t> source(bytes, 0x5A);
-    std::vector<std::uint8_t> target(bytes, 0);
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        std::memcpy(target.data(), source.data(), bytes);
-        benchmark::ClobberMemory();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        benchmark::DoNotOptimize(target.data());
-    }
-    if (state.iterations() > 0) state.counters["seconds_per_page"] = seconds / double(state.iterations());
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
-}
-
-BENCHMARK(NativeTransfer_A4Colour300)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(Memcpy_A4Colour300)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(MemcpyFresh_A4Colour300)->Unit(benchmark::kMillisecond)->Iterations(10);
-
-constexpr const char* kYardstick = "a plain memcpy of the page's bytes into memory touched before (warm)";
+constexpr const char* kYardstick =
+    "a plain memcpy of the page's bytes into memory touched before (warm), timed after each transfer";
 
 } // namespace
 
 int main(int argc, char** argv) {
     prepareEnvironment();
     benchmark::Initialize(&argc, argv);
-    vlbench::printYardstick(
-        "a native transfer of an A4 300 dpi colour page through DS_Entry, steady state (after the first)",
-        kYardstick);
+    vlbench::printYardstick("a native transfer of an A4 300 dpi colour page through DS_Entry, steady state "
+                            "(the transfers after the first three)",
+                            kYardstick);
     vlbench::FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const double native = reporter.medianCounter("NativeTransfer_A4Colour300", "seconds_per_page");
-    const double copy = reporter.medianCounter("Memcpy_A4Colour300", "seconds_per_page");
-    if (native > 0 && copy > 0) {
-        std::printf("Medians of %zu repetitions:\n", reporter.repetitions("NativeTransfer_A4Colour300"));
-        const std::string what = "native transfer of " + std::to_string(g_pageBytes) + " bytes";
-        vlbench::printRatio(what.c_str(), "transfer", native * 1e3, kYardstick, copy * 1e3, "ms",
-                            native / copy, "<= 3 copies", native / copy <= 3);
-        const double first = reporter.medianCounter("NativeTransfer_A4Colour300", "first_seconds");
-        const double fresh = reporter.medianCounter("MemcpyFresh_A4Colour300", "seconds_per_page");
-        if (first > 0 && fresh > 0)
-            std::printf("  apart: the first transfer %.1f ms (%.2f warm copies); a copy into fresh memory "
-                        "%.1f ms (%.2f warm copies)\n",
-                        first * 1e3, first / copy, fresh * 1e3, fresh / copy);
+    const std::string name = "NativeTransfer_A4Colour300";
+    const double copies = reporter.medianCounter(name, "steady_copies");
+    if (copies > 0) {
+        std::printf("Medians of %zu repetitions:\n", reporter.repetitions(name));
+        const std::string what = "native transfer of " + std::to_string(g_pageBytes) + " bytes, steady state";
+        vlbench::printRatio(what.c_str(), "transfer", reporter.medianCounter(name, "steady_transfer_ms"),
+                            kYardstick, reporter.medianCounter(name, "steady_copy_ms"), "ms", copies,
+                            "<= 3 copies", copies <= 3);
+        std::printf("  the slowest steady transfer: %.2f copies\n",
+                    reporter.medianCounter(name, "slowest_steady_copies"));
+        std::printf("  apart, the first transfers (the driver's page made, the heap growing to the page's "
+                    "size):");
+        for (int i = 0; i < kFirstTransfers; ++i)
+            std::printf(" %.2f",
+                        reporter.medianCounter(name, "transfer" + std::to_string(i + 1) + "_copies"));
+        std::printf(" copies\n");
     }
     return 0;
 }

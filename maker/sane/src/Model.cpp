@@ -77,6 +77,7 @@ int32_t Model::ensureRunning(const Locked&) {
     if (thread_) return StatusGood;
     try {
         auto config = std::make_unique<Config>(loadConfig(defaultConfigPath()));
+        if (store_) store_->sync(); // a count still deferred by the last run goes to the disk first
         store_ = std::make_unique<StateStore>(config->stateDir);
         devices_.clear();
         for (const DeviceSpec& spec : config->devices) {
@@ -215,7 +216,8 @@ DeviceState Model::state(const Device& device) {
     return store_->read(device.stateKey(), device.initialState());
 }
 
-bool Model::updateState(const Device& device, const std::function<void(DeviceState&)>& change) {
+bool Model::updateState(const Device& device, const std::function<void(DeviceState&)>& change,
+                        StateStore::Flush flush) {
     std::shared_ptr<StateStore> store;
     std::string key;
     DeviceState initial;
@@ -229,7 +231,16 @@ bool Model::updateState(const Device& device, const std::function<void(DeviceSta
     // The file work runs outside the model's lock: counting a fed sheet must not hold up the calls
     // that hand out the pages already scanned.
     std::lock_guard<std::mutex> stateLock(stateMutex_);
-    return store->update(key, initial, change);
+    return store->update(key, initial, change, flush);
+}
+
+void Model::syncState() {
+    std::shared_ptr<StateStore> store;
+    {
+        auto locked = lock();
+        store = store_;
+    }
+    if (store) store->sync();
 }
 
 int32_t Model::setOnline(const std::string& name, bool online) {

@@ -111,7 +111,12 @@ public:
     DeviceOpen openDevice(const std::shared_ptr<Device>& device);
     void releaseDevice(Device& device);
     DeviceState state(const Device& device);
-    bool updateState(const Device& device, const std::function<void(DeviceState&)>& change);
+    // Changes the device's state in the state file, on the disk before it returns unless `flush`
+    // defers that to syncState (the counting of fed sheets).
+    bool updateState(const Device& device, const std::function<void(DeviceState&)>& change,
+                     StateStore::Flush flush = StateStore::Flush::Now);
+    // Puts deferred state updates on the disk: at the end of a scan and when a scanner closes.
+    void syncState();
     int32_t setOnline(const std::string& name, bool online);
 
     // ---- Test hooks, each with its own lock (usable with the model locked or not) ----

@@ -106,7 +106,10 @@ void Scanner::endRun(const Model::Locked& locked) {
 void Scanner::stop(const Model::Locked& locked, int32_t event) {
     endRun(locked);
     std::shared_ptr<Scanner> self = shared_from_this();
-    locked.post([self, event] { self->fire(event); });
+    locked.post([self, event] {
+        self->model_.syncState();
+        self->fire(event);
+    });
 }
 
 void Scanner::release() {
@@ -118,6 +121,7 @@ void Scanner::release() {
         queue_.clear();
         if (!fileFolder_.empty()) ::rmdir(fileFolder_.c_str());
     }
+    model_.syncState();
     model_.releaseDevice(*device_);
     model_.removeScanner(this); // the last owner may be a pending task of the driver thread
 }
@@ -237,10 +241,14 @@ std::vector<std::shared_ptr<Page>> Scanner::feedSheet(const ScanPlan& plan, int 
         if (plan.discardBlank && plan.blankImages.count(number)) continue;
         pages.push_back(makePage(plan, number, side));
     }
-    model_.updateState(*device_, [](DeviceState& state) {
-        ++state.scanCount;
-        ++state.rollerCount;
-    });
+    // Counted in the state file at once, put on the disk once at the end of the scan.
+    model_.updateState(
+        *device_,
+        [](DeviceState& state) {
+            ++state.scanCount;
+            ++state.rollerCount;
+        },
+        StateStore::Flush::AtSync);
     return pages;
 }
 
@@ -263,6 +271,7 @@ void Scanner::scanSheet(uint64_t run, int sheet) {
     }
     if (endEvent != 0) {
         scaledSamples_.clear(); // the next run may scan at another size
+        model_.syncState();     // the scan's counts on the disk before its end is announced
         fire(endEvent);         // not under the lock: the callback may call back into the scanner
         return;
     }

@@ -96,7 +96,7 @@ DeviceState StateStore::read(const std::string& key, const DeviceState& initial)
 }
 
 bool StateStore::update(const std::string& key, const DeviceState& initial,
-                        const std::function<void(DeviceState&)>& change) {
+                        const std::function<void(DeviceState&)>& change, Flush flush) {
     FileLock lock(folder_ + "/state.lock");
     const std::string path = folder_ + "/state.json";
     JsonPtr root = readState(path);
@@ -105,7 +105,22 @@ bool StateStore::update(const std::string& key, const DeviceState& initial,
     cJSON_DeleteItemFromObjectCaseSensitive(root.get(), key.c_str());
     cJSON_AddItemToObject(root.get(), key.c_str(), toJson(state));
     const vl::CPtr<char, cJSON_free> text(cJSON_Print(root.get()));
-    return text && writeFileAtomically(path, std::string(text.get()) + "\n");
+    if (!text) return false;
+    if (flush == Flush::Now) return writeFileAtomically(path, std::string(text.get()) + "\n");
+    // Marked before the rename, so a sync() that runs meanwhile cannot miss this file.
+    unsynced_.store(true);
+    vl::AtomicFile::Options options;
+    options.sync = false;
+    return vl::replaceFileAtomically(path, std::string(text.get()) + "\n", options);
+}
+
+bool StateStore::sync() {
+    if (!unsynced_.exchange(false)) return true;
+    // The file for its bytes, the folder for the rename that gave it its name.
+    const bool synced =
+        vl::AtomicFile::syncByName(folder_ + "/state.json") && vl::AtomicFile::syncByName(folder_);
+    if (!synced) unsynced_.store(true);
+    return synced;
 }
 
 int StateStore::holdDevice(const std::string& key) const {

@@ -33,6 +33,12 @@ public:
         // The permissions of the new file; negative: those of the file being replaced, else what a
         // new file gets under the umask.
         int mode = -1;
+        // Whether commit() flushes the file to the disk before the rename (a claim always does).
+        // Without it readers still see the old file or the new one, and a process killed after the
+        // commit loses nothing (the kernel holds what was written); only a power cut may lose the
+        // new content. For files replaced often whose owner syncs them at moments of its own
+        // (syncByName).
+        bool sync = true;
     };
 
     // Creates the temporary file beside the target (beside the file it leads to when it is a symbolic
@@ -128,7 +134,7 @@ public:
         }
         bool good = closeOwn();
         // The writer may have replaced the file by name, so the sync goes through the name.
-        if (good) good = syncByName(written);
+        if (good && sync_) good = syncByName(written);
         if (good) {
             // Checked last, just before the rename, so a link made while the file was written counts.
             const int refusal = replaceRefusal(target_);
@@ -206,6 +212,17 @@ public:
         return false;
     }
 
+    // Flushes the file or folder at `path` to the disk; false (errno set) when it cannot.
+    static bool syncByName(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool synced = ::fsync(fd) == 0;
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return synced;
+    }
+
 private:
     // The longest temporary name: the file system's name limit less room for an extension that a
     // writer adds to the temporary name (".pdf"), so a target near the limit still gets one.
@@ -221,6 +238,7 @@ private:
     }
 
     void create(const Options& options) {
+        sync_ = options.sync;
         if (target_.empty() || target_.back() == '/') {
             errno = EISDIR;
             return;
@@ -277,16 +295,6 @@ private:
         return good;
     }
 
-    static bool syncByName(const std::string& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return false;
-        const bool synced = ::fsync(fd) == 0;
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return synced;
-    }
-
     void discard() {
         const int error = errno;
         closeOwn();
@@ -302,6 +310,7 @@ private:
     FILE* stream_ = nullptr;
     bool finished_ = false;
     bool synced_ = false; // closed and on the disk, waiting for a free name
+    bool sync_ = true;    // Options::sync
 };
 
 // Replaces the file at `path` by `content`; false (errno set) when it could not, the old file then

@@ -17,6 +17,8 @@ Twpp::Result vorlan_ds::customDataGet(const Twpp::Identity&, TW_CUSTOMDSDATA& da
     Twpp::MemHandle block(Twpp::memAllocate(length));
     {
         Twpp::LockedData locked(block.get());
+        // What the driver leaves unwritten reads as zeros, however the manager's memory comes.
+        std::memset(locked.data(), 0, length);
         std::uint32_t filled = length;
         scanner_->getCustomData(locked.data(), &filled);
     }

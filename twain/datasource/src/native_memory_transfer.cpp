@@ -46,11 +46,15 @@ Twpp::Result vorlan_ds::imageNativeXferGet(const Twpp::Identity&, TW_HANDLE& han
     const std::uint32_t total = image->totalSize();
     // No room for a file header: nothing to hand over; the page stays queued.
     if (total < kBmpFileHeaderSize) return failure(Twpp::ConditionCode::Bummer);
+    // The copy writes the block whole but for the last 14 bytes (the file header's length), which
+    // are zeroed here: the manager's memory may come as it was left, and zero-filling the page's
+    // bytes first would write them twice.
     Twpp::MemHandle block(Twpp::memAllocate(total));
     {
         Twpp::LockedData locked(block.get());
         if (!copyChunks(*image, kBmpFileHeaderSize, total, locked.bytes()))
             return failure(Twpp::ConditionCode::Bummer); // the block is freed, the page stays queued
+        std::memset(locked.bytes() + (total - kBmpFileHeaderSize), 0, kBmpFileHeaderSize);
     }
     handle = block.release();
     scanner_->removeImage(image.get());

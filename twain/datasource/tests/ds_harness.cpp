@@ -166,9 +166,14 @@ ManagerStyle managerStyle() {
 
 TW_HANDLE MemoryTracker::allocate(TW_UINT32 size) {
     if (managerStyle() == ManagerStyle::Opaque) return twtest::processTable().allocate(size);
-    TW_HANDLE handle = managerStyle() == ManagerStyle::Calloc ? std::calloc(size, 1)
-                                                              : vl::gmem::alloc(size, vl::gmem::ZeroInit);
+    TW_HANDLE handle = managerStyle() == ManagerStyle::Calloc ? std::calloc(size, 1) : vl::gmem::alloc(size);
     if (!handle) return nullptr;
+    // Our manager's blocks are not zero-filled: here they come dirty, so that every byte the source
+    // hands over without writing it shows.
+    if (managerStyle() == ManagerStyle::Ours) {
+        std::memset(vl::gmem::lock(handle), kDirtyByte, size);
+        vl::gmem::unlock(handle);
+    }
     std::lock_guard<std::mutex> lock(g_memoryMutex);
     g_liveBlocks[handle] = TrackedBlock{size, 0};
     return handle;

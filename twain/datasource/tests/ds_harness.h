@@ -74,11 +74,13 @@ bool journalHas(const std::string& text);
 int journalCount(const std::string& text);
 
 // The manager of a test run, named by $VL_TEST_DSM: "ours" (the default; our manager, whose memory
-// is the platform's global memory), "opaque" (a manager that is not ours, whose handles are indexes
+// is the platform's global memory, not zero-filled: the tracker hands it filled with kDirtyByte),
+// "opaque" (a manager that is not ours, whose handles are indexes
 // into a table and whose locks answer a pointer of their own: table_memory.h) or "calloc" (a manager
 // that is not ours, allocating with calloc and locking by answering the handle itself, as the
 // manager that most Linux TWAIN applications load does).
 enum class ManagerStyle { Ours, Opaque, Calloc };
+constexpr std::uint8_t kDirtyByte = 0xA5;
 ManagerStyle managerStyle();
 
 // The DSM memory of the run's manager, used by the source (handed over with DAT_ENTRYPOINT) and by

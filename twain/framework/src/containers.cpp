@@ -18,12 +18,14 @@ T get(const std::uint8_t* bytes, std::size_t offset) {
     return value;
 }
 
-// Allocates an exactly sized container and hands it to `fill` locked.
+// Allocates an exactly sized container and hands it to `fill` locked, zeroed first: the manager's
+// memory may come as it was left, and the items a builder leaves for its caller start empty.
 template <class Fill>
 Capability buildContainer(CapType cap, ConType kind, std::uint64_t size, Fill fill) {
     if (size > UINT32_MAX) throw std::bad_alloc();
     Capability result(cap, kind, memAllocate(static_cast<std::uint32_t>(size)));
     LockedData locked(result.container());
+    std::memset(locked.bytes(), 0, static_cast<std::size_t>(size));
     fill(locked.bytes());
     return result;
 }

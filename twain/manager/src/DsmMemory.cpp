@@ -7,8 +7,11 @@ namespace vl::dsm {
 
 namespace {
 
+// Not zero-filled: a source writes what it hands over (the protocol promises a source no zeroed
+// memory, and the manager most applications load is not ours), and a page's transfer block, which
+// the source fills whole, would otherwise be written twice.
 extern "C" TW_HANDLE memAllocate(TW_UINT32 size) {
-    return gmem::alloc(size, gmem::ZeroInit);
+    return gmem::alloc(size);
 }
 
 extern "C" void memFree(TW_HANDLE handle) {
