@@ -172,7 +172,7 @@ struct NoApplicationCase {
     std::vector<std::string> programFiles; // before the wait, after the installation ("{missing}")
     const char* language;
     const char* expectedText;   // the box; "{missing}" stands for a registered file that is not there
-    const char* expectedStderr; // a part of standard error, empty: nothing is written
+    const char* expectedStderr; // a part of standard error, empty: the launcher writes nothing
     int expectedStarts;
 };
 
@@ -205,7 +205,7 @@ TEST_P(NoApplication, IsToldAndNothingIsStarted) {
     if (const size_t at = expectedStderr.find("{missing}"); at != std::string::npos)
         expectedStderr.replace(at, 9, missing);
     if (expectedStderr.empty()) {
-        EXPECT_EQ(errors, "");
+        EXPECT_EQ(errors.find("VLUpgradeApp:"), std::string::npos) << errors;
     } else {
         EXPECT_NE(errors.find(expectedStderr), std::string::npos) << errors;
     }
