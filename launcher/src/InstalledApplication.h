@@ -11,7 +11,13 @@ public:
     virtual ~InstalledApplication() = default;
     virtual bool isRunning() = 0;
     virtual void start() = 0;
+    // The program file the installation registered; empty when none is registered.
+    virtual std::string programFile() = 0;
 };
+
+// Whether there is an application to wait for and to start again, by its registered program file.
+enum class ApplicationLookup { Found, NotRegistered, Missing };
+ApplicationLookup lookUpApplication(const std::string& programFile);
 
 // The application that VLVersion finds for the application and brand names.
 class VersionLibraryApplication : public InstalledApplication {
@@ -19,6 +25,7 @@ public:
     VersionLibraryApplication(std::string appName, std::string oemName);
     bool isRunning() override;
     void start() override;
+    std::string programFile() override;
 
 private:
     std::string appName_;

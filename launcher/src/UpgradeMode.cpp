@@ -9,6 +9,11 @@
 #include <QScreen>
 #include <QTextCodec>
 
+#include <registry.h>
+
+#include <cstdio>
+#include <string>
+
 // Registers the embedded catalogue and animation; the resources live in a static library, whose
 // unreferenced objects the linker would otherwise drop.
 static void initLauncherResources() {
@@ -36,6 +41,24 @@ void waitForInstaller(MainWindow& window) {
     if (!window.installerEnded()) loop.exec();
 }
 
+// Why there is no application to wait for or start again, for standard error.
+std::string applicationProblem(ApplicationLookup lookup, const std::string& programFile,
+                               const LauncherOptions& options) {
+    if (lookup == ApplicationLookup::NotRegistered)
+        return "no application is registered for -appName=" + options.appName +
+               " -oemName=" + options.oemName + " (the value \"Application\" in " + vl::registry::filePath() +
+               ")";
+    return "the registered application " + programFile + " does not exist or cannot be run";
+}
+
+// The line of the outcome box that says the application was not started again, and why.
+QString notRestartedText(ApplicationLookup lookup, const std::string& programFile) {
+    if (lookup == ApplicationLookup::NotRegistered)
+        return QObject::tr("No installed application is registered, so none was started again.");
+    return QObject::tr("The application %1 was not found, so it was not started again.")
+        .arg(QString::fromStdString(programFile));
+}
+
 } // namespace
 
 void registerLauncherResources() {
@@ -50,6 +73,15 @@ void runUpgrade(int& argc, char** argv, const LauncherOptions& options, UpgradeS
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     registerLauncherResources();
 
+    // Without an application to look at the wait would end at once and nothing would start again:
+    // a person who started the launcher by hand learns why.
+    const std::string programBefore = services.application.programFile();
+    const ApplicationLookup before = lookUpApplication(programBefore);
+    if (before != ApplicationLookup::Found) {
+        std::fprintf(stderr, "VLUpgradeApp: %s, so the installation does not wait for it.\n",
+                     applicationProblem(before, programBefore, options).c_str());
+        std::fflush(stderr);
+    }
     waitForApplicationEnd([&] { return services.application.isRunning(); }, services.pauseWhileRunning);
 
     LauncherTranslation translation(options.language);
@@ -66,9 +98,19 @@ void runUpgrade(int& argc, char** argv, const LauncherOptions& options, UpgradeS
     }
 
     if (succeeded) {
-        userPrompts().inform(nullptr, QMessageBox::Information, QObject::tr("tip"),
-                             QObject::tr("install succeed!"));
-        if (!services.application.isRunning()) services.application.start();
+        // Looked up again: the installation may have registered the application or moved it.
+        const std::string programAfter = services.application.programFile();
+        const ApplicationLookup after = lookUpApplication(programAfter);
+        QString text = QObject::tr("install succeed!");
+        if (after != ApplicationLookup::Found) {
+            std::fprintf(stderr, "VLUpgradeApp: %s, so it is not started again.\n",
+                         applicationProblem(after, programAfter, options).c_str());
+            std::fflush(stderr);
+            text += QLatin1Char('\n') + notRestartedText(after, programAfter);
+        }
+        userPrompts().inform(nullptr, QMessageBox::Information, QObject::tr("tip"), text);
+        if (after == ApplicationLookup::Found && !services.application.isRunning())
+            services.application.start();
         return;
     }
     userPrompts().inform(nullptr, QMessageBox::Critical, QObject::tr("error"),

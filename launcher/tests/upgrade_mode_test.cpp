@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,7 +52,16 @@ public:
         return running;
     }
     void start() override { ++starts; }
+    std::string programFile() override {
+        if (programFiles.empty()) return programFileAfterwards;
+        std::string file = programFiles.front();
+        programFiles.pop_front();
+        return file;
+    }
 
+    // The registered program file, asked before the wait and again after the installation.
+    std::deque<std::string> programFiles;
+    std::string programFileAfterwards = LAUNCHER_FAKE_APP;
     std::function<void()> onQuestion;
     std::deque<bool> answers;
     bool runningAfterwards = false;
@@ -155,6 +165,93 @@ const OutcomeCase kOutcomeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Launcher, UpgradeOutcome, ::testing::ValuesIn(kOutcomeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Without an application to wait for or start again the launcher still installs, and says why it
+// neither waited nor started anything: on standard error at once, in the outcome box afterwards.
+struct NoApplicationCase {
+    const char* name;
+    std::vector<std::string> programFiles; // before the wait, after the installation ("{missing}")
+    const char* language;
+    const char* expectedText;   // the box; "{missing}" stands for a registered file that is not there
+    const char* expectedStderr; // a part of standard error, empty: the launcher writes nothing
+    int expectedStarts;
+};
+
+void PrintTo(const NoApplicationCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NoApplication : public UpgradeModeTest, public ::testing::WithParamInterface<NoApplicationCase> {};
+
+TEST_P(NoApplication, IsToldAndNothingIsStarted) {
+    const NoApplicationCase& c = GetParam();
+    FakeElevation elevation(folder);
+    writeScript(package, "exit 0");
+    const std::string missing = folder + "/gone/VorlaScan2";
+    FakeApplication application;
+    for (std::string file : c.programFiles)
+        application.programFiles.push_back(file == "{missing}" ? missing : file);
+    application.runningAfterwards = false;
+
+    testing::internal::CaptureStderr();
+    runUpgrade(c.language, application);
+    const std::string errors = testing::internal::GetCapturedStderr();
+
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].icon, QMessageBox::Information);
+    QString expectedText = QString::fromUtf8(c.expectedText);
+    expectedText.replace(QStringLiteral("{missing}"), QString::fromStdString(missing));
+    EXPECT_EQ(prompts.shown[0].text, expectedText);
+    std::string expectedStderr = c.expectedStderr;
+    if (const size_t at = expectedStderr.find("{missing}"); at != std::string::npos)
+        expectedStderr.replace(at, 9, missing);
+    if (expectedStderr.empty()) {
+        EXPECT_EQ(errors.find("VLUpgradeApp:"), std::string::npos) << errors;
+    } else {
+        EXPECT_NE(errors.find(expectedStderr), std::string::npos) << errors;
+    }
+    EXPECT_EQ(application.starts, c.expectedStarts);
+}
+
+const NoApplicationCase kNoApplicationCases[] = {
+    {"NoneRegistered",
+     {"", ""},
+     "english",
+     "install succeed!\nNo installed application is registered, so none was started again.",
+     "VLUpgradeApp: no application is registered for -appName=Scanner -oemName=Vorla (the value "
+     "\"Application\" in ",
+     0},
+    {"NoneRegisteredInChinese",
+     {"", ""},
+     "chinese",
+     "安装成功！\n未登记已安装的应用程序，因此没有重新启动任何程序。",
+     "so it is not started again.",
+     0},
+    {"RegisteredFileMissing",
+     {"{missing}", "{missing}"},
+     "english",
+     "install succeed!\nThe application {missing} was not found, so it was not started again.",
+     "VLUpgradeApp: the registered application {missing} does not exist or cannot be run, so the "
+     "installation does not wait for it.",
+     0},
+    {"RegisteredFileMissingInChinese",
+     {"{missing}", "{missing}"},
+     "chinese",
+     "安装成功！\n找不到应用程序 {missing}，因此未重新启动。",
+     "so it is not started again.",
+     0},
+    // A first installation registers the application: it is started, and nothing is said afterwards.
+    {"RegisteredByTheInstallation",
+     {"", LAUNCHER_FAKE_APP},
+     "english",
+     "install succeed!",
+     "so the installation does not wait for it.",
+     1},
+    {"Found", {LAUNCHER_FAKE_APP, LAUNCHER_FAKE_APP}, "english", "install succeed!", "", 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Launcher, NoApplication, ::testing::ValuesIn(kNoApplicationCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(UpgradeModeTest, WaitsWithoutAWindowUntilTheApplicationHasEnded) {
     FakeElevation elevation(folder);
     std::string ranMarker = folder + "/ran";
@@ -197,6 +294,25 @@ TEST_F(UpgradeModeTest, AfterSuccessTheInstalledApplicationIsStartedAgain) {
     std::vector<std::string> pid = readLines(pidFile);
     ASSERT_FALSE(pid.empty());
     kill(std::stoi(pid[0]), SIGTERM);
+}
+
+// The same road with nothing registered: the registry file the launcher read is named.
+TEST_F(UpgradeModeTest, WithoutARegisteredApplicationTheRegistryFileReadIsNamed) {
+    FakeElevation elevation(folder);
+    writeScript(package, "exit 0");
+    vlupgrade::VersionLibraryApplication application("Scanner", "Vorla");
+
+    testing::internal::CaptureStderr();
+    runUpgrade("english", application);
+    const std::string errors = testing::internal::GetCapturedStderr();
+
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text,
+              QStringLiteral(
+                  "install succeed!\nNo installed application is registered, so none was started again."));
+    EXPECT_NE(errors.find("(the value \"Application\" in " + vl::registry::filePath() + ")"),
+              std::string::npos)
+        << errors;
 }
 
 // The waiting window's close button closes it; the installer runs on and its outcome is reported

@@ -67,5 +67,13 @@
         <extracomment>%1 lists the missing options, such as &quot;-pkgpath=&quot;</extracomment>
         <translation>安装未开始：命令行缺少 %1。</translation>
     </message>
+    <message>
+        <source>No installed application is registered, so none was started again.</source>
+        <translation>未登记已安装的应用程序，因此没有重新启动任何程序。</translation>
+    </message>
+    <message>
+        <source>The application %1 was not found, so it was not started again.</source>
+        <translation>找不到应用程序 %1，因此未重新启动。</translation>
+    </message>
 </context>
 </TS>

@@ -152,6 +152,10 @@ VLVERSION_API int VLVersion_CompareVersion(const char* version1, const char* ver
 VLVERSION_API int VLVersion_GetAppStatus(const char* appName, const char* oemName, int* running);
 /* Starts the installed application detached; 0 also when nothing is installed. */
 VLVERSION_API int VLVersion_RunApp(const char* appName, const char* oemName);
+/* The program file the installation registered for the application (empty when none is registered,
+   whether or not the file exists); 1 when it does not fit in buf with its terminator. The two calls
+   above watch and start this file. */
+VLVERSION_API int VLVersion_GetAppPath(const char* appName, const char* oemName, char* buf, unsigned bufLen);
 
 #ifdef __cplusplus
 }

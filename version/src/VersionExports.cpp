@@ -260,6 +260,16 @@ VLVERSION_API int VLVersion_GetAppStatus(const char* appName, const char* oemNam
     });
 }
 
+VLVERSION_API int VLVersion_GetAppPath(const char* appName, const char* oemName, char* buf, unsigned bufLen) {
+    if (!buf || bufLen == 0 || anyNull(appName, oemName)) return VL_INVALID_ARG;
+    return guardedExport([&]() -> int {
+        std::string path = readAppPath(appName, oemName);
+        if (bufLen < path.size() + 1) return VL_FAILURE;
+        std::memcpy(buf, path.c_str(), path.size() + 1);
+        return VL_OK;
+    });
+}
+
 VLVERSION_API int VLVersion_RunApp(const char* appName, const char* oemName) {
     if (anyNull(appName, oemName)) return VL_INVALID_ARG;
     return guardedExport([&]() -> int {

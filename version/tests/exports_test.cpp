@@ -39,10 +39,11 @@ constexpr const char* kExports[] = {
     "VLVersion_PostDeviceLockInfo",
     "VLVersion_GetAppStatus",
     "VLVersion_RunApp",
+    "VLVersion_GetAppPath",
 };
 
-TEST(VersionExports, TheLibraryLoadedByNameOffersAllTwentyEightExports) {
-    static_assert(sizeof(kExports) / sizeof(kExports[0]) == 28);
+TEST(VersionExports, TheLibraryLoadedByNameOffersAllTwentyNineExports) {
+    static_assert(sizeof(kExports) / sizeof(kExports[0]) == 29);
     std::unique_ptr<void, int (*)(void*)> library(dlopen(VLVERSION_LIBRARY, RTLD_NOW | RTLD_LOCAL), dlclose);
     ASSERT_NE(library, nullptr) << dlerror();
     for (const char* name : kExports)
@@ -108,6 +109,10 @@ TEST(VersionExports, NullOutputsAndEmptyListsAreInvalidArguments) {
     EXPECT_EQ(VLVersion_GetAppStatus("Scanner", "Vorla", nullptr), 3);
     EXPECT_EQ(VLVersion_RunApp(nullptr, "Vorla"), 3);
     EXPECT_EQ(VLVersion_RunApp("Scanner", nullptr), 3);
+    EXPECT_EQ(VLVersion_GetAppPath(nullptr, "Vorla", buffer, 16), 3);
+    EXPECT_EQ(VLVersion_GetAppPath("Scanner", nullptr, buffer, 16), 3);
+    EXPECT_EQ(VLVersion_GetAppPath("Scanner", "Vorla", nullptr, 16), 3);
+    EXPECT_EQ(VLVersion_GetAppPath("Scanner", "Vorla", buffer, 0), 3);
 }
 
 } // namespace

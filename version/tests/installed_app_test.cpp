@@ -3,6 +3,7 @@
 #include <registry.h>
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -155,6 +156,27 @@ TEST_F(InstalledApplication, RunAppStartsTheRegisteredProgramDetached) {
     EXPECT_NE(getsid(detachedPid), getsid(0)) << "it runs in a session of its own";
     EXPECT_EQ(waitpid(detachedPid, nullptr, WNOHANG), -1) << "it is no child of ours";
     EXPECT_EQ(appStatus("Scanner", "Vorla"), 1);
+}
+
+// What the launcher looks at to tell that there is no application to wait for or start again.
+TEST_F(InstalledApplication, AppPathIsTheRegisteredProgramForTheApplicationAndBrandOnly) {
+    char buffer[PATH_MAX] = "untouched";
+    EXPECT_EQ(VLVersion_GetAppPath("Scanner", "Vorla", buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, "") << "nothing registered";
+    const std::string missing = folder + "/gone/VorlaScan2";
+    install("SOFTWARE\\VorlaScan", missing);
+    EXPECT_EQ(VLVersion_GetAppPath("Scanner", "Vorla", buffer, sizeof buffer), 0);
+    EXPECT_EQ(std::string(buffer), missing) << "as registered, whether the file exists or not";
+    EXPECT_EQ(VLVersion_GetAppPath("Scanner", "Kavo", buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, "") << "another brand's key";
+    EXPECT_EQ(VLVersion_GetAppPath("scanner", "Vorla", buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, "") << "only the application Scanner is known";
+
+    std::memcpy(buffer, "kept", 5);
+    EXPECT_EQ(VLVersion_GetAppPath("Scanner", "Vorla", buffer, static_cast<unsigned>(missing.size())), 1);
+    EXPECT_STREQ(buffer, "kept") << "a buffer without room for the terminator stays untouched";
+    EXPECT_EQ(VLVersion_GetAppPath("Scanner", "Vorla", buffer, static_cast<unsigned>(missing.size() + 1)), 0);
+    EXPECT_EQ(std::string(buffer), missing);
 }
 
 TEST_F(InstalledApplication, RunAppStartsNothingForAnotherApplicationOrWithoutAnInstallation) {

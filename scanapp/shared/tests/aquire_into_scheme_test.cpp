@@ -11,16 +11,11 @@
 
 namespace {
 
-class SchemeFile : public testing::Test {
-protected:
-    void SetUp() override { removeConfigFolder(); }
-    void TearDown() override { removeConfigFolder(); }
-};
+class SchemeFile : public PrivateFoldersTest {};
 
 TEST_F(SchemeFile, DefaultSchemeGivesTheDocumentedRecord) {
     const AquireIntoParam param = aquireIntoParamFrom(readAquireIntoScheme(QString()), readSaveParams());
-    EXPECT_EQ(param.folder.toStdString(),
-              std::string(std::getenv("HOME")) + "/Documents/scanapp_shared_tests/AquireInto/");
+    EXPECT_EQ(param.folder.toStdString(), folders.home() + "/Documents/scanapp_shared_tests/AquireInto/");
     EXPECT_EQ(param.namePrefix, QStringLiteral("VLScan"));
     EXPECT_FALSE(param.subFolderByTime || param.subFolderByBlank || param.subFolderByColor);
     EXPECT_EQ(param.index, 1);

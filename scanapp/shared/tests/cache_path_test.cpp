@@ -10,17 +10,9 @@
 
 namespace {
 
-std::string documents() {
-    return std::string(std::getenv("HOME")) + "/Documents/";
-}
-
-class CacheFolder : public testing::Test {
+class CacheFolder : public PrivateFoldersTest {
 protected:
-    void SetUp() override {
-        removeConfigFolder();
-        std::filesystem::remove(std::string(std::getenv("XDG_CONFIG_HOME")) + "/user-dirs.dirs");
-    }
-    void TearDown() override { SetUp(); }
+    std::string documents() const { return folders.home() + "/Documents/"; }
 };
 
 TEST_F(CacheFolder, DefaultsToTheProgramsCacheInTheDocumentsFolder) {
@@ -28,10 +20,8 @@ TEST_F(CacheFolder, DefaultsToTheProgramsCacheInTheDocumentsFolder) {
 }
 
 TEST_F(CacheFolder, DefaultFollowsTheDocumentsFolderOfTheUserDirectories) {
-    std::ofstream(std::string(std::getenv("XDG_CONFIG_HOME")) + "/user-dirs.dirs")
-        << "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
-    EXPECT_EQ(getCachePath().toStdString(),
-              std::string(std::getenv("HOME")) + "/Dokumente/scanapp_shared_tests/Cache/");
+    std::ofstream(folders.configHome() + "/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
+    EXPECT_EQ(getCachePath().toStdString(), folders.home() + "/Dokumente/scanapp_shared_tests/Cache/");
 }
 
 struct StoredCase {

@@ -11,16 +11,10 @@
 
 namespace {
 
-class ConfigAccess : public testing::Test {
-protected:
-    void SetUp() override { removeConfigFolder(); }
-    void TearDown() override { removeConfigFolder(); }
-};
+class ConfigAccess : public PrivateFoldersTest {};
 
-TEST(ConfigFile, LivesInTheProgramsConfigFolderUnderTheDataHome) {
-    const std::string expected =
-        std::string(std::getenv("XDG_DATA_HOME")) + "/scanapp_shared_tests/Cfg/config.ini";
-    EXPECT_EQ(configFilePath(), expected);
+TEST_F(ConfigAccess, FileLivesInTheProgramsConfigFolderUnderTheDataHome) {
+    EXPECT_EQ(configFilePath(), folders.dataHome() + "/scanapp_shared_tests/Cfg/config.ini");
 }
 
 struct StringReadCase {

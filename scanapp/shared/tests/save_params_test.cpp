@@ -8,11 +8,7 @@
 
 namespace {
 
-class SaveParamsFile : public testing::Test {
-protected:
-    void SetUp() override { removeConfigFolder(); }
-    void TearDown() override { removeConfigFolder(); }
-};
+class SaveParamsFile : public PrivateFoldersTest {};
 
 TEST_F(SaveParamsFile, DefaultsApplyWithoutAFile) {
     const SaveParams params = readSaveParams();

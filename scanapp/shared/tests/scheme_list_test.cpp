@@ -8,11 +8,7 @@
 
 namespace {
 
-class SchemeListFile : public testing::Test {
-protected:
-    void SetUp() override { removeConfigFolder(); }
-    void TearDown() override { removeConfigFolder(); }
-};
+class SchemeListFile : public PrivateFoldersTest {};
 
 struct ListedCase {
     const char* label;

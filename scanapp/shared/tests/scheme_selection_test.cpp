@@ -10,11 +10,7 @@
 
 namespace {
 
-class SchemeSelectionFile : public testing::Test {
-protected:
-    void SetUp() override { removeConfigFolder(); }
-    void TearDown() override { removeConfigFolder(); }
-};
+class SchemeSelectionFile : public PrivateFoldersTest {};
 
 struct NameCase {
     const char* name;
