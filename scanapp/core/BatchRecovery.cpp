@@ -734,10 +734,17 @@ QString recoveredBatchesText(const RecoveredBatches& recovered, bool* warning) {
         for (const int page : unreadable.pages)
             numbers << QString::number(page);
         //: %1 lists page numbers, %2 is a file
-        lines << Texts::tr("Pages %1 of %2, a batch scan that was interrupted, could not be read")
+        lines << (numbers.size() == 1
+                      ? Texts::tr("Page %1 of %2, a batch scan that was interrupted, could not be read")
+                      : Texts::tr("Pages %1 of %2, a batch scan that was interrupted, could not be read"))
                      .arg(numbers.join(QLatin1String(", ")), unreadable.file);
     }
-    if (recovered.lostPages > 0)
+    if (recovered.lostPages == 1)
+        //: %1 is the reason
+        lines << Texts::tr("1 page of a batch scan that was interrupted could not be saved yet: %1; "
+                           "it is kept for the next start")
+                     .arg(errorText(recovered.lastError));
+    else if (recovered.lostPages > 1)
         //: %1 is the number of pages, %2 the reason
         lines << Texts::tr("%1 pages of a batch scan that was interrupted could not be saved yet: %2; "
                            "they are kept for the next start")

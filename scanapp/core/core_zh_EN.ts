@@ -8,12 +8,22 @@
         <translation>Pages %1 of %2, a batch scan that was interrupted, could not be read</translation>
     </message>
     <message>
+        <location filename="BatchRecovery.cpp"/>
+        <source>Page %1 of %2, a batch scan that was interrupted, could not be read</source>
+        <translation>Page %1 of %2, a batch scan that was interrupted, could not be read</translation>
+    </message>
+    <message>
         <source>The pages of a batch scan that was interrupted were saved as %1</source>
         <translation>The pages of a batch scan that was interrupted were saved as %1</translation>
     </message>
     <message>
         <source>%1 pages of a batch scan that was interrupted could not be saved yet: %2; they are kept for the next start</source>
         <translation>%1 pages of a batch scan that was interrupted could not be saved yet: %2; they are kept for the next start</translation>
+    </message>
+    <message>
+        <location filename="BatchRecovery.cpp"/>
+        <source>1 page of a batch scan that was interrupted could not be saved yet: %1; it is kept for the next start</source>
+        <translation>1 page of a batch scan that was interrupted could not be saved yet: %1; it is kept for the next start</translation>
     </message>
     <message>
         <source>A batch scan that was interrupted in %1 cannot be taken up: %2</source>
@@ -149,6 +159,11 @@ Are you sure to close?</translation>
         <source>Text recognition failed for %1 scanned files: %2</source>
         <translation>Text recognition failed for %1 scanned files: %2</translation>
     </message>
+    <message>
+        <location filename="OcrQueue.cpp"/>
+        <source>Text recognition failed for 1 scanned file: %1</source>
+        <translation>Text recognition failed for 1 scanned file: %1</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -229,13 +244,23 @@ Are you sure to close?</translation>
     </message>
     <message>
         <location filename="SaveRules.cpp"/>
+        <source>The folder does not exist</source>
+        <translation>The folder does not exist</translation>
+    </message>
+    <message>
+        <location filename="SaveRules.cpp"/>
+        <source>The folder is read-only</source>
+        <translation>The folder is read-only</translation>
+    </message>
+    <message>
+        <location filename="SaveRules.cpp"/>
         <source>A file of that name already exists</source>
         <translation>A file of that name already exists</translation>
     </message>
     <message>
         <location filename="SaveRules.cpp"/>
-        <source>No write permission</source>
-        <translation>No write permission</translation>
+        <source>The file is read-only</source>
+        <translation>The file is read-only</translation>
     </message>
     <message>
         <location filename="SaveRules.cpp"/>
@@ -411,6 +436,11 @@ Do you want to clear them?</translation>
     <message>
         <source>the scanner is busy</source>
         <translation>the scanner is busy</translation>
+    </message>
+    <message>
+        <location filename="DeviceTexts.cpp"/>
+        <source>the scanner&apos;s settings window is open; close it first</source>
+        <translation>the scanner&apos;s settings window is open; close it first</translation>
     </message>
     <message>
         <source>Scan could not start: %1</source>
