@@ -149,6 +149,7 @@ int main(int argc, char** argv) {
         BoxShot shot(isMessageBox, folder + QStringLiteral("save-folder-missing") + suffix);
         window.form()->act_save->trigger();
     }
+    settle(300);
     shoot(&window, folder + QStringLiteral("save-folder-missing-status") + suffix);
     window.pageList()->setCurrItem(1);
     settle(300);
