@@ -10,10 +10,13 @@
 #include <QTextCodec>
 #include <QTranslator>
 
+#include <lang.h>
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     initToolResources();
+    lang_initialize(0);
 
     QTranslator toolTranslator;
     QTranslator qtTranslator;

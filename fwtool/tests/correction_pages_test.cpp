@@ -1,7 +1,9 @@
 #include "MainWindow.h"
+#include "ToolResources.h"
 #include "WindowTestSupport.h"
 
 #include "sane_testing.h"
+#include <lang.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTranslator>
 #include <QValidator>
 
 #include <sys/stat.h>
@@ -45,6 +48,28 @@ TEST_F(CorrectionPages, FlatFieldCorrectionFollowsTheDriverToItsEnd) {
     EXPECT_TRUE(isEnabled("checkBox_colorCorrect"));
     EXPECT_TRUE(prompts.shown.empty());
     EXPECT_TRUE(window->close()) << "nothing runs any more";
+}
+
+// The driver tells the correction's progress in the tool's language: Chinese under the tool's
+// catalogue, English without it, from a configuration that has both.
+TEST_F(CorrectionPages, TheProgressComesInTheToolsLanguage) {
+    DeviceProfile profile;
+    profile.correctionTexts = R"({"en": ["Preparing", "Scanning the calibration sheet"],
+                                  "zh_CN": ["正在准备", "正在扫描校正纸"]})";
+    for (const bool chinese : {true, false}) {
+        SCOPED_TRACE(chinese ? "Chinese" : "English");
+        lang_initialize(0);
+        QTranslator toolTranslator;
+        QTranslator qtTranslator;
+        if (chinese) installToolTranslators(toolTranslator, qtTranslator);
+        ASSERT_TRUE(start({profile}));
+        click("pushButton_correct");
+        ASSERT_TRUE(waitUntil([this] { return isEnabled("pushButton_correct"); }));
+        EXPECT_EQ(flatLog(), chinese ? QStringLiteral("正在准备\n正在扫描校正纸\n")
+                                     : QStringLiteral("Preparing\nScanning the calibration sheet\n"));
+        window.reset();
+    }
+    lang_initialize(0);
 }
 
 TEST_F(CorrectionPages, AnsweringNoChangesNothing) {

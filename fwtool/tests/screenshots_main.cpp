@@ -105,7 +105,12 @@ int main(int argc, char** argv) {
 
     // A scanner whose firmware write lasts long enough to see its waiting dialog.
     QTemporaryDir folder;
-    useScannerProfile(folder, "[" + DeviceProfile{}.json() + "]", 2500);
+    // With the correction's texts in each language, as the shipped configuration has them.
+    DeviceProfile profile;
+    profile.correctionTexts =
+        R"({"en": ["Preparing", "Scanning the calibration sheet", "Writing the correction"],
+                                  "zh_CN": ["正在准备", "正在扫描校正纸", "正在写入校正数据"]})";
+    useScannerProfile(folder, "[" + profile.json() + "]", 2500);
     FakeVersionServer server;
     setenv("VLVERSION_SERVER", server.address().c_str(), 1);
     const std::string image = "PK\x03\x04 VLSANE-FIRMWARE:R5393B0600 payload" + std::string(512 * 1024, 'x');

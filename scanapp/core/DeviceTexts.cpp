@@ -80,6 +80,9 @@ QString scanRefusalText(int result) {
     case VLTWAIN_ERR_NOPAPER:
         return DeviceText::tr("Scan could not start: %1")
             .arg(DeviceText::tr("there is no paper in the feeder"));
+    case VLTWAIN_ERR_SETTINGSOPEN:
+        return DeviceText::tr("Scan could not start: %1")
+            .arg(DeviceText::tr("the scanner's settings window is open; close it first"));
     default:
         return DeviceText::tr("Scan could not start: %1").arg(errorText(result));
     }

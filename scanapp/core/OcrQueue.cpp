@@ -548,6 +548,8 @@ QString OcrQueue::unrecognisedFileNote(const QString& file, Kept kept, const QSt
 
 QString OcrQueue::failedFilesText(const QStringList& notes) {
     if (notes.isEmpty()) return QString();
+    //: %1 what became of the file
+    if (notes.size() == 1) return tr("Text recognition failed for 1 scanned file: %1").arg(notes.first());
     //: %1 is the number of files, %2 what became of each
     return tr("Text recognition failed for %1 scanned files: %2")
         .arg(notes.size())

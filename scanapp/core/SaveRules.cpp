@@ -33,8 +33,10 @@ const ErrorMessage kErrorMessages[] = {
     {11, QT_TRANSLATE_NOOP("MainWindow", "File data error")},
     {12, QT_TRANSLATE_NOOP("MainWindow", "Not enough disk space")},
     {VL_NAME_TOO_LONG, QT_TRANSLATE_NOOP("MainWindow", "File name too long")},
+    {kFolderMissing, QT_TRANSLATE_NOOP("MainWindow", "The folder does not exist")},
+    {kFolderReadOnly, QT_TRANSLATE_NOOP("MainWindow", "The folder is read-only")},
     {kFileExists, QT_TRANSLATE_NOOP("MainWindow", "A file of that name already exists")},
-    {kNoWritePermission, QT_TRANSLATE_NOOP("MainWindow", "No write permission")},
+    {kNoWritePermission, QT_TRANSLATE_NOOP("MainWindow", "The file is read-only")},
     {kHardLinked, QT_TRANSLATE_NOOP("MainWindow",
                                     "The file has other names (hard links) that would keep the old content")},
     {0x2001, QT_TRANSLATE_NOOP("MainWindow", "Image format processing error")},
@@ -87,13 +89,27 @@ int resultOfErrno(int error) {
     return VL_ACCESS_DENIED;
 }
 
+int resultOfWriteErrno(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return kFolderMissing;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return kFolderReadOnly;
+    default:
+        return resultOfErrno(error);
+    }
+}
+
 int claimOfferedName(vl::AtomicFile& file, const NameOffers& offers, QString* claimed) {
     for (QString name = offers(); !name.isEmpty(); name = offers()) {
         if (file.claim(toLocal8BitString(name))) {
             if (claimed) *claimed = name;
             return VL_OK;
         }
-        if (errno != EEXIST) return resultOfErrno(errno);
+        if (errno != EEXIST) return resultOfWriteErrno(errno);
     }
     return kFileExists;
 }
@@ -102,7 +118,7 @@ int writeNewFile(const NameOffers& offers, const FileWrite& write, QString* clai
     const QString first = offers();
     if (first.isEmpty()) return kFileExists;
     vl::AtomicFile file(toLocal8BitString(first), {true, -1});
-    if (!file.ok()) return resultOfErrno(errno);
+    if (!file.ok()) return resultOfWriteErrno(errno);
     const int written = write(file.tempPath());
     if (written != VL_OK) return written;
     bool firstOffer = true;
@@ -149,7 +165,7 @@ int probeFolderWritable(const QString& folder) {
     std::unique_ptr<char[]> name(new char[probe.size() + 1]);
     std::copy(probe.c_str(), probe.c_str() + probe.size() + 1, name.get());
     const int fd = ::mkstemp(name.get());
-    if (fd < 0) return resultOfErrno(errno);
+    if (fd < 0) return resultOfWriteErrno(errno);
     ::close(fd);
     ::unlink(name.get());
     return VL_OK;

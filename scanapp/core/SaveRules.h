@@ -14,6 +14,10 @@ namespace vl {
 class AtomicFile;
 }
 
+// The results of a write whose folder is the cause, as the image file library answers them too: the
+// folder does not exist, or it may not be written (its permissions, a read-only disk).
+constexpr int kFolderMissing = 15;
+constexpr int kFolderReadOnly = 16;
 // The result of a write that must not replace a file when a file has taken its name meanwhile.
 constexpr int kFileExists = 0x5001;
 // The result of a write that would replace a file the user may not write (read-only, or another
@@ -30,6 +34,10 @@ QString errorText(int code);
 // The result code of a failed file operation by its errno: 12 for a full disk, 13 for a name too
 // long, kFileExists, kHardLinked, else 4.
 int resultOfErrno(int error);
+// The same for a failed creation or naming of a file in a folder, where the folder is the cause:
+// kFolderMissing when it is missing, kFolderReadOnly when it may not be written (its
+// permissions, a read-only disk), else as resultOfErrno.
+int resultOfWriteErrno(int error);
 
 // Names a new file may take, offered in turn; an empty name ends the offers.
 using NameOffers = std::function<QString()>;

@@ -82,7 +82,9 @@ QString recoveredBatchesText(const RecoveredBatches& recovered, bool* warning) {
         for (const int page : unreadable.pages)
             numbers << QString::number(page);
         //: %1 lists page numbers, %2 is a file
-        lines << RecoveryText::tr("Pages %1 of %2, a batch scan that was interrupted, could not be read")
+        lines << (numbers.size() == 1
+                      ? RecoveryText::tr("Page %1 of %2, a batch scan that was interrupted, could not be read")
+                      : RecoveryText::tr("Pages %1 of %2, a batch scan that was interrupted, could not be read"))
                      .arg(numbers.join(QLatin1String(", ")), unreadable.file);
     }
     for (const RecoveredBatches::Unmade& unmade : recovered.unmade) {

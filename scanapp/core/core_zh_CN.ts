@@ -24,6 +24,11 @@
         <translation>中断的批量扫描 %2 的第 %1 页无法读取</translation>
     </message>
     <message>
+        <location filename="BatchRecovery.cpp"/>
+        <source>Page %1 of %2, a batch scan that was interrupted, could not be read</source>
+        <translation>中断的批量扫描 %2 的第 %1 页无法读取</translation>
+    </message>
+    <message>
         <source>The pages of a batch scan that was interrupted were saved as %1</source>
         <translation>中断的批量扫描的页面已保存为 %1</translation>
     </message>
@@ -157,6 +162,11 @@ Are you sure to close?</source>
         <source>Text recognition failed for %1 scanned files: %2</source>
         <translation>%1 个扫描文件未能识别文字：%2</translation>
     </message>
+    <message>
+        <location filename="OcrQueue.cpp"/>
+        <source>Text recognition failed for 1 scanned file: %1</source>
+        <translation>1 个扫描文件未能识别文字：%1</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -237,13 +247,23 @@ Are you sure to close?</source>
     </message>
     <message>
         <location filename="SaveRules.cpp"/>
+        <source>The folder does not exist</source>
+        <translation>文件夹不存在</translation>
+    </message>
+    <message>
+        <location filename="SaveRules.cpp"/>
+        <source>The folder is read-only</source>
+        <translation>文件夹为只读，无法写入</translation>
+    </message>
+    <message>
+        <location filename="SaveRules.cpp"/>
         <source>A file of that name already exists</source>
         <translation>同名文件已存在</translation>
     </message>
     <message>
         <location filename="SaveRules.cpp"/>
-        <source>No write permission</source>
-        <translation>没有写入权限</translation>
+        <source>The file is read-only</source>
+        <translation>文件为只读，无法写入</translation>
     </message>
     <message>
         <location filename="SaveRules.cpp"/>
@@ -427,6 +447,11 @@ Do you want to clear?</source>
     <message>
         <source>the scanner is busy</source>
         <translation>扫描仪正忙</translation>
+    </message>
+    <message>
+        <location filename="DeviceTexts.cpp"/>
+        <source>the scanner&apos;s settings window is open; close it first</source>
+        <translation>扫描仪的设置窗口已打开，请先关闭它</translation>
     </message>
     <message>
         <source>Scan could not start: %1</source>

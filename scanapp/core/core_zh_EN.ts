@@ -24,6 +24,11 @@
         <translation>Pages %1 of %2, a batch scan that was interrupted, could not be read</translation>
     </message>
     <message>
+        <location filename="BatchRecovery.cpp"/>
+        <source>Page %1 of %2, a batch scan that was interrupted, could not be read</source>
+        <translation>Page %1 of %2, a batch scan that was interrupted, could not be read</translation>
+    </message>
+    <message>
         <source>The pages of a batch scan that was interrupted were saved as %1</source>
         <translation>The pages of a batch scan that was interrupted were saved as %1</translation>
     </message>
@@ -157,6 +162,11 @@ Are you sure to close?</translation>
         <source>Text recognition failed for %1 scanned files: %2</source>
         <translation>Text recognition failed for %1 scanned files: %2</translation>
     </message>
+    <message>
+        <location filename="OcrQueue.cpp"/>
+        <source>Text recognition failed for 1 scanned file: %1</source>
+        <translation>Text recognition failed for 1 scanned file: %1</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -237,13 +247,23 @@ Are you sure to close?</translation>
     </message>
     <message>
         <location filename="SaveRules.cpp"/>
+        <source>The folder does not exist</source>
+        <translation>The folder does not exist</translation>
+    </message>
+    <message>
+        <location filename="SaveRules.cpp"/>
+        <source>The folder is read-only</source>
+        <translation>The folder is read-only</translation>
+    </message>
+    <message>
+        <location filename="SaveRules.cpp"/>
         <source>A file of that name already exists</source>
         <translation>A file of that name already exists</translation>
     </message>
     <message>
         <location filename="SaveRules.cpp"/>
-        <source>No write permission</source>
-        <translation>No write permission</translation>
+        <source>The file is read-only</source>
+        <translation>The file is read-only</translation>
     </message>
     <message>
         <location filename="SaveRules.cpp"/>
@@ -427,6 +447,11 @@ Do you want to clear them?</translation>
     <message>
         <source>the scanner is busy</source>
         <translation>the scanner is busy</translation>
+    </message>
+    <message>
+        <location filename="DeviceTexts.cpp"/>
+        <source>the scanner&apos;s settings window is open; close it first</source>
+        <translation>the scanner&apos;s settings window is open; close it first</translation>
     </message>
     <message>
         <source>Scan could not start: %1</source>

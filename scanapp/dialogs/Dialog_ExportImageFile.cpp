@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <utility>
 
 Dialog_ExportImageFile::Dialog_ExportImageFile(ExportJob exportJob, QWidget* parent)
@@ -62,16 +63,23 @@ void Dialog_ExportImageFile::showFileProgress(int fileIndex) {
 }
 
 void Dialog_ExportImageFile::showRecognitionProgress(int done, int pages) {
-    // The bar now counts the pages recognised, which take far longer than reading the files.
+    // The bar now counts the pages recognised, which take far longer than reading the files; its
+    // text names the page being read (the last one once all are done).
     ui->progressBar->setRange(0, pages);
     ui->progressBar->setValue(done);
-    //: the text on the progress bar while a document is recognised; %1 pages done of %2
-    ui->progressBar->setFormat(tr("Recognising text: %1 of %2 pages").arg(done).arg(pages));
+    //: the text on the progress bar while a document is recognised; %1 is the page being read, %2
+    //: the number of pages
+    ui->progressBar->setFormat(
+        tr("Recognising text: page %1 of %2").arg(std::min(done + 1, pages)).arg(pages));
 }
 
 void Dialog_ExportImageFile::on_pushButton_clicked() {
+    requestStop();
+}
+
+void Dialog_ExportImageFile::requestStop() {
     // The worker ends at the next page or file boundary, or within the word being recognised; its
-    // end closes the dialog.
+    // end closes the dialog and tells how it ended.
     worker.requestStop();
     ui->pushButton->setEnabled(false);
 }
@@ -96,9 +104,19 @@ void Dialog_ExportImageFile::showResult(int result) {
 
 void Dialog_ExportImageFile::closeEvent(QCloseEvent* event) {
     if (!finished) {
-        // Closed by the user: the end still on its way is not shown.
-        finished = true;
-        worker.stopAndWait();
+        // Closed by the title bar's button: a stop like the Stop button's, told when the worker ends.
+        event->ignore();
+        requestStop();
+        return;
     }
     QDialog::closeEvent(event);
+}
+
+void Dialog_ExportImageFile::reject() {
+    // Escape stops the export as Stop does; the dialog goes when the worker has ended.
+    if (!finished) {
+        requestStop();
+        return;
+    }
+    QDialog::reject();
 }

@@ -1,6 +1,7 @@
 // Progress of an export: starts the export worker on its own thread at once, shows which file it
 // reads (and, for a recognised document, how many pages are recognised), stops it on request and
 // reports "export succeed", that the export was stopped, or "export failed: " with the reason.
+// Closing it (its title bar's button, Escape) asks the same stop as its Stop button.
 #pragma once
 
 #include "ExportWorker.h"
@@ -31,10 +32,16 @@ public:
 private slots:
     void on_pushButton_clicked();
 
+public slots:
+    // Escape: stops the export as the Stop button does.
+    void reject() override;
+
 protected:
+    // The title bar's close button: stops the export as the Stop button does.
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void requestStop();
     void showFileProgress(int fileIndex);
     void showRecognitionProgress(int done, int pages);
     void showResult(int result);

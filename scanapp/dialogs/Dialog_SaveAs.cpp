@@ -1,6 +1,7 @@
 #include "Dialog_SaveAs.h"
 
 #include "shared/ConfigAccess.h"
+#include "shared/DocumentsFolder.h"
 #include "DialogFlags.h"
 #include "Dialog_WriteSettings.h"
 #include "EmbeddedFileDialog.h"
@@ -18,6 +19,8 @@
 namespace {
 
 constexpr const char* kSection = "saveAs";
+// The chooser's kind for the folder memory: Save and Save As share it.
+const QString kSaveFolderKind = QStringLiteral("save");
 constexpr int kFirstOcrFilter = 10;
 
 // Whether the compression option applies to the filter's format; the same whether the filter was
@@ -37,6 +40,8 @@ Dialog_SaveAs::Dialog_SaveAs(bool mode, QWidget* parent)
 
     const QStringList filters = outputFilters(filterCount);
     embedSaveFileDialog(ui->fileDialog, filters);
+    // Documents at first, then the folder of the last save (setDirectory may name another).
+    ui->fileDialog->setDirectory(chooserFolder(kSaveFolderKind));
     // The file dialog would ask about the name as typed, before the suffix is added: the question
     // about the final name is asked on accepting.
     ui->fileDialog->setOption(QFileDialog::DontConfirmOverwrite, true);
@@ -128,6 +133,7 @@ void Dialog_SaveAs::on_dialog_accepted() {
     replaceAgreed = exists;
     if (!folderToCreate.isEmpty()) QDir().mkpath(folderToCreate);
     savePath = path;
+    rememberChooserFolder(kSaveFolderKind, QFileInfo(chosen.first()).absolutePath());
     setCfgInt(kSection, "suffix", filterIndex);
     setCfgBool(kSection, "subFolderByTime", ui->cbox_subFolder->isChecked());
     done = true;

@@ -309,9 +309,9 @@ Page range will be &apos;Chosen Pages&apos;.</source>
     </message>
     <message>
         <location filename="Dialog_ExportImageFile.cpp"/>
-        <source>Recognising text: %1 of %2 pages</source>
-        <extracomment>the text on the progress bar while a document is recognised; %1 pages done of %2</extracomment>
-        <translation>正在识别文字：已完成 %1/%2 页</translation>
+        <source>Recognising text: page %1 of %2</source>
+        <extracomment>the text on the progress bar while a document is recognised; %1 is the page being read, %2 the number of pages</extracomment>
+        <translation>正在识别文字：第 %1 页，共 %2 页</translation>
     </message>
     <message>
         <location filename="Dialog_ExportImageFile.cpp" line="93"/>

@@ -318,7 +318,8 @@ private:
     QStringList listedFiles() const override;
     void forgetMousePress() override;
     void shownPageWritten(SavePlan::Kind kind, const QString& target) override;
-    void showStatus(const QString& text, bool error) override { setStatus(text, error); }
+    // What a save tells is a report of that save: it gives way at the next scan or page change.
+    void showStatus(const QString& text, bool error) override;
     std::optional<int> runBehindBusyBox(const QString& text, const LongWork& work) override;
     QWidget* boxParent() const override { return const_cast<MainWindow*>(this); }
     // The window's side of the service commands (MainWindow_service.cpp).

@@ -263,6 +263,8 @@ void MainWindow::on_currItemChanged(int index) {
         }
     }
 
+    // Another file shown: the report of an earlier command (an error or not) gives way.
+    if ((index == -1 ? QString() : itemPath(index)) != currentFilePath()) statusWidget_->endTransientStatus();
     if (index == -1) {
         shown_.clear();
     } else {

@@ -13,6 +13,7 @@
 #include "dialogs/Dialog_Export.h"
 #include "dialogs/Dialog_ExportImageFile.h"
 #include "dialogs/Dialog_SaveAs.h"
+#include "Widget_StatusBar.h"
 #include "views/VLImgThumb.h"
 
 #include <BusyRequestDialog.h>
@@ -34,6 +35,10 @@ std::optional<SaveHost::ChosenName> MainWindow::chooseName(bool copy, const QStr
     if (!folder.isEmpty()) dialog.setDirectory(folder);
     if (runDialog(&dialog) != QDialog::Accepted) return std::nullopt;
     return ChosenName{dialog.getSavePath(), dialog.isOcr(), dialog.replacesExisting()};
+}
+
+void MainWindow::showStatus(const QString& text, bool error) {
+    statusWidget_->setStatus(text, error, true);
 }
 
 QStringList MainWindow::listedFiles() const {

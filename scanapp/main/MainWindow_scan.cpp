@@ -106,9 +106,9 @@ void MainWindow::enableDevice(bool single) {
     }
     // From here on the scan commands and closing are refused, also before the first page.
     updateUiState();
-    // A scan that starts puts the error of an earlier one aside; the device is asked for its name
-    // before it is enabled.
-    if (statusWidget_->statusIsError()) setStatus(tr("Device %1 is open").arg(device_->getDeviceName()));
+    // A scan that starts puts the report of an earlier command aside (an error or not); the device is
+    // asked for its name before it is enabled.
+    if (statusWidget_->statusIsTransient()) setStatus(tr("Device %1 is open").arg(device_->getDeviceName()));
     const int result = single ? device_->startSingleScan() : device_->startScan();
     if (result == 0) return;
     session_->startRefused();

@@ -47,6 +47,12 @@ Widget_StatusBar::~Widget_StatusBar() {
 }
 
 void Widget_StatusBar::setStatus(const QString& text, bool error) {
+    setStatus(text, error, error);
+}
+
+void Widget_StatusBar::setStatus(const QString& text, bool error, bool transient) {
+    transient_ = transient;
+    if (!transient) lasting_ = text;
     ui->lbl_devSts->setText(text);
     QPalette palette = ui->lbl_devSts->palette();
     palette.setColor(QPalette::WindowText, error ? Qt::red : Qt::black);
@@ -95,6 +101,13 @@ QString Widget_StatusBar::statusText() const {
 }
 bool Widget_StatusBar::statusIsError() const {
     return error_;
+}
+bool Widget_StatusBar::statusIsTransient() const {
+    return transient_;
+}
+
+void Widget_StatusBar::endTransientStatus() {
+    if (transient_) setStatus(lasting_, false, false);
 }
 QString Widget_StatusBar::pageText() const {
     return ui->lbl_page->text();

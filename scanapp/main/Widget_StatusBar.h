@@ -20,7 +20,13 @@ public:
     Widget_StatusBar(QAction* zoomIn, QAction* zoomOut, QStatusBar* parent);
     ~Widget_StatusBar() override;
 
+    // An error text is transient: a report of what one command did, which gives way at the next
+    // scan or change of the shown file. Any other text is the status that lies beneath.
     void setStatus(const QString& text, bool error);
+    // A text that is transient though no error (a command stopped, a report of what it did).
+    void setStatus(const QString& text, bool error, bool transient);
+    // A transient text gives way to the status it covered; other texts stay.
+    void endTransientStatus();
     void setMousePos(int x, int y);
     void setPage(int count, int index);
     void setImageSize(int width, int height, int bits);
@@ -33,6 +39,7 @@ public:
     // Read back for the window's tests.
     QString statusText() const;
     bool statusIsError() const;
+    bool statusIsTransient() const;
     QString pageText() const;
     QString sizeText() const;
     QString mousePosText() const;
@@ -48,4 +55,6 @@ private:
     Ui::Widget_StatusBar* ui;
     QLabel* zoomLabel_ = nullptr;
     bool error_ = false;
+    bool transient_ = false;
+    QString lasting_; // the last text that was not transient
 };

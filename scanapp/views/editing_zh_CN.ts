@@ -336,8 +336,18 @@ This operation will NOT rotate the files that may contain multiple pages, such a
     </message>
     <message>
         <location filename="editing/Dialog_MultiRotateImageFile.cpp"/>
+        <source>Rotation stopped: %1 of 1 file rotated</source>
+        <translation>旋转已停止：已旋转 1 个文件中的 %1 个</translation>
+    </message>
+    <message>
+        <location filename="editing/Dialog_MultiRotateImageFile.cpp"/>
         <source>%1 of %2 files rotated</source>
         <translation>已旋转 %2 个文件中的 %1 个</translation>
+    </message>
+    <message>
+        <location filename="editing/Dialog_MultiRotateImageFile.cpp"/>
+        <source>%1 of 1 file rotated</source>
+        <translation>已旋转 1 个文件中的 %1 个</translation>
     </message>
     <message>
         <location filename="editing/Dialog_MultiRotateImageFile.cpp"/>

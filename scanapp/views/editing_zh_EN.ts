@@ -336,8 +336,18 @@ This operation does not rotate files that may contain several pages, such as .pd
     </message>
     <message>
         <location filename="editing/Dialog_MultiRotateImageFile.cpp"/>
+        <source>Rotation stopped: %1 of 1 file rotated</source>
+        <translation>Rotation stopped: %1 of 1 file rotated</translation>
+    </message>
+    <message>
+        <location filename="editing/Dialog_MultiRotateImageFile.cpp"/>
         <source>%1 of %2 files rotated</source>
         <translation>%1 of %2 files rotated</translation>
+    </message>
+    <message>
+        <location filename="editing/Dialog_MultiRotateImageFile.cpp"/>
+        <source>%1 of 1 file rotated</source>
+        <translation>%1 of 1 file rotated</translation>
     </message>
     <message>
         <location filename="editing/Dialog_MultiRotateImageFile.cpp"/>

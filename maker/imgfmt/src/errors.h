@@ -19,6 +19,8 @@ enum ResultCode : int {
     kBadData = 11,
     kDiskFull = 12,
     kNameTooLong = 13,
+    kFolderMissing = 15,
+    kFolderReadOnly = 16,
     kFormatError = 0x2001,
 };
 
@@ -35,11 +37,31 @@ private:
     throw FormatError(code, what);
 }
 
-// The code of a failed write as errno tells it, for codecs that write through a sink: 12 for a
-// full disk, 13 for a name longer than the file system allows, else 4.
+// The code of a failed write of a new file by its errno: 12 for a full disk, 13 for a name longer
+// than the file system allows, 15 for a missing folder, 16 for a folder that may not be written
+// (permissions, a read-only disk), else 4.
+inline int writeFailureCodeOf(int error) {
+    switch (error) {
+    case ENAMETOOLONG:
+        return kNameTooLong;
+    case ENOSPC:
+    case EDQUOT:
+        return kDiskFull;
+    case ENOENT:
+    case ENOTDIR:
+        return kFolderMissing;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return kFolderReadOnly;
+    default:
+        return kCannotWrite;
+    }
+}
+
+// The same for codecs that write through a sink, from the errno of the failed write.
 inline int writeFailureCode() {
-    if (errno == ENAMETOOLONG) return kNameTooLong;
-    return errno == ENOSPC || errno == EDQUOT ? kDiskFull : kCannotWrite;
+    return writeFailureCodeOf(errno);
 }
 
 // Runs the body of a C export: a FormatError answers its code, exhausted memory kOutOfMemory,

@@ -35,9 +35,12 @@ bool isOnFullFileSystem(const std::string& path) {
 
 void failWriting(const std::string& path, const std::string& what) {
     const int error = errno;
-    if (error == ENAMETOOLONG) fail(kNameTooLong, what);
-    const bool full = error == ENOSPC || error == EDQUOT || isOnFullFileSystem(path);
-    fail(full ? kDiskFull : kCannotWrite, what);
+    // A file of the name that exists and refuses writing is the file's own fault, not its folder's.
+    const bool refusedFile = (error == EACCES || error == EPERM) && ::access(path.c_str(), F_OK) == 0 &&
+                             ::access(path.c_str(), W_OK) != 0;
+    const int code = refusedFile ? kCannotWrite : writeFailureCodeOf(error);
+    if (code == kCannotWrite && isOnFullFileSystem(path)) fail(kDiskFull, what);
+    fail(code, what);
 }
 
 static FILE* openForReading(const std::string& path) {

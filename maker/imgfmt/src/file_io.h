@@ -43,9 +43,10 @@ Bytes readWholeFile(const std::string& path);
 Bytes readFileHead(const std::string& path, size_t count);
 bool fileExists(const std::string& path);
 
-// Throws the failure of a write to `path`: 12 when the disk is full (errno says so, or the folder's
-// file system has next to no space left), 13 when a name is longer than the file system allows,
-// else 4.
+// Throws the failure of a write to `path` by its errno (writeFailureCodeOf): 12 when the disk is
+// full (errno says so, or the folder's file system has next to no space left), 13 when a name is
+// longer than the file system allows, 15 when the folder is missing, 16 when the folder may not be
+// written; 4 when an existing file of that name refuses writing, and for any other cause.
 [[noreturn]] void failWriting(const std::string& path, const std::string& what);
 
 // The file a single-page writer encodes into; failing steps throw 4 (12 on a full disk).

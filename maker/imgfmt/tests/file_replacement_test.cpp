@@ -1,10 +1,12 @@
 // Files are replaced only by complete files: a failed write leaves the old file as it was.
 #include "ImgFmtTestSupport.h"
 #include "small_file_system.h"
+#include "unprivileged_user.h"
 
 #include <csignal>
 #include <dirent.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace imgfmt_test;
 
@@ -74,17 +76,78 @@ INSTANTIATE_TEST_SUITE_P(Formats, FailedWrite,
 TEST(FailedWrite, AnswersTheDocumentedCodes) {
     const std::string folder = testFolder();
     Image image = makeImage(4, 8, 8);
-    EXPECT_EQ(VLImgFmt_SaveImage(image.get(), 0, nullptr, (folder + "no/such/folder/a.png").c_str()), 4);
+    EXPECT_EQ(VLImgFmt_SaveImage(image.get(), 0, nullptr, (folder + "no/such/folder/a.png").c_str()), 15);
     EXPECT_EQ(VLImgFmt_SaveImage(image.get(), 0, nullptr, (folder + "a.xyz").c_str()), 0x2001);
     EXPECT_EQ(VLImgFmt_SaveImage(image.get(), 0, nullptr, (folder + "noSuffix").c_str()), 0x2001);
     EXPECT_EQ(VLImgFmt_SaveImage(image.get(), 99, nullptr, (folder + "a.png").c_str()), 3);
     EXPECT_EQ(VLImgFmt_SaveImage(nullptr, 0, nullptr, (folder + "a.png").c_str()), 3);
     EXPECT_EQ(VLImgFmt_SaveImage(image.get(), 0, nullptr, nullptr), 3);
     VLImgFmtWriter writer = nullptr;
-    EXPECT_EQ(VLImgFmt_OpenImageWriter((folder + "no/such/folder/a.pdf").c_str(), 0, &writer), 4);
+    EXPECT_EQ(VLImgFmt_OpenImageWriter((folder + "no/such/folder/a.pdf").c_str(), 0, &writer), 15);
     EXPECT_EQ(writer, nullptr);
     EXPECT_EQ(filesIn(folder), std::vector<std::string>{});
 }
+
+// Why a write failed, told by its code: each cause the user can mend has its own. The user's files
+// around the target come through byte for byte.
+struct FailureCause {
+    const char* what;
+    const char* target; // inside the test folder
+    int code;
+};
+
+void PrintTo(const FailureCause& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class WriteFailureCause : public ::testing::TestWithParam<FailureCause> {};
+
+TEST_P(WriteFailureCause, AnswersTheCodeOfItsCause) {
+    const FailureCause& c = GetParam();
+    const std::string folder = testFolder();
+    ASSERT_EQ(::mkdir((folder + "locked").c_str(), 0755), 0);
+    writeFile(folder + "locked/page.png", "the user's page");
+    writeFile(folder + "notAFolder", "the user's file");
+    writeFile(folder + "readOnly.png", "the user's read-only page");
+    ASSERT_EQ(::chmod((folder + "readOnly.png").c_str(), 0444), 0);
+    ASSERT_EQ(::chmod((folder + "locked").c_str(), 0555), 0);
+    const std::string target = folder + (*c.target ? std::string(c.target) : std::string(300, 'n') + ".png");
+    const int result = vl::testing::asUnprivilegedUser(
+        folder,
+        [&] {
+            Image image = makeImage(4, 8, 8);
+            const int atomic = VLImgFmt_SaveImage(image.get(), 0, nullptr, target.c_str());
+            // A multi-page writer answers at its open, or (a name that only its rename refuses) at
+            // its close.
+            VLImgFmtWriter writer = nullptr;
+            int opened = VLImgFmt_OpenImageWriter((target + ".pdf").c_str(), 0, &writer);
+            if (writer) {
+                const int added = VLImgFmt_SaveImageToWriter(writer, image.get(), nullptr);
+                const int closed = VLImgFmt_CloseImageWriter(writer);
+                opened = added != 0 ? added : closed;
+            }
+            const int direct = VLImgFmt_SaveImageDirect(image.get(), 0, nullptr, target.c_str());
+            // Which writer answered otherwise, one bit each.
+            return (atomic != c.code ? 1 : 0) | (opened != c.code ? 2 : 0) | (direct != c.code ? 4 : 0);
+        },
+        true);
+    if (result == vl::testing::kNoUnprivilegedUser) GTEST_SKIP() << "no ordinary user to write as";
+    EXPECT_EQ(result, 0) << "each writer answers " << c.code << " (1 saved, 2 written by a writer, 4 direct)";
+    ::chmod((folder + "locked").c_str(), 0755);
+    EXPECT_EQ(readFile(folder + "locked/page.png"), "the user's page");
+    EXPECT_EQ(readFile(folder + "notAFolder"), "the user's file");
+    EXPECT_EQ(readFile(folder + "readOnly.png"), "the user's read-only page");
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"locked", "notAFolder", "readOnly.png"}));
+    EXPECT_EQ(filesIn(folder + "locked"), std::vector<std::string>{"page.png"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WriteFailureCause,
+                         ::testing::Values(FailureCause{"missing folder", "gone/page.png", 15},
+                                           FailureCause{"a file where the folder should be",
+                                                        "notAFolder/page.png", 15},
+                                           FailureCause{"read-only folder", "locked/new.png", 16},
+                                           FailureCause{"name too long", "", 13}),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 TEST(FailedWrite, AWriterClosedWithoutPagesLeavesTheOldFile) {
     const std::string folder = testFolder();
@@ -220,7 +283,7 @@ TEST(DirectSave, NeverWritesThroughALinkAndAnswersTheDocumentedCodes) {
     ASSERT_EQ(::symlink((folder + "users.jpg").c_str(), (folder + "link.jpg").c_str()), 0);
     EXPECT_EQ(VLImgFmt_SaveImageDirect(page.get(), 0, nullptr, (folder + "link.jpg").c_str()), 4);
     EXPECT_EQ(readFile(folder + "users.jpg"), "the user's own picture");
-    EXPECT_EQ(VLImgFmt_SaveImageDirect(page.get(), 0, nullptr, (folder + "no/such/a.png").c_str()), 4);
+    EXPECT_EQ(VLImgFmt_SaveImageDirect(page.get(), 0, nullptr, (folder + "no/such/a.png").c_str()), 15);
     EXPECT_EQ(VLImgFmt_SaveImageDirect(page.get(), 0, nullptr, (folder + "a.xyz").c_str()), 0x2001);
     EXPECT_EQ(VLImgFmt_SaveImageDirect(page.get(), 99, nullptr, (folder + "a.png").c_str()), 3);
     EXPECT_EQ(VLImgFmt_SaveImageDirect(nullptr, 0, nullptr, (folder + "a.png").c_str()), 3);

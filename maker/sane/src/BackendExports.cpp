@@ -11,6 +11,7 @@
 #include "DeviceOptions.h"
 #include "Model.h"
 #include "OptionTable.h"
+#include "SettingsWindow.h"
 #include "sane_backend.h"
 #include "vl_export_guard.h"
 
@@ -99,6 +100,17 @@ void postTexts(Model& model, const std::vector<std::string>& progress, const cha
         delay + stepMs);
 }
 
+// The flat-field correction's progress texts in the language the driver's windows use: the host's
+// TWAIN language, else its language library's code page, else the locale.
+std::vector<std::string> correctionTextsOf(Model& model, const Device& device) {
+    int32_t hostLanguage = -1;
+    {
+        const auto locked = model.lock();
+        hostLanguage = device.hostLanguage;
+    }
+    return device.spec.correctionTextsFor(vlsane::SettingsWindow::chooseLanguage(hostLanguage));
+}
+
 int upgradeFirmware(Model& model, Device& device, const char* path) {
     if (!device.supports("firmwareUpgrade")) return VLSANE_STATUS_UNSUPPORTED;
     if (!path) return VLSANE_STATUS_INVALID;
@@ -143,7 +155,7 @@ int ioControl(Model& model, Device& device, unsigned code, void* data, unsigned*
     case VLSANE_IO_CTRL_START_FLAT_CORRECTION:
         if (!device.supports("flatCorrection")) return VLSANE_STATUS_UNSUPPORTED;
         if (readInt(data, length, number) != VLSANE_STATUS_GOOD) return VLSANE_STATUS_INVALID;
-        postTexts(model, device.spec.correctionTexts, VLSANE_TEXT_FLAT_CORRECTION_DONE,
+        postTexts(model, correctionTextsOf(model, device), VLSANE_TEXT_FLAT_CORRECTION_DONE,
                   model.timing().correctionStepMs);
         return VLSANE_STATUS_GOOD;
     case VLSANE_IO_CTRL_START_TEST_SCAN: {

@@ -278,9 +278,22 @@ DeviceSpec parseDevice(const cJSON* json, const std::string& folder) {
         if (!cJSON_IsNumber(value)) fail("distortionResult: numbers");
         device.distortionResult[i] = value->valuedouble;
     }
-    const cJSON* texts = listOr(json, "correctionTexts");
-    cJSON_ArrayForEach(item, texts) {
-        if (cJSON_IsString(item)) device.correctionTexts.push_back(item->valuestring);
+    // One list for every language, or a list per language.
+    const cJSON* texts = cJSON_GetObjectItemCaseSensitive(json, "correctionTexts");
+    if (cJSON_IsObject(texts)) {
+        const cJSON* language = nullptr;
+        cJSON_ArrayForEach(language, texts) {
+            if (!cJSON_IsArray(language))
+                fail("correctionTexts: not a list for " + std::string(language->string));
+            std::vector<std::string>& into = device.correctionTexts[language->string];
+            cJSON_ArrayForEach(item, language) {
+                if (cJSON_IsString(item)) into.push_back(item->valuestring);
+            }
+        }
+    } else {
+        cJSON_ArrayForEach(item, listOr(json, "correctionTexts")) {
+            if (cJSON_IsString(item)) device.correctionTexts[""].push_back(item->valuestring);
+        }
     }
     const cJSON* ui = objectOr(json, "settingsUi");
     device.settingsUi.show = boolOr(ui, "show", true);
@@ -302,6 +315,15 @@ std::string defaultStateDir() {
 }
 
 } // namespace
+
+const std::vector<std::string>& DeviceSpec::correctionTextsFor(const std::string& language) const {
+    static const std::vector<std::string> none;
+    for (const std::string& key : {language, std::string(), std::string("en")}) {
+        const auto found = correctionTexts.find(key);
+        if (found != correctionTexts.end()) return found->second;
+    }
+    return none;
+}
 
 const std::vector<std::string>& featureNames() {
     static const std::vector<std::string> names = {"borderDetection",

@@ -77,7 +77,11 @@ struct DeviceSpec {
     std::string customData;
     float distortion = 1.0f;
     double distortionResult[3] = {10.0, 20.0, 0.25};
-    std::vector<std::string> correctionTexts;
+    // The progress texts of a flat-field correction by language ("en", "zh_CN"); a plain list in the
+    // configuration is kept under "" and serves every language.
+    std::map<std::string, std::vector<std::string>> correctionTexts;
+    // The texts for `language`: its own, else the plain list, else the English ones, else none.
+    const std::vector<std::string>& correctionTextsFor(const std::string& language) const;
     SettingsUiSpec settingsUi;
     std::map<std::string, int32_t> features; // feature name -> option id
     std::vector<OptionSpec> options;

@@ -180,6 +180,43 @@ TEST_F(BackendFace, FlatCorrectionReportsProgressAndItsEndText) {
     EXPECT_EQ(texts[3], VLSANE_TEXT_FLAT_CORRECTION_DONE);
 }
 
+// The shipped configuration gives the flat-field correction's progress in each language the driver
+// speaks; the language is the one its windows take (here from the locale, as for a host without a
+// language library).
+struct CorrectionLanguage {
+    const char* locale;
+    std::vector<std::string> texts;
+};
+
+class BackendFaceLanguage : public BackendFace, public testing::WithParamInterface<CorrectionLanguage> {};
+
+TEST_P(BackendFaceLanguage, FlatCorrectionTellsItsProgressInTheDriversLanguage) {
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    setenv("LANG", GetParam().locale, 1);
+    setenv("VLSANE_CONFIG", (std::string(VL_SOURCE_DIR) + "/maker/sane/vlsane.json").c_str(), 1);
+    ASSERT_EQ(sane_vlsane_init_ex(nullptr, onBackendEvent, &events_), 0);
+    started_ = true;
+    ASSERT_TRUE(events_.log.waitFor(VLSANE_EVENT_DEVICE_ARRIVED));
+    ASSERT_EQ(sane_vlsane_open(DeviceName, &handle_), 0);
+    int32_t colour = 1;
+    ASSERT_EQ(io(VLSANE_IO_CTRL_START_FLAT_CORRECTION, &colour, 4), 0);
+    ASSERT_TRUE(events_.log.waitFor(VLSANE_EVENT_SCAN_FINISHED));
+    std::vector<std::string> texts = events_.log.texts();
+    ASSERT_EQ(texts.size(), GetParam().texts.size() + 2) << "arrival, the progress, the end";
+    EXPECT_EQ(texts.back(), VLSANE_TEXT_FLAT_CORRECTION_DONE);
+    EXPECT_EQ(std::vector<std::string>(texts.begin() + 1, texts.end() - 1), GetParam().texts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, BackendFaceLanguage,
+    testing::Values(
+        CorrectionLanguage{"zh_CN.UTF-8", {"正在准备", "正在扫描校正纸", "正在写入校正数据"}},
+        CorrectionLanguage{"en_GB.UTF-8",
+                           {"Preparing", "Scanning the calibration sheet", "Writing the correction"}},
+        CorrectionLanguage{"C", {"Preparing", "Scanning the calibration sheet", "Writing the correction"}}),
+    [](const testing::TestParamInfo<CorrectionLanguage>& info) { return std::to_string(info.index); });
+
 TEST_F(BackendFace, DistortionIsMeasuredReadAndWritten) {
     start("full");
     double result[60 / sizeof(double) + 1] = {};

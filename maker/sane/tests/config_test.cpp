@@ -47,7 +47,27 @@ INSTANTIATE_TEST_SUITE_P(
         WrongKind{R"({"devices":[{"name":"V","company":"x"}]})", "company"},
         WrongKind{R"({"devices":[{"name":"V","unsupported":{"a":1}}]})", "unsupported"},
         WrongKind{R"({"devices":[{"name":"V","distortionResult":{"a":1}}]})", "distortionResult"},
-        WrongKind{R"({"devices":[{"name":"V","correctionTexts":"x"}]})", "correctionTexts"}));
+        WrongKind{R"({"devices":[{"name":"V","correctionTexts":"x"}]})", "correctionTexts"},
+        WrongKind{R"({"devices":[{"name":"V","correctionTexts":{"zh_CN":"x"}}]})", "correctionTexts"}));
+
+// The correction's texts: one list serves every language; a list per language gives each its own,
+// and a language without one takes the English texts.
+TEST(Configuration, CorrectionTextsComeInTheAskedLanguage) {
+    const Config perLanguage = loadConfig(useConfigText(
+        R"({"devices":[{"name":"V","correctionTexts":{"en":["Preparing"],"zh_CN":["准备"]}}]})"));
+    const Config oneList =
+        loadConfig(useConfigText(R"({"devices":[{"name":"V","correctionTexts":["Preparing"]}]})"));
+    const Config none = loadConfig(useConfigText(R"({"devices":[{"name":"V"}]})"));
+    const struct {
+        const Config& config;
+        const char* language;
+        std::vector<std::string> texts;
+    } cases[] = {{perLanguage, "zh_CN", {"准备"}},   {perLanguage, "en", {"Preparing"}},
+                 {perLanguage, "fr", {"Preparing"}}, {oneList, "zh_CN", {"Preparing"}},
+                 {oneList, "en", {"Preparing"}},     {none, "zh_CN", {}}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.config.devices.at(0).correctionTextsFor(c.language), c.texts) << c.language;
+}
 
 TEST(Configuration, OfTheRightKindsLoads) {
     const std::string path = useConfigText(

@@ -83,6 +83,8 @@ TEST(ScanRefusalTextTable, NamesTheReasonTheDeviceGave) {
         {VLTWAIN_ERR_DEVICEOFFLINE, "Device is offline"},
         {VLTWAIN_ERR_DEVICEBUSY, "Scan could not start: the scanner is busy"},
         {VLTWAIN_ERR_NOPAPER, "Scan could not start: there is no paper in the feeder"},
+        {VLTWAIN_ERR_SETTINGSOPEN,
+         "Scan could not start: the scanner's settings window is open; close it first"},
         {VLTWAIN_ERR_FAIL, "Scan could not start: Failed"},
         {12, "Scan could not start: Not enough disk space"},
     };
@@ -95,9 +97,11 @@ TEST(DeviceTexts, ReadInChinese) {
     ASSERT_TRUE(chinese.load(QStringLiteral(":translation/Scanner_zh_CN.qm")));
     QCoreApplication::installTranslator(&chinese);
     const QString refusal = scanRefusalText(VLTWAIN_ERR_NOPAPER);
+    const QString settingsOpen = scanRefusalText(VLTWAIN_ERR_SETTINGSOPEN);
     const QString log = logExportReport(DeviceUser::LogExport::Failed, QStringLiteral("/tmp/a.txt")).text;
     QCoreApplication::removeTranslator(&chinese);
     EXPECT_EQ(refusal, QString::fromUtf8("扫描无法开始：进纸器中没有纸张"));
+    EXPECT_EQ(settingsOpen, QString::fromUtf8("扫描无法开始：扫描仪的设置窗口已打开，请先关闭它"));
     EXPECT_EQ(log, QString::fromUtf8("无法将日志写入 /tmp/a.txt。"));
 }
 

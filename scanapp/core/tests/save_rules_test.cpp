@@ -1,6 +1,7 @@
 #include "SaveRules.h"
 
 #include "CoreTestSupport.h"
+#include "small_file_system.h"
 #include "unprivileged_user.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -73,7 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorTextCase{13, "File name too long", "File name too long", "文件名过长"},
         ErrorTextCase{kFileExists, "A file of that name already exists", "A file of that name already exists",
                       "同名文件已存在"},
-        ErrorTextCase{kNoWritePermission, "No write permission", "No write permission", "没有写入权限"},
+        ErrorTextCase{15, "The folder does not exist", "The folder does not exist", "文件夹不存在"},
+        ErrorTextCase{16, "The folder is read-only", "The folder is read-only", "文件夹为只读，无法写入"},
+        ErrorTextCase{kNoWritePermission, "The file is read-only", "The file is read-only",
+                      "文件为只读，无法写入"},
         ErrorTextCase{kHardLinked, "The file has other names (hard links) that would keep the old content",
                       "The file has other names (hard links) that would keep the old content",
                       "文件还有其他名称（硬链接），这些名称会保留旧内容"},
@@ -85,6 +90,128 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorTextCase{0, "Failed", "Failed", "错误"}, ErrorTextCase{1, "Failed", "Failed", "错误"},
         ErrorTextCase{3, "Failed", "Failed", "错误"}, ErrorTextCase{8, "Failed", "Failed", "错误"},
         ErrorTextCase{0x1001, "Failed", "Failed", "错误"}, ErrorTextCase{-1, "Failed", "Failed", "错误"}));
+
+// A failed save names its cause: a folder moved away, a read-only file or folder, a full disk and a
+// name too long each get their own message, whichever road the save takes. The user's files come
+// through byte for byte.
+struct SaveCause {
+    const char* what;
+    // Makes the situation below the folder and answers the target of the save.
+    QString (*prepare)(const QString& folder);
+    bool inPlace; // saved over the file it came from, else as a new file
+    bool smallDisk;
+    int code;
+    const char* english;
+    const char* chinese;
+};
+
+void PrintTo(const SaveCause& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class SaveFailureCause : public testing::TestWithParam<SaveCause> {};
+
+TEST_P(SaveFailureCause, IsNamedInEachLanguage) {
+    const SaveCause& c = GetParam();
+    const QString folder = newFolder();
+    writeFileBytes(folder + "keep.txt", "the user's notes");
+    const QString target = c.prepare(folder);
+    const std::vector<std::string> before = filesUnder(folder);
+    std::map<std::string, std::string> plantedBytes;
+    for (const std::string& name : before)
+        plantedBytes[name] = readFileBytes(folder + QString::fromStdString(name));
+    const auto save = [&]() -> int {
+        ImagePtr page = makePage(3, c.smallDisk ? 1500 : 60, c.smallDisk ? 1500 : 40, true);
+        const int result = c.inPlace ? saveImageInPlace(page.get(), target)
+                                     : writeFileAs(target, false, [&](const std::string& path) {
+                                           return saveOrOcrImage(page.get(), nullptr, false, path.c_str());
+                                       });
+        return result == c.code ? 0 : 1;
+    };
+    int outcome = 0;
+    if (c.smallDisk) {
+        const QString disk = folder + "disk/";
+        outcome = vl::testing::runOnSmallFileSystem(disk.toStdString(), 256 * 1024, [&] {
+            writeFileBytes(target, "the user's page");
+            const int saved = save();
+            return saved != 0 ? saved : readFileBytes(target) == "the user's page" ? 0 : 2;
+        });
+        if (outcome == vl::testing::kNoSmallFileSystem) GTEST_SKIP() << "no small file system here";
+    } else {
+        outcome = vl::testing::asUnprivilegedUser(folder.toStdString(), save, true);
+        if (outcome == vl::testing::kNoUnprivilegedUser) GTEST_SKIP() << "no ordinary user to write as";
+    }
+    EXPECT_EQ(outcome, 0) << "the save answers " << c.code;
+    {
+        Catalogue english(QStringLiteral(":translation/Scanner_zh_EN.qm"));
+        ASSERT_TRUE(english.loaded);
+        EXPECT_EQ(errorText(c.code).toStdString(), c.english);
+    }
+    {
+        Catalogue chinese(QStringLiteral(":translation/Scanner_zh_CN.qm"));
+        ASSERT_TRUE(chinese.loaded);
+        EXPECT_EQ(errorText(c.code).toStdString(), c.chinese);
+    }
+    ::chmod((folder + "locked").toUtf8().constData(), 0755);
+    EXPECT_EQ(readFileBytes(folder + "keep.txt"), "the user's notes");
+    EXPECT_EQ(filesUnder(folder), before);
+    for (const auto& [name, bytes] : plantedBytes)
+        EXPECT_EQ(readFileBytes(folder + QString::fromStdString(name)), bytes) << name;
+}
+
+QString plantedPage(const QString& path) {
+    ImagePtr page = makePage(2, 30, 20, true);
+    EXPECT_EQ(VLImgFmt_SaveImage(page.get(), 0, nullptr, path.toUtf8().constData()), 0);
+    return path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SaveFailureCause,
+    testing::Values(
+        SaveCause{"in place, the folder was moved away",
+                  [](const QString& folder) {
+                      QDir().mkpath(folder + "shown");
+                      const QString path = plantedPage(folder + "shown/page.png");
+                      QDir().rename(folder + "shown", folder + "moved");
+                      return path;
+                  },
+                  true, false, 15, "The folder does not exist", "文件夹不存在"},
+        SaveCause{"a new file in a folder that is gone",
+                  [](const QString& folder) { return folder + "gone/new.png"; }, false, false, 15,
+                  "The folder does not exist", "文件夹不存在"},
+        SaveCause{"in place, a read-only file",
+                  [](const QString& folder) {
+                      const QString path = plantedPage(folder + "readOnly.png");
+                      ::chmod(path.toUtf8().constData(), 0444);
+                      return path;
+                  },
+                  true, false, kNoWritePermission, "The file is read-only", "文件为只读，无法写入"},
+        SaveCause{"in place, a file in a read-only folder",
+                  [](const QString& folder) {
+                      QDir().mkpath(folder + "locked");
+                      const QString path = plantedPage(folder + "locked/page.png");
+                      ::chmod((folder + "locked").toUtf8().constData(), 0555);
+                      return path;
+                  },
+                  true, false, 16, "The folder is read-only", "文件夹为只读，无法写入"},
+        SaveCause{"a new file in a read-only folder",
+                  [](const QString& folder) {
+                      QDir().mkpath(folder + "locked");
+                      plantedPage(folder + "locked/page.png");
+                      ::chmod((folder + "locked").toUtf8().constData(), 0555);
+                      return folder + "locked/new.png";
+                  },
+                  false, false, 16, "The folder is read-only", "文件夹为只读，无法写入"},
+        SaveCause{"a name too long",
+                  [](const QString& folder) { return folder + QString(260, QChar('n')) + ".png"; }, false,
+                  false, 13, "File name too long", "文件名过长"},
+        SaveCause{"in place, a full disk",
+                  [](const QString& folder) {
+                      QDir().mkpath(folder + "disk");
+                      return folder + "disk/page.bmp";
+                  },
+                  true, true, 12, "Not enough disk space", "磁盘空间不足"}),
+    [](const testing::TestParamInfo<SaveCause>& info) { return std::to_string(info.index); });
 
 // A TIFF of one page written by the image file library with the given compression.
 QString tiffWith(int pixelType, uint32_t compression) {

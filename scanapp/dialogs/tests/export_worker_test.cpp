@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <poppler-document.h>
@@ -27,6 +28,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -500,25 +502,28 @@ TEST_F(ExportProgressDialog, WritesWithTheSaveParametersOfItsJob) {
     }
 }
 
-TEST_F(ExportProgressDialog, AnUnwritableTargetIsReportedAsInsufficientAccessRights) {
-    // A folder path through a plain file cannot be written, whoever runs the test.
+TEST_F(ExportProgressDialog, AnUnwritableTargetNamesItsCause) {
+    // A folder path through a plain file is no folder, whoever runs the test; a read-only folder
+    // refuses an ordinary user.
     const QString blocker = writeFile(in("blocker.png"), {{8, 8}});
-    std::vector<QString> targets{blocker + QLatin1Char('/')};
+    std::vector<std::pair<QString, QString>> targets{
+        {blocker + QLatin1Char('/'), QStringLiteral("export failed: The folder does not exist")},
+        {input.path() + QStringLiteral("/gone/"),
+         QStringLiteral("export failed: The folder does not exist")}};
     if (::geteuid() != 0) {
         const QString locked = input.path() + QStringLiteral("/locked/");
         QDir().mkpath(locked);
         QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        targets.push_back(locked);
+        targets.emplace_back(locked, QStringLiteral("export failed: The folder is read-only"));
     }
-    for (const QString& target : targets) {
+    for (const auto& [target, text] : targets) {
         prompts.shown.clear();
         ExportJob tiff = job(QStringLiteral(".tif"), true, {in("blocker.png")});
         tiff.savePath = target;
         Dialog_ExportImageFile dialog(tiff);
         dialog.show();
         ASSERT_TRUE(waitFor([&] { return !prompts.shown.empty(); }));
-        EXPECT_EQ(prompts.shownTexts(), QStringList{"export failed: Insufficient access rights"})
-            << target.toStdString();
+        EXPECT_EQ(prompts.shownTexts(), QStringList{text}) << target.toStdString();
     }
 }
 
@@ -583,7 +588,7 @@ TEST_F(ExportProgressDialog, StopEndsTheRecognitionAndWritesNothing) {
         // The bar counts the recognised pages: two of three are done while the last one takes long.
         auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
         ASSERT_TRUE(waitFor([&] { return bar->maximum() == 3 && bar->value() == 2; })) << planted;
-        EXPECT_EQ(bar->text(), QStringLiteral("Recognising text: 2 of 3 pages"));
+        EXPECT_EQ(bar->text(), QStringLiteral("Recognising text: page 3 of 3"));
         dialog.findChild<QPushButton*>(QStringLiteral("pushButton"))->click();
         // Far sooner than the half minute the page would take.
         ASSERT_TRUE(waitFor([&] { return !prompts.shown.empty(); })) << planted;
@@ -619,17 +624,42 @@ TEST_F(ExportProgressDialog, StopDisablesTheButtonAndClosingStopsTheWorker) {
         EXPECT_GE(pages, 1u);
         EXPECT_LT(pages, 300u);
     }
-    prompts.shown.clear();
-    {
-        ExportJob again = job(QStringLiteral(".tif"), true, files);
-        again.saveName = QStringLiteral("again");
-        Dialog_ExportImageFile dialog(again);
+}
+
+// Closed by its title bar's button or by Escape, a running export stops as by its Stop button and
+// tells the same; the dialog goes once the worker has ended. A one-page document names the page
+// being read: "page 1 of 1", not the pages done.
+TEST_F(ExportProgressDialog, ClosingTheWindowStopsAndTellsAsStopDoes) {
+    SlowRecognitionInPlace slow;
+    const QString target = out + QStringLiteral("scan.pdf");
+    const QByteArray report("%PDF- the user's own report");
+    const QStringList files{writeFile(in("a.png"), {{16, 16}})};
+    const struct {
+        const char* how;
+        std::function<void(QDialog&)> close;
+    } ways[] = {{"title bar", [](QDialog& dialog) { dialog.close(); }},
+                {"Escape", [](QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        prompts.shown.clear();
+        plant(target, report);
+        ExportJob recognised = job(QStringLiteral(".pdf"), true, files);
+        recognised.ocr = true;
+        recognised.replaceable = QStringList{target};
+        Dialog_ExportImageFile dialog(recognised);
         dialog.show();
-        dialog.close(); // joins the worker; its finish is not shown
-        QCoreApplication::processEvents();
+        auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
+        // The page is read for half a minute; the bar names it all that time.
+        ASSERT_TRUE(waitFor([&] { return bar->text() == QStringLiteral("Recognising text: page 1 of 1"); }))
+            << bar->text().toStdString();
+        way.close(dialog);
+        EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("pushButton"))->isEnabled());
+        ASSERT_TRUE(waitFor([&] { return !prompts.shown.empty(); }));
+        EXPECT_EQ(prompts.shownTexts(), QStringList{"export stopped, nothing was written"});
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(bytesOf(target), report);
+        EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"scan.pdf"});
     }
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(prompts.shown.empty());
 }
 
 // A stand-in for the text recognition that is killed (SIGKILL) while it writes its document: it

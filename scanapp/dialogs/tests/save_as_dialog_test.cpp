@@ -4,6 +4,7 @@
 #include "Dialog_SaveAs.h"
 #include "EmbeddedFileDialog.h"
 #include "FakeUserPrompts.h"
+#include "shared/DocumentsFolder.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -234,6 +235,37 @@ TEST_F(SaveAsFilters, AFilterOutsideTheListAppendsNoSuffix) {
     QTest::keyClicks(fileDialogNameEdit(dialog.fileDialog()), QStringLiteral("plain"));
     fileDialogAcceptButton(dialog.fileDialog())->click();
     EXPECT_EQ(dialog.getSavePath(), folder.path() + QStringLiteral("/plain"));
+}
+
+// A save's chooser opens in Documents before any save of the run (never in the folder the program
+// was started from), then in the folder of the last save, whether by Save or Save As.
+TEST_F(SaveAsFilters, OpensInDocumentsThenWhereTheLastSaveWent) {
+    const QString documents = QString::fromStdString(documentsFolderBytes());
+    ASSERT_FALSE(documents.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(documents));
+    QTemporaryDir folder;
+    {
+        // A remembered folder that has gone counts as none.
+        QTemporaryDir gone;
+        rememberChooserFolder(QStringLiteral("save"), gone.path());
+    }
+    ASSERT_NE(QDir::currentPath(), QDir(documents).absolutePath());
+    const auto openedIn = [](Dialog_SaveAs& dialog) {
+        return dialog.fileDialog()->directory().absolutePath();
+    };
+    {
+        Dialog_SaveAs save(false);
+        EXPECT_EQ(openedIn(save), QDir(documents).absolutePath());
+        save.setDirectory(folder.path());
+        save.show();
+        QTest::keyClicks(fileDialogNameEdit(save.fileDialog()), QStringLiteral("page"));
+        fileDialogAcceptButton(save.fileDialog())->click();
+        ASSERT_EQ(save.result(), QDialog::Accepted);
+    }
+    for (const bool copy : {false, true}) {
+        Dialog_SaveAs next(copy);
+        EXPECT_EQ(openedIn(next), QDir(folder.path()).absolutePath()) << copy;
+    }
 }
 
 } // namespace

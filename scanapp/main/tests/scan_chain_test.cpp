@@ -132,6 +132,8 @@ protected:
             pages[it.key()] = it.value();
         device["pages"] = pages;
         device["deviceLog"] = "jam at page 7\n";
+        for (auto it = deviceSettings.begin(); it != deviceSettings.end(); ++it)
+            device[it.key()] = it.value();
         QJsonObject timing;
         timing["pagesPerMinute"] = pagesPerMinute;
         root["timing"] = timing;
@@ -154,6 +156,8 @@ protected:
 
     void TearDown() override { window.reset(); }
     virtual int pagesPerScan() const { return 4; }
+    // Members of the device's configuration put in as they are (settingsUi, say).
+    QJsonObject deviceSettings;
 
     int itemCount() const {
         int count = 0;
@@ -308,6 +312,26 @@ TEST_F(ScanChain, ARefusedScanNamesTheReasonUntilTheNextScanStarts) {
         EXPECT_EQ(window->statusWidget()->statusText(), "Device VORLASCAN R700 is open") << c.reason;
         prompts.questions.clear();
     }
+}
+
+// A scan asked for while the scanner's settings window is open says so, and scans nothing.
+TEST_F(ScanChain, AScanWhileTheSettingsWindowIsOpenSaysSo) {
+    QJsonObject settingsUi;
+    settingsUi["show"] = true;
+    settingsUi["window"] = false;
+    settingsUi["action"] = "none";
+    deviceSettings["settingsUi"] = settingsUi;
+    startWindowWithScanner(pagesPerScan(), {});
+    window->form()->act_scannerSettings->trigger();
+    EXPECT_TRUE(prompts.shown.empty());
+    for (QAction* scan : {window->form()->act_acquire, window->form()->act_acquireSingle}) {
+        scan->trigger();
+        EXPECT_EQ(window->statusWidget()->statusText(),
+                  "Scan could not start: the scanner's settings window is open; close it first");
+        EXPECT_TRUE(window->statusWidget()->statusIsError());
+        EXPECT_FALSE(window->isScanning());
+    }
+    EXPECT_EQ(itemCount(), 0);
 }
 
 TEST_F(ScanChain, SettingsOfAnOfflineScannerDropTheDevice) {

@@ -268,6 +268,46 @@ TEST_F(WindowOutput, SaveAsWithRecognitionRunsBehindABusyBoxWhoseCancelWritesNot
     EXPECT_EQ(itemCount(), 1);
 }
 
+// What a command told (an error or, as here, a stop) is a report of that command: it gives way when
+// another file is shown, to the status it covered; the status itself stays through page changes.
+TEST_F(WindowOutput, AStoppedSaveIsToldUntilAnotherPageIsShown) {
+    const QString first = page("first.png", {{60, 40}});
+    const QString second = page("second.png", {{50, 40}});
+    open({first, second}, {0});
+    window->form()->act_toolBar->trigger(); // a status of the window, not a report
+    const QString lasting = window->statusWidget()->statusText();
+    ASSERT_FALSE(lasting.isEmpty());
+    window->pageList()->setCurrItem(1);
+    EXPECT_EQ(window->statusWidget()->statusText(), lasting) << "a status stays through a page change";
+
+    EndlessRecognitionRun run;
+    const DocumentRecognitionFactory previous =
+        setDocumentRecognitionFactory([&run](std::unique_ptr<DocumentRecognition>* made) {
+            *made = std::make_unique<EndlessRecognition>(&run);
+            return 0;
+        });
+    window->runDialog = saveAsAnswer(out.path(), 10, QStringLiteral("copy"));
+    QTimer canceller;
+    canceller.setInterval(10);
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+        auto* busy = window->findChild<BusyRequestDialog*>();
+        if (run.running && busy && busy->isVisible()) busy->pbtn_cancel->click();
+    });
+    canceller.start();
+    window->form()->act_saveAs->trigger();
+    canceller.stop();
+    setDocumentRecognitionFactory(previous);
+    ASSERT_EQ(window->statusWidget()->statusText(), "The text recognition was stopped; nothing was written");
+    EXPECT_TRUE(window->statusWidget()->statusIsTransient());
+
+    window->pageList()->setCurrItem(1); // the same page again: nothing changes
+    EXPECT_EQ(window->statusWidget()->statusText(), "The text recognition was stopped; nothing was written");
+    window->pageList()->setCurrItem(0);
+    EXPECT_EQ(window->statusWidget()->statusText(), lasting);
+    EXPECT_FALSE(window->statusWidget()->statusIsTransient());
+    EXPECT_EQ(folderBytes(out.path()), (std::map<QString, QByteArray>{}));
+}
+
 TEST_F(WindowOutput, SaveAsOntoAListedFileIsRefusedAndLeavesItAsItWas) {
     const QString listed = page("listed.png", {{40, 50}});
     open({listed, page("shown.png", {{70, 30}})}, {1});

@@ -79,9 +79,11 @@ QString Dialog_MultiRotateImageFile::resultText(int result) const {
     if (result != 0)
         text = tr("multirotate operation failed: ") + errorText(result);
     else if (rotatedCount + skippedFiles.size() < total)
-        text = tr("Rotation stopped: %1 of %2 files rotated").arg(rotatedCount).arg(total);
+        text = total == 1 ? tr("Rotation stopped: %1 of 1 file rotated").arg(rotatedCount)
+                          : tr("Rotation stopped: %1 of %2 files rotated").arg(rotatedCount).arg(total);
     else
-        text = tr("%1 of %2 files rotated").arg(rotatedCount).arg(total);
+        text = total == 1 ? tr("%1 of 1 file rotated").arg(rotatedCount)
+                          : tr("%1 of %2 files rotated").arg(rotatedCount).arg(total);
     if (skippedFiles.isEmpty()) return text;
     // A box of a few lines stays on the screen; the log has every file.
     constexpr int kNamedFiles = 10;

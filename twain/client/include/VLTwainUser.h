@@ -42,6 +42,9 @@ typedef struct VLWindow VLWindow;
 #define VLTWAIN_ERR_DEVICEBUSY 0x1004
 /* A scan could not start: no paper in the feeder (condition TWCC_NOMEDIA). */
 #define VLTWAIN_ERR_NOPAPER 0x1005
+/* A scan could not start: the source is enabled already, its settings window open (condition
+ * TWCC_SEQERROR to the enable). */
+#define VLTWAIN_ERR_SETTINGSOPEN 0x1006
 
 /* Events of VLTwainDSEventFunc: transfers start; no transfer is pending any more. */
 #define VLTWAIN_DSEVENT_WORKING 1

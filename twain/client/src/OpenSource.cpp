@@ -34,6 +34,9 @@ int scanRefusal(VLTwainDS ds) {
         return VLTWAIN_ERR_DEVICEBUSY;
     case TWCC_NOMEDIA:
         return VLTWAIN_ERR_NOPAPER;
+    case TWCC_SEQERROR:
+        // Out of sequence in state 4 means enabled already: the settings window is open.
+        return VLTWAIN_ERR_SETTINGSOPEN;
     default:
         return VLTWAIN_ERR_FAIL;
     }
@@ -155,7 +158,8 @@ int enableSingleScan(VLTwainDS ds, VLWindow* parent, VLTwainDSEventFunc eventFun
     if (!saved.count) return VL_FAILURE;
     const std::optional<TW_UINT16> set = setTransferCount(ds, 1);
     if (!set) return VL_FAILURE;
-    if (*set != TWRC_SUCCESS) return VLTWAIN_ERR_FAIL;
+    // The count is set only while the source is not enabled, so its refusal tells why too.
+    if (*set != TWRC_SUCCESS) return scanRefusal(ds);
     if (userInterfaceRequest(ds, MSG_ENABLEDS, 0, parent) != TWRC_SUCCESS) {
         const int refusal = scanRefusal(ds);
         // Later scans must not stay cut to one page.

@@ -430,6 +430,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, RealSourceSettings,
                              return std::string(info.param.name);
                          });
 
+// A scan asked for while the source's settings window is open is refused with that reason, by
+// either enable, and scans once the window is closed.
+TEST_F(RealSource, AScanWhileTheSettingsWindowIsOpenIsRefusedAsSuch) {
+    VLTwainDS ds = open(ScannerSetup{3, 0, "none", "vorla"});
+    ASSERT_NE(ds, nullptr);
+    ASSERT_EQ(VLTwain_EnableDSUIOnly(ds, window_.get(), nullptr, nullptr), 0);
+    CallbackRecorder recorder;
+    EXPECT_EQ(VLTwain_EnableDS(ds, 0, window_.get(), &CallbackRecorder::onEvent, &recorder,
+                               &CallbackRecorder::onImage, &recorder),
+              VLTWAIN_ERR_SETTINGSOPEN);
+    EXPECT_EQ(VLTwain_EnableDSWithSingleScan(ds, window_.get(), &CallbackRecorder::onEvent, &recorder,
+                                             &CallbackRecorder::onImage, &recorder),
+              VLTWAIN_ERR_SETTINGSOPEN);
+    EXPECT_TRUE(recorder.entries().empty());
+    EXPECT_EQ(VLTwain_DisableDS(ds), 0);
+    EXPECT_EQ(scanBatch(ds), (std::vector<int>{1, 2, 3})) << "the whole batch once the window is closed";
+}
+
 // ---- Scanning ----
 
 TEST_F(RealSource, ABatchArrivesWholeAndInOrder) {

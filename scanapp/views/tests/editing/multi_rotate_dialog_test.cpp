@@ -107,7 +107,7 @@ TEST_F(MultiRotateRun, SkippedFilesAreNamedWithTheirReasonAndTheRunDoesNotSuccee
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text.toStdString(),
               QStringLiteral(
-                  "2 of 4 files rotated\nNot rotated:\n%1: a document (PDF, OFD)\n%2: No write permission")
+                  "2 of 4 files rotated\nNot rotated:\n%1: a document (PDF, OFD)\n%2: The file is read-only")
                   .arg(pdf, locked)
                   .toStdString());
     ASSERT_EQ(refreshed.size(), 2);
@@ -136,8 +136,38 @@ TEST_F(MultiRotateRun, ManySkippedFilesAreCountedBeyondTheFirstTen) {
     ASSERT_EQ(lines.size(), 13);
     EXPECT_EQ(lines[0].toStdString(), "已旋转 12 个文件中的 0 个");
     EXPECT_EQ(lines[1].toStdString(), "未旋转：");
-    EXPECT_EQ(lines[2].toStdString(), (files[0] + "：没有写入权限").toStdString());
+    EXPECT_EQ(lines[2].toStdString(), (files[0] + "：文件为只读，无法写入").toStdString());
     EXPECT_EQ(lines[12].toStdString(), "另有 2 个（见日志）");
+}
+
+// One file counts as one file, in each language.
+TEST_F(MultiRotateRun, OneFileIsCountedAsOneInEachLanguage) {
+    const QString locked = writePng("locked.png");
+    ASSERT_EQ(::chmod(locked.toUtf8().constData(), 0444), 0);
+    const QByteArray before = fileBytes(locked);
+    const struct {
+        const char* catalogue;
+        QString text;
+    } cases[] = {
+        {":translation/Scanner_zh_EN.qm",
+         QStringLiteral("0 of 1 file rotated\nNot rotated:\n%1: The file is read-only").arg(locked)},
+        {":translation/Scanner_zh_CN.qm",
+         QStringLiteral("已旋转 1 个文件中的 0 个\n未旋转：\n%1：文件为只读，无法写入").arg(locked)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.catalogue);
+        prompts.shown.clear();
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QString::fromLatin1(c.catalogue)));
+        QCoreApplication::installTranslator(&translator);
+        {
+            Dialog_MultiRotateImageFile dialog({locked}, RotateClockwise);
+            EXPECT_TRUE(waitFor([&] { return !prompts.shown.empty(); }));
+        }
+        QCoreApplication::removeTranslator(&translator);
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        EXPECT_EQ(prompts.shown[0].text.toStdString(), c.text.toStdString());
+    }
+    EXPECT_EQ(fileBytes(locked), before);
 }
 
 TEST_F(MultiRotateRun, TheFirstFailureEndsTheRunAndNamesTheCode) {
