@@ -134,8 +134,15 @@ void BM_GuiThreadDuringScan(benchmark::State& state) {
     state.counters["pages"] = pages;
     state.counters["resident_mb"] = resident; // after the last batch, its pages listed
 }
-BENCHMARK(BM_GuiThreadDuringScan)->Arg(50)->Iterations(2)->Unit(benchmark::kSecond);
-BENCHMARK(BM_GuiThreadDuringScan)->Arg(200)->Iterations(1)->Unit(benchmark::kSecond);
+// Each size a function of its own: the reporter keeps the runs by function name.
+void BM_GuiThreadDuringScanOf50(benchmark::State& state) {
+    BM_GuiThreadDuringScan(state);
+}
+void BM_GuiThreadDuringScanOf200(benchmark::State& state) {
+    BM_GuiThreadDuringScan(state);
+}
+BENCHMARK(BM_GuiThreadDuringScanOf50)->Arg(50)->Iterations(2)->Unit(benchmark::kSecond);
+BENCHMARK(BM_GuiThreadDuringScanOf200)->Arg(200)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 
@@ -151,20 +158,20 @@ int main(int argc, char** argv) {
                             "and 0.5 MB a page (absolute goals: no library path to compare)");
     vlbench::FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* name : {"BM_GuiThreadDuringScan/50", "BM_GuiThreadDuringScan/200"}) {
+    for (const char* name : {"BM_GuiThreadDuringScanOf50", "BM_GuiThreadDuringScanOf200"}) {
         if (reporter.repetitions(name) == 0) continue;
         const double block = reporter.medianCounter(name, "p99_gui_block_ms");
         const double rare = reporter.medianCounter(name, "p999_gui_block_ms");
         const double longest = reporter.medianCounter(name, "max_gui_block_ms");
-        const bool large = std::string(name).find("/200") != std::string::npos;
+        const bool large = std::string(name).find("Of200") != std::string::npos;
         std::printf(
             "%s, median of %zu repetitions: GUI block at the 99th percentile %.1f ms, ratio to the 50 "
             "ms budget %.2f (goal <= 1: %s); 99.9th percentile %.1f ms; longest %.1f ms%s\n",
             name, reporter.repetitions(name), block, block / 50, block <= 50 ? "met" : "MISSED", rare,
             longest, large ? (longest <= 100 ? " (goal <= 100 ms: met)" : " (goal <= 100 ms: MISSED)") : "");
     }
-    const double at50 = reporter.medianCounter("BM_GuiThreadDuringScan/50", "resident_mb");
-    const double at200 = reporter.medianCounter("BM_GuiThreadDuringScan/200", "resident_mb");
+    const double at50 = reporter.medianCounter("BM_GuiThreadDuringScanOf50", "resident_mb");
+    const double at200 = reporter.medianCounter("BM_GuiThreadDuringScanOf200", "resident_mb");
     if (at50 > 0 && at200 > 0) {
         const double perPage = (at200 - at50) / 150;
         std::printf(
