@@ -93,6 +93,7 @@ void BM_GuiThreadDuringScan(benchmark::State& state) {
     double seconds = 0;
     double resident = 0;
     int pages = 0;
+    int longestAtPage = 0; // pages listed when the longest gap ended
     for (auto _ : state) {
         window.pageList()->removeAllItems();
         prompts.questions.clear();
@@ -104,6 +105,7 @@ void BM_GuiThreadDuringScan(benchmark::State& state) {
         probe.setTimerType(Qt::PreciseTimer);
         QObject::connect(&probe, &QTimer::timeout, [&] {
             const double gap = std::max(0.0, sinceTick.nsecsElapsed() / 1e6 - kProbePeriodMs);
+            if (gap > worstBlockMs && gap > blockMs) longestAtPage = listedPages(window);
             blockMs = std::max(blockMs, gap);
             gaps.push_back(gap);
             sinceTick.restart();
@@ -117,18 +119,33 @@ void BM_GuiThreadDuringScan(benchmark::State& state) {
         seconds += scan.nsecsElapsed() / 1e9;
         pages += listedPages(window);
         worstBlockMs = std::max(worstBlockMs, blockMs);
-        // Every listed page with its thumbnail, then what the process holds.
+        // Every listed page with its thumbnail, then what the process holds once the loader, done,
+        // has given back what the scan freed.
         QElapsedTimer loading;
         loading.start();
-        while (window.pageList()->pendingLoadCount() > 0 && loading.elapsed() < 120000)
+        const auto allLoaded = [&] {
+            VLImgThumb& list = *window.pageList();
+            if (list.pendingLoadCount() > 0) return false;
+            for (int i = 0; i < listedPages(window); ++i) {
+                int width = 0, height = 0;
+                QSize thumbnail;
+                if (!list.itemImageInfo(i, &width, &height, &thumbnail) || thumbnail.isEmpty()) return false;
+            }
+            return true;
+        };
+        while (!allLoaded() && loading.elapsed() < 120000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+        QElapsedTimer settling;
+        settling.start();
+        while (settling.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         resident = residentMb();
     }
     std::sort(gaps.begin(), gaps.end());
     state.counters["p99_gui_block_ms"] = percentile(gaps, 0.99);
     state.counters["p999_gui_block_ms"] = percentile(gaps, 0.999);
     state.counters["max_gui_block_ms"] = worstBlockMs;
+    state.counters["longest_at_page"] = longestAtPage;
     state.counters["ticks"] = static_cast<double>(gaps.size());
     state.counters["seconds_per_page"] = pages ? seconds / pages : 0;
     state.counters["pages"] = pages;
@@ -164,11 +181,15 @@ int main(int argc, char** argv) {
         const double rare = reporter.medianCounter(name, "p999_gui_block_ms");
         const double longest = reporter.medianCounter(name, "max_gui_block_ms");
         const bool large = std::string(name).find("Of200") != std::string::npos;
+        const double at = reporter.medianCounter(name, "longest_at_page");
         std::printf(
             "%s, median of %zu repetitions: GUI block at the 99th percentile %.1f ms, ratio to the 50 "
-            "ms budget %.2f (goal <= 1: %s); 99.9th percentile %.1f ms; longest %.1f ms%s\n",
+            "ms budget %.2f (goal <= 1: %s); 99.9th percentile %.1f ms; longest %.1f ms, ended with %.0f "
+            "pages "
+            "listed%s\n",
             name, reporter.repetitions(name), block, block / 50, block <= 50 ? "met" : "MISSED", rare,
-            longest, large ? (longest <= 100 ? " (goal <= 100 ms: met)" : " (goal <= 100 ms: MISSED)") : "");
+            longest, at,
+            large ? (longest <= 100 ? " (goal <= 100 ms: met)" : " (goal <= 100 ms: MISSED)") : "");
     }
     const double at50 = reporter.medianCounter("BM_GuiThreadDuringScanOf50", "resident_mb");
     const double at200 = reporter.medianCounter("BM_GuiThreadDuringScanOf200", "resident_mb");
