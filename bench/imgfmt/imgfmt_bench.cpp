@@ -246,38 +246,48 @@ bool tiffThroughLibrary(const std::string& path, int pages) {
     return VLImgFmt_CloseTiffWriter(writer) == 0 && ok;
 }
 
-void BM_TiffLibrary(benchmark::State& state) {
-    const std::string path = benchFolder() + "library.tif";
-    for (auto _ : state)
-        if (!tiffThroughLibrary(path, int(state.range(0)))) state.SkipWithError("the TIFF writer failed");
-    state.counters["file_bytes"] = double(fileBytes(path));
-    std::remove(path.c_str());
+// The TIFF runs, each a name of its own (the reporter keeps runs by name): 8 pages three times, 100
+// pages once (a run of 100 pages writes and syncs about 400 MB).
+void registerTiffBenchmarks() {
+    for (const int pages : {8, 100}) {
+        const int repetitions = pages == 8 ? 3 : 1;
+        const std::string count = std::to_string(pages);
+        benchmark::RegisterBenchmark(("BM_TiffDirect/" + count).c_str(),
+                                     [pages](benchmark::State& state) {
+                                         const std::string path = benchFolder() + "direct.tif";
+                                         for (auto _ : state)
+                                             tiffDirectly(path, pages, libraryRowsPerStrip());
+                                         state.counters["file_bytes"] = double(fileBytes(path));
+                                         std::remove(path.c_str());
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(repetitions);
+        benchmark::RegisterBenchmark(("BM_TiffLibrary/" + count).c_str(),
+                                     [pages](benchmark::State& state) {
+                                         const std::string path = benchFolder() + "library.tif";
+                                         for (auto _ : state)
+                                             if (!tiffThroughLibrary(path, pages))
+                                                 state.SkipWithError("the TIFF writer failed");
+                                         state.counters["file_bytes"] = double(fileBytes(path));
+                                         std::remove(path.c_str());
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(repetitions);
+        benchmark::RegisterBenchmark(("BM_TiffDirectDefaultStrips/" + count).c_str(),
+                                     [pages](benchmark::State& state) {
+                                         const std::string path = benchFolder() + "default.tif";
+                                         for (auto _ : state)
+                                             tiffDirectly(path, pages, 0);
+                                         state.counters["file_bytes"] = double(fileBytes(path));
+                                         std::remove(path.c_str());
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(repetitions);
+    }
 }
-
-void BM_TiffDirect(benchmark::State& state) {
-    const std::string path = benchFolder() + "direct.tif";
-    for (auto _ : state)
-        tiffDirectly(path, int(state.range(0)), libraryRowsPerStrip());
-    state.counters["file_bytes"] = double(fileBytes(path));
-    std::remove(path.c_str());
-}
-
-void BM_TiffDirectDefaultStrips(benchmark::State& state) {
-    const std::string path = benchFolder() + "default.tif";
-    for (auto _ : state)
-        tiffDirectly(path, int(state.range(0)), 0);
-    state.counters["file_bytes"] = double(fileBytes(path));
-    std::remove(path.c_str());
-}
-
-BENCHMARK(BM_TiffDirect)->Arg(8)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_TiffLibrary)->Arg(8)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_TiffDirectDefaultStrips)
-    ->Arg(8)
-    ->Arg(100)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(3);
 
 BENCHMARK(BM_SaveJpegDirect)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(6);
 BENCHMARK(BM_SaveJpegLibrary)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(6);
@@ -328,6 +338,7 @@ void printInterleavedRatios() {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    registerTiffBenchmarks();
     vlbench::printYardstick("VLImgFmt saving and loading a JPEG page, and writing multi-page LZW TIFF files",
                             "libjpeg-turbo, and libtiff with the same strips, used directly on the same "
                             "pages, file and thread; saves as durable as the library's (temporary file, "
