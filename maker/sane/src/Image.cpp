@@ -57,11 +57,6 @@ public:
         }
     }
 
-    size_t keptBytes() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return keptBytes_;
-    }
-
 private:
     std::mutex mutex_;
     std::vector<RowBytes> kept_;
@@ -83,10 +78,6 @@ void rowBuffersScanStarted() {
 
 void rowBuffersScanEnded() {
     rowBuffers().scanEnded();
-}
-
-size_t rowBuffersKeptBytes() {
-    return rowBuffers().keptBytes();
 }
 
 std::shared_ptr<const PageTemplate> pageTemplate(int width, int height, int bits, int dpi) {

@@ -30,7 +30,6 @@ using RowBytes = std::vector<uint8_t, HugePageAllocator<uint8_t>>;
 // tells when its scan starts and when it ends (each end after its start, once).
 void rowBuffersScanStarted();
 void rowBuffersScanEnded();
-size_t rowBuffersKeptBytes(); // what is kept now
 
 // The template of the shape; the last one made is kept for the pages that follow.
 std::shared_ptr<const PageTemplate> pageTemplate(int width, int height, int bits, int dpi);
