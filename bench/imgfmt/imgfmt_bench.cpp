@@ -367,11 +367,13 @@ int main(int argc, char** argv) {
             "directly, same strips) %.0f ms, %.1f MB; ratio %.3f (goal <= 1.10: %s)\n",
             pages, l, bytes / 1e6, d, reporter.medianCounter(direct, "file_bytes") / 1e6, l / d,
             l / d <= 1.10 ? "met" : "MISSED");
+        const bool eight = std::string(pages) == "8";
         std::printf("%s pages with libtiff's default strips (one row, as the library wrote before): %.0f ms, "
-                    "%.1f MB; the library's file is %.3f of that (goal for 8 pages: at most 30 MB: %s), its "
-                    "time %.3f of that\n",
+                    "%.1f MB; the library's file is %.3f of that%s, its time %.3f of that\n",
                     pages, b, reporter.medianCounter(before, "file_bytes") / 1e6,
-                    bytes / reporter.medianCounter(before, "file_bytes"), bytes <= 30e6 ? "met" : "MISSED",
+                    bytes / reporter.medianCounter(before, "file_bytes"),
+                    eight ? (bytes <= 30e6 ? " (goal at most 30 MB: met)" : " (goal at most 30 MB: MISSED)")
+                          : "",
                     b > 0 ? l / b : 0);
     }
     for (const char* name : {"direct.jpg", "library.jpg", "pair-direct.jpg", "pair-library.jpg",
