@@ -4,12 +4,14 @@
 //
 // Freed large blocks are kept for reuse (see LargeBlockCache): a page-sized image made and dropped
 // for every scanned page would otherwise get fresh pages from the kernel, faulted in and zeroed
-// one by one, each time. What the cache holds is bounded; the rest goes back to the system.
+// one by one, each time. What the cache holds is bounded, and follows what is in use: once the pages
+// of a scan are gone, one block stays; the rest goes back to the system.
 //
 // Elements are default-initialised: resize() leaves pixel bytes as they are, for images whose
 // every byte is written anyway; assign(n, value) still fills.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -52,8 +54,10 @@ struct KeptBlock {
     size_t bytes = 0;
 };
 
-// Freed large blocks kept for reuse by a block of the same size, at most kKeptBytes in all; the
-// block kept longest goes first.
+// Freed large blocks kept for reuse by a block of the same size; the block kept longest goes first.
+// The cache holds at most kKeptBytes, and no more than the large blocks still in use or the block
+// just freed, whichever is more: while pages come and go (a scan, a run of transforms) that is about
+// what the next pages take again, and once they are gone (the scan has ended) one block is left.
 class LargeBlockCache {
 public:
     void* take(size_t bytes) noexcept {
@@ -62,25 +66,35 @@ public:
             if (kept_[i].bytes != bytes) continue;
             void* block = kept_[i].block;
             removeAt(i);
+            inUseBytes_ += bytes;
             return block;
         }
         return nullptr;
     }
 
+    // A block newly had from the system is in use.
+    void allocated(size_t bytes) noexcept {
+        std::lock_guard<std::mutex> lock(mutex_);
+        inUseBytes_ += bytes;
+    }
+
     void give(void* block, size_t bytes) noexcept {
         KeptBlock dropped[kMaxKept + 1];
         size_t droppedCount = 0;
+        std::unique_lock<std::mutex> lock(mutex_);
+        inUseBytes_ -= std::min(inUseBytes_, bytes);
         if (bytes > kKeptBytes) {
             dropped[droppedCount++] = KeptBlock{block, bytes};
         } else {
-            std::lock_guard<std::mutex> lock(mutex_);
-            while (count_ > 0 && (count_ == kMaxKept || keptBytes_ + bytes > kKeptBytes)) {
+            const size_t limit = std::min(kKeptBytes, std::max(bytes, inUseBytes_));
+            while (count_ > 0 && (count_ == kMaxKept || keptBytes_ + bytes > limit)) {
                 dropped[droppedCount++] = kept_[0];
                 removeAt(0);
             }
             kept_[count_++] = KeptBlock{block, bytes};
             keptBytes_ += bytes;
         }
+        lock.unlock(); // the system calls outside the lock
         for (size_t i = 0; i < droppedCount; ++i)
             unmapLargeBlock(dropped[i].block, dropped[i].bytes);
     }
@@ -104,6 +118,7 @@ private:
     KeptBlock kept_[kMaxKept];
     size_t count_ = 0;
     size_t keptBytes_ = 0;
+    size_t inUseBytes_ = 0; // large blocks handed out and not given back
 };
 
 // Never destroyed: images may be freed while the process ends.
@@ -119,6 +134,7 @@ inline void* takeLargeBlock(size_t bytes) noexcept {
 inline void* allocateLargeBlock(size_t bytes) noexcept {
     void* memory = mapLargeBlock(bytes);
     if (!memory) return nullptr;
+    largeBlockCache().allocated(bytes);
 #ifdef MADV_HUGEPAGE
     madvise(memory, bytes, MADV_HUGEPAGE); // advice only: without huge pages all still works
 #endif

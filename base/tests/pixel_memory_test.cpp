@@ -1,5 +1,6 @@
 // Pixel memory of freed images: a bounded cache keeps a few pages' worth for the next images of the
-// same size and gives the rest back to the system. Measured as the process's resident memory, in an
+// same size, no more than is still in use (one block once nothing is), and gives the rest back to
+// the system. Measured as the process's resident memory, in an
 // executable of its own so that no other test's images sit in the cache.
 #include "VLBase.h"
 
@@ -7,6 +8,8 @@
 
 #include <cstdio>
 #include <unistd.h>
+
+#include <vector>
 
 namespace {
 
@@ -81,6 +84,42 @@ TEST(PixelMemory, AKeptBlockServesTheNextImageOfItsSize) {
     EXPECT_EQ(secondPixels, firstPixels);
     EXPECT_LE(residentMb(), between + kSlackMb);
     VLBase_DestroyImage(second);
+}
+
+// While pages come and go (a scan), freed blocks are kept for the pages that follow; once the pages
+// in use are gone (the scan has ended), the cache keeps one block and gives the rest back.
+TEST(PixelMemory, TheCacheFollowsThePagesInUseAndKeepsOneBlockOnceTheyAreGone) {
+    const long before = residentMb();
+    std::vector<VLImage> pages;
+    for (uint32_t i = 0; i < 4; ++i) { // four pages of 50 MB in use, two sizes
+        pages.push_back(makeImage(i % 2 ? 3 : 4, 50, i % 2));
+        ASSERT_NE(pages.back(), nullptr);
+    }
+    // Two pages go while two are still in use: both blocks serve the next two pages.
+    std::vector<uint8_t*> freed(2);
+    for (size_t i = 0; i < 2; ++i) {
+        VLBase_GetImageData(pages[i], &freed[i]);
+        VLBase_DestroyImage(pages[i]);
+    }
+    for (size_t i = 0; i < 2; ++i) {
+        pages[i] = makeImage(i % 2 ? 3 : 4, 50, uint32_t(i % 2));
+        uint8_t* pixels = nullptr;
+        VLBase_GetImageData(pages[i], &pixels);
+        EXPECT_EQ(pixels, freed[i]) << "page " << i;
+    }
+    EXPECT_GE(residentMb(), before + 4 * 50 - kSlackMb);
+    // The run ends: every page goes; the last one's block stays for the next run.
+    uint8_t* last = nullptr;
+    VLBase_GetImageData(pages[3], &last);
+    for (VLImage page : pages)
+        VLBase_DestroyImage(page);
+    EXPECT_LE(residentMb(), before + 50 + kSlackMb);
+    VLImage next = makeImage(3, 50, 1);
+    ASSERT_NE(next, nullptr);
+    uint8_t* nextPixels = nullptr;
+    VLBase_GetImageData(next, &nextPixels);
+    EXPECT_EQ(nextPixels, last);
+    VLBase_DestroyImage(next);
 }
 
 } // namespace

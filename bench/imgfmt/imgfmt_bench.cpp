@@ -3,6 +3,13 @@
 // page). The library replaces a file atomically and durably, so the yardstick's save does too: it
 // encodes into a temporary file beside the target, syncs it to the disk and renames it over the
 // target. Goal: the library takes at most 1.1 times as long each way.
+//
+// Multi-page TIFF: 8 and 100 scanned A4 colour pages (BGR as the scanner delivers them) written LZW
+// through the library's TIFF writer, beside libtiff used directly with the same strips, rows turned
+// to RGB one at a time, the file as durable (temporary file, fsync, rename). Printed: the file's
+// bytes (goal for 8 pages: at most 30 MB) and the time against the yardstick (goal at most 1.1), and
+// for comparison libtiff's default strips (8 KiB: one row of such a page), which the library wrote
+// before its strips grew (bytes and time).
 #include "VLImgFmt.h"
 #include "fastest_run_reporter.h"
 #include "plain_jpeg.h"
@@ -15,9 +22,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <jpeglib.h>
 #include <map>
 #include <string>
+#include <sys/stat.h>
+#include <tiffio.h>
 #include <unistd.h>
 #include <vector>
 
@@ -139,6 +149,146 @@ void BM_LoadJpegLibrary(benchmark::State& state) {
     }
 }
 
+// ---- multi-page TIFF ----
+
+// One scanned-looking colour page as the scanner delivers it (BGR, top-down): paper with a little
+// noise and lines of dark text.
+VLImage scannedPage() {
+    static VLImage image = [] {
+        VLImage made = nullptr;
+        if (VLBase_CreateImage(kWidth, kHeight, VLBASE_IMGTYPE_BGR, VLBASE_IMGORIGIN_TOP, &made) != 0)
+            std::abort();
+        uint8_t* data = nullptr;
+        VLImageInfo info{};
+        VLBase_GetImageData(made, &data);
+        VLBase_GetImageInfo(made, &info);
+        uint32_t noise = 1;
+        for (uint32_t y = 0; y < kHeight; ++y) {
+            uint8_t* row = data + size_t(y) * info.widthStep;
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                noise = noise * 1664525 + 1013904223;
+                const bool text = (y / 40) % 3 == 0 && (x / 7 + y / 11) % 5 < 2;
+                const uint8_t level = text ? 30 : uint8_t(226 + (noise >> 30));
+                row[3 * x] = uint8_t(level - 6);
+                row[3 * x + 1] = level;
+                row[3 * x + 2] = uint8_t(level + 4);
+            }
+        }
+        VLBase_SetImageDpi(made, 300, 300);
+        return made;
+    }();
+    return image;
+}
+
+int64_t fileBytes(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? int64_t(st.st_size) : -1;
+}
+
+// libtiff used directly: the pages LZW-compressed into a temporary file in strips of rowsPerStrip
+// rows (0: libtiff's default), synced and renamed over the target.
+void tiffDirectly(const std::string& path, int pages, uint32_t rowsPerStrip) {
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) std::abort();
+    TIFF* tiff = TIFFFdOpen(fd, temporary.c_str(), "w");
+    if (!tiff) std::abort();
+    uint8_t* pixels = nullptr;
+    VLImageInfo info{};
+    VLBase_GetImageData(scannedPage(), &pixels);
+    VLBase_GetImageInfo(scannedPage(), &info);
+    std::vector<uint8_t> row(size_t(kWidth) * 3);
+    for (int page = 0; page < pages; ++page) {
+        TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, page ? FILETYPE_PAGE : 0);
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 300.0f);
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 300.0f);
+        TIFFSetField(tiff, TIFFTAG_PAGENUMBER, uint16_t(page), uint16_t(0));
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, rowsPerStrip));
+        for (uint32_t y = 0; y < kHeight; ++y) {
+            const uint8_t* from = pixels + size_t(y) * info.widthStep;
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                row[3 * x] = from[3 * x + 2];
+                row[3 * x + 1] = from[3 * x + 1];
+                row[3 * x + 2] = from[3 * x];
+            }
+            if (TIFFWriteScanline(tiff, row.data(), y, 0) < 0) std::abort();
+        }
+        if (!TIFFWriteDirectory(tiff)) std::abort();
+    }
+    TIFFClose(tiff); // closes fd
+    const int synced = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+    if (synced < 0 || ::fsync(synced) != 0 || ::close(synced) != 0 ||
+        std::rename(temporary.c_str(), path.c_str()) != 0)
+        std::abort();
+}
+
+// The strips the library writes for this page: about 256 KiB of rows each.
+uint32_t libraryRowsPerStrip() {
+    return std::max<uint32_t>(1, (uint32_t(256) << 10) / (kWidth * 3));
+}
+
+bool tiffThroughLibrary(const std::string& path, int pages) {
+    VLImgFmtTiffWriter writer = nullptr;
+    if (VLImgFmt_OpenTiffWriter(path.c_str(), &writer) != 0) return false;
+    const VLImgFmtTiffSaveInfo info{VLIMGFMT_TIFF_LZW, 80, 2, 0, 300.0f, 300.0f};
+    bool ok = true;
+    for (int page = 0; page < pages && ok; ++page)
+        ok = VLImgFmt_SaveImageToTiffWriter(writer, scannedPage(), &info) == 0;
+    return VLImgFmt_CloseTiffWriter(writer) == 0 && ok;
+}
+
+// The TIFF runs, each a name of its own (the reporter keeps runs by name): 8 pages three times, 100
+// pages once (a run of 100 pages writes and syncs about 400 MB).
+void registerTiffBenchmarks() {
+    for (const int pages : {8, 100}) {
+        const int repetitions = pages == 8 ? 3 : 1;
+        const std::string count = std::to_string(pages);
+        benchmark::RegisterBenchmark(("BM_TiffDirect/" + count).c_str(),
+                                     [pages](benchmark::State& state) {
+                                         const std::string path = benchFolder() + "direct.tif";
+                                         for (auto _ : state)
+                                             tiffDirectly(path, pages, libraryRowsPerStrip());
+                                         state.counters["file_bytes"] = double(fileBytes(path));
+                                         std::remove(path.c_str());
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(repetitions);
+        benchmark::RegisterBenchmark(("BM_TiffLibrary/" + count).c_str(),
+                                     [pages](benchmark::State& state) {
+                                         const std::string path = benchFolder() + "library.tif";
+                                         for (auto _ : state)
+                                             if (!tiffThroughLibrary(path, pages))
+                                                 state.SkipWithError("the TIFF writer failed");
+                                         state.counters["file_bytes"] = double(fileBytes(path));
+                                         std::remove(path.c_str());
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(repetitions);
+        benchmark::RegisterBenchmark(("BM_TiffDirectDefaultStrips/" + count).c_str(),
+                                     [pages](benchmark::State& state) {
+                                         const std::string path = benchFolder() + "default.tif";
+                                         for (auto _ : state)
+                                             tiffDirectly(path, pages, 0);
+                                         state.counters["file_bytes"] = double(fileBytes(path));
+                                         std::remove(path.c_str());
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(repetitions);
+    }
+}
+
 BENCHMARK(BM_SaveJpegDirect)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(6);
 BENCHMARK(BM_SaveJpegLibrary)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(6);
 BENCHMARK(BM_LoadJpegDirect)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(6);
@@ -188,9 +338,11 @@ void printInterleavedRatios() {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    vlbench::printYardstick("VLImgFmt saving and loading a JPEG page",
-                            "libjpeg-turbo used directly on the same page, file and thread; its save as "
-                            "durable as the library's (temporary file, fsync, rename)");
+    registerTiffBenchmarks();
+    vlbench::printYardstick("VLImgFmt saving and loading a JPEG page, and writing multi-page LZW TIFF files",
+                            "libjpeg-turbo, and libtiff with the same strips, used directly on the same "
+                            "pages, file and thread; saves as durable as the library's (temporary file, "
+                            "fsync, rename)");
     vlbench::FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char* what, const char* library, const char* direct) {
@@ -203,7 +355,29 @@ int main(int argc, char** argv) {
     ratio("A4 300 dpi colour JPEG q100 save", "BM_SaveJpegLibrary", "BM_SaveJpegDirect");
     ratio("A4 300 dpi colour JPEG q100 load", "BM_LoadJpegLibrary", "BM_LoadJpegDirect");
     printInterleavedRatios();
-    for (const char* name : {"direct.jpg", "library.jpg", "pair-direct.jpg", "pair-library.jpg"})
+    for (const char* pages : {"8", "100"}) {
+        const std::string library = std::string("BM_TiffLibrary/") + pages;
+        const std::string direct = std::string("BM_TiffDirect/") + pages;
+        const std::string before = std::string("BM_TiffDirectDefaultStrips/") + pages;
+        const double l = reporter.median(library), d = reporter.median(direct), b = reporter.median(before);
+        if (l <= 0 || d <= 0) continue;
+        const double bytes = reporter.medianCounter(library, "file_bytes");
+        std::printf(
+            "%s A4 300 dpi colour pages into one LZW TIFF: library %.0f ms, %.1f MB; yardstick (libtiff "
+            "directly, same strips) %.0f ms, %.1f MB; ratio %.3f (goal <= 1.10: %s)\n",
+            pages, l, bytes / 1e6, d, reporter.medianCounter(direct, "file_bytes") / 1e6, l / d,
+            l / d <= 1.10 ? "met" : "MISSED");
+        const bool eight = std::string(pages) == "8";
+        std::printf("%s pages with libtiff's default strips (one row, as the library wrote before): %.0f ms, "
+                    "%.1f MB; the library's file is %.3f of that%s, its time %.3f of that\n",
+                    pages, b, reporter.medianCounter(before, "file_bytes") / 1e6,
+                    bytes / reporter.medianCounter(before, "file_bytes"),
+                    eight ? (bytes <= 30e6 ? " (goal at most 30 MB: met)" : " (goal at most 30 MB: MISSED)")
+                          : "",
+                    b > 0 ? l / b : 0);
+    }
+    for (const char* name : {"direct.jpg", "library.jpg", "pair-direct.jpg", "pair-library.jpg",
+                             "library.tif", "direct.tif", "default.tif"})
         std::remove((benchFolder() + name).c_str());
     ::rmdir(benchFolder().c_str());
     benchmark::Shutdown();

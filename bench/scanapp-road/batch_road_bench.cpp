@@ -262,7 +262,8 @@ bool plainTiff(Figures& figures) {
         TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 300.0f);
         TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 300.0f);
         TIFFSetField(tiff, TIFFTAG_PAGENUMBER, uint16_t(i), uint16_t(0));
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+        // The library's strips: about 256 KiB of rows each.
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, std::max<uint32_t>(1, (uint32_t(256) << 10) / (kWidth * 3)));
         for (uint32_t y = 0; y < kHeight && ok; ++y) {
             const uint8_t* in = pixels + size_t(y) * info.widthStep;
             for (uint32_t x = 0; x < kWidth; ++x) {

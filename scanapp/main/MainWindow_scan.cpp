@@ -199,6 +199,8 @@ void MainWindow::on_scanFinishEvent() {
     // The scan commands come back once its end has been told (the recognition waited for).
     updateUiState();
     waitingDialog_.reset();
+    // The scan's pages are written: what the heap kept of them goes once the last thumbnails are made.
+    thumb_->releaseFreedMemoryWhenLoaded();
     if (closing_) return; // the window was closed while the hand-over was waited for
     tellScanEnd(scanEndBox(ending.endText, ending.mayContinue, recognitionReport_->takeForEnd()),
                 ending.single);

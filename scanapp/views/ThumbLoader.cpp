@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include <malloc.h>
+
 VLImgThumb::VLImgThumb(PageList& pages, QWidget* parent) : PagedWidget(parent), pages_(pages) {
     const bool synchronised = thumbs_.synchronised() && VLBase_CreateLock(&queueLock_) == 0 &&
                               VLBase_CreateLock(&itemSizeLock_) == 0;
@@ -54,8 +56,16 @@ void VLImgThumb::runLoader(const Worker::Control& control) {
             if (queued > 0) path = loadQueue_.takeFirst();
         }
         if (queued > 0) loadOne(path, control);
-        if (queued <= 1) control.sleep();
+        if (queued <= 1) {
+            if (releaseWhenLoaded_.exchange(false)) malloc_trim(0);
+            control.sleep();
+        }
     }
+}
+
+void VLImgThumb::releaseFreedMemoryWhenLoaded() {
+    releaseWhenLoaded_ = true;
+    loader_.wake();
 }
 
 void VLImgThumb::loadOne(const QString& path, const Worker::Control& control) {

@@ -79,6 +79,11 @@ public:
     bool itemImageInfo(int index, int* width, int* height, QSize* thumbnailSize) const;
     int pendingLoadCount() const;
     QStringList pendingLoads() const;
+    // For the end of a run of many pages (a scan): once the thumbnails queued by then are made, the
+    // loader gives the heap memory that decoding and writing the pages freed back to the system, off
+    // this thread. Without it the C heap keeps it for later pages, and what stays grows with every
+    // page listed.
+    void releaseFreedMemoryWhenLoaded();
 
     // Geometry and hit test in widget coordinates.
     QPoint itemPos(int index) const;
@@ -192,8 +197,9 @@ private:
     ThumbLayoutType layoutType_ = ThumbLayoutType::Grid;
     bool mouseInside_ = false;
     int hoverIndex_ = -1;
-    Worker loader_;         // makes the thumbnails of the queued files; woken when files are queued
-    QStringList loadQueue_; // under the queue lock
+    Worker loader_; // makes the thumbnails of the queued files; woken when files are queued
+    std::atomic<bool> releaseWhenLoaded_{false}; // releaseFreedMemoryWhenLoaded() was asked
+    QStringList loadQueue_;                      // under the queue lock
     int hoverPart_ = kNoPart;
     Press press_; // ended by assigning a fresh record
     bool dragOver_ = false;

@@ -330,6 +330,15 @@ uint16_t suitableCompression(uint16_t wanted, PixelType type) {
 
 } // namespace
 
+uint32_t tiffRowsPerStrip(uint16_t compression, size_t rowBytes, uint32_t height) {
+    // Group 4 codes each row against the one above: one strip, the page, codes it best.
+    if (compression == COMPRESSION_CCITTFAX4) return std::max<uint32_t>(1, height);
+    uint32_t rows = uint32_t(std::clamp<size_t>(kTiffStripBytes / std::max<size_t>(1, rowBytes), 1, height));
+    // JPEG strips hold whole rows of 16 x 16 blocks (YCbCr pages are subsampled 2 x 2).
+    if (compression == COMPRESSION_JPEG) rows = std::max<uint32_t>(16, rows / 16 * 16);
+    return std::max<uint32_t>(1, rows);
+}
+
 void TiffWriter::addPage(const ConstView& image, const TiffPageOptions& options) {
     if (failed_) fail(kCannotWrite, "TIFF: an earlier page failed");
     TIFF* const tiff = tiff_.get();
@@ -378,10 +387,8 @@ void TiffWriter::addPage(const ConstView& image, const TiffPageOptions& options)
         TIFFSetField(tiff, TIFFTAG_YRESOLUTION, yRes);
     }
     TIFFSetField(tiff, TIFFTAG_PAGENUMBER, uint16_t(pages_), uint16_t(0));
-    uint32_t rowsPerStrip = TIFFDefaultStripSize(tiff, 0);
-    if (compression == COMPRESSION_JPEG) rowsPerStrip = std::max<uint32_t>(16, rowsPerStrip / 16 * 16);
-    if (compression == COMPRESSION_CCITTFAX4) rowsPerStrip = image.height;
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP,
+                 tiffRowsPerStrip(compression, packedRowBytes(stored, image.width), image.height));
 
     std::vector<uint8_t> row(packedRowBytes(stored, image.width));
     for (uint32_t y = 0; y < image.height; ++y) {

@@ -57,6 +57,15 @@ struct TiffPageOptions {
     float yResolution = 0;
 };
 
+// Bytes of raw pixels a written strip holds about. libtiff's own default (8 KiB) makes a strip of
+// one row of a colour page, and LZW begins its table anew with every strip: strips this large compress
+// like whole pages, while a reader still needs only this much for one strip.
+inline constexpr size_t kTiffStripBytes = size_t(256) << 10;
+
+// Rows per strip of a page written with the compression: about kTiffStripBytes of rows, at least
+// one; JPEG strips a multiple of 16 rows; a Group 4 page one strip.
+uint32_t tiffRowsPerStrip(uint16_t compression, size_t rowBytes, uint32_t height);
+
 // Owns its temporary file and the TIFF handle on it, so it is never copied.
 class TiffWriter {
 public:

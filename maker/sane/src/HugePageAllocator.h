@@ -1,6 +1,8 @@
 // Allocator of large byte buffers the scanner reads for every page (the drawn page template, the
 // rows of a page's marks): aligned to 2 MiB and offered to the kernel for huge pages, so that
 // copying a page out of them walks few page-table entries; their bytes are not cleared first.
+// Large buffers are mapped on their own, so that a freed one goes back to the system at once (the C
+// heap keeps freed blocks of a few MB for itself once it has seen blocks of that size come and go).
 #ifndef VLSANE_HUGE_PAGE_ALLOCATOR_H
 #define VLSANE_HUGE_PAGE_ALLOCATOR_H
 
@@ -21,6 +23,21 @@ struct HugePageAllocator {
 
     static constexpr size_t kHugePage = size_t(2) << 20;
 
+    static size_t roundedLarge(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+
+    // bytes (a multiple of kHugePage) of fresh memory at a multiple of kHugePage, null when none.
+    static void* mapAligned(size_t bytes) noexcept {
+        void* mapped =
+            mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) return nullptr;
+        const auto start = reinterpret_cast<uintptr_t>(mapped);
+        const uintptr_t aligned = (start + kHugePage - 1) & ~(uintptr_t(kHugePage) - 1);
+        if (aligned > start) munmap(mapped, aligned - start);
+        const size_t tail = kHugePage - (aligned - start);
+        if (tail) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+        return reinterpret_cast<void*>(aligned);
+    }
+
     HugePageAllocator() = default;
     template <class U>
     HugePageAllocator(const HugePageAllocator<U>&) noexcept {}
@@ -32,8 +49,8 @@ struct HugePageAllocator {
         if (bytes < kHugePage) {
             memory = std::malloc(bytes ? bytes : 1);
         } else {
-            const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-            if (posix_memalign(&memory, kHugePage, rounded) != 0) memory = nullptr;
+            const size_t rounded = roundedLarge(bytes);
+            memory = mapAligned(rounded);
 #ifdef MADV_HUGEPAGE
             if (memory) madvise(memory, rounded, MADV_HUGEPAGE); // advice only
 #endif
@@ -42,7 +59,12 @@ struct HugePageAllocator {
         return static_cast<T*>(memory);
     }
 
-    void deallocate(T* memory, size_t) noexcept {
+    void deallocate(T* memory, size_t count) noexcept {
+        const size_t bytes = count * sizeof(T);
+        if (memory && bytes >= kHugePage) {
+            munmap(memory, roundedLarge(bytes));
+            return;
+        }
         std::free(memory);
     }
 

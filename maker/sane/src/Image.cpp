@@ -12,9 +12,11 @@ namespace vlsane {
 
 namespace {
 
-// Row buffers of generated pages, kept when a page goes for the pages that follow: the scanner
-// feeds ahead of the application, and fresh memory for every page costs more than the copy of its
-// rows. At most kKeptBytes are kept: the marks of a batch of fifty A4 pages at 300 dpi.
+// Row buffers of generated pages, kept when a page goes for the pages that follow while a scan runs:
+// the scanner feeds ahead of the application, and fresh memory for every page costs more than the
+// copy of its rows. At most kKeptBytes are kept: the marks of a batch of fifty A4 pages at 300 dpi.
+// Once no scan runs any more, what is kept goes back to the system, and so do the rows of pages that
+// go later: a program that scanned does not keep a batch's worth of rows between its scans.
 class RowBufferPool {
 public:
     static constexpr size_t kKeptBytes = size_t(192) << 20;
@@ -33,15 +35,33 @@ public:
 
     void give(RowBytes&& buffer) {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (buffer.empty() || keptBytes_ + buffer.size() > kKeptBytes) return; // freed by the caller
+        if (scans_ == 0 || buffer.empty() || keptBytes_ + buffer.size() > kKeptBytes)
+            return; // freed by the caller
         keptBytes_ += buffer.size();
         kept_.push_back(std::move(buffer));
+    }
+
+    void scanStarted() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++scans_;
+    }
+
+    void scanEnded() {
+        std::vector<RowBytes> released; // freed when it goes, outside the lock
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (scans_ > 0) --scans_;
+            if (scans_ > 0) return;
+            released.swap(kept_);
+            keptBytes_ = 0;
+        }
     }
 
 private:
     std::mutex mutex_;
     std::vector<RowBytes> kept_;
     size_t keptBytes_ = 0;
+    int scans_ = 0; // scans running, of every scanner of the process
 };
 
 // Never destroyed: pages may go while the process ends.
@@ -51,6 +71,14 @@ RowBufferPool& rowBuffers() {
 }
 
 } // namespace
+
+void rowBuffersScanStarted() {
+    rowBuffers().scanStarted();
+}
+
+void rowBuffersScanEnded() {
+    rowBuffers().scanEnded();
+}
 
 std::shared_ptr<const PageTemplate> pageTemplate(int width, int height, int bits, int dpi) {
     struct Kept {

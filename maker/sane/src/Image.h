@@ -26,6 +26,11 @@ struct PageTemplate {
 // Rows of a page of its own, copied from its template and drawn on.
 using RowBytes = std::vector<uint8_t, HugePageAllocator<uint8_t>>;
 
+// The row buffers of generated pages are kept for later pages only while a scan runs: a scanner
+// tells when its scan starts and when it ends (each end after its start, once).
+void rowBuffersScanStarted();
+void rowBuffersScanEnded();
+
 // The template of the shape; the last one made is kept for the pages that follow.
 std::shared_ptr<const PageTemplate> pageTemplate(int width, int height, int bits, int dpi);
 

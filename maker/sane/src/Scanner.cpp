@@ -98,6 +98,7 @@ void Scanner::fire(int32_t event) {
 }
 
 void Scanner::endRun(const Model::Locked& locked) {
+    if (scanning_) rowBuffersScanEnded();
     scanning_ = false;
     ++run_;
     locked.notifyAll();
@@ -183,6 +184,7 @@ int32_t Scanner::startScan() {
     plan_ = makePlan(locked);
     plan_.intervalMs = intervalMs;
     scanning_ = true;
+    rowBuffersScanStarted();
     lastError_ = StatusGood;
     imagesMade_ = 0;
     const uint64_t run = ++run_;

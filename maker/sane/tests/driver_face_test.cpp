@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -864,6 +865,43 @@ TEST_F(DriverFace, SamplePagesComeFromTheConfiguredFolder) {
     EXPECT_NE(pagesSeen[1], pagesSeen[2]);
     EXPECT_NE(pagesSeen[0], pagesSeen[2]);
     EXPECT_EQ(pagesSeen[3], pagesSeen[0]);
+}
+
+long residentMb() {
+    long pages = 0;
+    long resident = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm) return -1;
+    const int read = std::fscanf(statm, "%ld %ld", &pages, &resident);
+    std::fclose(statm);
+    return read == 2 ? resident * ::sysconf(_SC_PAGESIZE) / (1024 * 1024) : -1;
+}
+
+// The rows of a scan's pages are kept for the pages that follow only while it runs: once it has
+// ended and its pages are taken, the process holds no more than the one page every page is drawn
+// from, also when the pages go after the end.
+TEST_F(DriverFace, TheMemoryOfAScanGoesBackOnceItEndsAndItsPagesGo) {
+    open(deviceConfig(R"({"count": 40, "widthMm": 210, "heightMm": 297, "resolution": 300, "bits": 24})", "",
+                      R"({"pagesPerMinute": 0})"));
+    const long pageMb = 2480L * 3508 * 3 / (1024 * 1024);
+    const long slackMb = 16;
+    for (int scan = 0; scan < 2; ++scan) {
+        SCOPED_TRACE("scan " + std::to_string(scan + 1));
+        const long before = residentMb();
+        scanToEnd();
+        ASSERT_EQ(scanner_->imageCount(0), 40);
+        const long during = residentMb();
+        for (int page = 0; page < 40; ++page) {
+            ScannedImage* image = scanner_->takeImage(KindNative);
+            ASSERT_NE(image, nullptr);
+            scanner_->removeImage(image);
+            image->release();
+        }
+        const long after = residentMb();
+        EXPECT_GT(during, before + 2 * slackMb) << "the queued pages' own rows";
+        EXPECT_LE(after, before + (scan == 0 ? pageMb : 0) + slackMb)
+            << "during the scan " << during << " MB";
+    }
 }
 
 // A page delivered for A4 measures A4 at the resolution it is tagged with, sample pages included.
