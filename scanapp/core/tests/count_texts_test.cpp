@@ -33,10 +33,9 @@ Texts inEachLanguage(const std::function<QString()>& text) {
     return texts;
 }
 
-RecoveredBatches lostPages(int count) {
+RecoveredBatches keptPages(int count) {
     RecoveredBatches recovered;
-    recovered.lostPages = count;
-    recovered.lastError = 12;
+    recovered.unmade.push_back({QStringLiteral("/b/"), count, 12});
     return recovered;
 }
 
@@ -85,15 +84,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "scan2.pdf keeps its scanned pages",
                   "2 个扫描文件未能识别文字：scan1.pdf 保留扫描的页面; scan2.pdf 保留扫描的页面"},
         CountCase{
-            "one page kept", [] { return recoveredBatchesText(lostPages(1)); },
-            "1 page of a batch scan that was interrupted could not be saved yet: Not enough disk space; "
-            "it is kept for the next start",
-            "中断的批量扫描有 1 个页面暂时无法保存：磁盘空间不足；该页面将保留到下次启动"},
+            "one page kept", [] { return recoveredBatchesText(keptPages(1)); },
+            "1 page of a batch scan that was interrupted in /b/ could not be saved yet: Not enough disk space; "
+            "it is kept there for the next start",
+            "位于 /b/ 的中断的批量扫描有 1 张页面暂时无法保存：磁盘空间不足；该页面保留在那里，下次启动时再保存"},
         CountCase{
-            "three pages kept", [] { return recoveredBatchesText(lostPages(3)); },
-            "3 pages of a batch scan that was interrupted could not be saved yet: Not enough disk space; "
-            "they are kept for the next start",
-            "中断的批量扫描有 3 个页面暂时无法保存：磁盘空间不足；这些页面将保留到下次启动"},
+            "three pages kept", [] { return recoveredBatchesText(keptPages(3)); },
+            "3 pages of a batch scan that was interrupted in /b/ could not be saved yet: Not enough disk space; "
+            "they are kept there for the next start",
+            "位于 /b/ 的中断的批量扫描有 3 张页面暂时无法保存：磁盘空间不足；这些页面保留在那里，下次启动时再保存"},
         CountCase{"one page unreadable", [] { return recoveredBatchesText(unreadablePages({4})); },
                   "Page 4 of /b/VLScan001.pdf, a batch scan that was interrupted, could not be read",
                   "中断的批量扫描 /b/VLScan001.pdf 的第 4 页无法读取"},

@@ -213,8 +213,7 @@ int main(int argc, char** argv) {
     }
     {
         RecoveredBatches recovered;
-        recovered.lostPages = 1;
-        recovered.lastError = VL_DISK_FULL;
+        recovered.unmade.push_back({pages, 1, VL_DISK_FULL});
         recovered.unreadable.push_back({pages + QStringLiteral("VLScan001.pdf"), {3}});
         BoxShot shot(isMessageBox, folder + QStringLiteral("count-recovery-1-page") + suffix);
         userPrompts().inform(&window, QMessageBox::Warning, MainWindow::tr("tips"),
