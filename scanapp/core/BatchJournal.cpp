@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdlib>
@@ -26,7 +27,8 @@ namespace {
 // The journal folder's name after ".<batch file name>": mkdtemp fills in the X.
 constexpr const char* kJournalSuffix = ".pages-XXXXXX";
 
-// A kept page of a PDF, OFD or GIF: the bytes the document embeds (VLImgFmt_SaveEncodedPage).
+// A kept page of a PDF, OFD or GIF journal left by an earlier version: the bytes the document
+// embeds (VLImgFmt_SaveEncodedPage).
 QString pageFileName(int page) {
     return QStringLiteral("page-%1.pag").arg(page, 6, 10, QLatin1Char('0'));
 }
@@ -41,8 +43,21 @@ int pageNumberOf(const QString& file) {
     return ok ? number : 0;
 }
 
-// A TIFF journal: the file itself, its pages appended as they come.
-constexpr const char* kTiffFile = "pages.tif";
+// A TIFF, PDF, OFD or GIF journal: the file itself, its pages appended as they come, whole after each.
+QString journalFileName(uint32_t fileType) {
+    switch (fileType) {
+    case VLIMGFMT_TYPE_TIFF:
+        return QStringLiteral("pages.tif");
+    case VLIMGFMT_TYPE_PDF:
+        return QStringLiteral("pages.pdf");
+    case VLIMGFMT_TYPE_GIF:
+        return QStringLiteral("pages.gif");
+    case VLIMGFMT_TYPE_OFD:
+        return QStringLiteral("pages.ofd");
+    default:
+        return QString();
+    }
+}
 
 std::string local(const QString& path) {
     return toLocal8BitString(path);
@@ -72,6 +87,7 @@ BatchJournal::BatchJournal(QString folder, QString name, Target target, int lock
     if (fileType_ == 0 &&
         VLImgFmt_GetImgFmtTypeFromFileName(local(folder_ + name_).c_str(), &fileType_) != VL_OK)
         fileType_ = 0;
+    ownFile_ = !journalFileName(fileType_).isEmpty();
 }
 
 std::unique_ptr<BatchJournal> BatchJournal::open(const Target& target, const QString& name, int* result) {
@@ -113,19 +129,31 @@ int BatchJournal::resume(const QString& folder, const QString& name, const Targe
     return result;
 }
 
+bool BatchJournal::hasPageFiles() const {
+    for (const QString& entry : QDir(folder_).entryList(QDir::Files | QDir::Hidden))
+        if (pageNumberOf(entry) > 0) return true;
+    return false;
+}
+
 int BatchJournal::findPages() {
-    if (keepsTiff()) {
-        const std::string file = local(folder_ + QLatin1String(kTiffFile));
+    // A PDF, OFD or GIF journal left by an earlier version keeps its pages in files of their own,
+    // and the document made of them under the file's name.
+    if (ownFile_ && fileType_ != VLIMGFMT_TYPE_TIFF &&
+        !QFileInfo::exists(folder_ + journalFileName(fileType_)) &&
+        (hasPageFiles() || QFileInfo::exists(folder_ + name_)))
+        ownFile_ = false;
+    if (ownFile_) {
+        const std::string file = local(folder_ + journalFileName(fileType_));
         if (::access(file.c_str(), F_OK) != 0) return VL_OK; // no page was begun
         uint32_t pages = 0;
         uint32_t lostCount = 0;
         std::vector<uint32_t> lost(64);
-        int completed = VLImgFmt_CompleteTiffJournal(file.c_str(), &pages, lost.data(),
-                                                     static_cast<uint32_t>(lost.size()), &lostCount);
+        int completed = VLImgFmt_CompleteJournal(file.c_str(), fileType_, &pages, lost.data(),
+                                                 static_cast<uint32_t>(lost.size()), &lostCount);
         if (completed == VL_OK && lostCount > lost.size()) {
             lost.resize(lostCount);
             completed =
-                VLImgFmt_CompleteTiffJournal(file.c_str(), &pages, lost.data(), lostCount, &lostCount);
+                VLImgFmt_CompleteJournal(file.c_str(), fileType_, &pages, lost.data(), lostCount, &lostCount);
         }
         if (completed != VL_OK) return completed;
         lost.resize(std::min<size_t>(lost.size(), lostCount));
@@ -172,10 +200,6 @@ BatchJournal::~BatchJournal() {
     if (lockFd_ >= 0) ::close(lockFd_);
 }
 
-bool BatchJournal::keepsTiff() const {
-    return fileType_ == VLIMGFMT_TYPE_TIFF;
-}
-
 int BatchJournal::addPage(VLImage image) {
     VLImageInfo info{};
     if (VLBase_GetImageInfo(image, &info) != VL_OK) return VL_INVALID_ARG;
@@ -183,10 +207,10 @@ int BatchJournal::addPage(VLImage image) {
     const VLImgFmtSaveInfo record = saveRecordFor(static_cast<int>(info.type), target_.naming.saveParams);
     const int number = lastNumber_ + 1;
     int result = VL_OK;
-    if (keepsTiff()) {
+    if (ownFile_) {
         if (!writer_ && kept_.empty()) {
-            result =
-                VLImgFmt_OpenTiffJournalWriter(local(folder_ + QLatin1String(kTiffFile)).c_str(), &writer_);
+            result = VLImgFmt_OpenJournalWriter(local(folder_ + journalFileName(fileType_)).c_str(),
+                                                fileType_, &writer_);
             if (result != VL_OK) writer_ = nullptr;
         } else if (!writer_) {
             result = VL_FAILURE; // closed after a failed page: the next page starts the next file
@@ -250,7 +274,7 @@ std::function<void()>& BatchJournal::beforeClaimForTests() {
 
 // The made file takes the first offered name that no file has, never replacing one.
 int BatchJournal::claimMadeFile(const NameOffers& offers, QString* claimed) {
-    const std::string made = local(folder_ + (keepsTiff() ? QLatin1String(kTiffFile) : name_));
+    const std::string made = local(folder_ + (ownFile_ ? journalFileName(fileType_) : name_));
     noteMadeFile(folder_, made);
     for (QString name = offers(); !name.isEmpty(); name = offers()) {
         if (vl::AtomicFile::moveWithoutReplacing(made, local(name))) {
@@ -278,7 +302,7 @@ int BatchJournal::commit(const NameOffers& offers, QString* claimed) {
     }
     if (!made_) {
         int result = VL_OK;
-        if (keepsTiff()) {
+        if (ownFile_) {
             // The pages are in the file already: closing syncs it.
             const VLImgFmtWriter writer = writer_;
             writer_ = nullptr;
