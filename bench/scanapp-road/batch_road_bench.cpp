@@ -13,7 +13,7 @@
 //
 // Figures: seconds for the whole batch, the bytes the process wrote (/proc/self/io's wchar) over the
 // size of the file made, the most disk the batch's folder held at once (the blocks of everything in
-// it, the journal included, looked at every millisecond while the batch runs) beside the file's own
+// it, the journal included, looked at every 20 ms while the batch runs) beside the file's own
 // blocks and one page, and the GUI thread's longest stall during the batch and at its end (a timer
 // ticking every 5 ms on the GUI thread, and the window's end of the scan; on a loaded machine the
 // gaps between ticks include the time the system gave the thread to others, so the longest time the
@@ -140,14 +140,16 @@ double diskBytesUnder(const fs::path& folder) {
     return bytes;
 }
 
-// Looks at the disk the folder holds every millisecond until stopped, keeping the most.
+// Looks at the disk the folder holds every 20 ms until stopped, and once more then, keeping the most
+// (a batch's journal only grows until its file is made, so this sees the most it holds without
+// taking time from the batch).
 class DiskWatch {
 public:
     explicit DiskWatch(fs::path folder)
         : folder_(std::move(folder)), thread_([this] {
               while (!stop_.load()) {
                   most_ = std::max(most_, diskBytesUnder(folder_));
-                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
               }
               most_ = std::max(most_, diskBytesUnder(folder_));
           }) {}
