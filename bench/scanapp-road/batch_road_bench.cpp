@@ -12,13 +12,16 @@
 // the other on one writer thread), the file synced at the end as the batch's is.
 //
 // Figures: seconds for the whole batch, the bytes the process wrote (/proc/self/io's wchar) over the
-// size of the file made, and the GUI thread's longest stall during the batch and at its end (a timer
+// size of the file made, the most disk the batch's folder held at once (the blocks of everything in
+// it, the journal included, looked at every 20 ms while the batch runs) beside the file's own
+// blocks and one page, and the GUI thread's longest stall during the batch and at its end (a timer
 // ticking every 5 ms on the GUI thread, and the window's end of the scan; on a loaded machine the
 // gaps between ticks include the time the system gave the thread to others, so the longest time the
-// batch's own work held the GUI thread is printed beside it). Goals: time at most
-// 1.3 times the yardstick's; bytes written at most 1.15 times the file for TIFF and 2.2 times for
-// PDF; the longest stall at most 50 ms (a budget). Runs in a private folder that it removes at the
-// end.
+// batch's own work held the GUI thread is printed beside it). Goals: PDF time at most 1.0 times the
+// yardstick's, bytes written at most 1.05 times the file, the most disk held at most the file and
+// one page (the file's size over its pages); TIFF time at most 1.05 times, bytes written 1.00 times
+// the file (to two places); the longest stall at most 50 ms (a budget). Runs in a private folder
+// that it removes at the end.
 #include "ScanPageWriter.h"
 
 #include "fastest_run_reporter.h"
@@ -44,6 +47,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -109,6 +113,8 @@ struct Figures {
     double seconds = 0;
     double bytesWritten = 0;
     double fileBytes = 0;
+    double fileDiskBytes = 0; // the blocks the file made takes
+    double mostDiskBytes = 0; // the most blocks the batch's folder took at once
     double longestStallMs = 0;
     double longestGuiWorkMs = 0; // of that, the longest the batch's own work held the GUI thread
 };
@@ -120,6 +126,46 @@ fs::path madeFile(const fs::path& folder) {
         if (entry.is_regular_file()) found = entry.path();
     return found;
 }
+
+// The blocks everything under the folder takes, in bytes (files that go while it looks are passed
+// over).
+double diskBytesUnder(const fs::path& folder) {
+    double bytes = 0;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        struct stat info {};
+        if (::lstat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            bytes += double(info.st_blocks) * 512;
+    }
+    return bytes;
+}
+
+// Looks at the disk the folder holds every 20 ms until stopped, and once more then, keeping the most
+// (a batch's journal only grows until its file is made, so this sees the most it holds without
+// taking time from the batch).
+class DiskWatch {
+public:
+    explicit DiskWatch(fs::path folder)
+        : folder_(std::move(folder)), thread_([this] {
+              while (!stop_.load()) {
+                  most_ = std::max(most_, diskBytesUnder(folder_));
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+              most_ = std::max(most_, diskBytesUnder(folder_));
+          }) {}
+    // The most it saw.
+    double stop() {
+        stop_ = true;
+        thread_.join();
+        return most_;
+    }
+
+private:
+    fs::path folder_;
+    std::atomic<bool> stop_{false};
+    double most_ = 0; // the watching thread's until it is joined
+    std::thread thread_;
+};
 
 void syncFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -162,6 +208,7 @@ bool batchThroughWriter(const char* suffix, Figures& figures) {
         lastTick = now;
     });
 
+    DiskWatch disk(folder);
     const uint64_t writtenBefore = bytesWritten();
     const Clock::time_point start = Clock::now();
     lastTick = start;
@@ -181,6 +228,7 @@ bool batchThroughWriter(const char* suffix, Figures& figures) {
     figures.seconds = secondsSince(start);
     transfer.join();
     figures.bytesWritten = double(bytesWritten() - writtenBefore);
+    figures.mostDiskBytes = disk.stop();
     QCoreApplication::processEvents();
     int lastError = 0;
     const int lost = writer.takeLostPages(&lastError);
@@ -191,6 +239,7 @@ bool batchThroughWriter(const char* suffix, Figures& figures) {
         return false;
     }
     figures.fileBytes = double(fs::file_size(file));
+    figures.fileDiskBytes = diskBytesUnder(folder);
     figures.longestStallMs = std::max(longestGap, endStall) * 1e3;
     figures.longestGuiWorkMs = std::max(longestWork, endStall) * 1e3;
     fs::remove_all(folder);
@@ -292,6 +341,8 @@ void report(benchmark::State& state, const Figures& figures) {
     state.counters["bytes_written"] = figures.bytesWritten;
     state.counters["written_per_file_byte"] =
         figures.fileBytes > 0 ? figures.bytesWritten / figures.fileBytes : 0;
+    state.counters["file_disk_bytes"] = figures.fileDiskBytes;
+    state.counters["most_disk_bytes"] = figures.mostDiskBytes;
     state.counters["longest_gui_stall_ms"] = figures.longestStallMs;
     state.counters["longest_gui_work_ms"] = figures.longestGuiWorkMs;
 }
@@ -336,6 +387,13 @@ BENCHMARK(BM_PdfBatch)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime()
 BENCHMARK(BM_TiffPlain)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_TiffBatch)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 
+std::string loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string line;
+    std::getline(in, line);
+    return line + "\n";
+}
+
 // A private HOME, configuration folder (where journals are recorded) and TMPDIR under the root.
 bool prepareFolders() {
     std::string pattern = (fs::temp_directory_path() / "vlbench-batch.XXXXXX").string();
@@ -353,24 +411,34 @@ bool prepareFolders() {
 }
 
 void printVerdicts(const vlbench::FastestRunReporter& reporter, const char* format, const char* plain,
-                   const char* batch, double bytesGoal) {
+                   const char* batch, double timeGoal, double bytesGoal) {
     const double ours = reporter.medianCounter(batch, "seconds");
     const double yardstick = reporter.medianCounter(plain, "seconds");
     if (ours <= 0 || yardstick <= 0) return;
     const std::string what = std::to_string(pagesPerBatch) + " A4 300 dpi colour pages into one " + format;
     const double ratio = ours / yardstick;
-    vlbench::printRatio(what.c_str(), "the batch", ours, "the plain library", yardstick, "s", ratio, "<= 1.3",
-                        ratio <= 1.3);
+    char goal[32];
+    std::snprintf(goal, sizeof goal, "<= %.2f", timeGoal);
+    vlbench::printRatio(what.c_str(), "the batch", ours, "the plain library", yardstick, "s", ratio, goal,
+                        ratio <= timeGoal);
     const double written = reporter.medianCounter(batch, "written_per_file_byte");
     const double plainWritten = reporter.medianCounter(plain, "written_per_file_byte");
-    char goal[32];
     std::snprintf(goal, sizeof goal, "<= %.2f", bytesGoal);
     std::printf(
-        "%s: bytes written %.3g MB for a file of %.3g MB; ratio %.3f (the plain library %.3f; goal %s: "
+        "%s: bytes written %.4g MB for a file of %.4g MB; ratio %.3f (the plain library %.3f; goal %s: "
         "%s)\n",
         what.c_str(), reporter.medianCounter(batch, "bytes_written") / 1e6,
         reporter.medianCounter(batch, "file_bytes") / 1e6, written, plainWritten, goal,
-        written <= bytesGoal ? "met" : "MISSED");
+        written <= bytesGoal + 0.005 ? "met" : "MISSED");
+    // The most disk held at once against the file's blocks and one page (the file's size over its
+    // pages).
+    const double most = reporter.medianCounter(batch, "most_disk_bytes");
+    const double file = reporter.medianCounter(batch, "file_disk_bytes");
+    const double onePage = reporter.medianCounter(batch, "file_bytes") / pagesPerBatch;
+    std::printf("%s: the most disk held at once %.4g MB; the file takes %.4g MB, one page %.3g MB; (most - "
+                "file) / one page = %.2f (goal <= 1: %s)\n",
+                what.c_str(), most / 1e6, file / 1e6, onePage / 1e6, (most - file) / onePage,
+                most <= file + onePage ? "met" : "MISSED");
     const double stall = reporter.medianCounter(batch, "longest_gui_stall_ms");
     std::printf("%s: the GUI thread's longest stall %.3g ms, the batch's own work on it at most %.3g ms (a "
                 "budget; goal <= 50 ms: %s)\n",
@@ -394,8 +462,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("Medians of %zu repetitions:\n", reporter.repetitions("BM_PdfBatch"));
-    printVerdicts(reporter, "PDF", "BM_PdfPlain", "BM_PdfBatch", 2.2);
-    printVerdicts(reporter, "TIFF", "BM_TiffPlain", "BM_TiffBatch", 1.15);
+    std::printf("Machine load when the runs ended (1, 5, 15 minutes): %s", loadAverage().c_str());
+    printVerdicts(reporter, "PDF", "BM_PdfPlain", "BM_PdfBatch", 1.0, 1.05);
+    printVerdicts(reporter, "TIFF", "BM_TiffPlain", "BM_TiffBatch", 1.05, 1.00);
     std::error_code ignored;
     fs::remove_all(root, ignored);
     return 0;

@@ -26,7 +26,8 @@
 
 namespace {
 
-// A kept page of a PDF, OFD or GIF: the bytes the document embeds (VLImgFmt_SaveEncodedPage).
+// A kept page of a PDF, OFD or GIF journal left by an earlier version: the bytes the document
+// embeds (VLImgFmt_SaveEncodedPage).
 QString pageFileName(int page) {
     return QStringLiteral("page-%1.pag").arg(page, 6, 10, QLatin1Char('0'));
 }
@@ -65,6 +66,7 @@ BatchJournal::BatchJournal(PrivateFolder folder, QString name, Target target, in
     if (fileType_ == 0 &&
         VLImgFmt_GetImgFmtTypeFromFileName(local(folder_ + name_).c_str(), &fileType_) != VL_OK)
         fileType_ = 0;
+    ownFile_ = !ownFileName(fileType_).isEmpty();
 }
 
 std::unique_ptr<BatchJournal> BatchJournal::open(const Target& target, const QString& name, int* result) {
@@ -125,18 +127,30 @@ int BatchJournal::resume(PrivateFolder folder, const QString& name, const Target
     return result;
 }
 
+bool BatchJournal::hasPageFiles() const {
+    for (const QString& entry : QDir(folder_).entryList(QDir::Files | QDir::Hidden))
+        if (pageNumberOf(entry) > 0) return true;
+    return false;
+}
+
 int BatchJournal::findPages() {
-    if (keepsTiff()) {
+    // A PDF, OFD or GIF journal left by an earlier version keeps its pages in files of their own,
+    // and the document made of them under the file's name.
+    const QString own = ownFileName(fileType_);
+    if (ownFile_ && fileType_ != VLIMGFMT_TYPE_TIFF && !dir_.has(local(own).c_str()) &&
+        (hasPageFiles() || dir_.has(local(name_).c_str())))
+        ownFile_ = false;
+    if (ownFile_) {
         // Pages an earlier completion found unreadable (it rewrote the file without them).
         unreadable_ = readUnreadable(dir_);
-        if (!dir_.has(kTiffFile)) return VL_OK; // no page was begun
+        if (!dir_.has(local(own).c_str())) return VL_OK; // no page was begun
         if (stopped()) return kJournalStopped;
-        const std::string file = local(folder_ + QLatin1String(kTiffFile));
+        const std::string file = local(folder_ + own);
         uint32_t pages = 0;
         uint32_t lostCount = 0;
         std::vector<uint32_t> lost(kMostLostPages);
-        const int completed = VLImgFmt_CompleteTiffJournal(file.c_str(), &pages, lost.data(),
-                                                           static_cast<uint32_t>(lost.size()), &lostCount);
+        const int completed = VLImgFmt_CompleteJournal(file.c_str(), fileType_, &pages, lost.data(),
+                                                       static_cast<uint32_t>(lost.size()), &lostCount);
         if (completed != VL_OK) return completed;
         lost.resize(std::min<size_t>(lost.size(), lostCount));
         // The pages kept are those not lost, in their order.
@@ -188,10 +202,6 @@ BatchJournal::~BatchJournal() {
     if (lockFd_ >= 0) ::close(lockFd_);
 }
 
-bool BatchJournal::keepsTiff() const {
-    return fileType_ == VLIMGFMT_TYPE_TIFF;
-}
-
 int BatchJournal::addPage(VLImage image) {
     VLImageInfo info{};
     if (VLBase_GetImageInfo(image, &info) != VL_OK) return VL_INVALID_ARG;
@@ -199,10 +209,10 @@ int BatchJournal::addPage(VLImage image) {
     const VLImgFmtSaveInfo record = saveRecordFor(static_cast<int>(info.type), target_.naming.saveParams);
     const int number = lastNumber_ + 1;
     int result = VL_OK;
-    if (keepsTiff()) {
+    if (ownFile_) {
         if (!writer_ && kept_.empty()) {
-            result =
-                VLImgFmt_OpenTiffJournalWriter(local(folder_ + QLatin1String(kTiffFile)).c_str(), &writer_);
+            result = VLImgFmt_OpenJournalWriter(local(folder_ + ownFileName(fileType_)).c_str(), fileType_,
+                                                &writer_);
             if (result != VL_OK) writer_ = nullptr;
         } else if (!writer_) {
             result = VL_FAILURE; // closed after a failed page: the next page starts the next file
@@ -285,14 +295,17 @@ TestHook<void(int)>& BatchJournal::resumePageForTests() {
 }
 
 QString BatchJournal::madeFileName(uint32_t fileType, const QString& name) {
-    return fileType == VLIMGFMT_TYPE_TIFF ? QString::fromLatin1(kTiffFile) : name;
+    uint32_t type = fileType;
+    if (type == 0 && VLImgFmt_GetImgFmtTypeFromFileName(local(name).c_str(), &type) != VL_OK) type = 0;
+    const QString own = ownFileName(type);
+    return own.isEmpty() ? name : own;
 }
 
 // The made file, finished inside the journal folder, takes the first offered name that no file has
 // in the journal's parent, never replacing one: each name is noted with the file's size and time just
 // before the rename, so that a later start knows the file there for the journal's own.
 int BatchJournal::claimMadeFile(const NameOffers& offers, QString* claimed) {
-    const std::string made = local(madeFileName(fileType_, name_));
+    const std::string made = local(ownFile_ ? ownFileName(fileType_) : name_);
     struct stat info {};
     if (!dir_.stat(made.c_str(), &info)) return resultOfErrno(errno);
     const QString parent = QDir::cleanPath(dir_.parent());
@@ -339,7 +352,7 @@ int BatchJournal::commit(const NameOffers& offers, QString* claimed) {
     }
     if (!made_) {
         int result = VL_OK;
-        if (keepsTiff()) {
+        if (ownFile_) {
             // The pages are in the file already: closing syncs it.
             const VLImgFmtWriter writer = writer_;
             writer_ = nullptr;

@@ -1,16 +1,19 @@
 // The pages of a multi-page batch file, kept on disk as they arrive until the file is made from them,
 // each in the form the file holds it and written once: a hidden folder beside the batch file
 // (".<name>.pages-XXXXXX", private to the user) holds a manifest with the batch file's name, format
-// and save parameters, and the pages. A TIFF (also the TIFF data of a text-recognition batch) is its
-// own journal: every page is appended to the file as a whole page when it arrives. A PDF, OFD or GIF
-// keeps each page as the bytes the document embeds (the JPEG at the chosen quality, the
-// black-and-white pixels), and the document is put together from them when it closes, without
-// encoding a page again. Once made, the file claims a free name in the batch folder without
-// replacing anything, and the folder goes. So a page that cannot be written (a full disk) is lost
-// alone, the pages before it still make their file, and a program that is killed or crashes leaves
-// its pages behind. Nothing is synced page by page: a killed process leaves what it wrote to the
-// system, and a page cut short is told by its checksum or its place in the TIFF; the file made is
-// synced once, before it takes its name.
+// and save parameters, and the pages. Every multi-page file is its own journal ("pages.tif",
+// "pages.pdf", "pages.ofd", "pages.gif"; a text-recognition batch's TIFF data too): every page is
+// appended to the file when it arrives, as the bytes the file keeps of it (the JPEG at the chosen
+// quality, the black-and-white page's CCITT or PNG data, the GIF frame), and the file is whole after
+// every page, so a batch needs no more room than its file and one page. A PDF, OFD or GIF journal
+// of an earlier version kept each page in a page file and is still made into its file, the document
+// put together from the page files without encoding a page again. Once made, the file claims a free
+// name in the batch folder without replacing anything, and the folder goes. So a page that cannot
+// be written (a full disk) is lost alone, the pages before it still make their file, and a program
+// that is killed or crashes leaves its pages behind. Nothing is synced page by page: a killed
+// process leaves what it wrote to the system, and the page it was writing is cut off at the next
+// start (a page file cut short is told by its checksum); the file made is synced once, before it
+// takes its name.
 //
 // A journal without pages serves a batch of single-page files the same way: each file is written
 // inside it and then claims its name, so a killed run leaves no temporary file among the user's.
@@ -123,7 +126,8 @@ private:
 
     // A resumed journal's pages: those that can be read in kept_, the others in unreadable_.
     int findPages();
-    bool keepsTiff() const;
+    // Whether the folder holds page files (VLImgFmt_SaveEncodedPage).
+    bool hasPageFiles() const;
     void addToDocument(const std::string& page);
     int makeDocument();
     int claimMadeFile(const NameOffers& offers, QString* claimed);
@@ -135,6 +139,9 @@ private:
     QString name_;
     Target target_;
     uint32_t fileType_ = 0; // the batch file's format, a VLIMGFMT_TYPE_*
+    // The file is its own journal (VLImgFmt_OpenJournalWriter), else its pages are kept in page files
+    // and the document is put together from them (a PDF, OFD or GIF journal of an earlier version).
+    bool ownFile_ = false;
     int lockFd_ = -1;
     QString record_;        // the file recording the journal in the configuration folder
     std::vector<int> kept_; // the numbers of the pages the file is made of, in order

@@ -2,6 +2,8 @@
 
 #include "RecordFiles.h"
 
+#include "VLImgFmt.h"
+
 #include "shared/ConfigAccess.h"
 
 #include <QRegularExpression>
@@ -13,6 +15,21 @@
 #include <unistd.h>
 
 namespace journal_files {
+
+QString ownFileName(uint32_t fileType) {
+    switch (fileType) {
+    case VLIMGFMT_TYPE_TIFF:
+        return QString::fromLatin1(kTiffFile);
+    case VLIMGFMT_TYPE_PDF:
+        return QStringLiteral("pages.pdf");
+    case VLIMGFMT_TYPE_GIF:
+        return QStringLiteral("pages.gif");
+    case VLIMGFMT_TYPE_OFD:
+        return QStringLiteral("pages.ofd");
+    default:
+        return QString();
+    }
+}
 
 namespace {
 

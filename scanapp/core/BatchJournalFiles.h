@@ -31,6 +31,10 @@ constexpr const char* kClaimNote = "made";
 constexpr const char* kUnreadable = "unreadable";
 // A TIFF journal: the file itself, its pages appended as they come.
 constexpr const char* kTiffFile = "pages.tif";
+// The file a multi-page batch file is written as inside its journal ("pages.tif", "pages.pdf",
+// "pages.ofd", "pages.gif"), its pages appended as they come and whole after each; empty for a
+// format that is not its own journal.
+QString ownFileName(uint32_t fileType);
 // The journal folder's name after "." and the batch file's name; six letters or digits follow.
 constexpr const char* kFolderStem = ".pages-";
 

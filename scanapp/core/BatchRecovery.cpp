@@ -232,7 +232,8 @@ bool Recovery::makeFile(const QString& recordPath, const records::Values& record
     // it took its name; else the pages left are made into a file.
     ClaimNote note;
     const QString madeName = BatchJournal::madeFileName(target.fileType, fileName);
-    if (!folder.has(local(madeName).c_str()) && readClaimNote(folder, &note)) {
+    if (!folder.has(local(madeName).c_str()) && !folder.has(local(fileName).c_str()) &&
+        readClaimNote(folder, &note)) {
         const QString claimed = claimedFile(folder, note);
         if (!claimed.isEmpty()) {
             recovered_.files << claimed;

@@ -198,6 +198,23 @@ VLIMGFMT_API int VLImgFmt_OpenTiffJournalWriter(const char* path, VLImgFmtWriter
 VLIMGFMT_API int VLImgFmt_CompleteTiffJournal(const char* path, uint32_t* pages, uint32_t* lost,
                                               uint32_t capacity, uint32_t* lostCount);
 
+/* The same for a multi-page file of fileType TIFF, PDF, OFD or GIF (0 by the suffix; 0x2001 for
+   another format), written straight into path, created new (4 when a file is there): after every
+   page VLImgFmt_SaveImageToWriter appends, the file is a whole file of the pages so far (a TIFF's
+   pages linked directories, a PDF's each an incremental update, an OFD's the package's entries
+   followed by its central directory, a GIF's frames followed by its trailer), holding little but
+   what the file keeps of each page (PDF pages: grey and colour as JPEG of info's quality,
+   black-and-white as CCITT group 4; OFD pages as VLImgFmt_SaveImageToWriter writes them). A page
+   that fails leaves the pages before it; nothing more is written then. The close syncs the file
+   (0x2001 when no page was added); a discard leaves it as it stands. VLImgFmt_CompleteJournal
+   completes such a file whose writer never closed (its process ended, or the file was cut short),
+   as VLImgFmt_CompleteTiffJournal does: a PDF, OFD or GIF is cut back after its last whole page (the
+   OFD's central directory, the GIF's trailer put back), and the page begun after it, if any, counts
+   as lost. */
+VLIMGFMT_API int VLImgFmt_OpenJournalWriter(const char* path, uint32_t fileType, VLImgFmtWriter* writer);
+VLIMGFMT_API int VLImgFmt_CompleteJournal(const char* path, uint32_t fileType, uint32_t* pages,
+                                          uint32_t* lost, uint32_t capacity, uint32_t* lostCount);
+
 /* A recognised word laid over a page: UTF-8 text and its box in the page image's pixels (top-down). */
 typedef struct VLImgFmtTextBox {
     const char* text;

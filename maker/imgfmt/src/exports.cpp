@@ -350,6 +350,27 @@ VLIMGFMT_API int VLImgFmt_CompleteTiffJournal(const char* path, uint32_t* pages,
     });
 }
 
+VLIMGFMT_API int VLImgFmt_OpenJournalWriter(const char* path, uint32_t fileType, VLImgFmtWriter* writer) {
+    if (!path || !writer) return kInvalidArgument;
+    return guarded([&] {
+        *writer = new VLImgFmtWriterRec{openJournalWriter(path, formatArgument(fileType))};
+        return kOk;
+    });
+}
+
+VLIMGFMT_API int VLImgFmt_CompleteJournal(const char* path, uint32_t fileType, uint32_t* pages,
+                                          uint32_t* lost, uint32_t capacity, uint32_t* lostCount) {
+    if (!path || !pages || !lostCount || (!lost && capacity != 0)) return kInvalidArgument;
+    return guarded([&] {
+        uint32_t kept = 0;
+        const std::vector<uint32_t> gone = completeJournal(path, formatArgument(fileType), kept);
+        std::copy_n(gone.begin(), std::min<size_t>(gone.size(), capacity), lost);
+        *pages = kept;
+        *lostCount = uint32_t(gone.size());
+        return kOk;
+    });
+}
+
 VLIMGFMT_API int VLImgFmt_SaveImageToWriterWithText(VLImgFmtWriter writer, VLImage image,
                                                     const VLImgFmtSaveInfo* info,
                                                     const VLImgFmtTextBox* words, uint32_t count) {

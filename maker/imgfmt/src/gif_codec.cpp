@@ -368,6 +368,13 @@ void GifEncoder::addFrame(const PaletteFrame& frame, uint32_t delayMs, int trans
     ++frames_;
 }
 
+void GifEncoder::growCanvas(uint32_t width, uint32_t height) {
+    width_ = std::min<uint32_t>(std::max(width_, width), 65535);
+    height_ = std::min<uint32_t>(std::max(height_, height), 65535);
+    gif_->SWidth = int(width_);
+    gif_->SHeight = int(height_);
+}
+
 void GifEncoder::finish() {
     if (frames_ == 0) fail(kFormatError, "GIF: no frame");
     int error = 0;

@@ -40,6 +40,9 @@ private:
     uint32_t height_ = 0;
 };
 
+// Where the header states the canvas's width and height (two little-endian 16-bit numbers).
+constexpr size_t kGifCanvasSizeOffset = 6;
+
 // A frame reduced to a palette of at most 256 colours.
 struct PaletteFrame {
     uint32_t width = 0;
@@ -60,6 +63,9 @@ public:
     GifEncoder& operator=(const GifEncoder&) = delete;
     // A frame larger than the canvas is cut to it. transparentIndex < 0: none.
     void addFrame(const PaletteFrame& frame, uint32_t delayMs, int transparentIndex);
+    // Makes the canvas at least this large for the frames after it; the size the header written
+    // before states (kGifCanvasSizeOffset) is the caller's to change.
+    void growCanvas(uint32_t width, uint32_t height);
     // Writes the trailer; throws 4 when the output failed.
     void finish();
 

@@ -140,9 +140,14 @@ void OfdWriter::addEncodedPage(const EncodedPage& page) {
 
 void OfdWriter::addImage(std::vector<uint8_t> image, bool png, uint32_t width, uint32_t height,
                          Resolution resolution, const std::vector<TextBox>& words) {
-    Page page;
+    pages_.push_back(ofdPageLayout(png, width, height, resolution, words));
+    images_.push_back(std::move(image));
+}
+
+OfdPageLayout ofdPageLayout(bool png, uint32_t width, uint32_t height, Resolution resolution,
+                            const std::vector<TextBox>& words) {
+    OfdPageLayout page;
     page.png = png;
-    page.image = std::move(image);
     const double mmPerPixelX = 25.4 / (resolution.x ? resolution.x : 72);
     const double mmPerPixelY = 25.4 / (resolution.y ? resolution.y : 72);
     page.widthMm = width * mmPerPixelX;
@@ -150,20 +155,33 @@ void OfdWriter::addImage(std::vector<uint8_t> image, bool png, uint32_t width, u
     for (const TextBox& word : words)
         page.words.push_back({word.text, word.left * mmPerPixelX, word.top * mmPerPixelY,
                               word.width * mmPerPixelX, word.height * mmPerPixelY});
-    pages_.push_back(std::move(page));
+    return page;
 }
 
-void OfdWriter::commit() {
-    if (pages_.empty()) fail(kFormatError, "OFD: no page");
-    std::map<std::string, std::string> texts; // part name -> XML text, alive until the archive is closed
+std::string ofdImageName(size_t index, bool png) {
+    return "Doc_0/Res/Image_" + std::to_string(index) + (png ? ".png" : ".jpg");
+}
+
+std::string newOfdDocumentId() {
+    return newDocumentId();
+}
+
+std::string ofdToday() {
+    return today();
+}
+
+std::map<std::string, std::string> ofdXmlParts(const std::vector<OfdPageLayout>& pages,
+                                               const std::string& documentId, const std::string& date,
+                                               size_t firstContent) {
+    std::map<std::string, std::string> texts; // part name -> XML text
 
     pugi::xml_document ofd;
     pugi::xml_node body = child(rootElement(ofd, "OFD"), "DocBody");
     ofd.document_element().append_attribute("Version") = "1.0";
     ofd.document_element().append_attribute("DocType") = "OFD";
     pugi::xml_node info = child(body, "DocInfo");
-    child(info, "DocID", newDocumentId());
-    child(info, "CreationDate", today());
+    child(info, "DocID", documentId);
+    child(info, "CreationDate", date);
     child(body, "DocRoot", "Doc_0/Document.xml");
     texts["OFD.xml"] = xmlText(ofd);
 
@@ -172,9 +190,9 @@ void OfdWriter::commit() {
     pugi::xml_node common = child(docRoot, "CommonData");
     pugi::xml_node maxId = child(common, "MaxUnitID");
     child(child(common, "PageArea"), "PhysicalBox",
-          "0 0 " + millimetres(pages_[0].widthMm) + " " + millimetres(pages_[0].heightMm));
+          "0 0 " + millimetres(pages[0].widthMm) + " " + millimetres(pages[0].heightMm));
     bool anyWords = false;
-    for (const Page& page : pages_)
+    for (const OfdPageLayout& page : pages)
         anyWords = anyWords || !page.words.empty();
     unsigned id = 0;
     unsigned fontId = 0;
@@ -196,20 +214,23 @@ void OfdWriter::commit() {
     resRoot.append_attribute("BaseLoc") = "Res";
     pugi::xml_node media = child(resRoot, "MultiMedias");
 
-    for (size_t i = 0; i < pages_.size(); ++i) {
-        const Page& page = pages_[i];
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const OfdPageLayout& page = pages[i];
         const std::string index = std::to_string(i);
         const std::string imageName = "Image_" + index + (page.png ? ".png" : ".jpg");
         const unsigned pageId = ++id, resourceId = ++id, layerId = ++id, objectId = ++id;
         pugi::xml_node pageNode = child(pageList, "Page");
         pageNode.append_attribute("ID") = pageId;
         pageNode.append_attribute("BaseLoc") = ("Pages/Page_" + index + "/Content.xml").c_str();
-
         pugi::xml_node item = child(media, "MultiMedia");
         item.append_attribute("ID") = resourceId;
         item.append_attribute("Type") = "Image";
         item.append_attribute("Format") = page.png ? "PNG" : "JPEG";
         child(item, "MediaFile", imageName);
+        if (i < firstContent) {
+            id += unsigned(page.words.size());
+            continue;
+        }
 
         const std::string w = millimetres(page.widthMm), h = millimetres(page.heightMm);
         pugi::xml_document content;
@@ -223,14 +244,20 @@ void OfdWriter::commit() {
         object.append_attribute("ResourceID") = resourceId;
         object.append_attribute("Boundary") = ("0 0 " + w + " " + h).c_str();
         object.append_attribute("CTM") = (w + " 0 0 " + h + " 0 0").c_str();
-        for (const Word& word : page.words)
+        for (const OfdPageLayout::Word& word : page.words)
             addTextObject(layer, ++id, fontId, word.text, word.x, word.y, word.width, word.height);
         texts["Doc_0/Pages/Page_" + index + "/Content.xml"] = xmlText(content);
     }
     maxId.text() = id;
     texts["Doc_0/Document.xml"] = xmlText(document);
     texts["Doc_0/DocumentRes.xml"] = xmlText(resources);
+    return texts;
+}
 
+void OfdWriter::commit() {
+    if (pages_.empty()) fail(kFormatError, "OFD: no page");
+    // Alive until the archive is closed.
+    const std::map<std::string, std::string> texts = ofdXmlParts(pages_, newDocumentId(), today());
     int error = 0;
     // Discarded unless it closes.
     CPtr<zip_t, zip_discard> archive(zip_open(file_->tempPath().c_str(), ZIP_TRUNCATE, &error));
@@ -238,8 +265,8 @@ void OfdWriter::commit() {
     for (const auto& [name, text] : texts)
         addEntry(archive.get(), name, text.data(), text.size());
     for (size_t i = 0; i < pages_.size(); ++i) {
-        const std::string name = "Doc_0/Res/Image_" + std::to_string(i) + (pages_[i].png ? ".png" : ".jpg");
-        addEntry(archive.get(), name, pages_[i].image.data(), pages_[i].image.size());
+        const std::string name = ofdImageName(i, pages_[i].png);
+        addEntry(archive.get(), name, images_[i].data(), images_[i].size());
         // Images are compressed already.
         zip_set_file_compression(archive.get(), zip_name_locate(archive.get(), name.c_str(), 0), ZIP_CM_STORE,
                                  0);

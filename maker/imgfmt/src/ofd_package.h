@@ -8,6 +8,7 @@
 
 #include <zip.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,36 @@ namespace vl::imgfmt {
 
 class AtomicTarget;
 struct EncodedPage;
+
+// How a page of a package is laid out: its picture's kind and its physical box, and the words over
+// it (a box in millimetres from the page's top-left corner).
+struct OfdPageLayout {
+    struct Word {
+        std::string text;
+        double x, y, width, height;
+    };
+    bool png = false;
+    double widthMm = 0;
+    double heightMm = 0;
+    std::vector<Word> words;
+};
+
+// The layout of a picture of the size at the resolution (72 dpi when unknown), with the words.
+OfdPageLayout ofdPageLayout(bool png, uint32_t width, uint32_t height, Resolution resolution,
+                            const std::vector<TextBox>& words = {});
+
+// The XML parts of a package of these pages, by their names in it: "OFD.xml", the document and its
+// resources, the public resources when a page has words, and the content of every page from
+// `firstContent` on. The package's identifier and date are the caller's, so that parts written at
+// different times agree.
+std::map<std::string, std::string> ofdXmlParts(const std::vector<OfdPageLayout>& pages,
+                                               const std::string& documentId, const std::string& date,
+                                               size_t firstContent = 0);
+// The name of page `index`'s picture in the package.
+std::string ofdImageName(size_t index, bool png);
+// A new document identifier (32 hexadecimal digits) and today's date, for ofdXmlParts.
+std::string newOfdDocumentId();
+std::string ofdToday();
 
 class OfdWriter {
 public:
@@ -34,23 +65,12 @@ public:
     void commit();
 
 private:
-    // A word's box in millimetres from the page's top-left corner.
-    struct Word {
-        std::string text;
-        double x, y, width, height;
-    };
-    struct Page {
-        std::vector<uint8_t> image;
-        bool png;
-        double widthMm;
-        double heightMm;
-        std::vector<Word> words;
-    };
     void addImage(std::vector<uint8_t> image, bool png, uint32_t width, uint32_t height,
                   Resolution resolution, const std::vector<TextBox>& words);
 
     std::unique_ptr<AtomicTarget> file_;
-    std::vector<Page> pages_;
+    std::vector<OfdPageLayout> pages_;
+    std::vector<std::vector<uint8_t>> images_; // of the pages, in order
 };
 
 class OfdDocument {

@@ -5,8 +5,11 @@
 #include "errors.h"
 #include "file_io.h"
 #include "gif_codec.h"
+#include "gif_journal.h"
 #include "jpeg_codec.h"
+#include "ofd_journal.h"
 #include "ofd_package.h"
+#include "pdf_journal.h"
 #include "pdf_writer.h"
 #include "png_codec.h"
 #include "pnm_codec.h"
@@ -85,6 +88,40 @@ public:
 
 private:
     PdfWriter pdf_;
+};
+
+class PdfJournalPageWriter : public PageWriter {
+public:
+    explicit PdfJournalPageWriter(const std::string& path) : pdf_(path) {}
+    void addPage(const ConstView& image, Resolution resolution, const SaveOptions& options) override {
+        pdf_.addPage(image, resolution, options.jpegQuality);
+    }
+    void commit() override { pdf_.commit(); }
+
+private:
+    PdfJournalWriter pdf_;
+};
+
+class GifJournalPageWriter : public PageWriter {
+public:
+    explicit GifJournalPageWriter(const std::string& path) : gif_(path) {}
+    void addPage(const ConstView& image, Resolution, const SaveOptions&) override { gif_.addFrame(image); }
+    void commit() override { gif_.commit(); }
+
+private:
+    GifJournalWriter gif_;
+};
+
+class OfdJournalPageWriter : public PageWriter {
+public:
+    explicit OfdJournalPageWriter(const std::string& path) : ofd_(path) {}
+    void addPage(const ConstView& image, Resolution resolution, const SaveOptions& options) override {
+        ofd_.addPage(image, resolution, options.jpegQuality);
+    }
+    void commit() override { ofd_.commit(); }
+
+private:
+    OfdJournalWriter ofd_;
 };
 
 class OfdPageWriter : public PageWriter {
@@ -173,6 +210,38 @@ std::unique_ptr<PageWriter> openPageWriter(const std::string& target, FileFormat
 
 std::unique_ptr<PageWriter> openTiffJournalWriter(const std::string& path) {
     return std::make_unique<TiffPageWriter>(path, TiffWriter::Journal{});
+}
+
+std::unique_ptr<PageWriter> openJournalWriter(const std::string& path, FileFormat format) {
+    if (format == FileFormat::Unknown) format = formatFromSuffix(path);
+    switch (format) {
+    case FileFormat::Tiff:
+        return openTiffJournalWriter(path);
+    case FileFormat::Pdf:
+        return std::make_unique<PdfJournalPageWriter>(path);
+    case FileFormat::Gif:
+        return std::make_unique<GifJournalPageWriter>(path);
+    case FileFormat::Ofd:
+        return std::make_unique<OfdJournalPageWriter>(path);
+    default:
+        fail(kFormatError, "no journal of this format: " + path);
+    }
+}
+
+std::vector<uint32_t> completeJournal(const std::string& path, FileFormat format, uint32_t& pages) {
+    if (format == FileFormat::Unknown) format = formatFromSuffix(path);
+    switch (format) {
+    case FileFormat::Tiff:
+        return completeTiffJournal(path, pages);
+    case FileFormat::Pdf:
+        return completePdfJournal(path, pages);
+    case FileFormat::Gif:
+        return completeGifJournal(path, pages);
+    case FileFormat::Ofd:
+        return completeOfdJournal(path, pages);
+    default:
+        fail(kFormatError, "no journal of this format: " + path);
+    }
 }
 
 } // namespace vl::imgfmt

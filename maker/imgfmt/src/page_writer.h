@@ -46,5 +46,14 @@ std::unique_ptr<PageWriter> openPageWriter(const std::string& target, FileFormat
                                            TargetMode mode = TargetMode::Replace);
 // A TIFF written straight into `path`, its own journal (TiffWriter's Journal); its commit syncs it.
 std::unique_ptr<PageWriter> openTiffJournalWriter(const std::string& path);
+// A multi-page file of the format (TIFF, PDF, OFD or GIF; Unknown: by the suffix) written straight
+// into `path`, created new, its own journal: whole after every page (TiffWriter's Journal,
+// PdfJournalWriter, OfdJournalWriter, GifJournalWriter); its commit syncs it. Throws 0x2001 for
+// another format.
+std::unique_ptr<PageWriter> openJournalWriter(const std::string& path, FileFormat format);
+// Completes such a journal that its writer left without a commit (completeTiffJournal,
+// completePdfJournal, completeOfdJournal, completeGifJournal): the numbers (from 0) of the pages lost, the
+// pages kept in `pages`.
+std::vector<uint32_t> completeJournal(const std::string& path, FileFormat format, uint32_t& pages);
 
 } // namespace vl::imgfmt

@@ -43,10 +43,12 @@ constexpr const char* kCalls[] = {
     "VLImgFmt_SaveEncodedPageToWriter",
     "VLImgFmt_OpenTiffJournalWriter",
     "VLImgFmt_CompleteTiffJournal",
+    "VLImgFmt_OpenJournalWriter",
+    "VLImgFmt_CompleteJournal",
 };
 
 TEST(ImgFmtExports, TheLibraryLoadedByNameOffersItsCallsAndHidesItsInternals) {
-    static_assert(sizeof(kCalls) / sizeof(kCalls[0]) == 32);
+    static_assert(sizeof(kCalls) / sizeof(kCalls[0]) == 34);
     std::unique_ptr<void, int (*)(void*)> library(dlopen(VLIMGFMT_LIBRARY, RTLD_NOW | RTLD_LOCAL), dlclose);
     ASSERT_NE(library, nullptr) << dlerror();
     for (const char* name : kCalls)

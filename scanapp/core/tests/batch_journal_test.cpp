@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
 #include <cstdio>
 #include <mutex>
 #include <ostream>
@@ -45,26 +46,51 @@ std::vector<std::string> everythingUnder(const QString& folder) {
     return entries;
 }
 
-// The page count an independent reader finds: pdfinfo's "Pages:", or the directories tiffinfo lists;
-// -1 when it cannot read the file.
-int independentPageCount(const QString& file) {
-    const bool pdf = file.endsWith(QLatin1String(".pdf"));
-    const std::string command = std::string(pdf ? "pdfinfo '" : "tiffinfo '") + file.toStdString() + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return -1;
+std::string commandOutput(const std::string& command, int* status) {
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return {};
     std::string output;
     char buffer[4096];
     for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
         output.append(buffer, got);
-    if (::pclose(pipe) != 0) return -1;
-    if (pdf) {
+    *status = ::pclose(pipe);
+    return output;
+}
+
+// The page count an independent reader finds: pdfinfo's "Pages:" of a PDF that qpdf --check finds
+// whole (without a warning), the directories tiffinfo lists, the frames ImageMagick's identify lists
+// of a GIF; an OFD has no such reader here, so its pages are the library's. -1 when a reader refuses
+// the file.
+int independentPageCount(const QString& file) {
+    const std::string path = file.toStdString();
+    int status = 0;
+    if (file.endsWith(QLatin1String(".pdf"))) {
+        const std::string checked = commandOutput("qpdf --check '" + path + "'", &status);
+        if (status != 0 || checked.find("No syntax or stream encoding errors found") == std::string::npos)
+            return -1;
+        const std::string output = commandOutput("pdfinfo '" + path + "'", &status);
         const size_t at = output.find("Pages:");
-        return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + 6);
+        return status != 0 || at == std::string::npos ? -1 : std::atoi(output.c_str() + at + 6);
     }
+    if (file.endsWith(QLatin1String(".gif"))) {
+        const std::string frames = commandOutput("identify -format '%W\\n' '" + path + "'", &status);
+        return status != 0 ? -1 : static_cast<int>(std::count(frames.begin(), frames.end(), '\n'));
+    }
+    if (file.endsWith(QLatin1String(".ofd"))) return static_cast<int>(pageWidths(file).size());
+    const std::string output = commandOutput("tiffinfo '" + path + "'", &status);
+    if (status != 0) return -1;
     int directories = 0;
     for (size_t at = 0; (at = output.find("TIFF Directory at offset", at)) != std::string::npos; ++at)
         ++directories;
     return directories;
+}
+
+// The widths of the file's pages as the library reads them, for comparing with the widths of the
+// pages scanned: a GIF's frames all show on its canvas, the largest frame's size, so each reads as
+// that wide.
+std::vector<uint32_t> shownWidths(const std::vector<uint32_t>& scanned, const QString& file) {
+    if (!file.endsWith(QLatin1String(".gif")) || scanned.empty()) return scanned;
+    return std::vector<uint32_t>(scanned.size(), *std::max_element(scanned.begin(), scanned.end()));
 }
 
 struct Planted {
@@ -178,11 +204,9 @@ TEST_P(BatchFileJournal, AFullDiskLosesOnlyThePageThatDidNotFit) {
             if (independentPageCount(expected[i]) != pages[i]) return 20 + i;
             if (static_cast<int>(pageWidths(expected[i]).size()) != pages[i]) return 30 + i;
         }
-        if (std::string(suffix) == "tif") {
-            if (pageWidths(expected[0]) != std::vector<uint32_t>{101}) return 40;
-            if (pageWidths(expected[1]) != (std::vector<uint32_t>{103, 104, 105})) return 41;
-            if (pageWidths(expected[2]) != std::vector<uint32_t>{106}) return 42;
-        }
+        const std::vector<std::vector<uint32_t>> widths = {{101}, {103, 104, 105}, {106}};
+        for (int i = 0; i < 3; ++i)
+            if (pageWidths(expected[i]) != shownWidths(widths[i], expected[i])) return 40 + i;
         if (plantedChanged(folder, suffix) != 0) return 50;
         const std::vector<std::string> everything = everythingUnder(folder);
         std::vector<std::string> wanted = {
@@ -239,10 +263,7 @@ TEST_P(BatchFileJournal, AKilledWriterLeavesItsPagesAndTheNextStartMakesTheFile)
     ASSERT_EQ(recovered.files, QStringList{file});
     EXPECT_TRUE(recovered.unmade.isEmpty());
     EXPECT_EQ(independentPageCount(file), 5);
-    EXPECT_EQ(pageWidths(file).size(), 5u);
-    if (std::string(suffix) == "tif") {
-        EXPECT_EQ(pageWidths(file), (std::vector<uint32_t>{101, 102, 103, 104, 105}));
-    }
+    EXPECT_EQ(pageWidths(file), shownWidths({101, 102, 103, 104, 105}, file));
     EXPECT_EQ(plantedChanged(folder, suffix), 0);
     std::vector<std::string> wanted = {std::string(".VLScan001.") + suffix,
                                        std::string("VLScan001.") + suffix, std::string("VLScan002.") + suffix,
@@ -346,7 +367,7 @@ TEST(BatchFileKeptPages, AFileTheStartCannotMakeIsToldAtEveryStartUntilItIsMade)
     EXPECT_EQ(result, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, BatchFileJournal, testing::Values("tif", "pdf"),
+INSTANTIATE_TEST_SUITE_P(Formats, BatchFileJournal, testing::Values("tif", "pdf", "gif", "ofd"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
@@ -373,7 +394,7 @@ TEST_P(BatchFileJournal, TheLastFileIsClosedOnAWriterThread) {
     ASSERT_EQ(announced.size(), 1u);
     EXPECT_EQ(announced[0].first, folder + QStringLiteral("VLScan001.") + QLatin1String(suffix));
     EXPECT_NE(announced[0].second, std::this_thread::get_id());
-    EXPECT_EQ(pageWidths(announced[0].first), (std::vector<uint32_t>{101, 102, 103}));
+    EXPECT_EQ(pageWidths(announced[0].first), shownWidths({101, 102, 103}, announced[0].first));
 }
 
 // A batch of ten pages into one file; answers the file's size, 0 when it was not made whole.
@@ -389,17 +410,17 @@ int64_t batchFileSize(const QString& folder, const char* suffix) {
 
 class NearlyFullDisk : public testing::TestWithParam<const char*> {};
 
-// A batch needs no more free space than its file and one page (TIFF, which is its own journal) or
-// twice its file (PDF: the pages as the document embeds them, then the document): on a disk with
-// just that much room the file is still made, whole, and nothing is lost.
+// A batch needs no more free space than its file and one page (TIFF, PDF and GIF, which are their own
+// journals) or twice its file (OFD: the pages as the document embeds them, then the document): on a
+// disk with just that much room the file is still made, whole, and nothing is lost.
 TEST_P(NearlyFullDisk, TheFileIsMadeWithRoomForItAndItsJournalOnly) {
     const char* suffix = GetParam();
     const int64_t size = batchFileSize(newFolder(), suffix);
     ASSERT_GT(size, 0);
-    const bool tiff = std::string(suffix) == "tif";
+    const bool ownJournal = std::string(suffix) != "ofd";
     // Besides: the planted files, the manifest and lock and the rounding of each file to whole blocks.
     constexpr int64_t kBesides = 96 << 10;
-    const int64_t room = (tiff ? size + size / 10 : 2 * size) + kBesides;
+    const int64_t room = (ownJournal ? size + size / 10 : 2 * size) + kBesides;
     const QString folder = newFolder() + QStringLiteral("batch/");
     ASSERT_TRUE(QDir().mkpath(folder));
     const int result =
@@ -428,15 +449,79 @@ TEST_P(NearlyFullDisk, TheFileIsMadeWithRoomForItAndItsJournalOnly) {
     EXPECT_EQ(result, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, NearlyFullDisk, testing::Values("tif", "pdf"),
+INSTANTIATE_TEST_SUITE_P(Formats, NearlyFullDisk, testing::Values("tif", "pdf", "gif", "ofd"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
 
+// A scanned-looking A4 colour page at 200 dpi (BGR): paper with a little grain and lines of dark
+// text, different on every page.
+ImagePtr a4Page(int number) {
+    constexpr uint32_t kWidth = 1654, kHeight = 2339;
+    ImagePtr image = makePage(3, kWidth, kHeight);
+    VLImageInfo info{};
+    uint8_t* pixels = nullptr;
+    VLBase_GetImageInfo(image.get(), &info);
+    VLBase_GetImageData(image.get(), &pixels);
+    uint32_t noise = static_cast<uint32_t>(number) * 7919u + 1u;
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        uint8_t* row = pixels + static_cast<size_t>(y) * info.widthStep;
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            if (x % 8 == 0) noise = noise * 1664525u + 1013904223u;
+            // Lines of words 44 pixels wide, their strokes 4 pixels wide and 8 apart.
+            const uint32_t column = x + static_cast<uint32_t>(number) * 13;
+            const bool text = y % 64 < 16 && column % 60 < 44 && (column / 4) % 3 == 0;
+            // The paper's grain: a shade darker in one row of 8 pixels in 64.
+            const uint8_t level = text ? 30 : static_cast<uint8_t>(228 - ((noise >> 26) == 0 ? 4 : 0));
+            row[3 * x] = static_cast<uint8_t>(level - 6);
+            row[3 * x + 1] = level;
+            row[3 * x + 2] = static_cast<uint8_t>(level + 4);
+        }
+    }
+    return image;
+}
+
+// Ten A4 colour pages at 200 dpi into one PDF on a disk of 3 MB, the file well over half of it: the
+// PDF is its own journal, so the batch needs no more room than its file and one page, and all ten
+// pages come into one PDF every reader reads, nothing lost, the user's files as they were.
+TEST(BatchOnASmallDisk, TenA4ColourPagesGoIntoOnePdfOnA3MBDisk) {
+    const QString folder = newFolder() + QStringLiteral("batch/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const int result = vl::testing::runOnSmallFileSystem(folder.toStdString(), 3 << 20, [&]() -> int {
+        plant(folder, "pdf");
+        ScanPageWriter writer;
+        writer.startBatchScan(multiPageBatch(folder, "pdf", 0));
+        std::thread transfer([&] {
+            for (int number = 1; number <= 10; ++number)
+                writer.writePage(a4Page(number).get());
+        });
+        transfer.join();
+        writer.waitUntilWritten();
+        writer.finishScan();
+        int lastError = 0;
+        const int lost = writer.takeLostPages(&lastError);
+        const QString file = folder + QStringLiteral("VLScan001.pdf");
+        const qint64 size = QFileInfo(file).size();
+        std::fprintf(stderr, "%d pages lost (%d); a file of %lld bytes\n", lost, lastError,
+                     static_cast<long long>(size));
+        if (lost != 0) return 10;
+        if (size < (3 << 20) * 6 / 10) return 11; // the file is more than half the disk
+        if (independentPageCount(file) != 10 || pageWidths(file) != std::vector<uint32_t>(10, 1654))
+            return 12;
+        if (plantedChanged(folder, "pdf") != 0) return 13;
+        std::vector<std::string> wanted = {".VLScan001.pdf", "VLScan001.pdf", "VLScan002.pdf", "notes.txt"};
+        std::sort(wanted.begin(), wanted.end());
+        return everythingUnder(folder) == wanted ? 0 : 14;
+    });
+    if (result == vl::testing::kNoSmallFileSystem) GTEST_SKIP() << "no small file system can be made here";
+    EXPECT_EQ(result, 0);
+}
+
 // Where a writer process is killed in a batch of six pages into one file, and what is done to its
-// journal before the next start (a page file removed, a page cut short), for tests of the recovery.
+// journal before the next start (a page cut short, the file cut in the middle of a page, a page file
+// removed), for tests of the recovery.
 enum class KillAt { BeforeFirstPage, BeforePage5, AtTheClose };
-enum class Damage { None, CutLastPageShort, RemovePage2 };
+enum class Damage { None, CutLastPageShort, CutInPage };
 
 struct KilledBatch {
     const char* suffix;
@@ -444,6 +529,7 @@ struct KilledBatch {
     Damage damage;
     std::vector<uint32_t> widths; // of the pages the recovered file holds, empty: no file
     QList<int> unreadable;        // the pages the recovery names as unreadable
+    int cutInPage = 0;            // CutInPage: the page (from 1) in whose middle the file is cut
 };
 
 std::ostream& operator<<(std::ostream& out, const KilledBatch& batch) {
@@ -491,11 +577,19 @@ TEST_P(KilledBatchRecovery, EveryReadablePageComesBackInAFileOfItsName) {
     ASSERT_EQ(::symlink("notes.txt", (folder + QStringLiteral("link-to-notes")).toLocal8Bit().constData()),
               0);
 
+    // The size of the file that is its own journal after each page, as the killed writer saw it.
+    int sizes[2];
+    ASSERT_EQ(::pipe(sizes), 0);
+    const QString ownFile = QStringLiteral("pages.") + QLatin1String(batch.suffix);
     std::fflush(nullptr);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        ::close(sizes[0]);
         const std::function<void(int)> killAtPage = [&](int page) {
+            const QString journal = journalFolderOf(folder, batch.suffix);
+            const qint64 size = journal.isEmpty() ? -1 : QFileInfo(journal + ownFile).size();
+            if (page > 1 && ::write(sizes[1], &size, sizeof size) != sizeof size) ::_exit(4);
             if ((batch.at == KillAt::BeforeFirstPage && page == 1) ||
                 (batch.at == KillAt::BeforePage5 && page == 5))
                 ::raise(SIGKILL);
@@ -509,25 +603,33 @@ TEST_P(KilledBatchRecovery, EveryReadablePageComesBackInAFileOfItsName) {
         writer->finishScan(); // killed just before the file takes its name
         ::_exit(3);
     }
+    ::close(sizes[1]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer was not killed: " << status;
+    std::vector<qint64> pageEnds(1, 0); // where each page's whole file ended, after page 0, 1, ...
+    for (qint64 size = 0; ::read(sizes[0], &size, sizeof size) == sizeof size;)
+        pageEnds.push_back(size);
+    ::close(sizes[0]);
 
     const QString file = folder + QStringLiteral("VLScan001.") + QLatin1String(batch.suffix);
     ASSERT_FALSE(QFileInfo::exists(file)) << "nothing takes a name before the file is whole";
     const QString journal = journalFolderOf(folder, batch.suffix);
-    const bool tiff = std::string(batch.suffix) == "tif";
     if (batch.damage == Damage::CutLastPageShort) {
-        // The page being written when the writer was killed: the TIFF's last directory, or the
-        // document's last page file.
+        // The end of the file that is its own journal: the page being written when the writer was
+        // killed (an OFD's central directory after its last page).
         ASSERT_FALSE(journal.isEmpty());
-        if (tiff)
-            cutShort(journal + QStringLiteral("pages.tif"), 60);
-        else
-            cutShort(journal + QStringLiteral("page-000004.pag"), 1000);
+        cutShort(journal + ownFile, 60);
     }
-    if (batch.damage == Damage::RemovePage2) {
-        ASSERT_TRUE(QFile::remove(journal + QStringLiteral("page-000002.pag")));
+    if (batch.damage == Damage::CutInPage) {
+        // As a writer killed in the middle of that page (or a disk that lost the file's end) leaves it.
+        ASSERT_GT(static_cast<int>(pageEnds.size()), batch.cutInPage);
+        const qint64 begin = pageEnds[static_cast<size_t>(batch.cutInPage) - 1];
+        const qint64 end = pageEnds[static_cast<size_t>(batch.cutInPage)];
+        QFile cut(journal + ownFile);
+        ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
+        ASSERT_EQ(cut.size(), pageEnds.back());
+        ASSERT_TRUE(cut.resize(begin + (end - begin) / 2));
     }
 
     const RecoveredBatches recovered = recoverBatchJournals();
@@ -539,9 +641,11 @@ TEST_P(KilledBatchRecovery, EveryReadablePageComesBackInAFileOfItsName) {
         EXPECT_TRUE(recovered.files.isEmpty());
     } else {
         ASSERT_EQ(recovered.files, QStringList{file});
-        EXPECT_EQ(pageWidths(file), batch.widths);
+        EXPECT_EQ(pageWidths(file), shownWidths(batch.widths, file));
         EXPECT_EQ(independentPageCount(file), static_cast<int>(batch.widths.size()));
-        EXPECT_EQ(readFileBytes(file).substr(0, 4), tiff ? std::string("II*\0", 4) : std::string("%PDF"));
+        const std::map<std::string, std::string> magic = {
+            {"tif", std::string("II*\0", 4)}, {"pdf", "%PDF"}, {"gif", "GIF8"}, {"ofd", "PK\x03\x04"}};
+        EXPECT_EQ(readFileBytes(file).substr(0, 4), magic.at(batch.suffix));
         wanted.push_back(std::string("VLScan001.") + batch.suffix);
     }
     if (batch.unreadable.isEmpty()) {
@@ -566,23 +670,37 @@ const std::vector<uint32_t> kFourPages = {101, 102, 103, 104};
 
 std::string killedBatchName(const testing::TestParamInfo<KilledBatch>& info) {
     static const char* const steps[] = {"BeforeFirstPage", "BeforePage5", "AtTheClose"};
-    static const char* const damages[] = {"", "_LastPageCutShort", "_Page2Missing"};
+    static const char* const damages[] = {"", "_LastPageCutShort", "_CutInPage"};
     return std::string(info.param.suffix) + "_" + steps[static_cast<int>(info.param.at)] +
-           damages[static_cast<int>(info.param.damage)];
+           damages[static_cast<int>(info.param.damage)] +
+           (info.param.cutInPage > 0 ? std::to_string(info.param.cutInPage) : std::string());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, KilledBatchRecovery,
-    testing::Values(KilledBatch{"tif", KillAt::BeforeFirstPage, Damage::None, {}, {}},
-                    KilledBatch{"pdf", KillAt::BeforeFirstPage, Damage::None, {}, {}},
-                    KilledBatch{"tif", KillAt::BeforePage5, Damage::None, kFourPages, {}},
-                    KilledBatch{"pdf", KillAt::BeforePage5, Damage::None, kFourPages, {}},
-                    KilledBatch{"tif", KillAt::BeforePage5, Damage::CutLastPageShort, {101, 102, 103}, {4}},
-                    KilledBatch{"pdf", KillAt::BeforePage5, Damage::CutLastPageShort, {101, 102, 103}, {4}},
-                    KilledBatch{"pdf", KillAt::BeforePage5, Damage::RemovePage2, {101, 103, 104}, {2}},
-                    KilledBatch{"tif", KillAt::AtTheClose, Damage::None, kFourPages, {}},
-                    KilledBatch{"pdf", KillAt::AtTheClose, Damage::None, kFourPages, {}}),
-    killedBatchName);
+// Every multi-page format at every step, its file (its own journal) cut short at its end and in the
+// middle of its first, second, third and fourth page.
+std::vector<KilledBatch> killedBatches() {
+    std::vector<KilledBatch> batches;
+    for (const char* suffix : {"tif", "pdf", "gif", "ofd"}) {
+        batches.push_back({suffix, KillAt::BeforeFirstPage, Damage::None, {}, {}});
+        batches.push_back({suffix, KillAt::BeforePage5, Damage::None, kFourPages, {}});
+        // An OFD's end is the central directory of its whole pages, which the next start writes anew.
+        if (std::string(suffix) == "ofd")
+            batches.push_back({suffix, KillAt::BeforePage5, Damage::CutLastPageShort, kFourPages, {}});
+        else
+            batches.push_back({suffix, KillAt::BeforePage5, Damage::CutLastPageShort, {101, 102, 103}, {4}});
+        batches.push_back({suffix, KillAt::AtTheClose, Damage::None, kFourPages, {}});
+        for (int page = 1; page <= 4; ++page)
+            batches.push_back({suffix,
+                               KillAt::BeforePage5,
+                               Damage::CutInPage,
+                               std::vector<uint32_t>(kFourPages.begin(), kFourPages.begin() + page - 1),
+                               {page},
+                               page});
+    }
+    return batches;
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, KilledBatchRecovery, testing::ValuesIn(killedBatches()), killedBatchName);
 
 // A multi-page TIFF journal in folder for the file <prefix>001.tif, holding one page of the given
 // size; null when it could not be opened or the page not kept.
@@ -599,6 +717,55 @@ std::unique_ptr<BatchJournal> journalOfOnePage(const QString& folder, const QStr
     ImagePtr page = makePage(2, width, height, true);
     if (journal->addPage(page.get()) != VL_OK) return nullptr;
     return journal;
+}
+
+// A PDF, OFD or GIF journal of an earlier version kept its pages in page files of their own; the
+// next start still makes its file from every page file that is whole, in order, and names the pages
+// that are missing or cut short.
+TEST(BatchJournalRecovery, AJournalOfPageFilesOfAnEarlierVersionIsStillMade) {
+    for (const char* suffix : {"pdf", "ofd", "gif"}) {
+        SCOPED_TRACE(suffix);
+        const QString folder = newFolder();
+        plant(folder, suffix);
+        BatchJournal::Target target;
+        target.naming.folder = folder;
+        target.naming.namePrefix = QStringLiteral("VLScan");
+        target.naming.digits = 3;
+        target.naming.index = 1;
+        target.naming.suffix = QLatin1String(suffix);
+        int result = -1;
+        std::unique_ptr<BatchJournal> journal =
+            BatchJournal::open(target, QStringLiteral("VLScan001.") + QLatin1String(suffix), &result);
+        ASSERT_TRUE(journal);
+        const QString inside = journalFolderOf(folder, suffix);
+        ASSERT_FALSE(inside.isEmpty());
+        uint32_t fileType = 0;
+        VLImgFmt_GetImgFmtTypeFromFileName(
+            (QStringLiteral("a.") + QLatin1String(suffix)).toUtf8().constData(), &fileType);
+        for (int page = 1; page <= 4; ++page) {
+            ImagePtr image = makePage(3, 100 + static_cast<uint32_t>(page), 120, true);
+            const QString file = inside + QStringLiteral("page-00000%1.pag").arg(page);
+            ASSERT_EQ(VLImgFmt_SaveEncodedPage(image.get(), fileType, nullptr, file.toUtf8().constData()),
+                      VL_OK);
+        }
+        ASSERT_TRUE(QFile::remove(inside + QStringLiteral("page-000002.pag")));
+        cutShort(inside + QStringLiteral("page-000004.pag"), 100);
+        journal.reset(); // its owner ends without making the file
+
+        const RecoveredBatches recovered = recoverBatchJournals();
+        const QString file = folder + QStringLiteral("VLScan001.") + QLatin1String(suffix);
+        ASSERT_EQ(recovered.files, QStringList{file});
+        EXPECT_EQ(pageWidths(file), shownWidths({101, 103}, file));
+        EXPECT_EQ(independentPageCount(file), 2);
+        ASSERT_EQ(recovered.unreadable.size(), 1);
+        EXPECT_EQ(recovered.unreadable[0].pages, (QList<int>{2, 4}));
+        EXPECT_EQ(plantedChanged(folder, suffix), 0);
+        std::vector<std::string> wanted = {std::string(".VLScan001.") + suffix,
+                                           std::string("VLScan001.") + suffix,
+                                           std::string("VLScan002.") + suffix, "notes.txt"};
+        std::sort(wanted.begin(), wanted.end());
+        EXPECT_EQ(everythingUnder(folder), wanted);
+    }
 }
 
 // A journal whose owner still runs (its lock held: another copy of the program, or this one) is left

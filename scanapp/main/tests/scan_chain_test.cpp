@@ -1451,8 +1451,8 @@ TEST_P(InterruptedBatchChain, ADiskFullForAMomentLosesOnlyThePageThatDidNotFit) 
 }
 
 // A batch into one multi-page file, the program killed (SIGKILL) after at least four pages: the
-// pages scanned so far are in the journal beside the file (the TIFF itself, or a document's pages); the next
-// start makes the file from them, lists it and says so, and leaves nothing else behind.
+// pages scanned so far are in the journal beside the file (the file itself, whole after every page); the
+// next start makes the file from them, lists it and says so, and leaves nothing else behind.
 TEST_P(InterruptedBatchChain, AKilledBatchKeepsItsPagesForTheNextStart) {
     const QString suffix = GetParam();
     const QString folder = QDir::tempPath() + "/killed/";
@@ -1469,14 +1469,12 @@ TEST_P(InterruptedBatchChain, AKilledBatchKeepsItsPagesForTheNextStart) {
         pumpUntil([] { return false; }, 600000); // killed long before
         ::_exit(3);
     }
-    // A document keeps each page in a file of its own; a TIFF is its own journal, its whole pages
-    // readable while it grows.
+    // The file is its own journal, its whole pages readable while it grows.
     const auto journalPages = [&] {
         int pages = 0;
         for (const QString& entry : everythingUnder(folder)) {
             if (!entry.startsWith(".VLScan001." + suffix + ".pages-")) continue;
-            if (entry.contains("/page-")) ++pages;
-            if (entry.endsWith("/pages.tif")) {
+            if (entry.endsWith("/pages." + suffix)) {
                 VLImgFmtReader reader = nullptr;
                 uint32_t count = 0;
                 if (VLImgFmt_OpenImageReader((folder + entry).toUtf8().constData(), 0, &reader) == 0) {
