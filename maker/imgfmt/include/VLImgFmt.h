@@ -10,7 +10,9 @@
 // to its caller).
 //
 // Results: 0 success, 3 a null or invalid argument, 4 the target cannot be written, 9 the input file
-// does not exist, 11 the file's data is damaged or unreadable, 12 the disk is full, 13 the file name
+// does not exist, 10 PDF reading is not available (libVLImgFmtPdf.so, loaded beside this library
+// when the first PDF is read, is missing or cannot be loaded; the log tells why), 11 the file's data
+// is damaged or unreadable, 12 the disk is full, 13 the file name
 // is longer than the file system allows, 0x2001 any other format error.
 // Paths are bytes in the local code page (UTF-8). Different readers and writers may be used on
 // different threads at the same time; one reader or writer belongs to one thread at a time.
