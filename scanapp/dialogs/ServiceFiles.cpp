@@ -164,8 +164,8 @@ void deleteOldPackages(const QString& folder) {
 }
 
 QStringList launcherFiles() {
-    return {QStringLiteral("VLUpgradeApp"), QStringLiteral("libVLBase.so"),
-            QStringLiteral("libVLVersion.so")};
+    return {QStringLiteral("VLUpgradeApp"), QStringLiteral("libVLBase.so"), QStringLiteral("libVLVersion.so"),
+            QStringLiteral("libVLVersionHttp.so")};
 }
 
 QStringList launcherArguments(const QString& appName, const QString& brandName, const QString& packagePath,

@@ -46,8 +46,9 @@ QString fileMd5(const QString& path);
 // upgrades); links and other suffixes stay.
 void deleteOldPackages(const QString& folder);
 
-// The files copied beside the installer launcher, relative to the program folder: the launcher
-// and the two libraries it loads from its own folder.
+// The files copied beside the installer launcher, relative to the program folder: the launcher,
+// the two libraries it loads from its own folder and the one the version library loads beside
+// itself for its HTTP exchanges.
 QStringList launcherFiles();
 // The launcher's arguments for installing a package.
 QStringList launcherArguments(const QString& appName, const QString& brandName, const QString& packagePath,

@@ -229,22 +229,4 @@ int downloadToFile(const std::string& url, const std::string& localPath, VLHttpD
     return 0;
 }
 
-std::string percentEncoded(const std::string& text) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string encoded;
-    encoded.reserve(text.size() * 3);
-    for (unsigned char c : text) {
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                     c == '.' || c == '_' || c == '~';
-        if (plain) {
-            encoded.push_back(static_cast<char>(c));
-            continue;
-        }
-        encoded.push_back('%');
-        encoded.push_back(kHex[c >> 4]);
-        encoded.push_back(kHex[c & 0x0F]);
-    }
-    return encoded;
-}
-
 } // namespace vlversion

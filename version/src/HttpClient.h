@@ -1,5 +1,11 @@
 // The HTTP exchanges with the version server: JSON requests, the crash upload and downloads.
 // Each call uses its own libcurl handle, so calls may run at the same time on several threads.
+//
+// libcurl and what it needs (TLS, Kerberos, LDAP and more) stay out of the programs' start: the
+// exchanges are made in libVLVersionHttp.so beside the library (HttpClient.cpp there), which the
+// library loads with the first exchange and calls through HttpCalls.h (HttpLibrary.cpp here). When it
+// cannot be loaded the JSON exchanges answer VL_SERVER_UNREACHABLE and a download 1, with a line in
+// the log that names the file.
 #pragma once
 
 #include "CurlHandles.h"

@@ -43,7 +43,6 @@ void runVersionWorker(VLThread, void* param) {
 } // namespace
 
 VersionMgr createManager() {
-    ensureCurlGlobalInit();
     std::unique_ptr<VersionMgrRecord> mgr(new (std::nothrow) VersionMgrRecord);
     if (!mgr) return nullptr;
     if (VLBase_CreateMsgPump(&mgr->pump) != VL_OK) return nullptr;

@@ -1,8 +1,12 @@
+#include "TestEnvironment.h"
+
+#include <VLBase.h>
 #include <VLVersion.h>
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -116,3 +120,42 @@ TEST(VersionExports, NullOutputsAndEmptyListsAreInvalidArguments) {
 }
 
 } // namespace
+
+// The HTTP exchanges lie in libVLVersionHttp.so beside the library. A copy of the library in a folder
+// without them keeps working against a server that would answer: every exchange finds no server (14,
+// a download 1), and the log names the missing file.
+TEST_F(VersionServerTest, WithoutItsHttpLibraryNoServerAnswersAndTheLogNamesTheFile) {
+    const std::string folder = newTempFolder() + "/";
+    std::filesystem::copy_file(VLVERSION_LIBRARY, folder + "libVLVersion.so");
+    std::unique_ptr<void, int (*)(void*)> copy(
+        dlopen((folder + "libVLVersion.so").c_str(), RTLD_NOW | RTLD_LOCAL), dlclose);
+    ASSERT_NE(copy, nullptr) << dlerror();
+    const auto create =
+        reinterpret_cast<decltype(&VLVersion_CreateMgr)>(dlsym(copy.get(), "VLVersion_CreateMgr"));
+    const auto destroy =
+        reinterpret_cast<decltype(&VLVersion_DestroyMgr)>(dlsym(copy.get(), "VLVersion_DestroyMgr"));
+    const auto versions =
+        reinterpret_cast<decltype(&VLVersion_GetVersionList)>(dlsym(copy.get(), "VLVersion_GetVersionList"));
+    const auto download =
+        reinterpret_cast<decltype(&VLVersion_HttpDownload)>(dlsym(copy.get(), "VLVersion_HttpDownload"));
+    ASSERT_TRUE(create && destroy && versions && download);
+
+    VersionMgr manager = nullptr;
+    ASSERT_EQ(create(&manager), VL_OK);
+    VersionEntry* list = nullptr;
+    int count = 0;
+    EXPECT_EQ(versions(manager, "Scanner", "Vorla", &list, &count), VL_SERVER_UNREACHABLE);
+    EXPECT_EQ(list, nullptr);
+    const std::string target = folder + "package.exe";
+    EXPECT_EQ(
+        download(manager, (server.address() + "/package.exe").c_str(), target.c_str(), nullptr, nullptr), 1);
+    EXPECT_FALSE(fileExists(target));
+    EXPECT_EQ(destroy(manager), VL_OK);
+
+    char logFolder[4096];
+    ASSERT_EQ(VLBase_GetLogFilePath(logFolder, sizeof logFolder), VL_OK);
+    std::string log;
+    for (const auto& entry : std::filesystem::directory_iterator(logFolder))
+        log += readWholeFile(entry.path().string());
+    EXPECT_NE(log.find(folder + "libVLVersionHttp.so"), std::string::npos);
+}

@@ -16,6 +16,7 @@ enum ResultCode : int {
     kInvalidArgument = 3,
     kCannotWrite = 4,
     kFileMissing = 9,
+    kLibraryMissing = 10, // a library of this module beside it cannot be loaded
     kBadData = 11,
     kDiskFull = 12,
     kNameTooLong = 13,

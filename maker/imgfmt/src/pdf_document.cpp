@@ -8,13 +8,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <vector>
-#include <poppler-document.h>
-#include <poppler-global.h>
-#include <poppler-image.h>
-#include <poppler-page-renderer.h>
-#include <poppler-page.h>
+
+#include "vl_module_plugin.h"
 
 namespace vl::imgfmt {
 
@@ -25,27 +23,18 @@ std::mutex& popplerLock() {
     return lock;
 }
 
-void ignorePopplerMessage(const std::string&, void*) {}
-
-// Called with the lock held.
-void silencePoppler() {
-    static bool silenced = false;
-    if (!silenced) poppler::set_debug_error_function(ignorePopplerMessage, nullptr);
-    silenced = true;
+// The renderer, its library loaded on first use; throws 10 when it cannot be.
+const VLImgFmtPdfRendering& rendering() {
+    static ModulePlugin library("libVLImgFmtPdf.so", reinterpret_cast<const void*>(&fitPageToBudget),
+                                "VLImgFmtPdf_Rendering");
+    const auto entry = reinterpret_cast<VLImgFmtPdfRenderingFunc>(library.entry());
+    const VLImgFmtPdfRendering* table = entry ? entry() : nullptr;
+    if (!table) fail(kLibraryMissing, "PDF reading needs " + library.path() + ", which cannot be loaded");
+    return *table;
 }
 
 uint32_t pixels(double points, double dpi) {
     return uint32_t(std::lround(points * dpi / 72.0));
-}
-
-// Page size in points as it shows, rotation applied.
-void shownSize(const poppler::page& page, double& width, double& height) {
-    const poppler::rectf box = page.page_rect(poppler::crop_box);
-    width = box.width();
-    height = box.height();
-    const auto orientation = page.orientation();
-    if (orientation == poppler::page::landscape || orientation == poppler::page::seascape)
-        std::swap(width, height);
 }
 
 // A lower resolution in the same proportion to the asked one: whole dots per inch where there are
@@ -95,30 +84,29 @@ PageLayout fitPageToBudget(double widthPoints, double heightPoints, double xDpi,
 PdfDocument::PdfDocument(const std::string& path) {
     const Bytes head = readFileHead(path, kSniffBytes);
     if (formatFromContent(head.data(), head.size()) != FileFormat::Pdf) fail(kBadData, "not a PDF: " + path);
+    const VLImgFmtPdfRendering& poppler = rendering();
     std::lock_guard<std::mutex> hold(popplerLock());
-    silencePoppler();
-    document_.reset(poppler::document::load_from_file(path));
-    if (!document_ || document_->is_locked()) {
-        document_.reset();
-        fail(kBadData, "PDF cannot be opened: " + path);
-    }
-    const int pages = document_->pages();
-    pageCount_ = pages > 0 ? uint32_t(pages) : 0;
+    uint32_t pages = 0;
+    document_ = poppler.open(path.c_str(), &pages);
+    if (!document_) fail(kBadData, "PDF cannot be opened: " + path);
+    poppler_ = &poppler;
+    pageCount_ = pages;
 }
 
 PdfDocument::~PdfDocument() {
     std::lock_guard<std::mutex> hold(popplerLock());
-    document_.reset();
+    poppler_->close(document_);
 }
 
 PageLayout PdfDocument::layout(uint32_t page, double xDpi, double yDpi) {
     if (page >= pageCount_) fail(kInvalidArgument, "PDF: no such page");
     if (!(xDpi > 0 && yDpi > 0 && xDpi < 10000 && yDpi < 10000)) fail(kInvalidArgument, "PDF: bad scale");
-    std::lock_guard<std::mutex> hold(popplerLock());
-    std::unique_ptr<poppler::page> p(document_->create_page(int(page)));
-    if (!p) fail(kBadData, "PDF: page cannot be read");
     double width = 0, height = 0;
-    shownSize(*p, width, height);
+    {
+        std::lock_guard<std::mutex> hold(popplerLock());
+        if (poppler_->pageSize(document_, page, &width, &height) != 0)
+            fail(kBadData, "PDF: page cannot be read");
+    }
     return fitPageToBudget(width, height, xDpi, yDpi);
 }
 
@@ -126,42 +114,71 @@ PageInfo PdfDocument::info(uint32_t page, double xDpi, double yDpi) {
     return pageInfoOf(layout(page, xDpi, yDpi));
 }
 
+namespace {
+
+// Takes the renderer's stripes into the sink, top to bottom. What the sink throws is kept for the
+// caller to throw again once the renderer has returned: no exception crosses the renderer.
+struct StripeTaker {
+    StripeTaker(PageSink& s, uint32_t w, uint32_t h, uint32_t rows)
+        : sink(s), width(w), height(h), step(rows) {}
+
+    PageSink& sink;
+    uint32_t width;
+    uint32_t height;
+    uint32_t step;
+    uint32_t top = 0;
+    std::vector<uint8_t> white;
+    std::exception_ptr failure;
+
+    static int take(void* context, const uint8_t* data, size_t bytesPerRow, uint32_t stripeWidth,
+                    uint32_t stripeHeight) {
+        auto& self = *static_cast<StripeTaker*>(context);
+        try {
+            self.put(data, bytesPerRow, stripeWidth, stripeHeight);
+            return 0;
+        } catch (...) {
+            self.failure = std::current_exception();
+            return 1;
+        }
+    }
+
+    void put(const uint8_t* data, size_t bytesPerRow, uint32_t stripeWidth, uint32_t stripeHeight) {
+        const uint32_t count = std::min(step, height - top);
+        if (stripeWidth >= width && stripeHeight >= count) {
+            for (uint32_t y = 0; y < count; ++y)
+                sink.putRow(top + y, data + size_t(y) * bytesPerRow);
+        } else {
+            // poppler may round a stripe's edge a pixel short; what it leaves out stays white.
+            if (white.empty()) white.assign(size_t(width) * 3, 0xFF);
+            const size_t copied = std::min<size_t>(width, stripeWidth) * 3;
+            std::vector<uint8_t> row;
+            for (uint32_t y = 0; y < count; ++y) {
+                row = white;
+                if (y < stripeHeight) std::memcpy(row.data(), data + size_t(y) * bytesPerRow, copied);
+                sink.putRow(top + y, row.data());
+            }
+        }
+        top += count;
+    }
+};
+
+} // namespace
+
 PageInfo PdfDocument::render(uint32_t page, double xDpi, double yDpi, PageSink& sink) {
     const PageLayout fitted = layout(page, xDpi, yDpi);
     checkImageSize(fitted.width, fitted.height);
     // The page goes into the sink a stripe at a time: poppler renders a stripe into a bitmap of its
     // own and hands a copy of it, so a whole page rendered at once would cost three pages of memory.
     sink.beginRows(fitted.width, fitted.height, PixelType::Bgr);
-    std::vector<uint8_t> white(size_t(fitted.width) * 3, 0xFF);
-    std::lock_guard<std::mutex> hold(popplerLock());
-    std::unique_ptr<poppler::page> p(document_->create_page(int(page)));
-    if (!p) fail(kBadData, "PDF: page cannot be read");
-    poppler::page_renderer renderer;
-    renderer.set_render_hints(poppler::page_renderer::antialiasing |
-                              poppler::page_renderer::text_antialiasing);
-    renderer.set_image_format(poppler::image::format_bgr24);
-    const uint32_t step = stripeRows(fitted.width);
-    for (uint32_t top = 0; top < fitted.height; top += step) {
-        const uint32_t count = std::min(step, fitted.height - top);
-        const poppler::image stripe = renderer.render_page(p.get(), fitted.xDpi, fitted.yDpi, 0, int(top),
-                                                           int(fitted.width), int(count));
-        if (!stripe.is_valid() || stripe.width() <= 0 || stripe.height() <= 0)
-            fail(kBadData, "PDF: page cannot be rendered");
-        const auto* data = reinterpret_cast<const uint8_t*>(stripe.const_data());
-        if (uint32_t(stripe.width()) >= fitted.width && uint32_t(stripe.height()) >= count) {
-            for (uint32_t y = 0; y < count; ++y)
-                sink.putRow(top + y, data + size_t(y) * size_t(stripe.bytes_per_row()));
-            continue;
-        }
-        // poppler may round a stripe's edge a pixel short; what it leaves out stays white.
-        const size_t copied = std::min<size_t>(fitted.width, size_t(stripe.width())) * 3;
-        for (uint32_t y = 0; y < count; ++y) {
-            std::vector<uint8_t> row = white;
-            if (y < uint32_t(stripe.height()))
-                std::memcpy(row.data(), data + size_t(y) * size_t(stripe.bytes_per_row()), copied);
-            sink.putRow(top + y, row.data());
-        }
+    StripeTaker taker{sink, fitted.width, fitted.height, stripeRows(fitted.width)};
+    int result = 0;
+    {
+        std::lock_guard<std::mutex> hold(popplerLock());
+        result = poppler_->render(document_, page, fitted.xDpi, fitted.yDpi, fitted.width, fitted.height,
+                                  taker.step, &StripeTaker::take, &taker);
     }
+    if (taker.failure) std::rethrow_exception(taker.failure);
+    if (result != 0) fail(kBadData, "PDF: page cannot be rendered");
     return pageInfoOf(fitted);
 }
 

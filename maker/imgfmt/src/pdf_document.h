@@ -1,15 +1,12 @@
-// PDF pages rendered through poppler. poppler is not safe for use from several threads at once, so
-// every call into it is serialised inside this class.
+// PDF pages rendered through poppler, which lies in libVLImgFmtPdf.so beside the library and is loaded
+// when the first PDF is opened (pdf_rendering.h). poppler is not safe for use from several threads at
+// once, so every call into it is serialised inside this class.
 #pragma once
 
 #include "codec.h"
+#include "pdf_rendering.h"
 
-#include <memory>
 #include <string>
-
-namespace poppler {
-class document;
-}
 
 namespace vl::imgfmt {
 
@@ -31,9 +28,12 @@ PageLayout fitPageToBudget(double widthPoints, double heightPoints, double xDpi,
 
 class PdfDocument {
 public:
-    // Throws 9 when the file does not exist, 11 when it is not a PDF by content or cannot be opened.
+    // Throws 9 when the file does not exist, 11 when it is not a PDF by content or cannot be opened,
+    // 10 when libVLImgFmtPdf.so cannot be loaded (a line in the log tells why).
     explicit PdfDocument(const std::string& path);
     ~PdfDocument();
+    PdfDocument(const PdfDocument&) = delete;
+    PdfDocument& operator=(const PdfDocument&) = delete;
     uint32_t pageCount() const { return pageCount_; }
     // The size of the page rendered at that many dots per inch (lowered for a page beyond the pixel
     // budget), as BGR, with the resolution it is rendered at. Throws 3 for a page beyond the last.
@@ -44,7 +44,8 @@ public:
 private:
     PageLayout layout(uint32_t page, double xDpi, double yDpi);
 
-    std::unique_ptr<poppler::document> document_;
+    const VLImgFmtPdfRendering* poppler_ = nullptr;
+    VLImgFmtPdfDocument document_ = nullptr;
     uint32_t pageCount_ = 0;
 };
 

@@ -6,15 +6,24 @@
 #include "blank_check.h"
 #include "color_adjust.h"
 #include "errors.h"
-#include "ocr_manager.h"
+#include "ocr_calls.h"
+#include "vl_module_plugin.h"
 
 #include <cmath>
 
 using namespace vl::imgproc;
 
-struct VLImgProcOcrMgrRec {
-    OcrManager manager;
-};
+namespace {
+
+// Text recognition, its library loaded on first use; null when it cannot be (the log tells why).
+const VLImgProcOcrCalls* recognition() {
+    static vl::ModulePlugin library("libVLImgProcOcr.so", reinterpret_cast<const void*>(&recognition),
+                                    "VLImgProcOcr_Calls");
+    const auto entry = reinterpret_cast<VLImgProcOcrCallsFunc>(library.entry());
+    return entry ? entry() : nullptr;
+}
+
+} // namespace
 
 extern "C" {
 
@@ -68,66 +77,45 @@ VLIMGPROC_API int VLImgProc_ImageBlankCheck(VLImage image, const void* params, i
 
 VLIMGPROC_API int VLImgProc_CreateOCRMgr(uint32_t flags, VLImgProcOcrMgr* manager) {
     if (flags != 0 || !manager) return kInvalidArgument;
-    return guarded(
-        [&] {
-            *manager = new VLImgProcOcrMgrRec;
-            return kOk;
-        },
-        kOcrInitFailed);
+    // Without its library the engine cannot start.
+    const VLImgProcOcrCalls* calls = recognition();
+    return calls ? calls->createManager(manager) : int(kOcrInitFailed);
 }
 
+// A manager exists only when the recognition library was loaded to make it; without that library
+// every handle is foreign.
 VLIMGPROC_API int VLImgProc_DestroyOCRMgr(VLImgProcOcrMgr manager) {
-    delete manager;
-    return kOk;
+    if (!manager) return kOk;
+    const VLImgProcOcrCalls* calls = recognition();
+    return calls ? calls->destroyManager(manager) : int(kInvalidArgument);
 }
 
 VLIMGPROC_API int VLImgProc_ImageOCRToFile(VLImgProcOcrMgr manager, VLImage image, uint32_t flags,
                                            const char* path) {
     if (!manager || !image || flags != 0 || !path) return kInvalidArgument;
-    return guarded(
-        [&] {
-            manager->manager.writeDocument({image}, path);
-            return kOk;
-        },
-        kOcrFailed);
+    const VLImgProcOcrCalls* calls = recognition();
+    return calls ? calls->recogniseImage(manager, image, path) : int(kInvalidArgument);
 }
 
 VLIMGPROC_API int VLImgProc_AddToImageOCRList(VLImgProcOcrMgr manager, VLImage image) {
     if (!manager || !image) return kInvalidArgument;
-    return guarded(
-        [&] {
-            manager->manager.queue(image);
-            return kOk;
-        },
-        kOcrFailed);
+    const VLImgProcOcrCalls* calls = recognition();
+    return calls ? calls->queueImage(manager, image) : int(kInvalidArgument);
 }
 
 VLIMGPROC_API int VLImgProc_ImageListOCRToFile(VLImgProcOcrMgr manager, uint32_t flags, const char* path,
                                                const void* reserved0, const void* reserved1) {
     if (!manager || flags != 0 || !path || reserved0 || reserved1) return kInvalidArgument;
-    return guarded(
-        [&] {
-            manager->manager.writeQueue(path);
-            return kOk;
-        },
-        kOcrFailed);
+    const VLImgProcOcrCalls* calls = recognition();
+    return calls ? calls->recogniseQueue(manager, path, nullptr, nullptr) : int(kInvalidArgument);
 }
 
 VLIMGPROC_API int VLImgProc_ImageListOCRToFileWithProgress(VLImgProcOcrMgr manager, uint32_t flags,
                                                            const char* path, VLImgProcOcrProgress progress,
                                                            void* context) {
     if (!manager || flags != 0 || !path) return kInvalidArgument;
-    OcrProgress report;
-    if (progress)
-        report = [progress, context](size_t done, size_t pages) {
-            return progress(uint32_t(done), uint32_t(pages), context) != 0;
-        };
-    return guarded(
-        [&] {
-            manager->manager.writeQueue(path, report);
-            return kOk;
-        },
-        kOcrFailed);
+    const VLImgProcOcrCalls* calls = recognition();
+    return calls ? calls->recogniseQueue(manager, path, progress, context) : int(kInvalidArgument);
 }
 
 } // extern "C"

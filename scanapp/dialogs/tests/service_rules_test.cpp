@@ -191,7 +191,8 @@ TEST(Launcher, GetsFiveSeparateArgumentsInOrder) {
     EXPECT_EQ(launcherArguments("Scanner", "Vorla", "/home/u/my pkgs/1.2.3.exe", "english"),
               QStringList({"-appName=Scanner", "-oemName=Vorla", "-pkgpath=/home/u/my pkgs/1.2.3.exe",
                            "-type=upgrade", "-language=english"}));
-    EXPECT_EQ(launcherFiles(), QStringList({"VLUpgradeApp", "libVLBase.so", "libVLVersion.so"}));
+    EXPECT_EQ(launcherFiles(),
+              QStringList({"VLUpgradeApp", "libVLBase.so", "libVLVersion.so", "libVLVersionHttp.so"}));
 }
 
 // A program folder whose launcher is a script that writes its arguments and working folder.
@@ -265,7 +266,10 @@ TEST(LauncherCopy, TheRealLauncherLoadsTheLibrariesCopiedBesideIt) {
     const QString output = QString::fromLocal8Bit(ldd.readAllStandardOutput());
     for (const char* library : {"libVLBase.so", "libVLVersion.so"})
         EXPECT_TRUE(output.contains(QStringLiteral("%1 => %2/%1").arg(library, target.path())))
-            << output.toStdString();
+            << output.toStdString(); // The version library's HTTP exchanges, which it loads beside itself
+                                     // when it makes the first.
+    EXPECT_EQ(readFile(target.path() + "/libVLVersionHttp.so"),
+              readFile(VL_PROGRAM_DIR "/libVLVersionHttp.so"));
 }
 
 TEST_F(FakeProgramFolder, WithoutALauncherNothingStarts) {

@@ -1,0 +1,121 @@
+// PDF reading lives in libVLImgFmtPdf.so beside the library (poppler and what it needs) and is loaded
+// when the first PDF is read. This program links nothing of poppler itself, so it sees what a program
+// that links the library loads: no poppler until a PDF is read, a page read as before once it is, and
+// a clear result and log line instead of a crash when the renderer cannot be loaded.
+#include "ImgFmtTestSupport.h"
+
+#include <dlfcn.h>
+#include <link.h>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace imgfmt_test;
+
+constexpr const char* kPoppler = "libpoppler-cpp.so.0";
+constexpr const char* kRendererFile = "libVLImgFmtPdf.so";
+
+bool loaded(const char* soname) {
+    void* handle = dlopen(soname, RTLD_NOW | RTLD_NOLOAD);
+    if (handle) dlclose(handle);
+    return handle != nullptr;
+}
+
+// The file a loaded library was loaded from; empty when it is not loaded.
+std::string loadedFile(const char* soname) {
+    void* handle = dlopen(soname, RTLD_NOW | RTLD_NOLOAD);
+    if (!handle) return {};
+    link_map* map = nullptr;
+    std::string file;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name) file = map->l_name;
+    dlclose(handle);
+    return file;
+}
+
+std::string allLogText() {
+    char folder[4096];
+    EXPECT_EQ(VLBase_GetLogFilePath(folder, sizeof folder), VL_OK);
+    std::string text;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return text;
+}
+
+// A one-page PDF of a grey 300 x 200 page at 200 dpi (written by libharu, inside the library).
+std::string writePdf(const std::string& folder) {
+    const std::string path = folder + "page.pdf";
+    Image page = makeImage(2, 300, 200);
+    VLBase_SetImageDpi(page.get(), 200, 200);
+    EXPECT_EQ(VLImgFmt_SaveImage(page.get(), 0, nullptr, path.c_str()), 0);
+    return path;
+}
+
+TEST(PdfRenderer, IsLoadedWithTheFirstPdfReadAndThePageReadsAsBefore) {
+    const std::string pdf = writePdf(testFolder());
+    EXPECT_FALSE(loaded(kPoppler)) << "poppler came with the library or with writing a PDF";
+    VLImage raw = nullptr;
+    ASSERT_EQ(VLImgFmt_LoadImage(pdf.c_str(), 0, nullptr, 0, 1, &raw), 0);
+    Image page(raw);
+    EXPECT_TRUE(loaded(kPoppler));
+    // Generic readers render PDF pages at 200 dpi: the page's own size.
+    EXPECT_EQ(infoOf(page.get()).width, 300u);
+    EXPECT_EQ(infoOf(page.get()).height, 200u);
+    VLImgFmtReader reader = nullptr;
+    ASSERT_EQ(VLImgFmt_OpenImageReader(pdf.c_str(), 0, &reader), 0);
+    uint32_t pages = 0;
+    EXPECT_EQ(VLImgFmt_GetImagePageCount(reader, &pages), 0);
+    EXPECT_EQ(pages, 1u);
+    VLImgFmt_CloseImageReader(reader);
+}
+
+// A copy of the library in a folder of its own, with the renderer beside it missing, not a library
+// at all, or a library without the renderer's entry: reading a PDF answers 10 and the log names the
+// file; the other formats read as ever.
+TEST(PdfRenderer, ThatCannotBeLoadedMakesPdfReadingAnswerTenAndTheLogTellsWhy) {
+    struct Case {
+        const char* name;
+        const char* renderer; // what lies beside the copy as the renderer: null nothing, "" garbage,
+                              // else a copy of that library
+    };
+    const std::string zlib = loadedFile("libz.so.1"); // a harmless library of no entry of ours
+    ASSERT_FALSE(zlib.empty());
+    const Case cases[] = {{"missing", nullptr}, {"garbage", ""}, {"noentry", zlib.c_str()}};
+    const std::string root = testFolder();
+    const std::string pdf = writePdf(root);
+    const std::string png = root + "page.png";
+    ASSERT_EQ(VLImgFmt_SaveImage(makeImage(4, 20, 10).get(), 0, nullptr, png.c_str()), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = root + c.name + "/";
+        fs::create_directories(folder);
+        fs::copy_file(VLIMGFMT_LIBRARY, folder + "libVLImgFmt.so");
+        if (c.renderer && !*c.renderer) std::ofstream(folder + kRendererFile) << "not a library\n";
+        if (c.renderer && *c.renderer) fs::copy_file(c.renderer, folder + kRendererFile);
+
+        void* copy = dlopen((folder + "libVLImgFmt.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(copy, nullptr) << dlerror();
+        const auto load = reinterpret_cast<decltype(&VLImgFmt_LoadImage)>(dlsym(copy, "VLImgFmt_LoadImage"));
+        const auto openPdf =
+            reinterpret_cast<decltype(&VLImgFmt_OpenPdfReader)>(dlsym(copy, "VLImgFmt_OpenPdfReader"));
+        ASSERT_TRUE(load && openPdf);
+
+        VLImage raw = nullptr;
+        EXPECT_EQ(load(pdf.c_str(), 0, nullptr, 0, 1, &raw), VL_LIBRARY_LOAD_FAILED);
+        EXPECT_EQ(raw, nullptr);
+        VLImgFmtPdfReader reader = nullptr;
+        EXPECT_EQ(openPdf(pdf.c_str(), &reader), VL_LIBRARY_LOAD_FAILED);
+        EXPECT_EQ(reader, nullptr);
+        EXPECT_NE(allLogText().find(folder + kRendererFile), std::string::npos);
+
+        ASSERT_EQ(load(png.c_str(), 0, nullptr, 0, 1, &raw), 0);
+        Image other(raw);
+        EXPECT_EQ(infoOf(other.get()).width, 20u);
+        dlclose(copy);
+    }
+}
+
+} // namespace

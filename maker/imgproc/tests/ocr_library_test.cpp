@@ -1,0 +1,109 @@
+// Text recognition lives in libVLImgProcOcr.so beside the library (Tesseract and what it needs) and is
+// loaded when the first recognition manager is created. This program links nothing of Tesseract
+// itself, so it sees what a program that links the library loads: no Tesseract for the other
+// operations, a page recognised as before once a manager is made, and a clear result and log line
+// instead of a crash when the recognition library cannot be loaded.
+#include "ImgProcTestSupport.h"
+
+#include <dlfcn.h>
+#include <filesystem>
+#include <link.h>
+
+using namespace imgproc_test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kTesseract = "libtesseract.so.5";
+constexpr const char* kRecognitionFile = "libVLImgProcOcr.so";
+
+bool loaded(const char* soname) {
+    void* handle = dlopen(soname, RTLD_NOW | RTLD_NOLOAD);
+    if (handle) dlclose(handle);
+    return handle != nullptr;
+}
+
+// The file a loaded library was loaded from; empty when it is not loaded.
+std::string loadedFile(const char* soname) {
+    void* handle = dlopen(soname, RTLD_NOW | RTLD_NOLOAD);
+    if (!handle) return {};
+    link_map* map = nullptr;
+    std::string file;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name) file = map->l_name;
+    dlclose(handle);
+    return file;
+}
+
+std::string allLogText() {
+    char folder[4096];
+    EXPECT_EQ(VLBase_GetLogFilePath(folder, sizeof folder), VL_OK);
+    std::string text;
+    for (const auto& entry : fs::directory_iterator(folder))
+        text += readFile(entry.path().string());
+    return text;
+}
+
+TEST(RecognitionLibrary, IsLoadedWithTheFirstManagerAndRecognisesAPageAsBefore) {
+    ::setenv("VLIMGPROC_OCR_LANGUAGES", "eng", 1);
+    Image page = textPage(1000, 300, "Scanner quality report");
+    int blank = -1;
+    ASSERT_EQ(VLImgProc_ImageBlankCheck(page.get(), nullptr, &blank), 0);
+    EXPECT_EQ(blank, 0);
+    EXPECT_FALSE(loaded(kTesseract)) << "Tesseract came with the library or its other operations";
+
+    VLImgProcOcrMgr manager = nullptr;
+    ASSERT_EQ(VLImgProc_CreateOCRMgr(0, &manager), 0);
+    EXPECT_TRUE(loaded(kTesseract));
+    const std::string path = testFolder() + "page.rtf";
+    EXPECT_EQ(VLImgProc_ImageOCRToFile(manager, page.get(), 0, path.c_str()), 0);
+    EXPECT_EQ(VLImgProc_DestroyOCRMgr(manager), 0);
+    const std::string text = lower(readFile(path));
+    for (const char* word : {"quality", "report"})
+        EXPECT_NE(text.find(word), std::string::npos) << word << " in " << text;
+}
+
+// A copy of the library in a folder of its own, with the recognition library beside it missing, not
+// a library at all, or a library without its entry: creating a manager answers 0x3002 (the engine
+// cannot start) and the log names the file; the other operations work as ever.
+TEST(RecognitionLibrary, ThatCannotBeLoadedMakesTheEngineAnswerItCannotStartAndTheLogTellsWhy) {
+    struct Case {
+        const char* name;
+        const char* library; // what lies beside the copy: null nothing, "" garbage, else a copy of it
+    };
+    const std::string zlib = loadedFile("libz.so.1"); // a harmless library of no entry of ours
+    ASSERT_FALSE(zlib.empty());
+    const Case cases[] = {{"missing", nullptr}, {"garbage", ""}, {"noentry", zlib.c_str()}};
+    const std::string root = testFolder();
+    Image page = textPage(400, 100, "Scanner");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = root + c.name + "/";
+        fs::create_directories(folder);
+        fs::copy_file(VLIMGPROC_LIBRARY, folder + "libVLImgProc.so");
+        if (c.library && !*c.library) writeFile(folder + kRecognitionFile, "not a library\n");
+        if (c.library && *c.library) fs::copy_file(c.library, folder + kRecognitionFile);
+
+        void* copy = dlopen((folder + "libVLImgProc.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(copy, nullptr) << dlerror();
+        const auto create =
+            reinterpret_cast<decltype(&VLImgProc_CreateOCRMgr)>(dlsym(copy, "VLImgProc_CreateOCRMgr"));
+        const auto destroy =
+            reinterpret_cast<decltype(&VLImgProc_DestroyOCRMgr)>(dlsym(copy, "VLImgProc_DestroyOCRMgr"));
+        const auto blankCheck =
+            reinterpret_cast<decltype(&VLImgProc_ImageBlankCheck)>(dlsym(copy, "VLImgProc_ImageBlankCheck"));
+        ASSERT_TRUE(create && destroy && blankCheck);
+
+        VLImgProcOcrMgr manager = nullptr;
+        EXPECT_EQ(create(0, &manager), 0x3002);
+        EXPECT_EQ(manager, nullptr);
+        EXPECT_EQ(destroy(nullptr), 0);
+        EXPECT_NE(allLogText().find(folder + kRecognitionFile), std::string::npos);
+        int blank = -1;
+        EXPECT_EQ(blankCheck(page.get(), nullptr, &blank), 0);
+        EXPECT_EQ(blank, 0);
+        dlclose(copy);
+    }
+}
+
+} // namespace
