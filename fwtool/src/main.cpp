@@ -10,8 +10,13 @@
 #include <QTextCodec>
 #include <QTranslator>
 
+#include <QuietTerminal.h>
+#include <runtime_folder.h>
+
 int main(int argc, char** argv) {
+    vl::ensureRuntimeFolder();
     QApplication app(argc, argv);
+    vl::keepKnownQtNoiseFromTheTerminal();
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     initToolResources();
 
