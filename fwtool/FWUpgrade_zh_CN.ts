@@ -333,6 +333,10 @@
         <translation>已校正</translation>
     </message>
     <message>
+        <source>The device was disconnected; the operation did not finish</source>
+        <translation>设备已断开，操作未完成</translation>
+    </message>
+    <message>
         <source>Get distortion succeed: %1</source>
         <translation>获取畸变值成功：%1</translation>
     </message>

@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <initializer_list>
@@ -60,6 +61,26 @@ void fitMessageBoxToTitle(QMessageBox& box) {
 }
 
 namespace {
+
+// The message handler that was there before openUrl's, while openUrl runs.
+QAtomicPointer<void(QtMsgType, const QMessageLogContext&, const QString&)> handlerBeforeOpenUrl;
+
+// Qt tells the terminal when it finds no program to open a URL with; whoever asked tells the user in
+// a box of their own, so that line is not printed beside it. Everything else goes on as before.
+void withoutNoLauncherWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && (message.startsWith(QLatin1String("Unable to detect a launcher")) ||
+                                 message.startsWith(QLatin1String("Unable to detect a web browser"))))
+        return;
+    if (QtMessageHandler before = handlerBeforeOpenUrl.loadAcquire()) before(type, context, message);
+}
+
+// A program Qt opens a file with on this desktop: the desktop's own opener, else the one of KDE or
+// GNOME (Qt takes those on their desktops only; either present is taken as one).
+bool fileOpenerAvailable() {
+    for (const char* program : {"xdg-open", "kfmclient", "gnome-open"})
+        if (!QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) return true;
+    return false;
+}
 
 class DialogPrompts : public UserPrompts {
 public:
@@ -125,7 +146,14 @@ public:
     QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) override {
         return QFileDialog::getExistingDirectory(parent, caption, folder);
     }
-    bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
+    bool openUrl(const QUrl& url) override {
+        // Without a program to open it with, the file is not opened, and the caller says so.
+        if (url.isLocalFile() && !fileOpenerAvailable()) return false;
+        handlerBeforeOpenUrl.storeRelease(qInstallMessageHandler(withoutNoLauncherWarning));
+        const bool opened = QDesktopServices::openUrl(url);
+        qInstallMessageHandler(handlerBeforeOpenUrl.loadAcquire());
+        return opened;
+    }
 };
 
 DialogPrompts defaultPrompts;

@@ -8,6 +8,8 @@
 #include "ini_profile.h"
 #include "service_support.h"
 
+#include <running_program.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -135,37 +137,6 @@ bool newGuidText(std::string& text) {
     return true;
 }
 
-// What the kernel appends to the program's link once its file was removed or replaced.
-constexpr std::string_view kDeletedMarker = " (deleted)";
-
-bool readExecutableLink(std::string& path) {
-    std::vector<char> area(256);
-    for (;;) {
-        const ssize_t got = readlink("/proc/self/exe", area.data(), area.size());
-        if (got < 0) return false;
-        if (static_cast<size_t>(got) < area.size()) {
-            path.assign(area.data(), static_cast<size_t>(got));
-            return true;
-        }
-        area.resize(area.size() * 2);
-    }
-}
-
-// The link's text without the kernel's marker: the path the program was started from. A file whose
-// own name ends that way is recognised by being the running file, and keeps its name.
-std::string withoutDeletedMarker(std::string path) {
-    if (path.size() <= kDeletedMarker.size() ||
-        std::string_view(path).substr(path.size() - kDeletedMarker.size()) != kDeletedMarker)
-        return path;
-    struct stat running {};
-    struct stat named {};
-    if (stat("/proc/self/exe", &running) == 0 && stat(path.c_str(), &named) == 0 &&
-        running.st_dev == named.st_dev && running.st_ino == named.st_ino)
-        return path;
-    path.resize(path.size() - kDeletedMarker.size());
-    return path;
-}
-
 struct SettledExecutable {
     bool known = false;
     std::string path;
@@ -175,8 +146,8 @@ const SettledExecutable& settledExecutable() {
     static const SettledExecutable settled = [] {
         SettledExecutable executable;
         std::string link;
-        if (readExecutableLink(link)) {
-            executable.path = withoutDeletedMarker(std::move(link));
+        if (vl::readExecutableLink(link)) {
+            executable.path = vl::withoutDeletedMarker(std::move(link));
             executable.known = true;
         }
         return executable;

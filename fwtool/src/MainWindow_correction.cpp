@@ -112,7 +112,10 @@ void MainWindow::on_scan_finish(void* data) {
     } else if (std::strcmp(text, VLSANE_TEXT_FLAT_CORRECTION_DONE) == 0) {
         ui->label_correct->setText(tr("Have already corrected"));
     } else {
-        const QString message = QString::fromUtf8(text);
+        // The driver's own message, in the window's language where it is one the driver has.
+        const QString message = std::strcmp(text, VLSANE_TEXT_DEVICE_LEFT) == 0
+                                    ? tr("The device was disconnected; the operation did not finish")
+                                    : QString::fromUtf8(text);
         userPrompts().inform(this, QMessageBox::Information, tr("Prompt"), message);
         if (correcting) ui->label_correct->setText(message);
     }

@@ -11,9 +11,13 @@
 #include <QTranslator>
 
 #include <lang.h>
+#include <QuietTerminal.h>
+#include <runtime_folder.h>
 
 int main(int argc, char** argv) {
+    vl::ensureRuntimeFolder();
     QApplication app(argc, argv);
+    vl::keepKnownQtNoiseFromTheTerminal();
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     initToolResources();
     lang_initialize(0);

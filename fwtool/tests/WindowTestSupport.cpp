@@ -20,15 +20,16 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
     return true;
 }
 
-void useScannerProfile(const QTemporaryDir& folder, const std::string& devicesJson, int firmwareWriteMs) {
+void useScannerProfile(const QTemporaryDir& folder, const std::string& devicesJson, int firmwareWriteMs,
+                       int correctionStepMs) {
     const QString path = folder.filePath(QStringLiteral("scanner.json"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
     const std::string stateDir = folder.filePath(QStringLiteral("scanner-state")).toUtf8().toStdString();
-    const std::string text =
-        "{\"stateDir\": \"" + stateDir +
-        "\",\n\"timing\": {\"correctionStepMs\": 5, \"firmwareWriteMs\": " + std::to_string(firmwareWriteMs) +
-        "},\n\"devices\": " + devicesJson + "}\n";
+    const std::string text = "{\"stateDir\": \"" + stateDir +
+                             "\",\n\"timing\": {\"correctionStepMs\": " + std::to_string(correctionStepMs) +
+                             ", \"firmwareWriteMs\": " + std::to_string(firmwareWriteMs) +
+                             "},\n\"devices\": " + devicesJson + "}\n";
     file.write(text.c_str());
     file.close();
     setenv("VLSANE_CONFIG", path.toUtf8().constData(), 1);
@@ -48,12 +49,13 @@ void MaintenanceWindowTest::TearDown() {
     window.reset();
 }
 
-bool MaintenanceWindowTest::start(const std::vector<DeviceProfile>& devices, int firmwareWriteMs) {
+bool MaintenanceWindowTest::start(const std::vector<DeviceProfile>& devices, int firmwareWriteMs,
+                                  int correctionStepMs) {
     std::string json = "[";
     for (size_t i = 0; i < devices.size(); ++i)
         json += (i ? ", " : "") + devices[i].json();
     json += "]";
-    useScannerProfile(folder, json, firmwareWriteMs);
+    useScannerProfile(folder, json, firmwareWriteMs, correctionStepMs);
     vlsane_test_clear_journal();
     window = std::make_unique<MainWindow>();
     if (devices.empty()) return true;

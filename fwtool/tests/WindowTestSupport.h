@@ -24,7 +24,8 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
 
 // Writes a scanner configuration with the given "devices" array (JSON text) into the folder and
 // points $VLSANE_CONFIG at it.
-void useScannerProfile(const QTemporaryDir& folder, const std::string& devicesJson, int firmwareWriteMs = 5);
+void useScannerProfile(const QTemporaryDir& folder, const std::string& devicesJson, int firmwareWriteMs = 5,
+                       int correctionStepMs = 5);
 
 // One device of a profile, with every field the tool reads.
 struct DeviceProfile {
@@ -53,7 +54,7 @@ protected:
     void TearDown() override;
 
     // Starts the window; answers once the first device is open (when one is configured).
-    bool start(const std::vector<DeviceProfile>& devices, int firmwareWriteMs = 5);
+    bool start(const std::vector<DeviceProfile>& devices, int firmwareWriteMs = 5, int correctionStepMs = 5);
 
     template <class T>
     T* child(const char* name) const {

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -152,6 +153,24 @@ TEST_F(CorrectionPages, LosingTheDeviceEndsAnOperationWhoseEndCannotCome) {
     ASSERT_EQ(vlsane_test_unplug("VORLASCAN R500"), 0);
     ASSERT_TRUE(
         waitUntil([this] { return child<QComboBox>("comboDevList")->findText("VORLASCAN R500") < 0; }));
+    EXPECT_TRUE(window->close());
+}
+
+// Unplugged midway, the correction ends with the driver's failure, told in the window's words, and
+// never as corrected.
+TEST_F(CorrectionPages, ACorrectionWhoseDeviceIsUnpluggedMidwayIsToldAsFailed) {
+    ASSERT_TRUE(start({DeviceProfile{}}, 5, 400));
+    click("pushButton_correct");
+    ASSERT_TRUE(waitUntil([this] { return flatLog().startsWith(QStringLiteral("Preparing")); }));
+    ASSERT_EQ(vlsane_test_unplug("VORLASCAN R500"), 0);
+    ASSERT_TRUE(waitUntil([this] { return !prompts.shown.empty(); }));
+    EXPECT_EQ(prompts.shownTexts(),
+              QStringList{QStringLiteral("The device was disconnected; the operation did not finish")});
+    EXPECT_EQ(labelText("label_deviceError"), QStringLiteral("no device opened"));
+    ASSERT_EQ(vlsane_test_wait_idle(10000), 0);
+    QCoreApplication::processEvents();
+    EXPECT_NE(labelText("label_correct"), QStringLiteral("Have already corrected"));
+    EXPECT_EQ(prompts.shown.size(), 1u);
     EXPECT_TRUE(window->close());
 }
 

@@ -307,7 +307,8 @@ TEST_F(FirmwarePage, OpeningAnotherDeviceClearsTheFirmwareChoices) {
 }
 
 // Device events during a write wait for its end: the scanner being written keeps its handle, and
-// the result names it even when another device is open afterwards.
+// the result names it even when another device is open afterwards. The scanner unplugged midway keeps
+// its old firmware, and the result says the write failed.
 class DeviceChangeDuringTheWrite : public FirmwarePage, public testing::WithParamInterface<bool> {};
 
 TEST_P(DeviceChangeDuringTheWrite, WaitsForTheWriteAndTheResultNamesTheWrittenDevice) {
@@ -341,7 +342,7 @@ TEST_P(DeviceChangeDuringTheWrite, WaitsForTheWriteAndTheResultNamesTheWrittenDe
     watcher.stop();
     ASSERT_TRUE(unplugged);
 
-    EXPECT_EQ(labelText("labelDevInfo"), QString::fromLatin1(kSuccess));
+    EXPECT_EQ(labelText("labelDevInfo"), QString::fromLatin1(kFailure));
     const std::string journal = vlsane::testJournal();
     const size_t write = journal.find(kWriteFirmware);
     const size_t close = journal.find("sane_vlsane_close()");
@@ -352,6 +353,13 @@ TEST_P(DeviceChangeDuringTheWrite, WaitsForTheWriteAndTheResultNamesTheWrittenDe
     EXPECT_EQ(child<QComboBox>("comboDevList")->count(), 1);
     EXPECT_EQ(child<QComboBox>("comboDevList")->currentText(), QStringLiteral("VORLASCAN R600"));
     EXPECT_EQ(labelText("label_fwNum"), QStringLiteral("FirmWare number: R6393B0500"));
+    // Plugged in again, it is opened with the firmware it had.
+    ASSERT_EQ(vlsane_test_plug("VORLASCAN R500"), 0);
+    ASSERT_TRUE(waitUntil([this] { return child<QComboBox>("comboDevList")->count() == 2; }));
+    child<QComboBox>("comboDevList")
+        ->setCurrentIndex(child<QComboBox>("comboDevList")->findText("VORLASCAN R500"));
+    ASSERT_TRUE(waitUntil([this] { return isEnabled("btnClearRollCount"); }));
+    EXPECT_EQ(labelText("label_fwNum"), QStringLiteral("FirmWare number: R5393B0500"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Writes, DeviceChangeDuringTheWrite, testing::Bool(),

@@ -14,6 +14,7 @@
 #include "ToolConfig.h"
 #include "ToolResources.h"
 #include "WindowTestSupport.h"
+#include "sane_testing.h"
 
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -23,6 +24,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTextBrowser>
+#include <QTimer>
 #include <QTextCodec>
 #include <QTranslator>
 
@@ -38,6 +41,8 @@ QString language;
 FakeVersionServer* versionServer = nullptr;
 // The name of the next message box's picture, when it is not just numbered.
 QString nextBoxName;
+// The next message box is saved with the whole screen, the window below it.
+bool nextBoxOnScreen = false;
 
 QString shotName(const QString& name) {
     return shotPath + QStringLiteral("/fwtool-") + name + QLatin1Char('-') + language +
@@ -61,7 +66,13 @@ void answerModal(QWidget* modal) {
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         const QString name = nextBoxName.isEmpty() ? QStringLiteral("box-%1").arg(++boxes) : nextBoxName;
         nextBoxName.clear();
-        saveScreenshot(box, shotName(name));
+        if (nextBoxOnScreen) {
+            nextBoxOnScreen = false;
+            settle(300);
+            QGuiApplication::primaryScreen()->grabWindow(0).save(shotName(name));
+        } else {
+            saveScreenshot(box, shotName(name));
+        }
         QAbstractButton* button = box->button(QMessageBox::Yes);
         if (!button) button = box->button(QMessageBox::Ok);
         if (button) button->click();
@@ -110,7 +121,8 @@ int main(int argc, char** argv) {
     profile.correctionTexts =
         R"({"en": ["Preparing", "Scanning the calibration sheet", "Writing the correction"],
                                   "zh_CN": ["正在准备", "正在扫描校正纸", "正在写入校正数据"]})";
-    useScannerProfile(folder, "[" + profile.json() + "]", 2500);
+    // A correction slow enough to unplug the scanner during it.
+    useScannerProfile(folder, "[" + profile.json() + "]", 2500, 700);
     FakeVersionServer server;
     setenv("VLVERSION_SERVER", server.address().c_str(), 1);
     const std::string image = "PK\x03\x04 VLSANE-FIRMWARE:R5393B0600 payload" + std::string(512 * 1024, 'x');
@@ -179,6 +191,46 @@ int main(int argc, char** argv) {
     click("btnUpgrade");
     settle(500);
     saveScreenshot(&window, shotName(QStringLiteral("5-firmware-local-written")));
+
+    // The scanner unplugged while its firmware is written: the write fails and the scanner keeps its
+    // firmware.
+    const QString next = folder.filePath(QStringLiteral("R5393B0800.zip"));
+    QFile nextFile(next);
+    if (nextFile.open(QIODevice::WriteOnly)) nextFile.write("PK\x03\x04 VLSANE-FIRMWARE:R5393B0800 payload");
+    nextFile.close();
+    window.findChild<QLineEdit*>(QStringLiteral("editFilePath"))->setText(next);
+    bool unplugged = false;
+    QTimer unplugger;
+    QObject::connect(&unplugger, &QTimer::timeout, [&] {
+        if (unplugged || !qobject_cast<Dialog_upgradeFirmware*>(QApplication::activeModalWidget())) return;
+        settle(300);
+        unplugged = vlsane_test_unplug("VORLASCAN R500") == 0;
+    });
+    unplugger.start(50);
+    click("btnUpgrade");
+    unplugger.stop();
+    settle(800);
+    saveScreenshot(&window, shotName(QStringLiteral("6-firmware-unplugged")));
+
+    // Plugged in again, then unplugged while its flat-field correction runs: the correction fails.
+    vlsane_test_plug("VORLASCAN R500");
+    if (!waitUntil(
+            [&] { return window.findChild<QWidget*>(QStringLiteral("btnClearRollCount"))->isEnabled(); }))
+        return 1;
+    pages->setCurrentIndex(1);
+    click("pushButton_correct");
+    waitUntil([&] {
+        return !window.findChild<QTextBrowser*>(QStringLiteral("textBrowser_flatcorrect"))
+                    ->toPlainText()
+                    .isEmpty();
+    });
+    nextBoxName = QStringLiteral("7-correction-unplugged");
+    nextBoxOnScreen = true;
+    vlsane_test_unplug("VORLASCAN R500");
+    waitUntil([&] { return nextBoxName.isEmpty(); });
+    settle(300);
+    vlsane_test_plug("VORLASCAN R500");
+    waitUntil([&] { return window.findChild<QWidget*>(QStringLiteral("btnClearRollCount"))->isEnabled(); });
 
     // The list asked of a server that accepts and never answers: the busy box while it waits, then
     // what the user reads once the time limit has passed.

@@ -4,10 +4,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +154,35 @@ TEST(YesNoQuestion, EnterTakesNoWhenYesDestroys) {
     }
     EXPECT_EQ(yesNoDefaultButton(YesEffect::Destroys), QMessageBox::No);
     EXPECT_EQ(yesNoDefaultButton(YesEffect::Keeps), QMessageBox::Yes);
+}
+
+} // namespace
+
+namespace {
+
+QStringList capturedMessages;
+void captureMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+    capturedMessages << message;
+}
+
+// Without a program to open a file with, the caller says so in a box of its own: nothing is printed
+// beside it, and the messages printed before and after go where they went.
+TEST(OpeningAFile, WithoutAProgramForItFailsWithoutAWordOnTheTerminal) {
+    const QByteArray path = qgetenv("PATH");
+    const QString empty = QDir::tempPath() + "/no-programs";
+    QDir().mkpath(empty);
+    qputenv("PATH", empty.toUtf8());
+    const QtMessageHandler before = qInstallMessageHandler(captureMessage);
+    capturedMessages.clear();
+    QFile manual(QDir::tempPath() + "/manual.pdf");
+    ASSERT_TRUE(manual.open(QIODevice::WriteOnly));
+    manual.close();
+    const bool opened = userPrompts().openUrl(QUrl::fromLocalFile(manual.fileName()));
+    qWarning("after the call");
+    qInstallMessageHandler(before);
+    qputenv("PATH", path);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(capturedMessages, QStringList{"after the call"});
 }
 
 } // namespace

@@ -54,6 +54,9 @@ public:
     void open(int index, const QString& path);
     // The shown file's item is now `index` (items moved; the page and its edit stay).
     void setIndex(int index) { index_ = index; }
+    // The shown file was renamed to `file` (by someone else: its content is what it was): the page,
+    // its edit and its mark stay, and saving writes to the new name.
+    void renamed(const QString& file) { file_ = file; }
     // Page `page` of the shown file; false (nothing changed) without a file or outside its pages.
     bool showPage(int page);
     // The shown page is read again from its file: an edit is dropped, a file turned on disk shown

@@ -49,10 +49,13 @@ void MainWindow::connectScanSession() {
                 if (failedFiles > 0) setStatus(failedText, true);
                 if (!tellNow.isEmpty() && !closing_) tellScanEnd(lateRecognitionBox(tellNow), false);
             });
-    // A file renamed after its recognition failed is listed under its new name.
+    // A file renamed after its recognition failed is listed and shown under its new name: the shown
+    // page, an edit included, is saved to the name the file has now.
     connect(session_.get(), &ScanSession::recognitionFileRenamed, this,
             [this](const QString& file, const QString& renamedTo) {
                 const QString listedAs = standardiseFileName(file);
+                if (!shown_.file().isEmpty() && standardiseFileName(shown_.file()) == listedAs)
+                    shown_.renamed(standardiseFileName(renamedTo));
                 const int listed = pages_->indexOf(listedAs);
                 if (listed >= 0) thumb_->renameItem(listed, renamedTo);
             });

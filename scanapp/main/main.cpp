@@ -5,6 +5,8 @@
 
 #include "shared/ConfigAccess.h"
 #include <lang.h>
+#include <QuietTerminal.h>
+#include <runtime_folder.h>
 
 #include <QApplication>
 #include <QScreen>
@@ -12,7 +14,9 @@
 #include <QTranslator>
 
 int main(int argc, char** argv) {
+    vl::ensureRuntimeFolder();
     QApplication app(argc, argv);
+    vl::keepKnownQtNoiseFromTheTerminal();
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     lang_initialize(0);
 

@@ -44,10 +44,15 @@ enum {
 };
 
 /* End texts of VLSANE_EVENT_SCAN_FINISHED (UTF-8): the distortion test-sheet scan ended, the
- * flat-field correction ended; any other text is a message (an error). */
+ * flat-field correction ended; any other text is a message (an error), among them
+ * VLSANE_TEXT_DEVICE_LEFT: the device left before the operation ended ("the device was
+ * disconnected; the operation did not finish"). */
 #define VLSANE_TEXT_TEST_SCAN_DONE "\xe6\x89\xab\xe6\x8f\x8f\xe5\xae\x8c\xe6\x88\x90"
 #define VLSANE_TEXT_FLAT_CORRECTION_DONE                                                                     \
     "\xe8\x87\xaa\xe5\x8a\xa8\xe5\xb9\xb3\xe5\x9c\xba\xe6\xa0\xa1\xe6\xad\xa3\xe7\xbb\x93\xe6\x9d\x9f"
+#define VLSANE_TEXT_DEVICE_LEFT                                                                              \
+    "\xe8\xae\xbe\xe5\xa4\x87\xe5\xb7\xb2\xe6\x96\xad\xe5\xbc\x80\xef\xbc\x8c\xe6\x93\x8d\xe4\xbd\x9c\xe6"   \
+    "\x9c\xaa\xe5\xae\x8c\xe6\x88\x90"
 
 /* Device record of events 4 and 5: the name first; `opened` (byte offset 32 in 64-bit builds)
  * is 1 when the device arrives while this process has it open (it was reconnected). */
@@ -59,7 +64,8 @@ typedef struct vlsane_device_record {
     int32_t opened;
 } vlsane_device_record;
 
-/* io-control codes. Data and length as listed; integers are 32-bit. */
+/* io-control codes. Data and length as listed; integers are 32-bit. The firmware write fails (9),
+ * the device keeping its firmware, when the device leaves before the write has ended. */
 #define VLSANE_IO_CTRL_CLEAR_ROLLER_COUNT 0xC0DE11Au    /* no data, length 0 */
 #define VLSANE_IO_CTRL_UPGRADE_FIRMWARE 0xC0DE12Bu      /* data: file path; blocks until written */
 #define VLSANE_IO_CTRL_GET_SCAN_COUNT 0xC0DE12Cu        /* int32 out, length 4 */

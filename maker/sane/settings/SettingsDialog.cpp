@@ -6,6 +6,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -98,7 +102,8 @@ SettingsDialog::SettingsDialog(const vlsane::SettingsRequest& request, QWidget* 
     setWindowTitle(request.device.empty()
                        ? tr("Scan settings")
                        : tr("Scan settings - %1").arg(QString::fromStdString(request.device)));
-    // Another process owns the window of the application that asked: this one stays above it.
+    // Another process owns the window of the application that asked: this one stays above it (above
+    // every window until stayAbove names the host's).
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     // Wide enough for its title (with the title bar's buttons), which names the device.
     setMinimumWidth(std::min(fontMetrics().horizontalAdvance(windowTitle()) + TitleBarButtons, WidestWindow));
@@ -158,6 +163,30 @@ vlsane::SettingsAnswer SettingsDialog::answer() const {
     for (const auto& [key, box] : boxes_)
         answer.values.emplace_back(key, box->currentData().toInt());
     return answer;
+}
+
+void SettingsDialog::stayAbove(QWindow* host) {
+    if (!host) return;
+    setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    winId(); // the window's own native window, which names its host to the window manager
+    if (QWindow* own = windowHandle()) own->setTransientParent(host);
+}
+
+void SettingsDialog::answerTo(int descriptor) {
+    answerDescriptor_ = descriptor;
+    if (descriptor > STDERR_FILENO) {
+        const int flags = ::fcntl(descriptor, F_GETFD);
+        if (flags >= 0) ::fcntl(descriptor, F_SETFD, flags | FD_CLOEXEC);
+    }
+}
+
+void SettingsDialog::done(int result) {
+    QDialog::done(result);
+    if (answerDescriptor_ < 0) return;
+    const int descriptor = answerDescriptor_;
+    answerDescriptor_ = -1;
+    answerWritten_ = vlsane::writeWhole(descriptor, vlsane::writeAnswer(answer()));
+    if (descriptor > STDERR_FILENO) ::close(descriptor);
 }
 
 bool SettingsDialog::choose(const std::string& key, int32_t value) {

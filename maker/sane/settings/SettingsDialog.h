@@ -11,6 +11,7 @@
 #include <string>
 
 class QComboBox;
+class QWindow;
 class QPushButton;
 
 class SettingsDialog : public QDialog {
@@ -21,6 +22,17 @@ public:
 
     // The values shown now and the button that closed the window (Cancel until one did).
     vlsane::SettingsAnswer answer() const;
+    // The answer is written to `descriptor` as the window closes, however it closes, and the
+    // descriptor closed then (not the standard output): the driver has it at once, and nothing the
+    // program starts or does afterwards holds it. The descriptor is not handed to programs started
+    // meanwhile.
+    void answerTo(int descriptor);
+    // Keeps the window above `host` (a window of the program that asked) only, instead of above
+    // every window: the host's own questions then come above it.
+    void stayAbove(QWindow* host);
+    // The answer was written whole.
+    bool answerWritten() const { return answerWritten_; }
+    void done(int result) override;
     // Shows `value` for the setting `key`, as a user's pick would; false when the window offers
     // no such setting or value.
     bool choose(const std::string& key, int32_t value);
@@ -37,4 +49,6 @@ private:
     QPushButton* okButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
     vlsane::SettingsAnswer::Action action_ = vlsane::SettingsAnswer::Cancel;
+    int answerDescriptor_ = -1;
+    bool answerWritten_ = false;
 };

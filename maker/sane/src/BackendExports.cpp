@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
-#include <thread>
 
 #include "DeviceOptions.h"
 #include "Model.h"
@@ -85,19 +86,17 @@ int writeText(const std::string& text, void* data, unsigned* length) {
     return VLSANE_STATUS_GOOD;
 }
 
-void postTexts(Model& model, const std::vector<std::string>& progress, const char* endText, int stepMs) {
-    int delay = 0;
-    for (const std::string& text : progress) {
-        delay += stepMs;
-        model.post(
-            [&model, text] {
-                model.fireBackendEvent(VLSANE_EVENT_STATUS_TEXT, const_cast<char*>(text.c_str()));
-            },
-            delay);
-    }
-    model.post(
-        [&model, endText] { model.fireBackendEvent(VLSANE_EVENT_SCAN_FINISHED, const_cast<char*>(endText)); },
-        delay + stepMs);
+// The device's departures so far, or nothing when it is not there now: work in the device counts
+// from it and fails once the device has left meanwhile (unplugged, even if plugged in again).
+std::optional<uint64_t> departuresIfThere(Model& model, const Device& device) {
+    const auto locked = model.lock();
+    if (!device.online) return std::nullopt;
+    return device.departures;
+}
+
+bool leftSince(Model& model, const Device& device, uint64_t departures) {
+    const auto locked = model.lock();
+    return device.departures != departures;
 }
 
 // The flat-field correction's progress texts in the language the driver's windows use: the host's
@@ -111,12 +110,57 @@ std::vector<std::string> correctionTextsOf(Model& model, const Device& device) {
     return device.spec.correctionTextsFor(vlsane::SettingsWindow::chooseLanguage(hostLanguage));
 }
 
+// The flat-field correction in the device: its progress texts one step apart, then its end text; a
+// device that leaves meanwhile ends it at the next step with VLSANE_TEXT_DEVICE_LEFT instead, and
+// nothing more is told. IO error when the device is not there.
+int startCorrection(Model& model, Device& device) {
+    const std::optional<uint64_t> departures = departuresIfThere(model, device);
+    if (!departures) return VLSANE_STATUS_IO_ERROR;
+    const std::vector<std::string> progress = correctionTextsOf(model, device);
+    const int stepMs = model.timing().correctionStepMs;
+    // Read and written only by the steps, which run one after another on the driver's thread.
+    const auto ended = std::make_shared<bool>(false);
+    Device* target = &device;
+    const auto step = [&model, target, ended, since = *departures](int event, std::string text) {
+        return [&model, target, ended, since, event, text] {
+            if (*ended) return;
+            if (leftSince(model, *target, since)) {
+                *ended = true;
+                model.fireBackendEvent(VLSANE_EVENT_SCAN_FINISHED,
+                                       const_cast<char*>(VLSANE_TEXT_DEVICE_LEFT));
+                return;
+            }
+            if (event == VLSANE_EVENT_SCAN_FINISHED) *ended = true;
+            // The end text is a constant of the header: it stays valid after the callback.
+            model.fireBackendEvent(event, event == VLSANE_EVENT_SCAN_FINISHED
+                                              ? const_cast<char*>(VLSANE_TEXT_FLAT_CORRECTION_DONE)
+                                              : const_cast<char*>(text.c_str()));
+        };
+    };
+    int delay = 0;
+    for (const std::string& text : progress) {
+        delay += stepMs;
+        model.post(step(VLSANE_EVENT_STATUS_TEXT, text), delay);
+    }
+    model.post(step(VLSANE_EVENT_SCAN_FINISHED, {}), delay + stepMs);
+    return VLSANE_STATUS_GOOD;
+}
+
+// Blocks while the firmware is written; a device that leaves meanwhile keeps its firmware and the
+// write fails.
 int upgradeFirmware(Model& model, Device& device, const char* path) {
     if (!device.supports("firmwareUpgrade")) return VLSANE_STATUS_UNSUPPORTED;
     if (!path) return VLSANE_STATUS_INVALID;
     const std::string number = firmwareNumberOf(path);
     if (number.empty()) return VLSANE_STATUS_IO_ERROR;
-    std::this_thread::sleep_for(std::chrono::milliseconds(model.timing().firmwareWriteMs));
+    const std::chrono::milliseconds writing(model.timing().firmwareWriteMs);
+    {
+        auto locked = model.lock();
+        if (!device.online) return VLSANE_STATUS_IO_ERROR;
+        const uint64_t departures = device.departures;
+        if (locked.waitFor(writing, [&] { return device.departures != departures; }))
+            return VLSANE_STATUS_IO_ERROR;
+    }
     return model.updateState(device, [&](vlsane::DeviceState& state) { state.firmware = number; })
                ? VLSANE_STATUS_GOOD
                : VLSANE_STATUS_IO_ERROR;
@@ -155,9 +199,7 @@ int ioControl(Model& model, Device& device, unsigned code, void* data, unsigned*
     case VLSANE_IO_CTRL_START_FLAT_CORRECTION:
         if (!device.supports("flatCorrection")) return VLSANE_STATUS_UNSUPPORTED;
         if (readInt(data, length, number) != VLSANE_STATUS_GOOD) return VLSANE_STATUS_INVALID;
-        postTexts(model, correctionTextsOf(model, device), VLSANE_TEXT_FLAT_CORRECTION_DONE,
-                  model.timing().correctionStepMs);
-        return VLSANE_STATUS_GOOD;
+        return startCorrection(model, device);
     case VLSANE_IO_CTRL_START_TEST_SCAN: {
         if (!device.supports("distortion")) return VLSANE_STATUS_UNSUPPORTED;
         {

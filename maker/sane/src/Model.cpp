@@ -251,7 +251,10 @@ int32_t Model::setOnline(const std::string& name, bool online) {
         auto locked = lock();
         if (device->online == online) return StatusGood;
         device->online = online;
-        if (!online) open = scanners_;
+        if (!online) {
+            ++device->departures;
+            open = scanners_;
+        }
         locked.notifyAll();
     }
     for (const auto& scanner : open)

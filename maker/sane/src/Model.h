@@ -32,6 +32,7 @@ class Scanner;
 struct Device {
     DeviceSpec spec; // options hold their current values
     bool online = true;
+    uint64_t departures = 0; // times it left (was unplugged or went off-line): work it outlives fails
     std::vector<uint8_t> customData;
     std::string deviceLog;
     int holdDescriptor = -1;

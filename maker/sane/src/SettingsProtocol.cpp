@@ -137,26 +137,55 @@ std::string writeAnswer(const SettingsAnswer& answer) {
     return text + "cancel\n";
 }
 
+namespace {
+
+// What one line of an answer is.
+enum class AnswerLine { Blank, Setting, LastWord, Unreadable };
+
+AnswerLine answerLine(const std::vector<std::string>& w, int32_t* value = nullptr) {
+    if (w.empty()) return AnswerLine::Blank;
+    int32_t number = 0;
+    if (w.size() == 3 && w[0] == "set")
+        return parseNumber(w[2], value ? *value : number) ? AnswerLine::Setting : AnswerLine::Unreadable;
+    if (w.size() == 1 && (w[0] == "scan" || w[0] == "accept" || w[0] == "cancel"))
+        return AnswerLine::LastWord;
+    return AnswerLine::Unreadable;
+}
+
+} // namespace
+
 SettingsAnswer readAnswer(const std::string& text) {
     std::istringstream in(text);
     SettingsAnswer answer;
     for (std::string line; std::getline(in, line);) {
         const std::vector<std::string> w = words(line);
-        if (w.size() == 3 && w[0] == "set") {
-            int32_t value = 0;
-            if (!parseNumber(w[2], value)) return {};
+        int32_t value = 0;
+        switch (answerLine(w, &value)) {
+        case AnswerLine::Blank:
+            break;
+        case AnswerLine::Setting:
             answer.values.emplace_back(w[1], value);
-        } else if (w.size() == 1 && (w[0] == "scan" || w[0] == "accept" || w[0] == "cancel")) {
+            break;
+        case AnswerLine::LastWord:
             answer.action = w[0] == "scan"     ? SettingsAnswer::Scan
                             : w[0] == "accept" ? SettingsAnswer::Accept
                                                : SettingsAnswer::Cancel;
             if (answer.action == SettingsAnswer::Cancel) answer.values.clear();
             return answer;
-        } else if (!w.empty()) {
+        case AnswerLine::Unreadable:
             return {};
         }
     }
     return {}; // no last word: the window ended without an answer
+}
+
+bool answerDecided(const std::string& text) {
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        const AnswerLine kind = answerLine(words(text.substr(start, end - start)));
+        if (kind == AnswerLine::LastWord || kind == AnswerLine::Unreadable) return true;
+    }
+    return false;
 }
 
 std::vector<std::pair<std::string, int32_t>> offeredValues(const SettingsRequest& request,

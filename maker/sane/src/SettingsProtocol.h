@@ -13,7 +13,8 @@
 //   choice <key> range <current> <min> <max> <step>
 //   choice <key> bool <current>
 //   end
-// Answer (window -> driver): "set <key> <value>" lines, then one of scan, accept, cancel.
+// Answer (window -> driver): "set <key> <value>" lines, then one of scan, accept, cancel: its last
+// word, at which the driver takes it (whatever holds the descriptor open afterwards).
 // An answer that stops before its last word (the window was closed or ended) is a cancel, and so is
 // one longer than LongestAnswer. The driver takes only the values the request offered, each within
 // what it offered (offeredValues).
@@ -71,6 +72,9 @@ bool readRequest(const std::string& text, SettingsRequest& request);
 std::string writeAnswer(const SettingsAnswer& answer);
 // Never fails: anything unreadable makes a cancel without values.
 SettingsAnswer readAnswer(const std::string& text);
+// Whether the text read so far decides the answer: a whole line holds its last word, or one that no
+// answer holds (a cancel then). More text would change nothing.
+bool answerDecided(const std::string& text);
 // The values of the answer that the request offered, each a value its choice offered (an item of a
 // list, within a range, 0 or 1 for a bool), a setting named twice taken once (the first). What is
 // left out is told in `refused`, one text per value, when given.

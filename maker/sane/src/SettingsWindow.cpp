@@ -81,20 +81,22 @@ void SettingsWindow::run(const std::string& program, const std::string& request,
         ::close(answer[0]);
         return tell(-1);
     }
-    child_ = std::move(child);
+    const std::shared_ptr<vl::ChildProcess> started = std::make_shared<vl::ChildProcess>(std::move(child));
+    child_ = started;
     tell(1);
 
     const std::string text = readAnswerText(answer[0]);
     ::close(answer[0]);
-    // A program that answered ends by itself; one that does not is ended. Either way it is reaped.
-    if (!child_.wait(ClosingGrace)) child_.stop(ClosingGrace);
     bool closing = false;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         closing = closing_;
     }
-    // Nothing of this object is used after the answer: its receiver may destroy the window.
+    // The answer goes on at its last word, however long the program takes to end. Nothing of this
+    // object is used after it: its receiver may destroy the window.
     if (!closing) done(readAnswer(text));
+    // A program that answered ends by itself; one that does not is ended. Either way it is reaped.
+    if (!started->wait(ClosingGrace)) started->stop(ClosingGrace);
 }
 
 std::string SettingsWindow::readAnswerText(int answer) {
@@ -110,6 +112,7 @@ std::string SettingsWindow::readAnswerText(int answer) {
         if (got <= 0) return text;
         if (text.size() + static_cast<size_t>(got) > LongestAnswer) return {}; // no window answers so much
         text.append(buffer, static_cast<size_t>(got));
+        if (answerDecided(text)) return text;
     }
 }
 
@@ -130,7 +133,7 @@ SettingsWindow::~SettingsWindow() {
         const std::lock_guard<std::mutex> lock(mutex_);
         started = startState_ > 0;
     }
-    if (started) child_.stop(ClosingGrace);
+    if (started) child_->stop(ClosingGrace);
     if (thread_.joinable()) {
         if (thread_.get_id() == std::this_thread::get_id())
             thread_.detach(); // destroyed by the receiver of the answer, on the window's own thread

@@ -54,15 +54,18 @@ private:
     SettingsWindow() = default;
     // The window's thread: starts the program, tells open() whether it started, reads the answer.
     void run(const std::string& program, const std::string& request, const Done& done);
-    // The answer's text, at most LongestAnswer bytes; empty (a cancel) when it is longer or the window
-    // was closed first.
+    // The answer's text up to its last word (the program may hold the descriptor open longer, or
+    // hand it on), at most LongestAnswer bytes; empty (a cancel) when it is longer or the window was
+    // closed first.
     std::string readAnswerText(int answer);
 
     std::mutex mutex_;
     std::condition_variable startedOrNot_;
-    int startState_ = 0;     // guarded by mutex_: 0 starting, 1 started, -1 not started
-    bool closing_ = false;   // guarded by mutex_: no answer is handed on after it
-    vl::ChildProcess child_; // set by the thread before it says the program started
+    int startState_ = 0;   // guarded by mutex_: 0 starting, 1 started, -1 not started
+    bool closing_ = false; // guarded by mutex_: no answer is handed on after it
+    // Set by the thread before it says the program started; shared with the thread, which waits for
+    // the program's end after handing on the answer, when this object may be gone.
+    std::shared_ptr<vl::ChildProcess> child_;
     int wake_[2] = {-1, -1}; // a pipe whose write end wakes the thread from its reading
     std::thread thread_;
 };

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <chrono>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -50,6 +52,20 @@ class BackendFace : public FreshState {
 protected:
     void start(const std::string& profile) {
         useProfile(profile);
+        startConfigured();
+    }
+    // The profile "full" with the device's slow operations taking `timing` (JSON members).
+    void startSlow(const std::string& timing) {
+        std::ifstream in(profilePath("full"));
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string member = "\"pagesPerMinute\": 0";
+        const size_t at = text.find(member);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, member.size(), member + ", " + timing);
+        useConfigText(text);
+        startConfigured();
+    }
+    void startConfigured() {
         ASSERT_EQ(sane_vlsane_init_ex(nullptr, onBackendEvent, &events_), 0);
         started_ = true;
         ASSERT_TRUE(events_.log.waitFor(VLSANE_EVENT_DEVICE_ARRIVED));
@@ -216,6 +232,64 @@ INSTANTIATE_TEST_SUITE_P(
                            {"Preparing", "Scanning the calibration sheet", "Writing the correction"}},
         CorrectionLanguage{"C", {"Preparing", "Scanning the calibration sheet", "Writing the correction"}}),
     [](const testing::TestParamInfo<CorrectionLanguage>& info) { return std::to_string(info.index); });
+
+// A device unplugged while the firmware is written keeps its old firmware, and the write fails; plugged
+// in again, both faces read the old number.
+TEST_F(BackendFace, AFirmwareWriteFailsWhenTheDeviceLeavesMidwayAndTheOldFirmwareStays) {
+    startSlow("\"firmwareWriteMs\": 60000");
+    const std::string firmware = std::string(std::getenv("TMPDIR")) + "/R7393B0900.zip";
+    std::ofstream(firmware) << "firmware image";
+    std::atomic<int> status{-1};
+    std::thread writing([&] {
+        status = sane_vlsane_io_control(handle_, VLSANE_IO_CTRL_UPGRADE_FIRMWARE,
+                                        const_cast<char*>(firmware.c_str()), nullptr);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the write is under way
+    ASSERT_EQ(vlsane_test_unplug(DeviceName), 0);
+    writing.join();
+    EXPECT_EQ(status, VLSANE_STATUS_IO_ERROR);
+    ASSERT_EQ(vlsane_test_plug(DeviceName), 0);
+    int read = -1;
+    EXPECT_EQ(readText(VLSANE_IO_CTRL_GET_FIRMWARE_NUMBER, &read), "R7393B0500");
+    // Unplugged, the write does not start.
+    ASSERT_EQ(vlsane_test_unplug(DeviceName), 0);
+    EXPECT_EQ(sane_vlsane_io_control(handle_, VLSANE_IO_CTRL_UPGRADE_FIRMWARE,
+                                     const_cast<char*>(firmware.c_str()), nullptr),
+              VLSANE_STATUS_IO_ERROR);
+    ASSERT_EQ(vlsane_test_plug(DeviceName), 0);
+    EXPECT_EQ(readText(VLSANE_IO_CTRL_GET_FIRMWARE_NUMBER, &read), "R7393B0500");
+    // The data source reads the same number.
+    ASSERT_EQ(initialize(0), 0);
+    ScannerInterface* scanner = nullptr;
+    ASSERT_EQ(open_scanner(DeviceIdR700, &scanner, false), 0);
+    std::string seen;
+    scanner->enumerateOptionValues(
+        OptionFirmwareNumber,
+        [](const void* value, int32_t roles, int32_t, void* context) {
+            if (roles & RoleCurrent)
+                *static_cast<std::string*>(context) = *static_cast<const std::string*>(value);
+            return true;
+        },
+        &seen);
+    EXPECT_EQ(seen, "R7393B0500");
+    scanner->release();
+    uninitialize(0);
+}
+
+// A correction whose device leaves midway ends with the failure text, not with its own end, and tells
+// no progress after it; a device that is not there does not start one.
+TEST_F(BackendFace, ACorrectionEndsWithAFailureWhenTheDeviceLeavesMidway) {
+    startSlow("\"correctionStepMs\": 1000");
+    int32_t colour = 0;
+    ASSERT_EQ(io(VLSANE_IO_CTRL_START_FLAT_CORRECTION, &colour, 4), 0);
+    ASSERT_TRUE(events_.log.waitFor(VLSANE_EVENT_STATUS_TEXT));
+    ASSERT_EQ(vlsane_test_unplug(DeviceName), 0);
+    ASSERT_TRUE(events_.log.waitFor(VLSANE_EVENT_SCAN_FINISHED));
+    ASSERT_EQ(vlsane_test_wait_idle(20000), 0); // every step that was due has run
+    EXPECT_EQ(events_.log.events(), (std::vector<int>{4, 6, 5, 12}));
+    EXPECT_EQ(events_.log.texts().back(), VLSANE_TEXT_DEVICE_LEFT);
+    EXPECT_EQ(io(VLSANE_IO_CTRL_START_FLAT_CORRECTION, &colour, 4), VLSANE_STATUS_IO_ERROR);
+}
 
 TEST_F(BackendFace, DistortionIsMeasuredReadAndWritten) {
     start("full");

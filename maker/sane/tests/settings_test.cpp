@@ -67,20 +67,24 @@ TEST(SettingsProtocol, AnswersReadBackAndAnythingElseIsACancel) {
         const char* text;
         SettingsAnswer::Action action;
         size_t values;
+        bool decided; // more text would change nothing: the driver takes it now
     };
     const Case cases[] = {
-        {"set colorMode 1\nset resolution 300\naccept\n", SettingsAnswer::Accept, 2},
-        {"set duplex 1\nscan\n", SettingsAnswer::Scan, 1},
-        {"set duplex 1\ncancel\n", SettingsAnswer::Cancel, 0},
-        {"set duplex 1\n", SettingsAnswer::Cancel, 0}, // the window ended before its answer
-        {"", SettingsAnswer::Cancel, 0},
-        {"set duplex one\naccept\n", SettingsAnswer::Cancel, 0},
-        {"garbage\naccept\n", SettingsAnswer::Cancel, 0},
+        {"set colorMode 1\nset resolution 300\naccept\n", SettingsAnswer::Accept, 2, true},
+        {"set duplex 1\nscan\n", SettingsAnswer::Scan, 1, true},
+        {"set duplex 1\nscan\nstray words after the last\n", SettingsAnswer::Scan, 1, true},
+        {"set duplex 1\ncancel\n", SettingsAnswer::Cancel, 0, true},
+        {"set duplex 1\n", SettingsAnswer::Cancel, 0, false},    // the window ended before its answer
+        {"set duplex 1\nacc", SettingsAnswer::Cancel, 0, false}, // the last word not yet whole
+        {"", SettingsAnswer::Cancel, 0, false},
+        {"set duplex one\naccept\n", SettingsAnswer::Cancel, 0, true},
+        {"garbage\naccept\n", SettingsAnswer::Cancel, 0, true},
     };
     for (const Case& c : cases) {
         const SettingsAnswer answer = readAnswer(c.text);
         EXPECT_EQ(answer.action, c.action) << c.text;
         EXPECT_EQ(answer.values.size(), c.values) << c.text;
+        EXPECT_EQ(answerDecided(c.text), c.decided) << c.text;
     }
     SettingsAnswer written;
     written.action = SettingsAnswer::Scan;
@@ -186,6 +190,41 @@ TEST_F(SettingsWindowRun, TheAnswerComesOnItsOwnDescriptorAndNothingElseCounts) 
         ASSERT_TRUE(answer) << c.name << ": no answer";
         EXPECT_EQ(answer->action, c.action) << c.name;
         EXPECT_EQ(answer->values.size(), c.values) << c.name;
+    }
+}
+
+// The answer is taken at its last word: a program still ending, or one that left the descriptor to a
+// program of its own, does not keep it back (the program here ends only once the answer has come).
+TEST_F(SettingsWindowRun, TheAnswerIsTakenAtItsLastWordWhileTheDescriptorStaysOpen) {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/";
+    struct Case {
+        const char* name;
+        std::string tail; // after the answer; ends once the file "released" is there
+    };
+    const std::string waitForRelease = "while [ ! -e '" + folder + "released' ]; do sleep 0.05; done";
+    const Case cases[] = {
+        {"a slow end", waitForRelease},
+        {"a grandchild holding the descriptor", "( " + waitForRelease + " ) & exit 0"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        ::unlink((folder + "released").c_str());
+        const std::string program =
+            script("lingering-window-" + std::to_string(++number),
+                   "cat >/dev/null; printf 'set colorMode 1\\nscan\\n' >&3; " + c.tail);
+        std::promise<SettingsAnswer> answered;
+        std::future<SettingsAnswer> answer = answered.get_future();
+        std::unique_ptr<SettingsWindow> window =
+            SettingsWindow::open(program, request(), [&](const SettingsAnswer& a) { answered.set_value(a); });
+        ASSERT_TRUE(window) << c.name;
+        const bool came = answer.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        std::ofstream(folder + "released") << "go";
+        ASSERT_TRUE(came) << c.name << ": the answer waited for the descriptor's end";
+        const SettingsAnswer got = answer.get();
+        EXPECT_EQ(got.action, SettingsAnswer::Scan) << c.name;
+        EXPECT_EQ(got.values, (std::vector<std::pair<std::string, int32_t>>{{"colorMode", 1}})) << c.name;
+        window.reset();
     }
 }
 

@@ -10,7 +10,10 @@
 //   sleep               writes "ready" and waits (SIGTERM ends it)
 //   family              starts a child of its own that ignores SIGTERM, writes its pid, waits
 //   host                starts "sleep" as a child that ends with its host, writes its pid, waits
+//   name                writes "ready", waits for a line on its standard input, then writes its
+//                       program's name and path (running_program.h), one a line
 #include "child_process.h"
+#include "running_program.h"
 
 #include <dirent.h>
 #include <signal.h>
@@ -110,6 +113,14 @@ int main(int argc, char** argv) {
         if (!child.started()) return 68;
         say(std::to_string(child.pid()) + "\n");
         waitForever();
+    }
+    if (mode == "name") {
+        say("ready\n");
+        char c = 0;
+        while (::read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
+        }
+        say(vl::runningProgramName() + "\n" + vl::runningProgramPath() + "\n");
+        return 0;
     }
     return 64;
 }

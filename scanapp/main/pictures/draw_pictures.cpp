@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <cstdio>
+
+#include <runtime_folder.h>
 #include <functional>
 
 namespace {
@@ -124,6 +126,7 @@ QImage arrowButton(int direction, const QColor& fill) {
 } // namespace
 
 int main(int argc, char** argv) {
+    vl::ensureRuntimeFolder();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc < 2 || argc > 3) {

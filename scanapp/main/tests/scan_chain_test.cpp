@@ -1104,6 +1104,89 @@ INSTANTIATE_TEST_SUITE_P(
             "Ofd", 11, "ofd", {"Ocr001.ofd", "Ocr002.ofd"}, "%1 holds the scanned pages without text"}),
     [](const testing::TestParamInfo<UnrecognisedCase>& info) { return info.param.name; });
 
+// The width and height of a page file; empty when it cannot be read.
+QSize pageSizeOf(const QString& file) {
+    VLImage image = nullptr;
+    if (VLImgFmt_LoadImage(file.toUtf8().constData(), 0, nullptr, VLBASE_IMGTYPE_BGR, 1, &image) != 0)
+        return {};
+    VLImageInfo info{};
+    VLBase_GetImageInfo(image, &info);
+    VLBase_DestroyImage(image);
+    return QSize(static_cast<int>(info.width), static_cast<int>(info.height));
+}
+
+// The shown page of an OCR->PDF batch whose recognition fails while it is shown and whose document
+// cannot be written: recognition moves the file (the scanned pages, a TIFF) to the first free ".tif"
+// name beside it (the user's own "Ocr001.tif" is there) and reports the move, as its queue does. The
+// page shown follows the file, and an edit made afterwards is saved to the new name. Nothing is written
+// under the old name, and the user's files stay as they were.
+TEST_F(ScanChain, AShownPageThatRecognitionRenamesIsSavedUnderItsNewName) {
+    startWindowWithScanner(1, {});
+    const QString gate = QDir::tempPath() + "/gate/";
+    QDir().mkpath(gate);
+    const QString worker = gate + "worker.sh";
+    {
+        QFile script(worker);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        // Holds the recognition until released (or a minute has passed), then fails.
+        script.write("#!/bin/sh\n"
+                     "dir=$(dirname \"$0\")\n"
+                     ": > \"$dir/started\"\n"
+                     "n=0\n"
+                     "while [ ! -e \"$dir/go\" ]; do\n"
+                     "    n=$((n + 1)); [ $n -gt 3000 ] && exit 1; sleep 0.02\n"
+                     "done\n"
+                     "exit 255\n");
+    }
+    QFile::setPermissions(worker, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    window->useOcrWorker(worker);
+    const QString folder = QDir::tempPath() + "/batch/";
+    useScheme("ocr", recognisingScheme(folder));
+    const QByteArray planted("the user's own TIFF\0\xff", 21);
+    QDir().mkpath(folder);
+    // The user's file of the name a moved file would take first, and one of our temporaries' pattern.
+    for (const char* name : {"Ocr001.tif", ".Ocr001 (1).0badf00d.tif"}) {
+        QFile file(folder + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(planted);
+    }
+    if (window->form()->act_autoSave->isChecked()) window->form()->act_autoSave->trigger();
+
+    prompts.answerYes = false;
+    window->scanIntoAction()->trigger();
+    ASSERT_TRUE(pumpUntil([&] { return itemCount() == 1 && !window->isScanning() && scanEnded(); }));
+    ASSERT_TRUE(pumpUntil([&] { return QFile::exists(gate + "started"); }));
+    const QString scannedName = folder + "Ocr001.pdf";
+    window->pageList()->setCurrItem(0);
+    ASSERT_EQ(window->currentFilePath(), scannedName);
+    const QSize scanned = pageSizeOf(scannedName);
+    ASSERT_FALSE(scanned.isEmpty());
+
+    // Recognition gives the file up and cannot write its document: its queue moves the file to the
+    // first free ".tif" name and reports the move.
+    const QString renamed = folder + "Ocr001 (1).tif";
+    ASSERT_TRUE(QFile::rename(scannedName, renamed));
+    emit const_cast<ScanSession*>(window->scanSession())->recognition().fileRenamed(scannedName, renamed);
+    ASSERT_TRUE(pumpUntil([&] { return items() == QStringList{renamed}; }))
+        << items().join(", ").toStdString();
+    EXPECT_EQ(window->currentFilePath(), renamed) << "the shown page follows its file";
+
+    window->form()->act_90Right->trigger();
+    ASSERT_TRUE(window->isPageModified());
+    prompts.answerYes = true;
+    window->form()->act_save->trigger();
+    EXPECT_FALSE(window->isPageModified());
+    EXPECT_EQ(pageSizeOf(renamed), scanned.transposed()) << "the turned page, under the new name";
+    // The worker ends; its file is gone from under its old name, so nothing more is moved.
+    QFile(gate + "go").open(QIODevice::WriteOnly);
+    EXPECT_TRUE(pumpUntil([&] { return OcrQueue::runningWorkers() == 0; }));
+    EXPECT_EQ(filesUnder(folder), (QStringList{"Ocr001 (1).tif", "Ocr001.tif"}))
+        << "nothing under the old name";
+    EXPECT_EQ(readFile(folder + "Ocr001.tif"), planted);
+    EXPECT_EQ(readFile(folder + ".Ocr001 (1).0badf00d.tif"), planted);
+    EXPECT_EQ(items(), QStringList{renamed});
+}
+
 // A page of an OCR->PDF batch edited with auto-save on, its worker a stand-in that waits to be
 // released and then replaces the file with its document (unconditionally, as a careless worker
 // would). Edited while the worker runs, the window shows the waiting box and writes nothing until

@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+#include <runtime_folder.h>
+
 namespace {
 
 const int kSize = 50;
@@ -50,6 +52,7 @@ QImage icon(bool twoTriangles, bool withBar, bool right) {
 } // namespace
 
 int main(int argc, char** argv) {
+    vl::ensureRuntimeFolder();
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_view_icons <output folder>\n");
         return 2;

@@ -9,11 +9,12 @@
 #include "driver_status.h"
 #include "text_codec.h"
 
+#include <running_program.h>
+
 #include <unistd.h>
 
 #include <chrono>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -22,15 +23,6 @@ constexpr int kMaxNotReadyRetries = 100;
 constexpr auto kNotReadyPause = std::chrono::milliseconds(5);
 // The host program for which the double-feed check defaults to mode 2.
 constexpr const char* kDoubleCheckHost = "devudazo.exe";
-
-std::string hostProgramName() {
-    std::vector<char> buffer(4096);
-    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) return std::string();
-    const std::string path(buffer.data(), static_cast<std::size_t>(length));
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The host program's name compared with and without the ".exe" its Windows build carried.
 bool isDoubleCheckHost(const std::string& name) {
@@ -80,7 +72,7 @@ Twpp::Result vorlan_ds::identityOpenDs(const Twpp::Identity&, Twpp::Identity&) {
     logAllTriple_ = readTwainAppSetting("log-all-triple") == 1;
     closeNotification_.setMode(readTwainAppSetting("notify-close"));
     doubleCheckMode_ = readTwainAppSetting("double-check");
-    if (doubleCheckMode_ == 0) doubleCheckMode_ = isDoubleCheckHost(hostProgramName()) ? 2 : 1;
+    if (doubleCheckMode_ == 0) doubleCheckMode_ = isDoubleCheckHost(vl::runningProgramName()) ? 2 : 1;
     logFormat(kLogInfo, L"Double check mode = %d\r\n", doubleCheckMode_);
 
     compression_ = 0;

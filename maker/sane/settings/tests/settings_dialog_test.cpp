@@ -10,7 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -125,6 +130,41 @@ TEST_F(SettingsWindow, ClosingTheWindowCancels) {
     dialog.close();
     EXPECT_EQ(dialog.answer().action, vlsane::SettingsAnswer::Cancel);
     EXPECT_TRUE(dialog.answer().values.empty());
+}
+
+// The driver takes the answer at its last word; the program closes its descriptor once it is written,
+// so neither a slow end nor anything the program started keeps it from the driver.
+TEST_F(SettingsWindow, TheAnswerIsWrittenAndItsDescriptorClosedAsTheWindowCloses) {
+    struct Case {
+        const char* how;
+        std::function<void(SettingsDialog&)> close;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"OK", [](SettingsDialog& d) { ASSERT_TRUE(d.play(QStringLiteral("colorMode=1 accept"))); },
+         "set colorMode 1\nset duplex 0\nset paperSize 1\nset resolution 200\naccept\n"},
+        {"the title bar's close", [](SettingsDialog& d) { d.close(); }, "cancel\n"},
+    };
+    for (const Case& c : cases) {
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_NONBLOCK), 0);
+        SettingsDialog dialog(deviceRequest(true));
+        dialog.answerTo(ends[1]);
+        EXPECT_TRUE(::fcntl(ends[1], F_GETFD) & FD_CLOEXEC) << c.how << ": not handed to programs it starts";
+        dialog.show();
+        c.close(dialog);
+        // Read while the dialog still lives: the write end is closed already, so the pipe ends.
+        std::string text;
+        char buffer[256];
+        ssize_t got = 0;
+        while ((got = ::read(ends[0], buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<size_t>(got));
+        EXPECT_EQ(got, 0) << c.how << ": the descriptor is still open";
+        EXPECT_EQ(text, c.answer) << c.how;
+        EXPECT_TRUE(dialog.answerWritten()) << c.how;
+        ::close(ends[0]);
+        if (got != 0) ::close(ends[1]);
+    }
 }
 
 } // namespace
