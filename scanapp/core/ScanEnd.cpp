@@ -83,8 +83,10 @@ QString recoveredBatchesText(const RecoveredBatches& recovered, bool* warning) {
             numbers << QString::number(page);
         //: %1 lists page numbers, %2 is a file
         lines << (numbers.size() == 1
-                      ? RecoveryText::tr("Page %1 of %2, a batch scan that was interrupted, could not be read")
-                      : RecoveryText::tr("Pages %1 of %2, a batch scan that was interrupted, could not be read"))
+                      ? RecoveryText::tr(
+                            "Page %1 of %2, a batch scan that was interrupted, could not be read")
+                      : RecoveryText::tr(
+                            "Pages %1 of %2, a batch scan that was interrupted, could not be read"))
                      .arg(numbers.join(QLatin1String(", ")), unreadable.file);
     }
     for (const RecoveredBatches::Unmade& unmade : recovered.unmade) {

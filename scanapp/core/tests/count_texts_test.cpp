@@ -83,16 +83,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "Text recognition failed for 2 scanned files: scan1.pdf keeps its scanned pages; "
                   "scan2.pdf keeps its scanned pages",
                   "2 个扫描文件未能识别文字：scan1.pdf 保留扫描的页面; scan2.pdf 保留扫描的页面"},
-        CountCase{
-            "one page kept", [] { return recoveredBatchesText(keptPages(1)); },
-            "1 page of a batch scan that was interrupted in /b/ could not be saved yet: Not enough disk space; "
-            "it is kept there for the next start",
-            "位于 /b/ 的中断的批量扫描有 1 张页面暂时无法保存：磁盘空间不足；该页面保留在那里，下次启动时再保存"},
-        CountCase{
-            "three pages kept", [] { return recoveredBatchesText(keptPages(3)); },
-            "3 pages of a batch scan that was interrupted in /b/ could not be saved yet: Not enough disk space; "
-            "they are kept there for the next start",
-            "位于 /b/ 的中断的批量扫描有 3 张页面暂时无法保存：磁盘空间不足；这些页面保留在那里，下次启动时再保存"},
+        CountCase{"one page kept", [] { return recoveredBatchesText(keptPages(1)); },
+                  "1 page of a batch scan that was interrupted in /b/ could not be saved yet: Not enough "
+                  "disk space; "
+                  "it is kept there for the next start",
+                  "位于 /b/ 的中断的批量扫描有 1 "
+                  "张页面暂时无法保存：磁盘空间不足；该页面保留在那里，下次启动时再保存"},
+        CountCase{"three pages kept", [] { return recoveredBatchesText(keptPages(3)); },
+                  "3 pages of a batch scan that was interrupted in /b/ could not be saved yet: Not enough "
+                  "disk space; "
+                  "they are kept there for the next start",
+                  "位于 /b/ 的中断的批量扫描有 3 "
+                  "张页面暂时无法保存：磁盘空间不足；这些页面保留在那里，下次启动时再保存"},
         CountCase{"one page unreadable", [] { return recoveredBatchesText(unreadablePages({4})); },
                   "Page 4 of /b/VLScan001.pdf, a batch scan that was interrupted, could not be read",
                   "中断的批量扫描 /b/VLScan001.pdf 的第 4 页无法读取"},
