@@ -157,6 +157,8 @@ int BatchJournal::findPages() {
         const bool toldBefore = !unreadable_.isEmpty();
         size_t nextLost = 0;
         for (int number = 1; static_cast<uint32_t>(kept_.size()) < pages; ++number) {
+            // The file is whole already; stopped here, the next start takes it up again.
+            if (stopped()) return kJournalStopped;
             resumePageForTests()(number);
             if (nextLost < lost.size() && lost[nextLost] + 1 == static_cast<uint32_t>(number)) {
                 if (!toldBefore) unreadable_ << number;

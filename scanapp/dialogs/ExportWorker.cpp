@@ -104,7 +104,7 @@ public:
     explicit ExportFolder(const ExportJob& job) : job_(job) {
         const int targetFd = ::open(bytes(job.savePath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (targetFd < 0) {
-            error_ = resultOfErrno(errno);
+            error_ = resultOfWriteErrno(errno);
             return;
         }
         targetFd_ = targetFd;
@@ -122,7 +122,7 @@ public:
             if (!folder_.ok() && errno != EEXIST) break;
         }
         if (!folder_.ok()) {
-            error_ = resultOfErrno(errno);
+            error_ = resultOfWriteErrno(errno);
             note_.reset();
             return;
         }

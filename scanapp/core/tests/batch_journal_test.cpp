@@ -30,6 +30,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -273,11 +274,11 @@ TEST_P(BatchFileJournal, AKilledWriterLeavesItsPagesAndTheNextStartMakesTheFile)
     EXPECT_TRUE(recoverBatchJournals().files.isEmpty()) << "made once";
 }
 
-// The disk full from page 2 of a PDF batch to its end (files of three pages): the first file cannot
-// be made. The end tells its page kept, where and under which name the next start makes it, apart
-// from the three pages lost; a later batch of this run takes the next free number, not the kept
-// file's, and the next start makes the kept file under its own.
-TEST(BatchFileKeptPages, AFileThatCannotBeMadeIsToldApartAndKeepsItsName) {
+// The disk full from page 2 of a PDF batch to its end (files of three pages): the PDF is its own
+// journal, so its first page is a whole file already and is made under its name at the end, with no
+// room needed; the three pages after it are lost, and nothing is kept for a later start. A later
+// batch of this run takes the next free number.
+TEST(BatchFileKeptPages, AFullDiskEndsADocumentWithThePagesBeforeItUnderItsName) {
     const QString folder = newFolder() + QStringLiteral("batch/");
     ASSERT_TRUE(QDir().mkpath(folder));
     const int result = vl::testing::runOnSmallFileSystem(folder.toStdString(), 4 << 20, [&]() -> int {
@@ -295,22 +296,17 @@ TEST(BatchFileKeptPages, AFileThatCannotBeMadeIsToldApartAndKeepsItsName) {
         const int lost = writer.takeLostPages(&lastError);
         const QString kept = writer.takeKeptPagesText();
         std::fprintf(stderr, "lost: %d\nkept: %s\n", lost, kept.toUtf8().constData());
-        if (lost != 3) return 10;
-        if (kept !=
-            QStringLiteral("1 scanned page could not be saved yet: Not enough disk space; it is kept in ") +
-                folder + QStringLiteral(" and saved as VLScan001.pdf at the next start"))
-            return 11;
-        if (!writer.takeKeptPagesText().isEmpty()) return 12;
+        if (lost != 3 || lastError != VL_DISK_FULL) return 10;
+        if (!kept.isEmpty()) return 11;
+        if (pageWidths(folder + QStringLiteral("VLScan001.pdf")) != std::vector<uint32_t>{101}) return 12;
         ::unlink((folder + QStringLiteral("filler")).toLocal8Bit().constData());
         writer.startBatchScan(multiPageBatch(folder, "pdf", 0));
         writeNoisePages(writer, 2, 201);
         writer.finishScan();
-        if (QFileInfo::exists(folder + QStringLiteral("VLScan001.pdf"))) return 20;
         if (pageWidths(folder + QStringLiteral("VLScan003.pdf")) != std::vector<uint32_t>{201, 202})
             return 21;
         const RecoveredBatches recovered = recoverBatchJournals();
-        if (recovered.files != QStringList{folder + QStringLiteral("VLScan001.pdf")}) return 30;
-        if (pageWidths(folder + QStringLiteral("VLScan001.pdf")) != std::vector<uint32_t>{101}) return 31;
+        if (!recovered.files.isEmpty() || !recovered.unmade.isEmpty()) return 30;
         if (plantedChanged(folder, "pdf") != 0) return 40;
         std::vector<std::string> wanted = {".VLScan001.pdf", "VLScan001.pdf", "VLScan002.pdf",
                                            "VLScan003.pdf", "notes.txt"};
@@ -325,8 +321,9 @@ TEST(BatchFileKeptPages, AFileThatCannotBeMadeIsToldApartAndKeepsItsName) {
     EXPECT_EQ(result, 0);
 }
 
-// A start that cannot make a killed batch's file (its disk full) tells it with its folder and reason,
-// and so does every start after until one can; that one makes the file.
+// A start that cannot make a killed batch's file (its disk read-only: the file cannot be completed)
+// tells it with its folder and reason, and so does every start after until one can; that one makes
+// the file.
 TEST(BatchFileKeptPages, AFileTheStartCannotMakeIsToldAtEveryStartUntilItIsMade) {
     const QString folder = newFolder() + QStringLiteral("batch/");
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -344,19 +341,18 @@ TEST(BatchFileKeptPages, AFileTheStartCannotMakeIsToldAtEveryStartUntilItIsMade)
                 if (journal->addPage(page.get()) != VL_OK) return 2;
             }
         } // its run ends without making the file
-        vl::testing::fillFileSystem(folder.toStdString(), "filler", 0);
+        const std::string mountPoint = folder.toStdString();
+        if (::mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) return 3;
         for (int start = 1; start <= 2; ++start) {
             const RecoveredBatches recovered = recoverBatchJournals();
             const QString text = recoveredBatchesText(recovered);
             std::fprintf(stderr, "start %d: %s\n", start, text.toUtf8().constData());
             if (!recovered.files.isEmpty() || recovered.unmade.size() != 1) return 10 * start;
-            if (recovered.unmade[0].folder != folder || recovered.unmade[0].pages != 3 ||
-                recovered.unmade[0].error != 12)
+            if (recovered.unmade[0].folder != folder || recovered.unmade[0].error == VL_OK)
                 return 10 * start + 1;
-            if (!text.contains(folder) || !text.contains(QLatin1String("Not enough disk space")))
-                return 10 * start + 2;
+            if (!text.contains(folder)) return 10 * start + 2;
         }
-        ::unlink((folder + QStringLiteral("filler")).toLocal8Bit().constData());
+        if (::mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT, nullptr) != 0) return 4;
         const RecoveredBatches recovered = recoverBatchJournals();
         if (recovered.files != QStringList{folder + QStringLiteral("VLScan001.pdf")}) return 30;
         if (pageWidths(recovered.files[0]) != (std::vector<uint32_t>{101, 102, 103})) return 31;

@@ -7,11 +7,11 @@ namespace vl::dsm {
 
 namespace {
 
-// Not zero-filled: a source writes what it hands over (the protocol promises a source no zeroed
-// memory, and the manager most applications load is not ours), and a page's transfer block, which
-// the source fills whole, would otherwise be written twice.
+// Zero-filled, as the managers sources are written for hand out their memory: a source of another
+// maker may hand over a container or a string it did not write whole. Our own data source writes
+// every byte it hands over, and asks for no more zeroing than this.
 extern "C" TW_HANDLE memAllocate(TW_UINT32 size) {
-    return gmem::alloc(size);
+    return gmem::alloc(size, gmem::ZeroInit);
 }
 
 extern "C" void memFree(TW_HANDLE handle) {
