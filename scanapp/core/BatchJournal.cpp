@@ -153,24 +153,25 @@ int BatchJournal::findPages() {
                                                        static_cast<uint32_t>(lost.size()), &lostCount);
         if (completed != VL_OK) return completed;
         lost.resize(std::min<size_t>(lost.size(), lostCount));
+        // The pages lost, kept for a later start should the file not take its name now (the file
+        // was written again without them).
+        if (unreadable_.isEmpty() && !lost.empty()) {
+            for (const uint32_t page : lost)
+                unreadable_ << static_cast<int>(page + 1);
+            writeUnreadable(dir_, unreadable_);
+        }
         // The pages kept are those not lost, in their order.
-        const bool toldBefore = !unreadable_.isEmpty();
         size_t nextLost = 0;
         for (int number = 1; static_cast<uint32_t>(kept_.size()) < pages; ++number) {
             // The file is whole already; stopped here, the next start takes it up again.
             if (stopped()) return kJournalStopped;
             resumePageForTests()(number);
             if (nextLost < lost.size() && lost[nextLost] + 1 == static_cast<uint32_t>(number)) {
-                if (!toldBefore) unreadable_ << number;
                 ++nextLost;
                 continue;
             }
             kept_.push_back(number);
         }
-        for (; nextLost < lost.size(); ++nextLost)
-            if (!toldBefore) unreadable_ << static_cast<int>(lost[nextLost] + 1);
-        // Kept for a later start should the file not take its name now.
-        if (!lost.empty() && !toldBefore) writeUnreadable(dir_, unreadable_);
         made_ = pages > 0;
         return VL_OK;
     }
