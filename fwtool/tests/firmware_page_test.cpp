@@ -343,11 +343,14 @@ TEST_P(DeviceChangeDuringTheWrite, WaitsForTheWriteAndTheResultNamesTheWrittenDe
     ASSERT_TRUE(unplugged);
 
     EXPECT_EQ(labelText("labelDevInfo"), QString::fromLatin1(kFailure));
+    // The removal is applied by the event loop once the write has ended.
+    ASSERT_TRUE(waitUntil([] {
+        return vlsane::testJournal().find("sane_vlsane_close()") != std::string::npos;
+    })) << "the unplugged device is closed once the write has ended";
     const std::string journal = vlsane::testJournal();
     const size_t write = journal.find(kWriteFirmware);
     const size_t close = journal.find("sane_vlsane_close()");
     ASSERT_NE(write, std::string::npos);
-    ASSERT_NE(close, std::string::npos) << "the unplugged device is closed once the write has ended";
     EXPECT_LT(write, close) << journal;
     // The removal was applied afterwards: the other device is the open one now.
     EXPECT_EQ(child<QComboBox>("comboDevList")->count(), 1);
