@@ -81,9 +81,9 @@ void dosNow(uint16_t& time, uint16_t& date) {
     date = uint16_t(std::max(parts.tm_year - 80, 0) << 9 | (parts.tm_mon + 1) << 5 | parts.tm_mday);
 }
 
-std::string localHeader(const std::string& name, const OfdJournalWriter::Entry& entry) {
-    std::string out;
-    put32(out, kLocalSignature);
+// The fields a local header and a central directory record share, from the version needed to the
+// name's length.
+void putSharedFields(std::string& out, const std::string& name, const OfdJournalWriter::Entry& entry) {
     put16(out, 20);
     put16(out, kUtf8Names);
     put16(out, entry.method);
@@ -93,7 +93,13 @@ std::string localHeader(const std::string& name, const OfdJournalWriter::Entry& 
     put32(out, entry.storedSize);
     put32(out, entry.size);
     put16(out, uint32_t(name.size()));
-    put16(out, 0);
+}
+
+std::string localHeader(const std::string& name, const OfdJournalWriter::Entry& entry) {
+    std::string out;
+    put32(out, kLocalSignature);
+    putSharedFields(out, name, entry);
+    put16(out, 0); // extra field
     return out + name;
 }
 
@@ -105,15 +111,7 @@ std::string centralDirectory(const std::vector<std::string>& names,
         const OfdJournalWriter::Entry& entry = entries.at(name);
         put32(out, kCentralSignature);
         put16(out, 0x0314); // made on Unix, version 2.0
-        put16(out, 20);
-        put16(out, kUtf8Names);
-        put16(out, entry.method);
-        put16(out, entry.time);
-        put16(out, entry.date);
-        put32(out, entry.crc);
-        put32(out, entry.storedSize);
-        put32(out, entry.size);
-        put16(out, uint32_t(name.size()));
+        putSharedFields(out, name, entry);
         put16(out, 0); // extra field
         put16(out, 0); // comment
         put16(out, 0); // disk
