@@ -13,6 +13,8 @@
 #include "VLImgFmt.h"
 #include "fastest_run_reporter.h"
 #include "plain_jpeg.h"
+#include "plain_tiff.h"
+#include "scanned_page.h"
 
 #include <benchmark/benchmark.h>
 
@@ -151,35 +153,6 @@ void BM_LoadJpegLibrary(benchmark::State& state) {
 
 // ---- multi-page TIFF ----
 
-// One scanned-looking colour page as the scanner delivers it (BGR, top-down): paper with a little
-// noise and lines of dark text.
-VLImage scannedPage() {
-    static VLImage image = [] {
-        VLImage made = nullptr;
-        if (VLBase_CreateImage(kWidth, kHeight, VLBASE_IMGTYPE_BGR, VLBASE_IMGORIGIN_TOP, &made) != 0)
-            std::abort();
-        uint8_t* data = nullptr;
-        VLImageInfo info{};
-        VLBase_GetImageData(made, &data);
-        VLBase_GetImageInfo(made, &info);
-        uint32_t noise = 1;
-        for (uint32_t y = 0; y < kHeight; ++y) {
-            uint8_t* row = data + size_t(y) * info.widthStep;
-            for (uint32_t x = 0; x < kWidth; ++x) {
-                noise = noise * 1664525 + 1013904223;
-                const bool text = (y / 40) % 3 == 0 && (x / 7 + y / 11) % 5 < 2;
-                const uint8_t level = text ? 30 : uint8_t(226 + (noise >> 30));
-                row[3 * x] = uint8_t(level - 6);
-                row[3 * x + 1] = level;
-                row[3 * x + 2] = uint8_t(level + 4);
-            }
-        }
-        VLBase_SetImageDpi(made, 300, 300);
-        return made;
-    }();
-    return image;
-}
-
 int64_t fileBytes(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? int64_t(st.st_size) : -1;
@@ -193,47 +166,12 @@ void tiffDirectly(const std::string& path, int pages, uint32_t rowsPerStrip) {
     if (fd < 0) std::abort();
     TIFF* tiff = TIFFFdOpen(fd, temporary.c_str(), "w");
     if (!tiff) std::abort();
-    uint8_t* pixels = nullptr;
-    VLImageInfo info{};
-    VLBase_GetImageData(scannedPage(), &pixels);
-    VLBase_GetImageInfo(scannedPage(), &info);
-    std::vector<uint8_t> row(size_t(kWidth) * 3);
-    for (int page = 0; page < pages; ++page) {
-        TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, page ? FILETYPE_PAGE : 0);
-        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
-        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
-        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 300.0f);
-        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 300.0f);
-        TIFFSetField(tiff, TIFFTAG_PAGENUMBER, uint16_t(page), uint16_t(0));
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, rowsPerStrip));
-        for (uint32_t y = 0; y < kHeight; ++y) {
-            const uint8_t* from = pixels + size_t(y) * info.widthStep;
-            for (uint32_t x = 0; x < kWidth; ++x) {
-                row[3 * x] = from[3 * x + 2];
-                row[3 * x + 1] = from[3 * x + 1];
-                row[3 * x + 2] = from[3 * x];
-            }
-            if (TIFFWriteScanline(tiff, row.data(), y, 0) < 0) std::abort();
-        }
-        if (!TIFFWriteDirectory(tiff)) std::abort();
-    }
+    if (!vlbench::writePlainLzwPages(tiff, vlbench::scannedA4Page(), pages, rowsPerStrip)) std::abort();
     TIFFClose(tiff); // closes fd
     const int synced = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
     if (synced < 0 || ::fsync(synced) != 0 || ::close(synced) != 0 ||
         std::rename(temporary.c_str(), path.c_str()) != 0)
         std::abort();
-}
-
-// The strips the library writes for this page: about 256 KiB of rows each.
-uint32_t libraryRowsPerStrip() {
-    return std::max<uint32_t>(1, (uint32_t(256) << 10) / (kWidth * 3));
 }
 
 bool tiffThroughLibrary(const std::string& path, int pages) {
@@ -242,7 +180,7 @@ bool tiffThroughLibrary(const std::string& path, int pages) {
     const VLImgFmtTiffSaveInfo info{VLIMGFMT_TIFF_LZW, 80, 2, 0, 300.0f, 300.0f};
     bool ok = true;
     for (int page = 0; page < pages && ok; ++page)
-        ok = VLImgFmt_SaveImageToTiffWriter(writer, scannedPage(), &info) == 0;
+        ok = VLImgFmt_SaveImageToTiffWriter(writer, vlbench::scannedA4Page(), &info) == 0;
     return VLImgFmt_CloseTiffWriter(writer) == 0 && ok;
 }
 
@@ -256,7 +194,8 @@ void registerTiffBenchmarks() {
                                      [pages](benchmark::State& state) {
                                          const std::string path = benchFolder() + "direct.tif";
                                          for (auto _ : state)
-                                             tiffDirectly(path, pages, libraryRowsPerStrip());
+                                             tiffDirectly(path, pages,
+                                                          vlbench::libraryRowsPerStrip(vlbench::kA4Width));
                                          state.counters["file_bytes"] = double(fileBytes(path));
                                          std::remove(path.c_str());
                                      })

@@ -26,6 +26,8 @@
 
 #include "fastest_run_reporter.h"
 #include "plain_jpeg.h"
+#include "plain_tiff.h"
+#include "scanned_page.h"
 
 #include "VLBase.h"
 #include "vl_image_ptr.h"
@@ -59,8 +61,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint32_t kWidth = 2480, kHeight = 3508; // A4 at 300 dpi
-constexpr int kJpegQuality = 80;                  // the default save parameters' PDF pages
+constexpr uint32_t kWidth = vlbench::kA4Width, kHeight = vlbench::kA4Height;
+constexpr int kJpegQuality = 80; // the default save parameters' PDF pages
 fs::path root;
 int pagesPerBatch = 100;
 
@@ -80,33 +82,8 @@ uint64_t bytesWritten() {
     return 0;
 }
 
-// One scanned-looking colour page as the scanner delivers it (BGR, top-down): paper with a little
-// noise and lines of dark text.
 VLImage page() {
-    static const vl::ImagePtr made = [] {
-        VLImage image = nullptr;
-        if (VLBase_CreateImage(kWidth, kHeight, VLBASE_IMGTYPE_BGR, VLBASE_IMGORIGIN_TOP, &image) != VL_OK)
-            std::abort();
-        uint8_t* data = nullptr;
-        VLImageInfo info{};
-        VLBase_GetImageData(image, &data);
-        VLBase_GetImageInfo(image, &info);
-        uint32_t noise = 1;
-        for (uint32_t y = 0; y < kHeight; ++y) {
-            uint8_t* row = data + size_t(y) * info.widthStep;
-            for (uint32_t x = 0; x < kWidth; ++x) {
-                noise = noise * 1664525 + 1013904223;
-                const bool text = (y / 40) % 3 == 0 && (x / 7 + y / 11) % 5 < 2;
-                const uint8_t level = text ? 30 : uint8_t(226 + (noise >> 30));
-                row[3 * x] = uint8_t(level - 6);
-                row[3 * x + 1] = level;
-                row[3 * x + 2] = uint8_t(level + 4);
-            }
-        }
-        VLBase_SetImageDpi(image, 300, 300);
-        return vl::ImagePtr(image);
-    }();
-    return made.get();
+    return vlbench::scannedA4Page();
 }
 
 struct Figures {
@@ -291,39 +268,8 @@ bool plainTiff(Figures& figures) {
     const Clock::time_point start = Clock::now();
     TIFF* tiff = TIFFOpen(path.c_str(), "w");
     if (!tiff) return false;
-    uint8_t* pixels = nullptr;
-    VLImageInfo info{};
-    VLBase_GetImageData(page(), &pixels);
-    VLBase_GetImageInfo(page(), &info);
-    std::vector<uint8_t> row(size_t(kWidth) * 3);
-    bool ok = true;
-    for (int i = 0; i < pagesPerBatch && ok; ++i) {
-        TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, i ? FILETYPE_PAGE : 0);
-        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
-        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
-        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 300.0f);
-        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 300.0f);
-        TIFFSetField(tiff, TIFFTAG_PAGENUMBER, uint16_t(i), uint16_t(0));
-        // The library's strips: about 256 KiB of rows each.
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, std::max<uint32_t>(1, (uint32_t(256) << 10) / (kWidth * 3)));
-        for (uint32_t y = 0; y < kHeight && ok; ++y) {
-            const uint8_t* in = pixels + size_t(y) * info.widthStep;
-            for (uint32_t x = 0; x < kWidth; ++x) {
-                row[3 * x] = in[3 * x + 2];
-                row[3 * x + 1] = in[3 * x + 1];
-                row[3 * x + 2] = in[3 * x];
-            }
-            ok = TIFFWriteScanline(tiff, row.data(), y, 0) >= 0;
-        }
-        ok = ok && TIFFWriteDirectory(tiff);
-    }
+    const bool ok =
+        vlbench::writePlainLzwPages(tiff, page(), pagesPerBatch, vlbench::libraryRowsPerStrip(kWidth));
     TIFFClose(tiff);
     if (ok) syncFile(path);
     figures.seconds = secondsSince(start);

@@ -6,7 +6,9 @@
 #include "core/Language.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTranslator>
@@ -46,3 +48,12 @@ public:
     QString language; // "english" or "chinese"
     bool ready = false;
 };
+
+// A plain page of one colour written as an image file where the pictures need a page to show; the
+// path back, or an empty text when it could not be written.
+inline QString writePlainPage(const QString& path, QColor colour = Qt::white, int width = 420,
+                              int height = 594) {
+    QImage page(width, height, QImage::Format_RGB888);
+    page.fill(colour);
+    return page.save(path) ? path : QString();
+}

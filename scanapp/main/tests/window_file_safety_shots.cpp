@@ -16,7 +16,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
@@ -48,10 +47,7 @@ void shootBox(const std::function<void()>& show, const QString& path) {
 }
 
 QString writePage(const QString& path) {
-    QImage page(300, 400, QImage::Format_RGB888);
-    page.fill(Qt::lightGray);
-    page.save(path);
-    return path;
+    return writePlainPage(path, Qt::lightGray, 300, 400);
 }
 
 } // namespace

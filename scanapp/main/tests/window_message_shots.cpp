@@ -26,7 +26,6 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QImage>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
@@ -105,13 +104,6 @@ public:
     }
 };
 
-QString writePage(const QString& path) {
-    QImage image(420, 594, QImage::Format_RGB888);
-    image.fill(Qt::white);
-    image.save(path);
-    return path;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -137,8 +129,8 @@ int main(int argc, char** argv) {
     }
 
     // A page saved in place after its folder was moved away, and one over a read-only file.
-    const QString moved = writePage(pages + QStringLiteral("shown/page.png"));
-    const QString readOnly = writePage(pages + QStringLiteral("read-only.png"));
+    const QString moved = writePlainPage(pages + QStringLiteral("shown/page.png"));
+    const QString readOnly = writePlainPage(pages + QStringLiteral("read-only.png"));
     ::chmod(readOnly.toLocal8Bit().constData(), 0444);
     window.pageList()->addItems({moved, readOnly}, true);
     settle(500);

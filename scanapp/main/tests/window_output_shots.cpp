@@ -15,7 +15,6 @@
 #include <QScreen>
 #include <QTest>
 #include <QDir>
-#include <QImage>
 #include <QTemporaryDir>
 
 int main(int argc, char** argv) {
@@ -26,10 +25,8 @@ int main(int argc, char** argv) {
 
     QTemporaryDir pages;
     if (!pages.isValid()) return 1;
-    QImage image(420, 594, QImage::Format_RGB888);
-    image.fill(Qt::white);
-    const QString page = pages.path() + QStringLiteral("/page.png");
-    if (!image.save(page)) return 1;
+    const QString page = writePlainPage(pages.path() + QStringLiteral("/page.png"));
+    if (page.isEmpty()) return 1;
 
     FakeUserPrompts prompts;
     prompts.openAnswers = QStringList{page};

@@ -24,7 +24,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
@@ -98,10 +97,8 @@ int main(int argc, char** argv) {
     const QString suffix = program.pictureSuffix();
     const QString pages = program.home.path() + QStringLiteral("/Pictures");
     QDir().mkpath(pages);
-    QImage image(420, 594, QImage::Format_RGB888);
-    image.fill(Qt::white);
-    const QString page = pages + QStringLiteral("/page.png");
-    if (!image.save(page)) return 1;
+    const QString page = writePlainPage(pages + QStringLiteral("/page.png"));
+    if (page.isEmpty()) return 1;
 
     MainWindow window(program.language);
     window.show();
