@@ -5,6 +5,7 @@
 // white as they were; a page that fails on a full disk leaves the pages before it whole; no file that is
 // there is ever taken as a journal.
 #include "ImgFmtTestSupport.h"
+#include "independent_readers.h"
 
 #include <small_file_system.h>
 
@@ -14,6 +15,9 @@
 #include <unistd.h>
 
 using namespace imgfmt_test;
+using vl::testing::commandOutput;
+using vl::testing::gifFrames;
+using vl::testing::pdfPages;
 
 namespace {
 
@@ -26,38 +30,18 @@ void PrintTo(const JournalFormat& format, std::ostream* out) {
     *out << format.suffix;
 }
 
-std::string commandOutput(const std::string& command, int* status) {
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return {};
-    std::string output;
-    char buffer[4096];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, got);
-    *status = ::pclose(pipe);
-    return output;
-}
-
 // The pages readers of others find: for a PDF pdfinfo's count, once qpdf --check finds nothing wrong
 // (no warning either: a reader that has to mend the file does not count); for a GIF the frames
 // identify lists. -1 when a reader refuses the file.
 int independentPages(const std::string& path) {
-    int status = 0;
-    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".gif") == 0) {
-        const std::string frames = commandOutput("identify -format '%W %H\\n' '" + path + "'", &status);
-        if (status != 0) return -1;
-        return int(std::count(frames.begin(), frames.end(), '\n'));
-    }
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".gif") == 0) return gifFrames(path);
     if (path.size() > 4 && path.compare(path.size() - 4, 4, ".ofd") == 0) {
         // The package's every entry whole for unzip; the pages are the library's count.
+        int status = 0;
         commandOutput("unzip -tq '" + path + "'", &status);
         return status != 0 ? -1 : int(pageCountOf(path));
     }
-    const std::string checked = commandOutput("qpdf --check '" + path + "'", &status);
-    if (status != 0 || checked.find("No syntax or stream encoding errors found") == std::string::npos)
-        return -1;
-    const std::string info = commandOutput("pdfinfo '" + path + "'", &status);
-    const size_t at = info.find("Pages:");
-    return status != 0 || at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+    return pdfPages(path);
 }
 
 // The canvas identify finds for a GIF ("width height" of its first frame).

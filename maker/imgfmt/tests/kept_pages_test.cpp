@@ -2,6 +2,7 @@
 // pages shows what one written page by page shows; a kept page cut short or damaged is refused; a TIFF
 // that is its own journal keeps every whole page whatever byte its writer was stopped at.
 #include "ImgFmtTestSupport.h"
+#include "independent_readers.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -139,22 +140,6 @@ TiffJournal writeTiffJournal(const std::string& path) {
     return journal;
 }
 
-// The page count tiffinfo finds, -1 when it reports an error.
-int tiffinfoPages(const std::string& path) {
-    const std::string command = "tiffinfo '" + path + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    std::string output;
-    char buffer[4096];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, got);
-    if (::pclose(pipe) != 0) return -1;
-    int directories = 0;
-    for (size_t at = 0; (at = output.find("TIFF Directory at offset", at)) != std::string::npos; ++at)
-        ++directories;
-    return directories;
-}
-
 // The writer of a TIFF journal stopped at any byte of its last page (the file cut there, as a
 // killed process leaves it): completing it keeps the whole pages, pixel for pixel, names the page
 // that was being written, and leaves a file every reader reads; a journal whose writer ended after a
@@ -190,7 +175,7 @@ TEST(TiffJournal, ItsWholePagesSurviveAWriterStoppedAtAnyByte) {
         EXPECT_EQ(std::vector<uint32_t>(lost, lost + std::min(lostCount, 4u)), cut.lost)
             << "cut at " << cut.at;
         if (cut.pages == 0) continue;
-        EXPECT_EQ(tiffinfoPages(path), int(cut.pages)) << "cut at " << cut.at;
+        EXPECT_EQ(vl::testing::tiffPages(path), int(cut.pages)) << "cut at " << cut.at;
         ASSERT_EQ(pageCountOf(path), cut.pages) << "cut at " << cut.at;
         for (uint32_t i = 0; i < cut.pages; ++i) {
             Image page = load(path, kJournalTypes[i], i);
@@ -223,7 +208,7 @@ TEST(TiffJournal, ADamagedPageBetweenWholeOnesGoesAlone) {
     ASSERT_EQ(pageCountOf(journal.path), 2u);
     expectSamePixels(journal.pages[0].get(), load(journal.path, kJournalTypes[0], 0).get());
     expectSamePixels(journal.pages[2].get(), load(journal.path, kJournalTypes[2], 1).get());
-    EXPECT_EQ(tiffinfoPages(journal.path), 2);
+    EXPECT_EQ(vl::testing::tiffPages(journal.path), 2);
 }
 
 } // namespace

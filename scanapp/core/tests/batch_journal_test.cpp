@@ -7,6 +7,7 @@
 #include "ScanPageWriter.h"
 
 #include "CoreTestSupport.h"
+#include "independent_readers.h"
 
 #include <small_file_system.h>
 
@@ -47,43 +48,16 @@ std::vector<std::string> everythingUnder(const QString& folder) {
     return entries;
 }
 
-std::string commandOutput(const std::string& command, int* status) {
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return {};
-    std::string output;
-    char buffer[4096];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, got);
-    *status = ::pclose(pipe);
-    return output;
-}
-
 // The page count an independent reader finds: pdfinfo's "Pages:" of a PDF that qpdf --check finds
 // whole (without a warning), the directories tiffinfo lists, the frames ImageMagick's identify lists
 // of a GIF; an OFD has no such reader here, so its pages are the library's. -1 when a reader refuses
 // the file.
 int independentPageCount(const QString& file) {
     const std::string path = file.toStdString();
-    int status = 0;
-    if (file.endsWith(QLatin1String(".pdf"))) {
-        const std::string checked = commandOutput("qpdf --check '" + path + "'", &status);
-        if (status != 0 || checked.find("No syntax or stream encoding errors found") == std::string::npos)
-            return -1;
-        const std::string output = commandOutput("pdfinfo '" + path + "'", &status);
-        const size_t at = output.find("Pages:");
-        return status != 0 || at == std::string::npos ? -1 : std::atoi(output.c_str() + at + 6);
-    }
-    if (file.endsWith(QLatin1String(".gif"))) {
-        const std::string frames = commandOutput("identify -format '%W\\n' '" + path + "'", &status);
-        return status != 0 ? -1 : static_cast<int>(std::count(frames.begin(), frames.end(), '\n'));
-    }
+    if (file.endsWith(QLatin1String(".pdf"))) return vl::testing::pdfPages(path);
+    if (file.endsWith(QLatin1String(".gif"))) return vl::testing::gifFrames(path);
     if (file.endsWith(QLatin1String(".ofd"))) return static_cast<int>(pageWidths(file).size());
-    const std::string output = commandOutput("tiffinfo '" + path + "'", &status);
-    if (status != 0) return -1;
-    int directories = 0;
-    for (size_t at = 0; (at = output.find("TIFF Directory at offset", at)) != std::string::npos; ++at)
-        ++directories;
-    return directories;
+    return vl::testing::tiffPages(path);
 }
 
 // The widths of the file's pages as the library reads them, for comparing with the widths of the

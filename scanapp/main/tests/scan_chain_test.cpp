@@ -20,6 +20,7 @@
 #include "views/VLImgThumb.h"
 #include <registry.h>
 #include <sane_testing.h>
+#include <independent_readers.h>
 #include <small_file_system.h>
 
 #include <QApplication>
@@ -40,8 +41,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -992,31 +991,11 @@ std::ostream& operator<<(std::ostream& out, const UnrecognisedCase& c) {
 
 class UnrecognisedScanChain : public ScanChain, public testing::WithParamInterface<UnrecognisedCase> {};
 
-// The page count pdfinfo (a reader of its own) finds; -1 when it cannot read the file.
-int pdfinfoPages(const QString& file) {
-    QProcess pdfinfo;
-    pdfinfo.start(QStringLiteral("pdfinfo"), {file});
-    if (!pdfinfo.waitForFinished(60000) || pdfinfo.exitStatus() != QProcess::NormalExit ||
-        pdfinfo.exitCode() != 0)
-        return -1;
-    const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
-                                              .match(QString::fromUtf8(pdfinfo.readAllStandardOutput()));
-    return pages.hasMatch() ? pages.captured(1).toInt() : -1;
-}
-
-// The pages tiffinfo (a reader of its own) lists; -1 when it cannot read the file.
-int tiffinfoPages(const QString& file) {
-    QProcess tiffinfo;
-    tiffinfo.start(QStringLiteral("tiffinfo"), {file});
-    if (!tiffinfo.waitForFinished(60000) || tiffinfo.exitStatus() != QProcess::NormalExit ||
-        tiffinfo.exitCode() != 0)
-        return -1;
-    return QString::fromUtf8(tiffinfo.readAllStandardOutput())
-        .count(QStringLiteral("TIFF Directory at offset"));
-}
-
+// The pages a reader of its own finds (pdfinfo once qpdf's check passes, tiffinfo); -1 when it
+// cannot read the file.
 int independentPages(const QString& file) {
-    return file.endsWith(QLatin1String(".pdf")) ? pdfinfoPages(file) : tiffinfoPages(file);
+    const std::string path = file.toStdString();
+    return file.endsWith(QLatin1String(".pdf")) ? vl::testing::pdfPages(path) : vl::testing::tiffPages(path);
 }
 
 TEST_P(UnrecognisedScanChain, FilesTheRecogniserFailedOnAreWhatTheirNamesSay) {
