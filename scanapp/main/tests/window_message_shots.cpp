@@ -233,7 +233,9 @@ int main(int argc, char** argv) {
         kept.lost = {{4, VL_DISK_FULL}, {5, VL_DISK_FULL}};
         kept.places.saved.push_back({batch + QStringLiteral("VLScan001.tif"), {1, 2, 3}});
         kept.places.kept.push_back({batch + QStringLiteral("VLScan003.tif"),
-                                    batch + QStringLiteral(".VLScan003.tif.pages-Ab12Cd/"), {6, 7, 8}, VL_DISK_FULL});
+                                    batch + QStringLiteral(".VLScan003.tif.pages-Ab12Cd/"),
+                                    {6, 7, 8},
+                                    VL_DISK_FULL});
         const struct {
             const char* name;
             const ScanPageWriter::PagesReport& report;
