@@ -57,6 +57,8 @@ void BatchFileSink::start(const AquireIntoParam& param, const QDate& today) {
     previousPageBlank_ = true;
     batchNumber_ = 0;
     pagesHandedIn_ = 0;
+    page_ = 0;
+    places_ = PagePlaces(); // what closing a scan never finished made is not this scan's
 }
 
 TestHook<void(int)>& BatchFileSink::beforePageForTests() {
@@ -69,11 +71,11 @@ std::shared_ptr<LeftWorkRecord> BatchFileSink::recognitionNote() const {
     return recognitionNote_;
 }
 
-std::vector<BatchFileSink::KeptPages> BatchFileSink::takeKeptPages() {
+BatchFileSink::PagePlaces BatchFileSink::takePagePlaces() {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<KeptPages> kept;
-    kept.swap(kept_);
-    return kept;
+    PagePlaces places;
+    std::swap(places, places_);
+    return places;
 }
 
 AquireIntoParam BatchFileSink::param() const {
@@ -83,7 +85,7 @@ AquireIntoParam BatchFileSink::param() const {
 
 bool BatchFileSink::hasOpenFiles() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return journal_ || singlePages_ || !unmade_.empty();
+    return open_.journal || singlePages_ || !unmade_.empty();
 }
 
 bool BatchFileSink::writesOcrFiles() const {
@@ -91,8 +93,9 @@ bool BatchFileSink::writesOcrFiles() const {
     return param_.ocr;
 }
 
-int BatchFileSink::write(VLImage image, QStringList* written) {
+int BatchFileSink::write(VLImage image, int page, QStringList* written) {
     std::lock_guard<std::mutex> lock(mutex_);
+    page_ = page;
     beforePageForTests()(++pagesHandedIn_);
     // A batch without a folder would write into whatever the current folder happens to be.
     if (param_.folder.isEmpty()) return lose(VL_INVALID_ARG, QStringLiteral("(no batch folder)"));
@@ -105,28 +108,31 @@ int BatchFileSink::write(VLImage image, QStringList* written) {
 
 int BatchFileSink::writeMultiPage(VLImage image, QStringList* written) {
     retryUnmadeFiles(written); // files closed before this page come first
-    if (!journal_) {
+    if (!open_.journal) {
         VLBase_CreateDir(toLocal8BitString(param_.folder).c_str());
         AquireIntoParam naming = param_;
         const QString name = freeName(param_.folder, naming);
         if (name.isEmpty()) return lose(VL_FAILURE, param_.folder);
         int result = VL_OK;
-        journal_ = BatchJournal::open({naming, batchFileType(param_)}, QFileInfo(name).fileName(), &result);
-        if (!journal_) return lose(result, name);
-        journal_->noteClaimsIn(recognitionNote_.get());
+        open_.journal =
+            BatchJournal::open({naming, batchFileType(param_)}, QFileInfo(name).fileName(), &result);
+        if (!open_.journal) return lose(result, name);
+        open_.pages.clear();
+        open_.journal->noteClaimsIn(recognitionNote_.get());
         currentScanFile_ = name;
         // The name is kept for this file, even should it be made only at the next start: the files
         // after it take the next numbers.
         param_.index = naming.index == INT_MAX ? INT_MAX : naming.index + 1;
     }
-    const int result = journal_->addPage(image);
+    const int result = open_.journal->addPage(image);
     if (result != VL_OK) {
         lose(result, currentScanFile_);
         // The file keeps the pages before this one; the next page starts the next file.
         closeMultiPageFile(written);
         return result;
     }
-    if (param_.multiCustom == 1 && journal_->pages() == param_.multiPages) closeMultiPageFile(written);
+    open_.pages.append(page_);
+    if (param_.multiCustom == 1 && open_.journal->pages() == param_.multiPages) closeMultiPageFile(written);
     return VL_OK;
 }
 
@@ -200,40 +206,43 @@ NameOffers BatchFileSink::journalNames(const QString& first) {
 
 // Under the lock: the file is made from its journal under its own name, else the first free name
 // from the batch's index on.
-int BatchFileSink::makeFile(BatchJournal& journal, QString* made) {
+int BatchFileSink::makeFile(OpenFile& file, QString* made) {
+    BatchJournal& journal = *file.journal;
     const QString own = QDir::cleanPath(param_.folder + QLatin1Char('/') + journal.name());
     int result = journal.commit(journalNames(journal.name()), made);
     if (result == kFileExists) result = VL_FAILURE;
     if (result == VL_OK && journal.pages() > 0 && QDir::cleanPath(*made) != own && param_.index != INT_MAX)
         ++param_.index;
     if (result != VL_OK) unmadeError_ = result;
+    if (result == VL_OK && !file.pages.isEmpty()) places_.saved.push_back({*made, file.pages});
     return result;
 }
 
 // Under the lock: closes the open multi-page file, if any. One that cannot be made now waits for
 // the next try with its pages in its journal.
 void BatchFileSink::closeMultiPageFile(QStringList* closed) {
-    if (!journal_) return;
-    std::unique_ptr<BatchJournal> journal = std::move(journal_);
+    if (!open_.journal) return;
+    OpenFile file = std::move(open_);
+    open_ = OpenFile();
     currentScanFile_.clear();
-    if (journal->pages() == 0) {
+    if (file.journal->pages() == 0) {
         QString none;
-        journal->commit([] { return QString(); }, &none); // an empty journal just goes
+        file.journal->commit([] { return QString(); }, &none); // an empty journal just goes
         return;
     }
     if (!unmade_.empty()) {
-        unmade_.push_back(std::move(journal)); // after the files closed before it
+        unmade_.push_back(std::move(file)); // after the files closed before it
         return;
     }
     QString made;
-    const int result = makeFile(*journal, &made);
+    const int result = makeFile(file, &made);
     if (result == VL_OK) {
         closed->append(made);
         return;
     }
     VLBase_WriteInfo(VLBASE_INFOTYPE_WARNING, "batch file not made yet, result %d: %s", result,
-                     toLocal8BitString(journal->name()).c_str());
-    unmade_.push_back(std::move(journal));
+                     toLocal8BitString(file.journal->name()).c_str());
+    unmade_.push_back(std::move(file));
 }
 
 // Under the lock: makes the files that could not be made before, oldest first, up to the first that
@@ -241,7 +250,7 @@ void BatchFileSink::closeMultiPageFile(QStringList* closed) {
 void BatchFileSink::retryUnmadeFiles(QStringList* made) {
     while (!unmade_.empty()) {
         QString name;
-        if (makeFile(*unmade_.front(), &name) != VL_OK) return;
+        if (makeFile(unmade_.front(), &name) != VL_OK) return;
         made->append(name);
         unmade_.erase(unmade_.begin());
     }
@@ -255,11 +264,11 @@ QStringList BatchFileSink::finish() {
     retryUnmadeFiles(&closed);
     // What still cannot be made stays in its journal, told apart from the pages lost; the next start
     // makes their files.
-    for (const auto& journal : unmade_) {
-        const QString file = QDir::cleanPath(param_.folder + QLatin1Char('/') + journal->name());
+    for (const OpenFile& unmade : unmade_) {
+        const QString file = QDir::cleanPath(param_.folder + QLatin1Char('/') + unmade.journal->name());
         VLBase_WriteInfo(VLBASE_INFOTYPE_WARNING, "%d pages kept for the next start, result %d: %s",
-                         journal->pages(), unmadeError_, toLocal8BitString(file).c_str());
-        kept_.push_back({file, journal->pages(), unmadeError_});
+                         unmade.journal->pages(), unmadeError_, toLocal8BitString(file).c_str());
+        places_.kept.push_back({file, unmade.journal->path(), unmade.pages, unmadeError_});
         reserved_.insert(file);
     }
     unmade_.clear();
@@ -276,6 +285,6 @@ void BatchFileSink::closeSinglePages() {
 }
 
 int BatchFileSink::lose(int code, const QString& where) {
-    lost_.add(code, where);
+    lost_.add(code, where, page_);
     return code;
 }

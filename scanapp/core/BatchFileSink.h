@@ -7,8 +7,10 @@
 // the next page starts the next file. A file that cannot be made yet (a full disk) is tried again
 // with the next page and at the end of the scan; its pages stay in the journal until then, and after
 // the program's end until its next start, which makes the file under the name it was opened under:
-// that name is kept for it, and the files after it take the next numbers. A recognition batch notes
-// each file it makes, as it makes it, for the next start (recognitionNote()).
+// that name is kept for it, and the files after it take the next numbers. Which pages of the scan
+// (numbered as the scanner fed them) went into which multi-page file, and which are kept for the next
+// start, is noted for the end of the scan to tell (takePagePlaces()). A recognition batch notes each
+// file it makes, as it makes it, for the next start (recognitionNote()).
 //
 // Threads: start() on the GUI thread while no page is written; write() and finish() on one writer
 // thread at a time, in page order (each page's name depends on the one before), so that closing a
@@ -22,6 +24,7 @@
 #include "VLBase.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 #include <QStringList>
@@ -52,10 +55,11 @@ public:
     // unannounced, a multi-page file left open by a scan never finished.
     void start(const AquireIntoParam& param, const QDate& today);
 
-    // Writes one page: VL_OK or the code of the failure (the pages lost are counted). The files
+    // Writes one page, number `page` of the scan as the scanner fed it (from 1; 0 when not known):
+    // VL_OK or the code of the failure (the pages lost are counted with their numbers). The files
     // completed meanwhile are appended to *written, in order (none while a multi-page file stays
     // open; the file closed by a failed page, and one that could not be made before, are).
-    int write(VLImage image, QStringList* written);
+    int write(VLImage image, int page, QStringList* written);
 
     // Closes an open multi-page file: the files made, in order (empty: none open, or lost).
     QStringList finish();
@@ -66,14 +70,25 @@ public:
     AquireIntoParam param() const;
 
     // Pages kept in the journal of a file that could not be made by the end of the scan: the file
-    // they are made into at the next start, how many, and why it could not be made now.
+    // they are made into at the next start, the journal folder they are kept in, their numbers in
+    // the scan and why the file could not be made now.
     struct KeptPages {
         QString file;
-        int pages = 0;
+        QString journal; // the journal's folder, ending in "/"
+        QList<int> pages;
         int error = 0;
     };
-    // Those since the last call.
-    std::vector<KeptPages> takeKeptPages();
+    // A multi-page file made, and the numbers in the scan of the pages it holds, in order.
+    struct SavedPages {
+        QString file;
+        QList<int> pages;
+    };
+    struct PagePlaces {
+        std::vector<SavedPages> saved;
+        std::vector<KeptPages> kept;
+    };
+    // Where the pages of the multi-page files went since the last call.
+    PagePlaces takePagePlaces();
 
     // For tests: called on the writer thread before each page is written, with the number of the
     // page since the start of the batch (from 1).
@@ -86,10 +101,16 @@ public:
 private:
     int writeMultiPage(VLImage image, QStringList* written);
     int writeSinglePage(VLImage image, int pixelType, QString* written);
+    // A multi-page file's journal with the numbers in the scan of the pages it keeps.
+    struct OpenFile {
+        std::unique_ptr<BatchJournal> journal;
+        QList<int> pages;
+    };
+
     void closeMultiPageFile(QStringList* closed);
     void closeSinglePages();
     void retryUnmadeFiles(QStringList* made);
-    int makeFile(BatchJournal& journal, QString* made);
+    int makeFile(OpenFile& file, QString* made);
     NameOffers names(const QString& folder);
     NameOffers journalNames(const QString& first);
     QString freeName(const QString& folder, AquireIntoParam& naming) const;
@@ -99,13 +120,14 @@ private:
     mutable std::mutex mutex_;
     AquireIntoParam param_;
     QString currentScanFile_;
-    std::unique_ptr<BatchJournal> journal_; // the open multi-page file's pages
+    OpenFile open_; // the open multi-page file's pages (no journal: none open)
     // Where single-page files are written before they take their names (for the batch's length).
     std::unique_ptr<BatchJournal> singlePages_;
     // Closed multi-page files that could not be made yet, oldest first.
-    std::vector<std::unique_ptr<BatchJournal>> unmade_;
+    std::vector<OpenFile> unmade_;
     int unmadeError_ = VL_OK; // why the last of them could not be made
-    std::vector<KeptPages> kept_;
+    PagePlaces places_;       // since the last takePagePlaces()
+    int page_ = 0;            // the number in the scan of the page being written
     // The names of files whose pages are kept for the next start: no later batch of this run takes
     // them, so the next start makes them under the numbers they were opened under.
     std::set<QString> reserved_;

@@ -82,6 +82,8 @@ public:
     int pages() const { return static_cast<int>(kept_.size()); }
     // The name the file was opened under.
     const QString& name() const { return name_; }
+    // The journal's folder as made, ending in "/" (for texts).
+    QString path() const { return dir_.path(); }
 
     // Writes a file of its own through the journal: `write` fills a temporary file inside it (named
     // with `suffix`), which then takes the first offered name no file has. So a file being written

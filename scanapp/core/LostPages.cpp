@@ -4,16 +4,26 @@
 
 #include "VLBase.h"
 
-void LostPages::add(int code, const QString& where) {
-    count_.fetch_add(1, std::memory_order_relaxed);
-    lastError_.store(code, std::memory_order_relaxed);
-    VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "scanned page lost, result %d: %s", code,
+#include <utility>
+
+void LostPages::add(int code, const QString& where, int page) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lost_.push_back({page, code});
+    }
+    VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "scanned page %d lost, result %d: %s", page, code,
                      toLocal8BitString(where).c_str());
 }
 
 int LostPages::take(int* lastError) {
-    const int lost = count_.exchange(0, std::memory_order_relaxed);
-    const int code = lastError_.exchange(0, std::memory_order_relaxed);
-    if (lastError) *lastError = lost ? code : 0;
+    const std::vector<Lost> lost = takePages();
+    if (lastError) *lastError = lost.empty() ? 0 : lost.back().code;
+    return static_cast<int>(lost.size());
+}
+
+std::vector<LostPages::Lost> LostPages::takePages() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<Lost> lost;
+    lost.swap(lost_);
     return lost;
 }

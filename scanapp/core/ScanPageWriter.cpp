@@ -5,7 +5,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -36,6 +38,7 @@ ScanPageWriter::~ScanPageWriter() {
 
 void ScanPageWriter::startCacheScan(const QString& cacheFolder) {
     waitUntilWritten();
+    scanPages_ = 0;
     cachePages_.start(cacheFolder);
     pool_.setOneAtATime(false);
     mode_ = ScanMode::Cache;
@@ -45,6 +48,11 @@ void ScanPageWriter::startBatchScan(const AquireIntoParam& param, const QDate& t
     waitUntilWritten();
     batchEvenOdd_ = param.evenOdd;
     pagesReceived_ = 0;
+    scanPages_ = 0;
+    {
+        std::lock_guard<std::mutex> lock(numbersMutex_);
+        batchNumbers_.clear();
+    }
     batchFiles_.start(param, today);
     pool_.setOneAtATime(true);
     mode_ = ScanMode::Batch;
@@ -59,16 +67,26 @@ bool ScanPageWriter::writesOcrFiles() const {
 }
 
 void ScanPageWriter::writePage(VLImage image) {
+    const int page = ++scanPages_;
     const ScanMode mode = mode_.load();
-    if (mode == ScanMode::None) return lostPages_.add(VL_FAILURE, QStringLiteral("(no scan started)"));
+    if (mode == ScanMode::None) return lostPages_.add(VL_FAILURE, QStringLiteral("(no scan started)"), page);
     if (mode == ScanMode::Batch && !isBatchPageWritten(batchEvenOdd_.load(), ++pagesReceived_))
         return; // the other parity
-    if (pool_.submit(image) != VL_OK)
-        lostPages_.add(VL_OUT_OF_MEMORY, QStringLiteral("(no memory for the page)"));
+    if (mode == ScanMode::Batch) {
+        std::lock_guard<std::mutex> lock(numbersMutex_);
+        batchNumbers_.push_back(page);
+    }
+    if (pool_.submit(image) == VL_OK) return;
+    if (mode == ScanMode::Batch) {
+        // Not queued: the writer never takes its number.
+        std::lock_guard<std::mutex> lock(numbersMutex_);
+        batchNumbers_.pop_back();
+    }
+    lostPages_.add(VL_OUT_OF_MEMORY, QStringLiteral("(no memory for the page)"), page);
 }
 
 void ScanPageWriter::pageNotReceived() {
-    lostPages_.add(kPageNotReceived, QStringLiteral("(the transfer from the scanner failed)"));
+    lostPages_.add(kPageNotReceived, QStringLiteral("(the transfer from the scanner failed)"), ++scanPages_);
 }
 
 // On a writer thread, with the pool's copy of the page.
@@ -84,7 +102,15 @@ OrderedWriterPool::Outcome ScanPageWriter::writeCopy(VLImage copy) {
         outcome.result = cachePages_.write(copy, &written);
         if (!written.isEmpty()) outcome.written.append(written);
     } else {
-        outcome.result = batchFiles_.write(copy, &outcome.written);
+        int page = 0;
+        {
+            std::lock_guard<std::mutex> lock(numbersMutex_);
+            if (!batchNumbers_.empty()) {
+                page = batchNumbers_.front();
+                batchNumbers_.pop_front();
+            }
+        }
+        outcome.result = batchFiles_.write(copy, page, &outcome.written);
     }
     return outcome;
 }
@@ -106,6 +132,7 @@ void ScanPageWriter::finishPages() {
 
 void ScanPageWriter::finishScan() {
     finishPages();
+    scanPages_ = 0; // the next scan numbers its pages from 1 again
 }
 
 QStringList ScanPageWriter::cachePagesWritten() const {
@@ -116,36 +143,100 @@ int ScanPageWriter::takeLostPages(int* lastError) {
     return lostPages_.take(lastError);
 }
 
+ScanPageWriter::PagesReport ScanPageWriter::takePagesReport() {
+    PagesReport report;
+    report.lost = lostPages_.takePages();
+    report.places = batchFiles_.takePagePlaces();
+    return report;
+}
+
+namespace {
+
+// Page numbers as the user reads them: ascending, runs of pages as "first-last" ("1-6, 8, 10-12").
+QString pageNumbers(QList<int> pages) {
+    std::sort(pages.begin(), pages.end());
+    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+    QStringList runs;
+    for (int at = 0; at < pages.size();) {
+        int last = at;
+        while (last + 1 < pages.size() && pages[last + 1] == pages[last] + 1)
+            ++last;
+        runs << (last == at ? QString::number(pages[at])
+                            : QString::number(pages[at]) + QLatin1Char('-') + QString::number(pages[last]));
+        at = last + 1;
+    }
+    return runs.join(QLatin1String(", "));
+}
+
+} // namespace
+
+QString ScanPageWriter::reasonText(int code) {
+    return code == kPageNotReceived ? tr("the transfer from the scanner failed") : errorText(code);
+}
+
 QString ScanPageWriter::lostPagesText(int lostPages, int lastError) {
     if (lostPages <= 0) return QString();
-    const QString reason =
-        lastError == kPageNotReceived ? tr("the transfer from the scanner failed") : errorText(lastError);
+    const QString reason = reasonText(lastError);
     //: %1 is the reason
     if (lostPages == 1) return tr("1 scanned page could not be saved: %1").arg(reason);
     //: %1 is the number of pages (two or more), %2 the reason
     return tr("%1 scanned pages could not be saved: %2").arg(lostPages).arg(reason);
 }
 
-QString ScanPageWriter::takeKeptPagesText() {
-    return keptPagesText(batchFiles_.takeKeptPages());
-}
-
-QString ScanPageWriter::keptPagesText(const std::vector<BatchFileSink::KeptPages>& kept) {
+QString ScanPageWriter::pagesText(const PagesReport& report) {
     QStringList lines;
-    for (const BatchFileSink::KeptPages& file : kept) {
-        const QFileInfo info(file.file);
-        const QString folder = info.path() + QLatin1Char('/');
-        if (file.pages == 1)
-            //: %1 is the reason, %2 a folder, %3 a file name
-            lines << tr("1 scanned page could not be saved yet: %1; it is kept in %2 and saved as %3 at "
-                        "the next start")
-                         .arg(errorText(file.error), folder, info.fileName());
+    // The numbered pages lost, one line for each reason in the order it first came; the pages whose
+    // numbers are not known counted after them.
+    std::vector<std::pair<int, QList<int>>> byReason;
+    int unnumbered = 0;
+    int unnumberedCode = 0;
+    for (const LostPages::Lost& lost : report.lost) {
+        if (lost.page <= 0) {
+            ++unnumbered;
+            unnumberedCode = lost.code;
+            continue;
+        }
+        auto reason = std::find_if(byReason.begin(), byReason.end(),
+                                   [&](const auto& group) { return group.first == lost.code; });
+        if (reason == byReason.end()) reason = byReason.insert(byReason.end(), {lost.code, {}});
+        reason->second.append(lost.page);
+    }
+    for (const auto& [code, pages] : byReason) {
+        if (pages.size() == 1)
+            //: %1 is the reason, %2 the page's number in the scan
+            lines << tr("1 scanned page could not be saved: %1 (page %2)")
+                         .arg(reasonText(code), pageNumbers(pages));
         else
-            //: %1 is the number of pages (two or more), %2 the reason, %3 a folder, %4 a file name
-            lines << tr("%1 scanned pages could not be saved yet: %2; they are kept in %3 and saved as %4 "
-                        "at the next start")
-                         .arg(file.pages)
-                         .arg(errorText(file.error), folder, info.fileName());
+            //: %1 is the number of pages (two or more), %2 the reason, %3 their numbers in the scan
+            lines << tr("%1 scanned pages could not be saved: %2 (pages %3)")
+                         .arg(pages.size())
+                         .arg(reasonText(code), pageNumbers(pages));
+    }
+    if (unnumbered > 0) lines << lostPagesText(unnumbered, unnumberedCode);
+    for (const BatchFileSink::KeptPages& kept : report.places.kept) {
+        const QString name = QFileInfo(kept.file).fileName();
+        if (kept.pages.size() == 1)
+            //: %1 is the reason, %2 the page's number in the scan, %3 a folder, %4 a file name
+            lines << tr("1 scanned page could not be saved yet: %1 (page %2); it is kept in %3 and saved as "
+                        "%4 at the next start")
+                         .arg(errorText(kept.error), pageNumbers(kept.pages), kept.journal, name);
+        else
+            //: %1 is the number of pages (two or more), %2 the reason, %3 their numbers in the scan, %4 a
+            //: folder, %5 a file name
+            lines << tr("%1 scanned pages could not be saved yet: %2 (pages %3); they are kept in %4 and "
+                        "saved as %5 at the next start")
+                         .arg(kept.pages.size())
+                         .arg(errorText(kept.error), pageNumbers(kept.pages), kept.journal, name);
+    }
+    // Where the others are: only worth a word when not every page reached its file.
+    if (lines.isEmpty()) return QString();
+    for (const BatchFileSink::SavedPages& saved : report.places.saved) {
+        if (saved.pages.size() == 1)
+            //: %1 is the page's number in the scan, %2 a file
+            lines << tr("Page %1 was saved in %2").arg(pageNumbers(saved.pages), saved.file);
+        else
+            //: %1 lists the pages' numbers in the scan, %2 is a file
+            lines << tr("Pages %1 were saved in %2").arg(pageNumbers(saved.pages), saved.file);
     }
     return lines.join(QLatin1Char('\n'));
 }

@@ -28,6 +28,9 @@
 #include <QStringList>
 
 #include <atomic>
+#include <deque>
+#include <mutex>
+#include <vector>
 
 // The kind of the running scan: the one scan mode of the application, set by the scan session's
 // start of a scan and read by the writer's threads.
@@ -48,8 +51,9 @@ public:
     void startBatchScan(const AquireIntoParam& param, const QDate& today = QDate::currentDate());
 
     // Transfer thread: queues a copy of one page for writing (the image stays the caller's). A page
-    // that cannot be written is counted as lost and logged; the scan goes on and the next page takes
-    // the same name.
+    // that cannot be written is counted as lost with its number in the scan and logged; the scan
+    // goes on and the next page takes the same name. The pages of a scan are numbered from 1 as the
+    // scanner fed them (those not received and those of the other parity included).
     void writePage(VLImage image);
 
     // Transfer thread: a page the scanner fed could not be transferred; counted with the lost pages.
@@ -78,13 +82,24 @@ public:
 
     // Pages lost since the last call, and the result code of the last failure (0 when none).
     int takeLostPages(int* lastError = nullptr);
-    // The red status text for lost pages; empty for none.
+    // The red status text for lost pages whose numbers are not known; empty for none.
     static QString lostPagesText(int lostPages, int lastError);
-    // Pages kept in a batch's journal since the last call because their file could not be made by
-    // the scan's end (told apart from the pages lost): where they are and the file the next start
-    // makes of them, one line per file; empty for none.
-    QString takeKeptPagesText();
-    static QString keptPagesText(const std::vector<BatchFileSink::KeptPages>& kept);
+
+    // What became of the pages of the scan: those lost (numbered where known, in the order lost) and
+    // where the pages of a multi-page batch went (the files made, the journals kept for the next
+    // start).
+    struct PagesReport {
+        std::vector<LostPages::Lost> lost;
+        BatchFileSink::PagePlaces places;
+    };
+    // Since the last call (lost pages taken by takeLostPages() are not in it).
+    PagesReport takePagesReport();
+    // What the end of the scan tells of its pages, one line each, lost and kept pages counted apart:
+    // the pages lost for each reason with their numbers; for each file whose pages are kept for the
+    // next start, its pages, why, the journal folder holding them and the name the next start makes
+    // them under; then, when any page was lost or kept, which pages each multi-page file made
+    // holds. Empty when every page reached its file.
+    static QString pagesText(const PagesReport& report);
 
     // Every cache page this object has written, oldest first: the cache folder may be shared with
     // other copies of the program, so these are the only pages a copy may remove as its own.
@@ -96,6 +111,8 @@ signals:
 
 private:
     OrderedWriterPool::Outcome writeCopy(VLImage copy);
+    // Why a page was lost, from the code of its failure.
+    static QString reasonText(int code);
 
     LostPages lostPages_;
     CachePageSink cachePages_{lostPages_};
@@ -103,6 +120,11 @@ private:
     std::atomic<ScanMode> mode_{ScanMode::None}; // changed on the GUI thread while no page is written
     std::atomic<int> batchEvenOdd_{0};
     std::atomic<int> pagesReceived_{0}; // pages of the batch scan handed in, either parity
+    std::atomic<int> scanPages_{0};     // pages the scanner fed in this scan, numbering them
+    // The numbers of the batch pages queued, in order: a batch's pages are written one at a time in
+    // their order, each taking the first.
+    std::mutex numbersMutex_;
+    std::deque<int> batchNumbers_;
     // Last: its threads write into the sinks above.
     OrderedWriterPool pool_;
 };

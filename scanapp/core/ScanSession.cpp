@@ -153,14 +153,9 @@ ScanSession::Ending ScanSession::finishScan(const std::function<bool()>& whileHa
         ocr_->wait();
     }
     Ending ending;
-    int lastError = 0;
-    const int lost = writer_.takeLostPages(&lastError);
-    ending.lostPagesText = ScanPageWriter::lostPagesText(lost, lastError);
-    // Pages kept for the next start are told apart, with where they are.
-    const QString kept = writer_.takeKeptPagesText();
-    if (!kept.isEmpty())
-        ending.lostPagesText =
-            ending.lostPagesText.isEmpty() ? kept : ending.lostPagesText + QLatin1Char('\n') + kept;
+    // Lost pages and those kept for the next start are told apart, with their numbers and where the
+    // pages of the batch's files are.
+    ending.lostPagesText = ScanPageWriter::pagesText(writer_.takePagesReport());
     ending.single = state_.isSingleScan();
     ending.stop = stop_.exchange(ScanStop::None);
     ending.pagesReceived = received_.exchange(0);

@@ -39,8 +39,10 @@ class ScanSession : public QObject {
 public:
     // What the end of a scan leaves to show.
     struct Ending {
-        QString lostPagesText; // the red status text of lost pages; empty when none was lost
-        bool single = false;   // "continue scanning" enables a single scan again
+        // The pages lost and those kept for the next start, with their numbers, and where the pages of
+        // the batch's files are (ScanPageWriter::pagesText); empty when every page reached its file.
+        QString lostPagesText;
+        bool single = false; // "continue scanning" enables a single scan again
         ScanStop stop = ScanStop::None;
         int pagesReceived = 0; // pages the scanner fed, whether or not they could be kept
         // How the scan ended, when not plainly: why the device stopped ("Paper jam after page 5: ...")

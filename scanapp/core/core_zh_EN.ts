@@ -274,14 +274,6 @@ Are you sure to close?</translation>
 <context>
     <name>ScanPageWriter</name>
     <message>
-        <source>1 scanned page could not be saved yet: %1; it is kept in %2 and saved as %3 at the next start</source>
-        <translation>1 scanned page could not be saved yet: %1; it is kept in %2 and saved as %3 at the next start</translation>
-    </message>
-    <message>
-        <source>%1 scanned pages could not be saved yet: %2; they are kept in %3 and saved as %4 at the next start</source>
-        <translation>%1 scanned pages could not be saved yet: %2; they are kept in %3 and saved as %4 at the next start</translation>
-    </message>
-    <message>
         <location filename="ScanPageWriter.cpp" line="216"/>
         <source>1 scanned page could not be saved: %1</source>
         <extracomment>%1 is the reason</extracomment>
@@ -296,6 +288,36 @@ Are you sure to close?</translation>
     <message>
         <source>the transfer from the scanner failed</source>
         <translation>the transfer from the scanner failed</translation>
+    </message>
+    <message>
+        <source>1 scanned page could not be saved: %1 (page %2)</source>
+        <extracomment>%1 is the reason, %2 the page&apos;s number in the scan</extracomment>
+        <translation>1 scanned page could not be saved: %1 (page %2)</translation>
+    </message>
+    <message>
+        <source>%1 scanned pages could not be saved: %2 (pages %3)</source>
+        <extracomment>%1 is the number of pages (two or more), %2 the reason, %3 their numbers in the scan</extracomment>
+        <translation>%1 scanned pages could not be saved: %2 (pages %3)</translation>
+    </message>
+    <message>
+        <source>1 scanned page could not be saved yet: %1 (page %2); it is kept in %3 and saved as %4 at the next start</source>
+        <extracomment>%1 is the reason, %2 the page&apos;s number in the scan, %3 a folder, %4 a file name</extracomment>
+        <translation>1 scanned page could not be saved yet: %1 (page %2); it is kept in %3 and saved as %4 at the next start</translation>
+    </message>
+    <message>
+        <source>%1 scanned pages could not be saved yet: %2 (pages %3); they are kept in %4 and saved as %5 at the next start</source>
+        <extracomment>%1 is the number of pages (two or more), %2 the reason, %3 their numbers in the scan, %4 a folder, %5 a file name</extracomment>
+        <translation>%1 scanned pages could not be saved yet: %2 (pages %3); they are kept in %4 and saved as %5 at the next start</translation>
+    </message>
+    <message>
+        <source>Page %1 was saved in %2</source>
+        <extracomment>%1 is the page&apos;s number in the scan, %2 a file</extracomment>
+        <translation>Page %1 was saved in %2</translation>
+    </message>
+    <message>
+        <source>Pages %1 were saved in %2</source>
+        <extracomment>%1 lists the pages&apos; numbers in the scan, %2 is a file</extracomment>
+        <translation>Pages %1 were saved in %2</translation>
     </message>
 </context>
 <context>

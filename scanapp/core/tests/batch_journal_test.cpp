@@ -5,6 +5,8 @@
 #include "BatchJournal.h"
 #include "BatchRecovery.h"
 #include "ScanPageWriter.h"
+#include "ScanEnd.h"
+#include "ScanSession.h"
 
 #include "CoreTestSupport.h"
 #include "independent_readers.h"
@@ -23,12 +25,16 @@
 #include <csignal>
 #include <map>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <ostream>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/mount.h>
@@ -111,8 +117,8 @@ AquireIntoParam multiPageBatch(const QString& folder, const char* suffix, int pa
 }
 
 // Colour pages of noise (which compresses badly, so that every page takes room of its own) of widths
-// firstWidth, firstWidth + 1, ..., written as the transfer thread writes them.
-void writeNoisePages(ScanPageWriter& writer, int count, uint32_t firstWidth) {
+// firstWidth, firstWidth + 1, ..., handed to `feed` on a transfer thread of their own.
+void feedNoisePages(const std::function<void(VLImage)>& feed, int count, uint32_t firstWidth) {
     std::thread transfer([&] {
         uint32_t noise = 7;
         for (int number = 1; number <= count; ++number) {
@@ -125,10 +131,14 @@ void writeNoisePages(ScanPageWriter& writer, int count, uint32_t firstWidth) {
                 noise = noise * 1664525 + 1013904223;
                 pixels[at] = static_cast<uint8_t>(noise >> 24);
             }
-            writer.writePage(image.get());
+            feed(image.get());
         }
     });
     transfer.join();
+}
+
+void writeNoisePages(ScanPageWriter& writer, int count, uint32_t firstWidth) {
+    feedNoisePages([&](VLImage image) { writer.writePage(image); }, count, firstWidth);
     writer.waitUntilWritten();
 }
 
@@ -266,12 +276,12 @@ TEST(BatchFileKeptPages, AFullDiskEndsADocumentWithThePagesBeforeItUnderItsName)
         writeNoisePages(writer, 4, 101);
         writer.finishScan();
         BatchFileSink::beforePageForTests().set(nullptr);
-        int lastError = 0;
-        const int lost = writer.takeLostPages(&lastError);
-        const QString kept = writer.takeKeptPagesText();
-        std::fprintf(stderr, "lost: %d\nkept: %s\n", lost, kept.toUtf8().constData());
-        if (lost != 3 || lastError != VL_DISK_FULL) return 10;
-        if (!kept.isEmpty()) return 11;
+        const ScanPageWriter::PagesReport report = writer.takePagesReport();
+        std::fprintf(stderr, "%s\n", ScanPageWriter::pagesText(report).toUtf8().constData());
+        if (report.lost !=
+            std::vector<LostPages::Lost>{{2, VL_DISK_FULL}, {3, VL_DISK_FULL}, {4, VL_DISK_FULL}})
+            return 10;
+        if (!report.places.kept.empty()) return 11;
         if (pageWidths(folder + QStringLiteral("VLScan001.pdf")) != std::vector<uint32_t>{101}) return 12;
         ::unlink((folder + QStringLiteral("filler")).toLocal8Bit().constData());
         writer.startBatchScan(multiPageBatch(folder, "pdf", 0));
@@ -336,6 +346,215 @@ TEST(BatchFileKeptPages, AFileTheStartCannotMakeIsToldAtEveryStartUntilItIsMade)
     if (result == vl::testing::kNoSmallFileSystem) GTEST_SKIP() << "no small file system can be made here";
     EXPECT_EQ(result, 0);
 }
+
+// A batch of eight sheets into one file through the scan session, its disk full from page 4 until
+// page 6 or to the end, with the user's files there first: a numbered neighbour, a hidden file of
+// the journals' pattern, a link and a read-only file among the batch's numbers. The file ends with
+// the pages before the full disk under its name, readable by poppler and qpdf or libtiff's tiffinfo;
+// the pages on the full disk are lost; once there is room the next page starts the next file. When
+// the batch folder refuses new names (immutable) as the last file takes its name, that file's pages
+// are kept in its journal. The end of the scan says which pages are where, and the next start makes the kept
+// pages into the file the end named. The exit status of a piece that could not make a folder immutable (no
+// CAP_LINUX_IMMUTABLE).
+constexpr int kNoImmutableFolder = 78;
+
+// Sets or clears the folder's immutable flag; false when it cannot be changed here.
+bool setImmutable(const std::string& folder, bool immutable) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (set) {
+        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        set = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return set;
+}
+
+struct FullDiskRoadCase {
+    const char* name;
+    const char* suffix;
+    bool roomAgainAtPage6;
+    bool frozenAtTheLastName;
+    // The end's text, "{folder}" for the batch folder and "{journal}" for the journal kept.
+    const char* told;
+    // The files made (during the scan, then at the next start) and the widths of their pages.
+    std::vector<std::pair<const char*, std::vector<uint32_t>>> files;
+};
+
+void PrintTo(const FullDiskRoadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FullDiskRoad : public testing::TestWithParam<FullDiskRoadCase> {
+protected:
+    void TearDown() override {
+        BatchFileSink::beforePageForTests().set(nullptr);
+        BatchJournal::beforeClaimForTests().set(nullptr);
+    }
+};
+
+TEST_P(FullDiskRoad, TheEndSaysWhichPagesAreWhere) {
+    const FullDiskRoadCase& c = GetParam();
+    const QString suffix = QString::fromLatin1(c.suffix);
+    const QString folder = newFolder() + QStringLiteral("batch/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const int result = vl::testing::runOnSmallFileSystem(folder.toStdString(), 4 << 20, [&]() -> int {
+        const std::string mountPoint = folder.toStdString();
+        const std::string filler = mountPoint + "filler";
+        plant(folder, c.suffix);
+        const QString link = folder + QStringLiteral("VLScan004.") + suffix;
+        const QString readOnly = folder + QStringLiteral("VLScan005.") + suffix;
+        const std::string readOnlyBytes = "the user's read-only scan";
+        if (::symlink("notes.txt", link.toLocal8Bit().constData()) != 0) return 1;
+        writeFileBytes(readOnly, readOnlyBytes);
+        if (::chmod(readOnly.toLocal8Bit().constData(), 0444) != 0) return 2;
+
+        const std::function<void(int)> fill = [&](int page) {
+            if (page == 4) vl::testing::fillFileSystem(mountPoint, "filler", 0);
+            if (page == 6 && c.roomAgainAtPage6) ::unlink(filler.c_str());
+        };
+        // The batch folder made immutable (no name can be added to it, even by its owner or root) as
+        // the second file, at the end of the scan, is about to take its name.
+        int claims = 0;
+        bool frozen = false;
+        const std::function<void()> freezeAtTheEnd = [&] {
+            if (++claims == 2 && c.frozenAtTheLastName) frozen = setImmutable(mountPoint, true);
+        };
+        BatchFileSink::beforePageForTests().set(&fill);
+        BatchJournal::beforeClaimForTests().set(&freezeAtTheEnd);
+        ScanSession session;
+        if (!session.startBatchScan(multiPageBatch(folder, c.suffix, 0))) return 3;
+        session.setScanning(true);
+        feedNoisePages([&](VLImage image) { session.writePage(image); }, 8, 101);
+        session.setScanning(false);
+        const ScanSession::Ending ending = session.finishScan({});
+        BatchFileSink::beforePageForTests().set(nullptr);
+        BatchJournal::beforeClaimForTests().set(nullptr);
+        if (c.frozenAtTheLastName) {
+            if (!frozen) return kNoImmutableFolder;
+            if (!setImmutable(mountPoint, false)) return 4;
+        }
+        ::unlink(filler.c_str());
+
+        QString journal;
+        for (const std::string& entry : everythingUnder(folder))
+            if (entry.find(".pages-") != std::string::npos && entry.find('/') == std::string::npos)
+                journal = folder + QString::fromStdString(entry) + QLatin1Char('/');
+        QString told = QString::fromUtf8(c.told);
+        told.replace(QLatin1String("{folder}"), folder).replace(QLatin1String("{journal}"), journal);
+        std::fprintf(stderr, "told:\n%s\n", ending.endText.toUtf8().constData());
+        if (ending.endText != told) return 10;
+        if (scanEndBox(ending.endText, ending.mayContinue, {}).statusText !=
+            told.section(QLatin1Char('\n'), 0, 0))
+            return 11;
+
+        // The next start makes the pages kept into the file the end named, and tells it.
+        const RecoveredBatches recovered = recoverBatchJournals();
+        if (recovered.files.size() != (journal.isEmpty() ? 0 : 1) || !recovered.unmade.isEmpty()) return 20;
+        if (!journal.isEmpty() && recovered.files[0] != folder + QString::fromLatin1(c.files.back().first))
+            return 21;
+
+        std::vector<std::string> wanted = {
+            std::string(".VLScan001.") + c.suffix, std::string("VLScan002.") + c.suffix,
+            std::string("VLScan004.") + c.suffix, std::string("VLScan005.") + c.suffix, "notes.txt"};
+        for (const auto& [name, widths] : c.files) {
+            const QString file = folder + QString::fromLatin1(name);
+            wanted.push_back(name);
+            if (independentPageCount(file) != static_cast<int>(widths.size())) return 30;
+            if (pageWidths(file) != shownWidths(widths, file)) return 31;
+        }
+        std::sort(wanted.begin(), wanted.end());
+        if (everythingUnder(folder) != wanted) {
+            for (const std::string& entry : everythingUnder(folder))
+                std::fprintf(stderr, "left: %s\n", entry.c_str());
+            return 40;
+        }
+        if (plantedChanged(folder, c.suffix) != 0) return 41;
+        if (QFileInfo(link).symLinkTarget() != folder + QStringLiteral("notes.txt")) return 42;
+        struct stat info {};
+        if (readFileBytes(readOnly) != readOnlyBytes ||
+            ::stat(readOnly.toLocal8Bit().constData(), &info) != 0 || (info.st_mode & 0777) != 0444)
+            return 43;
+        return 0;
+    });
+    if (result == vl::testing::kNoSmallFileSystem) GTEST_SKIP() << "no small file system can be made here";
+    if (result == kNoImmutableFolder) GTEST_SKIP() << "no folder can be made immutable here";
+    EXPECT_EQ(result, 0);
+}
+
+// The next file past the user's: after the highest number there.
+INSTANTIATE_TEST_SUITE_P(
+    Table, FullDiskRoad,
+    testing::Values(
+        FullDiskRoadCase{"pdf_room_again",
+                         "pdf",
+                         true,
+                         false,
+                         "2 scanned pages could not be saved: Not enough disk space (pages 4-5)\n"
+                         "Pages 1-3 were saved in {folder}VLScan001.pdf\n"
+                         "Pages 6-8 were saved in {folder}VLScan006.pdf",
+                         {{"VLScan001.pdf", {101, 102, 103}}, {"VLScan006.pdf", {106, 107, 108}}}},
+        FullDiskRoadCase{"tif_room_again",
+                         "tif",
+                         true,
+                         false,
+                         "2 scanned pages could not be saved: Not enough disk space (pages 4-5)\n"
+                         "Pages 1-3 were saved in {folder}VLScan001.tif\n"
+                         "Pages 6-8 were saved in {folder}VLScan006.tif",
+                         {{"VLScan001.tif", {101, 102, 103}}, {"VLScan006.tif", {106, 107, 108}}}},
+        FullDiskRoadCase{"gif_room_again",
+                         "gif",
+                         true,
+                         false,
+                         "2 scanned pages could not be saved: Not enough disk space (pages 4-5)\n"
+                         "Pages 1-3 were saved in {folder}VLScan001.gif\n"
+                         "Pages 6-8 were saved in {folder}VLScan006.gif",
+                         {{"VLScan001.gif", {101, 102, 103}}, {"VLScan006.gif", {106, 107, 108}}}},
+        FullDiskRoadCase{"ofd_room_again",
+                         "ofd",
+                         true,
+                         false,
+                         "2 scanned pages could not be saved: Not enough disk space (pages 4-5)\n"
+                         "Pages 1-3 were saved in {folder}VLScan001.ofd\n"
+                         "Pages 6-8 were saved in {folder}VLScan006.ofd",
+                         {{"VLScan001.ofd", {101, 102, 103}}, {"VLScan006.ofd", {106, 107, 108}}}},
+        FullDiskRoadCase{"pdf_full_to_the_end",
+                         "pdf",
+                         false,
+                         false,
+                         "5 scanned pages could not be saved: Not enough disk space (pages 4-8)\n"
+                         "Pages 1-3 were saved in {folder}VLScan001.pdf",
+                         {{"VLScan001.pdf", {101, 102, 103}}}},
+        FullDiskRoadCase{"tif_full_to_the_end",
+                         "tif",
+                         false,
+                         false,
+                         "5 scanned pages could not be saved: Not enough disk space (pages 4-8)\n"
+                         "Pages 1-3 were saved in {folder}VLScan001.tif",
+                         {{"VLScan001.tif", {101, 102, 103}}}},
+        FullDiskRoadCase{
+            "pdf_kept_for_the_next_start",
+            "pdf",
+            true,
+            true,
+            "2 scanned pages could not be saved: Not enough disk space (pages 4-5)\n"
+            "3 scanned pages could not be saved yet: Insufficient access rights (pages 6-8); they "
+            "are kept in {journal} and saved as VLScan006.pdf at the next start\n"
+            "Pages 1-3 were saved in {folder}VLScan001.pdf",
+            {{"VLScan001.pdf", {101, 102, 103}}, {"VLScan006.pdf", {106, 107, 108}}}},
+        FullDiskRoadCase{
+            "tif_kept_for_the_next_start",
+            "tif",
+            true,
+            true,
+            "2 scanned pages could not be saved: Not enough disk space (pages 4-5)\n"
+            "3 scanned pages could not be saved yet: Insufficient access rights (pages 6-8); they "
+            "are kept in {journal} and saved as VLScan006.tif at the next start\n"
+            "Pages 1-3 were saved in {folder}VLScan001.tif",
+            {{"VLScan001.tif", {101, 102, 103}}, {"VLScan006.tif", {106, 107, 108}}}}),
+    [](const testing::TestParamInfo<FullDiskRoadCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Formats, BatchFileJournal, testing::Values("tif", "pdf", "gif", "ofd"),
                          [](const testing::TestParamInfo<const char*>& info) {

@@ -219,7 +219,7 @@ TEST_F(DeviceLayer, TheSessionAnnouncesEachWrittenPageOnceInOrderBeforeTheEnd) {
     EXPECT_EQ(filesUnder(cache).size(), 3u) << "each page written once";
     EXPECT_EQ(ending.endText, QStringLiteral("Paper jam after page 4: clear the jam, then continue.\n"
                                              "1 scanned page could not be saved: the transfer from the "
-                                             "scanner failed"));
+                                             "scanner failed (page 1)"));
     EXPECT_FALSE(session.isBusy());
     session.disconnectDevice(device.get());
 }

@@ -483,3 +483,108 @@ INSTANTIATE_TEST_SUITE_P(
         LostPagesCase{"zh_CN", 2, "2 张扫描页面未能保存：从扫描仪传输页面失败"}));
 
 } // namespace
+
+namespace {
+
+// What the end of a scan says of its pages, from what became of them, in the source texts and each
+// catalogue: lost and kept pages counted apart, with their numbers, and which pages each file holds.
+struct PagesTextCase {
+    const char* what;
+    ScanPageWriter::PagesReport report;
+    const char* english; // the source texts and the English catalogue
+    const char* chinese;
+};
+
+void PrintTo(const PagesTextCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+ScanPageWriter::PagesReport report(std::vector<LostPages::Lost> lost,
+                                   std::vector<BatchFileSink::SavedPages> saved,
+                                   std::vector<BatchFileSink::KeptPages> kept = {}) {
+    ScanPageWriter::PagesReport r;
+    r.lost = std::move(lost);
+    r.places.saved = std::move(saved);
+    r.places.kept = std::move(kept);
+    return r;
+}
+
+const QString kJournal = QStringLiteral("/b/.VLScan003.tif.pages-Ab12Cd/");
+
+class PagesText : public testing::TestWithParam<PagesTextCase> {};
+
+TEST_P(PagesText, SaysWhichPagesAreWhereInEachLanguage) {
+    const PagesTextCase& c = GetParam();
+    EXPECT_EQ(ScanPageWriter::pagesText(c.report).toStdString(), c.english);
+    for (const auto& [catalogue, text] :
+         {std::make_pair("zh_EN", c.english), std::make_pair("zh_CN", c.chinese)}) {
+        QTranslator translator;
+        ASSERT_TRUE(
+            translator.load(QStringLiteral(":translation/Scanner_%1.qm").arg(QLatin1String(catalogue))));
+        QCoreApplication::installTranslator(&translator);
+        const std::string told = ScanPageWriter::pagesText(c.report).toStdString();
+        QCoreApplication::removeTranslator(&translator);
+        EXPECT_EQ(told, text) << catalogue;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PagesText,
+    testing::Values(
+        PagesTextCase{"every page in its file", report({}, {{"/b/VLScan001.pdf", {1, 2, 3}}}), "", ""},
+        PagesTextCase{"a cache page lost, its number not known", report({{0, VL_DISK_FULL}}, {}),
+                      "1 scanned page could not be saved: Not enough disk space",
+                      "1 张扫描页面未能保存：磁盘空间不足"},
+        PagesTextCase{"one transfer failed", report({{2, kPageNotReceived}}, {}),
+                      "1 scanned page could not be saved: the transfer from the scanner failed (page 2)",
+                      "1 张扫描页面未能保存：从扫描仪传输页面失败（第 2 页）"},
+        PagesTextCase{"a disk full from page 7 of a document to its end",
+                      report({{7, VL_DISK_FULL}, {8, VL_DISK_FULL}, {9, VL_DISK_FULL}, {10, VL_DISK_FULL}},
+                             {{"/b/VLScan001.pdf", {1, 2, 3, 4, 5, 6}}}),
+                      "4 scanned pages could not be saved: Not enough disk space (pages 7-10)\n"
+                      "Pages 1-6 were saved in /b/VLScan001.pdf",
+                      "4 张扫描页面未能保存：磁盘空间不足（第 7-10 页）\n"
+                      "第 1-6 页已保存在 /b/VLScan001.pdf 中"},
+        PagesTextCase{"one page kept, pages lost and a file before them",
+                      report({{4, VL_DISK_FULL}, {5, VL_DISK_FULL}}, {{"/b/VLScan001.tif", {1, 2, 3}}},
+                             {{"/b/VLScan003.tif", kJournal, {6}, VL_DISK_FULL}}),
+                      "2 scanned pages could not be saved: Not enough disk space (pages 4-5)\n"
+                      "1 scanned page could not be saved yet: Not enough disk space (page 6); it is kept in "
+                      "/b/.VLScan003.tif.pages-Ab12Cd/ and saved as VLScan003.tif at the next start\n"
+                      "Pages 1-3 were saved in /b/VLScan001.tif",
+                      "2 张扫描页面未能保存：磁盘空间不足（第 4-5 页）\n"
+                      "1 张扫描页面暂时无法保存：磁盘空间不足（第 6 页）；该页面保留在 "
+                      "/b/.VLScan003.tif.pages-Ab12Cd/ 中，下次启动时保存为 VLScan003.tif\n"
+                      "第 1-3 页已保存在 /b/VLScan001.tif 中"},
+        PagesTextCase{
+            "two reasons, pages apart, one page a file, pages kept and nothing lost after",
+            report({{3, kPageNotReceived}, {5, VL_DISK_FULL}, {6, VL_DISK_FULL}, {8, VL_DISK_FULL}},
+                   {{"/b/VLScan001.tif", {1, 2, 4}}, {"/b/VLScan002.tif", {7}}},
+                   {{"/b/VLScan003.tif", kJournal, {9, 10, 12}, VL_DISK_FULL}}),
+            "1 scanned page could not be saved: the transfer from the scanner failed (page 3)\n"
+            "3 scanned pages could not be saved: Not enough disk space (pages 5-6, 8)\n"
+            "3 scanned pages could not be saved yet: Not enough disk space (pages 9-10, 12); they are "
+            "kept in /b/.VLScan003.tif.pages-Ab12Cd/ and saved as VLScan003.tif at the next start\n"
+            "Pages 1-2, 4 were saved in /b/VLScan001.tif\n"
+            "Page 7 was saved in /b/VLScan002.tif",
+            "1 张扫描页面未能保存：从扫描仪传输页面失败（第 3 页）\n"
+            "3 张扫描页面未能保存：磁盘空间不足（第 5-6, 8 页）\n"
+            "3 张扫描页面暂时无法保存：磁盘空间不足（第 9-10, 12 页）；这些页面保留在 "
+            "/b/.VLScan003.tif.pages-Ab12Cd/ 中，下次启动时保存为 VLScan003.tif\n"
+            "第 1-2, 4 页已保存在 /b/VLScan001.tif 中\n"
+            "第 7 页已保存在 /b/VLScan002.tif 中"},
+        PagesTextCase{"only kept: nothing lost",
+                      report({}, {}, {{"/b/VLScan003.tif", kJournal, {1, 2}, kFolderReadOnly}}),
+                      "2 scanned pages could not be saved yet: The folder is read-only (pages 1-2); they are "
+                      "kept in /b/.VLScan003.tif.pages-Ab12Cd/ and saved as VLScan003.tif at the next start",
+                      "2 张扫描页面暂时无法保存：文件夹为只读，无法写入（第 1-2 页）；这些页面保留在 "
+                      "/b/.VLScan003.tif.pages-Ab12Cd/ 中，下次启动时保存为 VLScan003.tif"},
+        PagesTextCase{"numbered and unnumbered pages lost",
+                      report({{0, VL_OUT_OF_MEMORY}, {2, VL_DISK_FULL}, {0, VL_DISK_FULL}}, {}),
+                      "1 scanned page could not be saved: Not enough disk space (page 2)\n"
+                      "2 scanned pages could not be saved: Not enough disk space",
+                      "1 张扫描页面未能保存：磁盘空间不足（第 2 页）\n"
+                      "2 张扫描页面未能保存：磁盘空间不足"}),
+    [](const testing::TestParamInfo<PagesTextCase>& info) { return std::to_string(info.index); });
+
+} // namespace

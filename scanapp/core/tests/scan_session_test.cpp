@@ -310,7 +310,7 @@ TEST(ScanSessionRoad, PagesAroundAFailedTransferAndAJamAreAnnouncedOnceEachInOrd
     EXPECT_EQ(filesUnder(folder).size(), 3u);
     EXPECT_EQ(ending.endText, QStringLiteral("Paper jam after page 4: clear the jam, then continue.\n"
                                              "1 scanned page could not be saved: the transfer from the "
-                                             "scanner failed"));
+                                             "scanner failed (page 2)"));
     EXPECT_TRUE(ending.mayContinue);
 }
 
@@ -346,10 +346,10 @@ TEST(ScanSessionEnding, SaysWhyTheDeviceStoppedAfterWhichPageAndWhetherToGoOn) {
         {"unplugged at once", VLTWAIN_DSEVENT_DEVICELOST, 0, 0,
          "The scanner was disconnected before the first page.", false},
         {"a transfer failed", 0, 3, 1,
-         "1 scanned page could not be saved: the transfer from the scanner failed", true},
+         "1 scanned page could not be saved: the transfer from the scanner failed (page 1)", true},
         {"a transfer failed, then a jam", VLTWAIN_DSEVENT_PAPERJAM, 4, 1,
          "Paper jam after page 5: clear the jam, then continue.\n"
-         "1 scanned page could not be saved: the transfer from the scanner failed",
+         "1 scanned page could not be saved: the transfer from the scanner failed (page 1)",
          true},
         {"an unknown reason is no reason", 99, 1, 0, "", true},
     };

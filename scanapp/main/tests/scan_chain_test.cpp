@@ -649,31 +649,32 @@ TEST_P(ScanEndChain, TheEndSaysHowTheScanWentAndAsksToGoOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, ScanEndChain,
-    testing::Values(EndCase{"AChunkThatCannotBeReadLosesOnePage",
-                            4,
-                            {},
-                            "chunkAt",
-                            {2, 3, 4},
-                            "1 scanned page could not be saved: the transfer from the scanner failed"},
-                    EndCase{"ImageParametersThatCannotBeReadLoseOnePage",
-                            4,
-                            {},
-                            "imageParams",
-                            {2, 3, 4},
-                            "1 scanned page could not be saved: the transfer from the scanner failed"},
-                    EndCase{"APaperJamAfterPageFive",
-                            9,
-                            QJsonObject{{"jamAfter", 5}},
-                            nullptr,
-                            {1, 2, 3, 4, 5},
-                            "Paper jam after page 5: clear the jam, then continue."},
-                    EndCase{"AFailedTransferAndThenAJam",
-                            6,
-                            QJsonObject{{"jamAfter", 3}},
-                            "chunkAt",
-                            {2, 3},
-                            "Paper jam after page 3: clear the jam, then continue.\n"
-                            "1 scanned page could not be saved: the transfer from the scanner failed"}),
+    testing::Values(
+        EndCase{"AChunkThatCannotBeReadLosesOnePage",
+                4,
+                {},
+                "chunkAt",
+                {2, 3, 4},
+                "1 scanned page could not be saved: the transfer from the scanner failed (page 1)"},
+        EndCase{"ImageParametersThatCannotBeReadLoseOnePage",
+                4,
+                {},
+                "imageParams",
+                {2, 3, 4},
+                "1 scanned page could not be saved: the transfer from the scanner failed (page 1)"},
+        EndCase{"APaperJamAfterPageFive",
+                9,
+                QJsonObject{{"jamAfter", 5}},
+                nullptr,
+                {1, 2, 3, 4, 5},
+                "Paper jam after page 5: clear the jam, then continue."},
+        EndCase{"AFailedTransferAndThenAJam",
+                6,
+                QJsonObject{{"jamAfter", 3}},
+                "chunkAt",
+                {2, 3},
+                "Paper jam after page 3: clear the jam, then continue.\n"
+                "1 scanned page could not be saved: the transfer from the scanner failed (page 1)"}),
     [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ScanChain, AJamThenContinueScansOnAndNamesTheDeviceAgain) {
@@ -1449,8 +1450,9 @@ protected:
 
 // Six sheets into files of three pages while the batch folder's disk is full from page 2 until
 // page 3 (a small file system of the test's own, filled and freed as those pages come): page 2 is
-// lost and the end says so with its reason; page 1 is its own file, made once there was room again,
-// pages 3 to 5 and page 6 make the next files, past the user's numbered file; nothing else is left.
+// lost and the end says so with its reason, and which pages each file holds; page 1 is its own file, made
+// once there was room again, pages 3 to 5 and page 6 make the next files, past the user's numbered file;
+// nothing else is left.
 TEST_P(InterruptedBatchChain, ADiskFullForAMomentLosesOnlyThePageThatDidNotFit) {
     const QString suffix = GetParam();
     const QString folder = QDir::tempPath() + "/full/";
@@ -1483,9 +1485,27 @@ TEST_P(InterruptedBatchChain, ADiskFullForAMomentLosesOnlyThePageThatDidNotFit) 
                      status.toUtf8().constData());
         if (!ended) return 10;
         if (items() != expected) return 11;
-        if (!status.contains("1 scanned page could not be saved: Not enough disk space") ||
+        if (status != "1 scanned page could not be saved: Not enough disk space (page 2)" ||
             !window->statusWidget()->statusIsError())
             return 12;
+        // The end's box says which pages are where, and asks to go on.
+        const QString told = "1 scanned page could not be saved: Not enough disk space (page 2)\n"
+                             "Page 1 was saved in " +
+                             expected[0] +
+                             "\n"
+                             "Pages 3-5 were saved in " +
+                             expected[1] +
+                             "\n"
+                             "Page 6 was saved in " +
+                             expected[2] +
+                             "\n"
+                             "Do you want to continue scanning?";
+        if (prompts.questions.empty() || prompts.questions.back().text != told ||
+            prompts.questions.back().icon != QMessageBox::Warning) {
+            std::fprintf(stderr, "asked: %s\n",
+                         prompts.questions.empty() ? "" : prompts.questions.back().text.toUtf8().constData());
+            return 13;
+        }
         const std::vector<std::vector<int>> marks = {{1}, {3, 4, 5}, {6}};
         for (int file = 0; file < 3; ++file) {
             const int pages = static_cast<int>(marks[file].size());

@@ -2,8 +2,9 @@
 // them under a window manager: a failed save for each cause (the folder moved away, a read-only file,
 // a read-only folder, a full disk, a name too long), a scan refused while the scanner's settings
 // window is open, the progress of a one-page recognised export and its end when its window is
-// closed, the counts of one file or page, and the first Save's folder. Each box is closed once its
-// picture is taken:
+// closed, the counts of one file or page, the end of a batch whose disk filled up (which pages are
+// in which file, lost, or kept for the next start) with its status line, and the first Save's folder.
+// Each box is closed once its picture is taken:
 //   main_window_message_shots <folder> english|chinese
 // Runs in a private HOME of its own (the window writes config.ini), never reaching the version server.
 #include "ShotsProgram.h"
@@ -17,6 +18,7 @@
 #include "core/OcrQueue.h"
 #include "core/SaveRules.h"
 #include "core/ScanEnd.h"
+#include "core/ScanPageWriter.h"
 #include "dialogs/Dialog_ExportImageFile.h"
 #include "dialogs/Dialog_SaveAs.h"
 #include "views/VLImgThumb.h"
@@ -210,6 +212,34 @@ int main(int argc, char** argv) {
         BoxShot shot(isMessageBox, folder + QStringLiteral("count-recovery-1-page") + suffix);
         userPrompts().inform(&window, QMessageBox::Warning, MainWindow::tr("tips"),
                              recoveredBatchesText(recovered));
+    }
+    // The end of a batch whose disk filled up: which pages are in which file, which were lost, and
+    // which are kept in a journal for the next start; the first line also goes to the status bar.
+    {
+        const QString batch = pages + QStringLiteral("2026-12-14/");
+        ScanPageWriter::PagesReport lost;
+        for (int page = 7; page <= 10; ++page)
+            lost.lost.push_back({page, VL_DISK_FULL});
+        lost.places.saved.push_back({batch + QStringLiteral("VLScan001.pdf"), {1, 2, 3, 4, 5, 6}});
+        ScanPageWriter::PagesReport kept;
+        kept.lost = {{4, VL_DISK_FULL}, {5, VL_DISK_FULL}};
+        kept.places.saved.push_back({batch + QStringLiteral("VLScan001.tif"), {1, 2, 3}});
+        kept.places.kept.push_back({batch + QStringLiteral("VLScan003.tif"),
+                                    batch + QStringLiteral(".VLScan003.tif.pages-Ab12Cd/"),
+                                    {6, 7, 8},
+                                    VL_DISK_FULL});
+        const struct {
+            const char* name;
+            const ScanPageWriter::PagesReport& report;
+        } ends[] = {{"scan-end-full-disk-pages-lost", lost}, {"scan-end-full-disk-pages-kept", kept}};
+        for (const auto& end : ends) {
+            const ScanEndBox box = scanEndBox(ScanPageWriter::pagesText(end.report), true, QString());
+            window.statusWidget()->setStatus(box.statusText, true);
+            BoxShot shot(isMessageBox, folder + QLatin1String(end.name) + suffix);
+            userPrompts().askYesNo(&window, box.icon, MainWindow::tr("Prompt"), box.text, YesEffect::Keeps);
+            settle(300);
+            shoot(&window, folder + QLatin1String(end.name) + QStringLiteral("-status") + suffix);
+        }
     }
     {
         BoxShot shot(isMessageBox, folder + QStringLiteral("count-rotated-1-file") + suffix);
