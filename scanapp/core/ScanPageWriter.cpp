@@ -9,8 +9,10 @@
 
 namespace {
 
-// Pages copied and waiting for a writer; the transfer waits for room beyond them.
-constexpr size_t kQueuedPages = 2;
+// Pages copied and waiting for a writer; the transfer waits for room beyond them. One keeps both
+// writers busy (the next copy is made while they write), and every page more is a page of memory more
+// that each scan takes new from the system: what a scan's end gives back is taken again by the next.
+constexpr size_t kQueuedPages = 1;
 // Writers of cache pages on a machine with more than one core.
 constexpr unsigned int kCacheWriters = 2;
 
