@@ -2,7 +2,8 @@
 // simulated scanner (no pacing) through the whole road of a normal scan: the bridge window, the
 // device layer and the page writer, which copies each page on the transfer thread and writes it on
 // its two threads as a JPEG of quality 100 into the cache folder. Every batch counts, the first one
-// too (it pays for what a process makes once, as a user's first scan does).
+// too (it pays for what a process makes once, as a user's first scan does), less the copy of its
+// first page that the benchmark keeps for the yardstick.
 //
 // The yardstick is the plain way with the same threads, data and durability: libjpeg itself
 // compressing the same page (one the scanner delivered) at quality 100 with its defaults into a file
@@ -57,14 +58,30 @@ namespace {
 constexpr int kPagesPerBatch = 50;
 fs::path root;
 
-// One page as the scanner delivered it, kept for the yardstick.
+// Processor seconds the calling thread has spent.
+double threadSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// One page as the scanner delivered it, kept for the yardstick. The copy is made on the transfer
+// thread during the first batch, which is not the road's work: its wall and processor time are
+// taken off that batch's.
 struct KeptPage {
     std::mutex mutex;
     vl::ImagePtr image;
+    double seconds = 0;    // under mutex
+    double cpuSeconds = 0; // under mutex
     void keep(VLImage page) {
         std::lock_guard<std::mutex> lock(mutex);
+        if (image) return;
+        const double cpuStart = threadSeconds();
+        const auto start = std::chrono::steady_clock::now();
         VLImage copy = nullptr;
-        if (!image && VLBase_CloneImage(page, 0, 0, &copy) == VL_OK) image.reset(copy);
+        if (VLBase_CloneImage(page, 0, 0, &copy) == VL_OK) image.reset(copy);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpuSeconds = threadSeconds() - cpuStart;
     }
 };
 
@@ -197,6 +214,11 @@ void BM_CacheRoad(benchmark::State& state) {
     if (!scanBatch(*device, writer, cache, pages, seconds, cpuSeconds) || pages == 0 || !kept.image) {
         state.SkipWithError("the scan was refused or wrote nothing");
         return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(kept.mutex);
+        seconds -= kept.seconds;
+        cpuSeconds -= kept.cpuSeconds;
     }
     removeCachePages(cache);
     // The yardstick's pages, one a thread, made once and read by every round.
