@@ -7,7 +7,7 @@
 OrderedWriterPool::OrderedWriterPool(WriteFunction write, AnnounceFunction announce, unsigned int threads,
                                      size_t queuedPages)
     : write_(std::move(write)), announce_(std::move(announce)), threadCount_(std::max(threads, 1u)),
-      queuedPages_(std::max<size_t>(queuedPages, 1)) {}
+      queuedPages_(queuedPages) {}
 
 OrderedWriterPool::~OrderedWriterPool() {
     stop();
@@ -17,7 +17,7 @@ OrderedWriterPool::~OrderedWriterPool() {
 int OrderedWriterPool::submit(VLImage page) {
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return queue_.size() + reserved_ < queuedPages_; });
+        changed_.wait(lock, [this] { return hasRoom(); });
         ++reserved_; // the copy is made without the lock; its place stays taken meanwhile
     }
     QueuedPage queued{0, copyOfPage(page)};
@@ -36,10 +36,16 @@ int OrderedWriterPool::submit(VLImage page) {
 void OrderedWriterPool::submitEnd() {
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return queue_.size() + reserved_ < queuedPages_; });
+        changed_.wait(lock, [this] { return hasRoom(); });
         ++reserved_;
     }
     enqueue(QueuedPage{});
+}
+
+// Under mutex_: whether one more page may be copied, counting the pages queued, being copied and
+// being written.
+bool OrderedWriterPool::hasRoom() const {
+    return queue_.size() + reserved_ + static_cast<size_t>(inFlight_) < threadCount_ + queuedPages_;
 }
 
 // Numbers an entry whose place in the queue is reserved and hands it to the writers.

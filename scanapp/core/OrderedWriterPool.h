@@ -4,10 +4,12 @@
 // whichever was written first. The pool knows nothing of files: the write function decides what a
 // page becomes.
 //
-// The queue holds few pages, each a whole page of pixels: submit() waits for room, however slow the
-// writing. Pages are written several at a time, or one after the other in their order when each
-// depends on the one before (setOneAtATime). The memory of written pages is kept as spares for later
-// pages of the same size and kind, which spares a fresh allocation of a whole page per page.
+// The pool holds few pages, each a whole page of pixels: those being written and at most a given
+// number waiting for a writer; submit() waits for room, however slow the writing. With none waiting, a
+// page is copied only once a writer is free to take it. Pages are written several at a time, or one after the
+// other in their order when each depends on the one before (setOneAtATime). The memory of written pages is
+// kept as spares for later pages of the same size and kind, which spares a fresh allocation of a whole page
+// per page.
 //
 // Threads: submit() on any thread but a writer's; setOneAtATime() while no page is queued or written
 // (after waitUntilIdle()); waitUntilIdle(), dropSpares() and stop() on any thread but a writer's.
@@ -48,7 +50,7 @@ public:
     using AnnounceFunction = std::function<void(uint64_t page, const Outcome& outcome)>;
 
     // Up to `threads` writers (at least one), started with the first page; at most `queuedPages`
-    // pages (at least one) wait for them.
+    // pages wait for them beyond the `threads` pages they may hold.
     OrderedWriterPool(WriteFunction write, AnnounceFunction announce, unsigned int threads,
                       size_t queuedPages);
     // stop()
@@ -86,6 +88,7 @@ private:
         vl::ImagePtr copy;
     };
 
+    bool hasRoom() const;
     vl::ImagePtr copyOfPage(VLImage page);
     void enqueue(QueuedPage queued);
     void startThreads();

@@ -11,8 +11,13 @@
 
 namespace {
 
-// Pages copied and waiting for a writer; the transfer waits for room beyond them.
-constexpr size_t kQueuedPages = 2;
+// Pages copied and waiting for a writer beyond those the writers hold; the transfer waits for room.
+// None: a page is copied when a writer is free to take it, while the transfer of the next one is under
+// way. Every page more would be a page of memory more that each scan takes new from the system (what
+// a scan's end gives back is taken again by the next), and copying ahead gains nothing when the
+// writers' threads and the copy share the same cores. A batch scan, whose pages are written one after
+// the other, still has one page copied while the one before is written.
+constexpr size_t kQueuedPages = 0;
 // Writers of cache pages on a machine with more than one core.
 constexpr unsigned int kCacheWriters = 2;
 

@@ -110,37 +110,58 @@ Page::Page(Raster raster, int number, int side)
 
 Page::Page(std::shared_ptr<const PageTemplate> shape, int number, int side, int markPage)
     : number(number), side(side), width_(shape->width), height_(shape->height), bits_(shape->bits),
-      dpi_(shape->dpi), markPage_(markPage), template_(std::move(shape)) {
-    const PageLayout layout = pageLayout(width_, height_);
-    // Top-down row bands of the marks, clipped and merged where they meet.
+      dpi_(shape->dpi), stride_(bmpStride(width_, bits_)), markPage_(markPage), template_(std::move(shape)) {
+    std::vector<MarkArea> areas = pageMarkAreas(width_, height_);
+    // The lowest rows come first in the BMP.
+    std::sort(areas.begin(), areas.end(),
+              [](const MarkArea& a, const MarkArea& b) { return a.endY > b.endY; });
+    bool oneRowEach = bits_ == 8 || bits_ == 24;
+    for (size_t i = 1; i < areas.size(); ++i)
+        oneRowEach = oneRowEach && areas[i].endY <= areas[i - 1].firstY;
+    const size_t pixelOffset = bmpPixelOffset(bits_);
+    if (oneRowEach) {
+        const size_t pixelBytes = static_cast<size_t>(bits_ / 8);
+        for (const MarkArea& area : areas) {
+            OwnRows own;
+            own.offset = pixelOffset + static_cast<size_t>(height_ - area.endY) * stride_;
+            own.rows = static_cast<size_t>(area.endY - area.firstY);
+            own.begin = static_cast<size_t>(area.firstX) * pixelBytes;
+            own.end = static_cast<size_t>(area.endX) * pixelBytes;
+            own.repeated = true;
+            own.bytes = RowBytes(own.end - own.begin);
+            std::memcpy(own.bytes.data(), template_->bmp.data() + own.offset + own.begin, own.bytes.size());
+            drawPageMarks(bmpSpanCanvas(own.bytes.data(), area.firstY, area.firstX, area.endX, width_, bits_),
+                          height_, markPage_, side);
+            ownRows_.push_back(std::move(own));
+        }
+        return;
+    }
+    // Whole rows: the bands of rows of the areas, merged where they meet.
     std::vector<std::pair<int, int>> bands;
-    for (std::pair<int, int> band :
-         {std::make_pair(0, layout.bandRows), std::make_pair(layout.blockTop, layout.blockBottom)}) {
-        band.first = std::max(0, band.first);
-        band.second = std::min(height_, band.second);
-        if (band.first >= band.second) continue;
-        if (!bands.empty() && band.first <= bands.back().second) {
-            bands.back().second = std::max(bands.back().second, band.second);
+    for (const MarkArea& area : areas) {
+        if (!bands.empty() && area.endY >= bands.back().first) {
+            bands.back().first = std::min(bands.back().first, area.firstY);
             continue;
         }
-        bands.push_back(band);
+        bands.emplace_back(area.firstY, area.endY);
     }
-    const size_t stride = bmpStride(width_, bits_);
-    const size_t pixelOffset = bmpPixelOffset(bits_);
-    for (auto band = bands.rbegin(); band != bands.rend(); ++band) { // the lowest rows come first
-        OwnRows rows;
-        rows.offset = pixelOffset + static_cast<size_t>(height_ - band->second) * stride;
-        rows.bytes = rowBuffers().take(static_cast<size_t>(band->second - band->first) * stride);
-        std::memcpy(rows.bytes.data(), template_->bmp.data() + rows.offset, rows.bytes.size());
-        drawPageMarks(bmpCanvas(rows.bytes.data(), band->first, band->second, width_, bits_), height_,
-                      markPage_, side);
-        ownRows_.push_back(std::move(rows));
+    for (const std::pair<int, int>& band : bands) {
+        OwnRows own;
+        own.offset = pixelOffset + static_cast<size_t>(height_ - band.second) * stride_;
+        own.rows = static_cast<size_t>(band.second - band.first);
+        own.end = stride_;
+        own.pooled = true;
+        own.bytes = rowBuffers().take(own.rows * stride_);
+        std::memcpy(own.bytes.data(), template_->bmp.data() + own.offset, own.bytes.size());
+        drawPageMarks(bmpCanvas(own.bytes.data(), band.first, band.second, width_, bits_), height_, markPage_,
+                      side);
+        ownRows_.push_back(std::move(own));
     }
 }
 
 Page::~Page() {
-    for (OwnRows& rows : ownRows_)
-        rowBuffers().give(std::move(rows.bytes));
+    for (OwnRows& own : ownRows_)
+        if (own.pooled) rowBuffers().give(std::move(own.bytes));
 }
 
 size_t Page::rowsSize() const {
@@ -171,18 +192,34 @@ const uint8_t* Page::bmpChunk(size_t offset, size_t& length) {
     }
     const size_t size = template_->bmp.size();
     if (offset >= size) return nullptr;
+    const uint8_t* shared = template_->bmp.data() + offset;
     for (const OwnRows& own : ownRows_) {
+        const size_t past = own.offset + own.rows * stride_;
+        if (offset >= past) continue;
         if (offset < own.offset) {
-            length = own.offset - offset;
-            return template_->bmp.data() + offset;
+            length = own.offset + own.begin - offset;
+            return shared;
         }
-        if (offset < own.offset + own.bytes.size()) {
-            length = own.offset + own.bytes.size() - offset;
+        const size_t row = (offset - own.offset) / stride_;
+        const size_t column = (offset - own.offset) % stride_;
+        if (column < own.begin) {
+            length = own.begin - column;
+            return shared;
+        }
+        if (column >= own.end) { // on to the own bytes of the next row, or to the end of these rows
+            length = stride_ - column + (row + 1 < own.rows ? own.begin : 0);
+            return shared;
+        }
+        const size_t ownWidth = own.end - own.begin;
+        if (!own.repeated && ownWidth == stride_) { // whole rows lie together
+            length = past - offset;
             return own.bytes.data() + (offset - own.offset);
         }
+        length = own.end - column;
+        return own.bytes.data() + (own.repeated ? 0 : row * ownWidth) + (column - own.begin);
     }
     length = size - offset;
-    return template_->bmp.data() + offset;
+    return shared;
 }
 
 const std::vector<uint8_t>& Page::group4() {

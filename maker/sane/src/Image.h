@@ -35,8 +35,11 @@ void rowBuffersScanEnded();
 std::shared_ptr<const PageTemplate> pageTemplate(int width, int height, int bits, int dpi);
 
 // A page in the scanner's queue. A page given as pixels (a sample or blank page) makes its BMP on
-// first use. A generated page is its shape's template with only the rows of its marks of its own,
-// so that no page is drawn, encoded or copied whole; its pixels are drawn on first use.
+// first use. A generated page is its shape's template with only its marks of its own, so that no
+// page is drawn, encoded or copied whole; its pixels are drawn on first use. A mark fills its area
+// alike in every row, so a page holds one row of each (a few KB however many pages the scanner
+// feeds ahead); where marks cannot be kept that way (areas whose rows meet, pixels of 1 bit that share
+// bytes with the template's) it holds the whole rows of its marks.
 class Page {
 public:
     Page(Raster raster, int number, int side);
@@ -62,8 +65,14 @@ public:
     const uint8_t* bmpChunk(size_t offset, size_t& length);
 
 private:
+    // Rows of the BMP whose bytes [begin, end) are the page's own; the rest of them is the template's.
     struct OwnRows {
-        size_t offset = 0; // in the BMP
+        size_t offset = 0; // in the BMP, of the first (lowest) row
+        size_t rows = 0;
+        size_t begin = 0; // within each row
+        size_t end = 0;
+        bool repeated = false; // bytes hold one row's own bytes, which every row has; else each row's
+        bool pooled = false;   // bytes came from the pool of row buffers and go back to it
         RowBytes bytes;
     };
 
@@ -73,6 +82,7 @@ private:
     int height_ = 0;
     int bits_ = 24;
     int dpi_ = 200;
+    size_t stride_ = 0; // of the BMP's rows
     int markPage_ = 0;
     std::shared_ptr<const PageTemplate> template_;
     std::vector<OwnRows> ownRows_; // in BMP order

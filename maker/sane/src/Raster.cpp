@@ -37,6 +37,7 @@ uint8_t luminance(uint8_t r, uint8_t g, uint8_t b) {
 
 void setPixel(const Canvas& canvas, int x, int y, uint8_t r, uint8_t g, uint8_t b) {
     uint8_t* row = canvas.row(y);
+    x -= canvas.firstX;
     if (canvas.bits == 24) {
         row[x * 3] = canvas.bgr ? b : r;
         row[x * 3 + 1] = g;
@@ -62,8 +63,8 @@ void setPixel(Raster& raster, int x, int y, uint8_t r, uint8_t g, uint8_t b) {
 // Fills the rectangle, clipped to the canvas; the first row is drawn pixel by pixel and copied
 // to the others.
 void fillRect(const Canvas& canvas, int x0, int y0, int x1, int y1, uint8_t r, uint8_t g, uint8_t b) {
-    x0 = std::max(0, x0);
-    x1 = std::min(canvas.width, x1);
+    x0 = std::max(canvas.firstX, x0);
+    x1 = std::min(canvas.endX, x1);
     y0 = std::max(canvas.firstY, y0);
     y1 = std::min(canvas.endY, y1);
     if (x0 >= x1 || y0 >= y1) return;
@@ -76,9 +77,10 @@ void fillRect(const Canvas& canvas, int x0, int y0, int x1, int y1, uint8_t r, u
     const size_t pixelBytes = static_cast<size_t>(canvas.bits / 8);
     for (int x = x0; x < x1; ++x)
         setPixel(canvas, x, y0, r, g, b);
-    const uint8_t* first = canvas.row(y0) + x0 * pixelBytes;
+    const size_t at = static_cast<size_t>(x0 - canvas.firstX) * pixelBytes;
+    const uint8_t* first = canvas.row(y0) + at;
     for (int y = y0 + 1; y < y1; ++y)
-        std::memcpy(canvas.row(y) + x0 * pixelBytes, first, (x1 - x0) * pixelBytes);
+        std::memcpy(canvas.row(y) + at, first, (x1 - x0) * pixelBytes);
 }
 
 bool validSize(long width, long height) {
@@ -100,6 +102,7 @@ Canvas canvasOf(Raster& raster) {
     canvas.anchor = raster.rows.data();
     canvas.step = static_cast<ptrdiff_t>(raster.rowBytes());
     canvas.endY = raster.height;
+    canvas.endX = raster.width;
     canvas.width = raster.width;
     canvas.bits = raster.bits;
     return canvas;
@@ -242,6 +245,21 @@ Canvas bmpCanvas(uint8_t* rows, int firstY, int endY, int width, int bits) {
     canvas.step = -static_cast<ptrdiff_t>(bmpStride(width, bits));
     canvas.firstY = firstY;
     canvas.endY = endY;
+    canvas.endX = width;
+    canvas.width = width;
+    canvas.bits = bits;
+    canvas.bgr = true;
+    return canvas;
+}
+
+Canvas bmpSpanCanvas(uint8_t* bytes, int y, int firstX, int endX, int width, int bits) {
+    Canvas canvas;
+    canvas.anchor = bytes;
+    canvas.anchorY = y;
+    canvas.firstY = y;
+    canvas.endY = y + 1;
+    canvas.firstX = firstX;
+    canvas.endX = endX;
     canvas.width = width;
     canvas.bits = bits;
     canvas.bgr = true;
@@ -360,21 +378,56 @@ void drawPageBody(const Canvas& canvas, int height) {
     }
 }
 
+namespace {
+
+// The two marks of every page, before clipping to it: the coloured block, then the cells of the
+// mark (MarkCells of them, each cellWidth wide, side by side from column 0).
+struct MarkPlaces {
+    MarkArea block;
+    MarkArea cells;
+    int cellWidth = 1;
+};
+
+MarkPlaces markPlaces(int width, int height) {
+    const PageLayout layout = pageLayout(width, height);
+    MarkPlaces places;
+    places.block = {layout.blockTop, layout.blockBottom, width - layout.margin - width / 6,
+                    width - layout.margin};
+    places.cellWidth = std::max(1, width / MarkCells);
+    places.cells = {0, layout.bandRows, 0, MarkCells * places.cellWidth};
+    return places;
+}
+
+} // namespace
+
+std::vector<MarkArea> pageMarkAreas(int width, int height) {
+    const MarkPlaces places = markPlaces(width, height);
+    std::vector<MarkArea> areas;
+    for (MarkArea area : {places.block, places.cells}) {
+        area.firstY = std::max(0, area.firstY);
+        area.endY = std::min(height, area.endY);
+        area.firstX = std::max(0, area.firstX);
+        area.endX = std::min(width, area.endX);
+        if (area.firstY < area.endY && area.firstX < area.endX) areas.push_back(area);
+    }
+    return areas;
+}
+
 void drawPageMarks(const Canvas& canvas, int height, int page, int side) {
-    const PageLayout layout = pageLayout(canvas.width, height);
-    const int width = canvas.width;
+    const MarkPlaces places = markPlaces(canvas.width, height);
     // A coloured block whose colour depends on page and side.
     const uint8_t red = static_cast<uint8_t>(60 + (page * 53) % 190);
     const uint8_t green = static_cast<uint8_t>(side ? 200 : 60);
-    fillRect(canvas, width - layout.margin - width / 6, layout.blockTop, width - layout.margin,
-             layout.blockBottom, red, green, 160);
+    const MarkArea& block = places.block;
+    fillRect(canvas, block.firstX, block.firstY, block.endX, block.endY, red, green, 160);
     // The mark: guard cell, 14 bits of page * 2 + side, guard cell; black = 1.
     const int code = (page * 2 + side) & 0x3FFF;
-    const int cellWidth = std::max(1, width / MarkCells);
+    const int cellWidth = places.cellWidth;
     for (int cell = 0; cell < MarkCells; ++cell) {
         const bool black = cell == 0 || cell == MarkCells - 1 || ((code >> (cell - 1)) & 1);
         const uint8_t level = black ? 0 : 255;
-        fillRect(canvas, cell * cellWidth, 0, (cell + 1) * cellWidth, layout.bandRows, level, level, level);
+        fillRect(canvas, cell * cellWidth, places.cells.firstY, (cell + 1) * cellWidth, places.cells.endY,
+                 level, level, level);
     }
 }
 

@@ -23,13 +23,16 @@ struct Raster {
 };
 
 // Rows of pixels to draw into: a raster's (top-down, R, G, B) or some of a BMP's (bottom-up, B, G, R,
-// padded). Only the rows [firstY, endY) exist; drawing is clipped to them.
+// padded). Only the rows [firstY, endY) and the columns [firstX, endX) exist; drawing is clipped to
+// them. `width` is the page's, whatever part of it the canvas holds.
 struct Canvas {
-    uint8_t* anchor = nullptr; // start of row anchorY
+    uint8_t* anchor = nullptr; // column firstX of row anchorY
     int anchorY = 0;
     ptrdiff_t step = 0; // bytes from row y to row y + 1
     int firstY = 0;
     int endY = 0;
+    int firstX = 0; // a multiple of 8 on a canvas of 1 bit
+    int endX = 0;
     int width = 0;
     int bits = 24;
     bool bgr = false;
@@ -40,6 +43,8 @@ struct Canvas {
 Canvas canvasOf(Raster& raster);
 // The rows [firstY, endY) of a BMP's pixels, stored from `rows` on (row endY - 1 first).
 Canvas bmpCanvas(uint8_t* rows, int firstY, int endY, int width, int bits);
+// The columns [firstX, endX) of row y of a BMP's pixels, stored from `bytes` on (8 or 24 bits).
+Canvas bmpSpanCanvas(uint8_t* bytes, int y, int firstX, int endX, int width, int bits);
 
 Raster makeRaster(int width, int height, int bits, int dpi);
 // Converts between 1, 8 and 24 bits (luminance for grey, threshold 128 for black-and-white).
@@ -71,6 +76,17 @@ struct PageLayout {
     int blockBottom = 0;
 };
 PageLayout pageLayout(int width, int height);
+// Where the marks of a page of that size lie: rows [firstY, endY) and columns [firstX, endX), within
+// the page and not empty. The marks fill these rectangles whole and are drawn nowhere else, so every
+// row of one holds the same pixels there, whatever the page and side; the bands of rows of two of
+// them may meet on a small page.
+struct MarkArea {
+    int firstY = 0;
+    int endY = 0;
+    int firstX = 0;
+    int endX = 0;
+};
+std::vector<MarkArea> pageMarkAreas(int width, int height);
 void drawPageBody(const Canvas& canvas, int height);
 void drawPageMarks(const Canvas& canvas, int height, int page, int side);
 Raster generatePage(int width, int height, int bits, int dpi, int page, int side);

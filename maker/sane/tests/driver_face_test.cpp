@@ -189,7 +189,8 @@ TEST_F(DriverFace, MemoryRowsAreTheBmpRowsTopDown) {
 }
 
 // Every page of a scan handed out as memory rows and as a BMP shows the same pixels both ways, in
-// each colour mode, on both sides, and when the marks of a short page share rows.
+// each colour mode, on both sides, with rows padded or not, and when the marks of a short page share
+// rows.
 struct PageFormsCase {
     const char* name;
     const char* pages;
@@ -249,6 +250,9 @@ INSTANTIATE_TEST_SUITE_P(
         PageFormsCase{"colourDuplex",
                       R"({"count": 2, "widthMm": 51.05, "heightMm": 76.2, "resolution": 100, "bits": 24,)"
                       R"( "duplex": true})",
+                      24},
+        PageFormsCase{"colourRowsWithoutPadding",
+                      R"({"count": 2, "widthMm": 16.256, "heightMm": 76.2, "resolution": 100, "bits": 24})",
                       24},
         PageFormsCase{"grey",
                       R"({"count": 2, "widthMm": 51.05, "heightMm": 76.2, "resolution": 100, "bits": 8})", 8},
@@ -877,30 +881,54 @@ long residentMb() {
     return read == 2 ? resident * ::sysconf(_SC_PAGESIZE) / (1024 * 1024) : -1;
 }
 
-// The rows of a scan's pages are kept for the pages that follow only while it runs: once it has
-// ended and its pages are taken, the process holds no more than the one page every page is drawn
-// from, also when the pages go after the end.
+// What the queued pages of a scan hold of their own: one row of each mark of a colour page, whole rows
+// of marks where pixels of 1 bit share bytes with the page every page is drawn from. Rows are kept
+// for the pages that follow only while the scan runs: once it has ended and its pages are taken, the
+// process holds no more than that page, also when the pages go after the end.
 TEST_F(DriverFace, TheMemoryOfAScanGoesBackOnceItEndsAndItsPagesGo) {
-    open(deviceConfig(R"({"count": 40, "widthMm": 210, "heightMm": 297, "resolution": 300, "bits": 24})", "",
-                      R"({"pagesPerMinute": 0})"));
-    const long pageMb = 2480L * 3508 * 3 / (1024 * 1024);
+    struct Case {
+        const char* name;
+        const char* pages;
+        int count;
+        long pageMb;        // the page every page is drawn from
+        long queuedLeastMb; // what the queued pages hold at least (0: no more than the slack)
+    };
     const long slackMb = 16;
-    for (int scan = 0; scan < 2; ++scan) {
-        SCOPED_TRACE("scan " + std::to_string(scan + 1));
-        const long before = residentMb();
-        scanToEnd();
-        ASSERT_EQ(scanner_->imageCount(0), 40);
-        const long during = residentMb();
-        for (int page = 0; page < 40; ++page) {
-            ScannedImage* image = scanner_->takeImage(KindNative);
-            ASSERT_NE(image, nullptr);
-            scanner_->removeImage(image);
-            image->release();
+    const Case cases[] = {
+        {"colour, one row a mark",
+         R"({"count": 40, "widthMm": 210, "heightMm": 297, "resolution": 300, "bits": 24})", 40,
+         2480L * 3508 * 3 / (1024 * 1024), 0},
+        {"black and white, whole rows",
+         R"({"count": 40, "widthMm": 210, "heightMm": 297, "resolution": 1200, "bits": 1})", 40,
+         9921L * 14031 / 8 / (1024 * 1024), 2 * slackMb},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        scanner_ = nullptr;
+        initialized_ = false;
+        open(deviceConfig(c.pages, "", R"({"pagesPerMinute": 0})"));
+        for (int scan = 0; scan < 2; ++scan) {
+            SCOPED_TRACE("scan " + std::to_string(scan + 1));
+            const long before = residentMb();
+            scanToEnd();
+            ASSERT_EQ(scanner_->imageCount(0), c.count);
+            const long during = residentMb();
+            for (int page = 0; page < c.count; ++page) {
+                ScannedImage* image = scanner_->takeImage(KindNative);
+                ASSERT_NE(image, nullptr);
+                scanner_->removeImage(image);
+                image->release();
+            }
+            const long after = residentMb();
+            if (c.queuedLeastMb > 0) {
+                EXPECT_GT(during, before + c.queuedLeastMb) << "the queued pages' own rows";
+            } else {
+                EXPECT_LE(during, before + (scan == 0 ? c.pageMb : 0) + slackMb) << "a few KB a queued page";
+            }
+            EXPECT_LE(after, before + (scan == 0 ? c.pageMb : 0) + slackMb)
+                << "during the scan " << during << " MB";
         }
-        const long after = residentMb();
-        EXPECT_GT(during, before + 2 * slackMb) << "the queued pages' own rows";
-        EXPECT_LE(after, before + (scan == 0 ? pageMb : 0) + slackMb)
-            << "during the scan " << during << " MB";
     }
 }
 

@@ -5,6 +5,10 @@
 // Manager, the data source, the client library and VLBase) uses this one header, so a block allocated
 // in one module can be locked and freed in another. Functions are noexcept and answer null or false
 // for a null or foreign handle instead of touching it.
+//
+// Large blocks (a scanned page handed over by a native transfer is one) are offered to the kernel for
+// huge pages: the memory the C heap gives them may be new, and touching it first in 4 KiB pages costs
+// far more than copying a page.
 #pragma once
 
 #include <atomic>
@@ -13,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include <sys/mman.h>
 
 namespace vl::gmem {
 
@@ -41,6 +47,23 @@ inline Header* header(Handle handle) noexcept {
     return h->magic == kMagic ? h : nullptr;
 }
 
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+// Blocks from this size on are offered for huge pages (most of such a block lies in whole ones).
+constexpr std::size_t kLargeBlock = 4 * kHugePage;
+
+// Advice only, for the whole huge pages inside the block; bytes already there stay as they are.
+inline void offerHugePages(void* block, std::size_t size) noexcept {
+#ifdef MADV_HUGEPAGE
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = (start + kHugePage - 1) & ~std::uintptr_t(kHugePage - 1);
+    const std::uintptr_t end = (start + size) & ~std::uintptr_t(kHugePage - 1);
+    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)size;
+#endif
+}
+
 } // namespace detail
 
 // Largest block size that can be asked for; larger requests answer null.
@@ -52,6 +75,8 @@ inline Handle alloc(std::uint64_t size, unsigned flags = Fixed) noexcept {
     const std::size_t total = sizeof(detail::Header) + static_cast<std::size_t>(size);
     void* raw = (flags & ZeroInit) ? std::calloc(1, total) : std::malloc(total);
     if (!raw) return nullptr;
+    // After calloc, which leaves memory new from the system untouched (it is zero already).
+    if (total >= detail::kLargeBlock) detail::offerHugePages(raw, total);
     auto* h = new (raw) detail::Header;
     h->magic = detail::kMagic;
     h->lockCount.store(0, std::memory_order_relaxed);

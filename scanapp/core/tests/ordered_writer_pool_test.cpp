@@ -139,33 +139,42 @@ TEST(OrderedWriterPool, PagesWrittenOutOfTurnAreAnnouncedInPageOrder) {
     EXPECT_EQ(names, (std::vector<QString>{nameOf(0), nameOf(1), nameOf(2), nameOf(3)}));
 }
 
-TEST(OrderedWriterPool, AProducerWaitsWhileTheQueueIsFullAndNoPageIsDropped) {
-    constexpr int kQueued = 2;
-    constexpr int kPages = 8;
-    Announced announced;
-    Gate firstMayFinish;
-    OrderedWriterPool pool(
-        [&](uint64_t page, VLImage) {
-            if (page == 0) firstMayFinish.pass();
-            return Outcome{VL_OK, {nameOf(page)}};
-        },
-        into(announced), 1, kQueued);
-    Counter submitted;
-    std::thread producer([&] {
-        const ImagePtr image = makePage(2, 64, 16);
-        for (int page = 0; page < kPages; ++page) {
-            EXPECT_EQ(pool.submit(image.get()), VL_OK);
-            submitted.raise();
-        }
-    });
-    // One page with the only writer, the queue full behind it: the next page must wait.
-    submitted.waitFor(1 + kQueued);
-    EXPECT_FALSE(submitted.passes(1 + kQueued, std::chrono::milliseconds(200)))
-        << "a page was taken beyond the queue's bound";
-    firstMayFinish.open();
-    producer.join();
-    pool.waitUntilIdle();
-    EXPECT_EQ(announced.pages(), firstPages(kPages));
+// The pool holds the pages its writers write and at most the queued pages beyond them; with none
+// queued, a page is copied only once a writer is free.
+TEST(OrderedWriterPool, AProducerWaitsWhileThePoolIsFullAndNoPageIsDropped) {
+    struct Case {
+        unsigned int threads;
+        size_t queued;
+    };
+    for (const Case& c : {Case{1, 2}, Case{2, 1}, Case{2, 0}}) {
+        SCOPED_TRACE(std::to_string(c.threads) + " threads, " + std::to_string(c.queued) + " queued");
+        constexpr int kPages = 8;
+        const int held = static_cast<int>(c.threads + c.queued);
+        Announced announced;
+        Gate writersMayFinish;
+        OrderedWriterPool pool(
+            [&](uint64_t page, VLImage) {
+                if (page < c.threads) writersMayFinish.pass();
+                return Outcome{VL_OK, {nameOf(page)}};
+            },
+            into(announced), c.threads, c.queued);
+        Counter submitted;
+        std::thread producer([&] {
+            const ImagePtr image = makePage(2, 64, 16);
+            for (int page = 0; page < kPages; ++page) {
+                EXPECT_EQ(pool.submit(image.get()), VL_OK);
+                submitted.raise();
+            }
+        });
+        // A page with each writer, the queue full behind them: the next page must wait.
+        submitted.waitFor(held);
+        EXPECT_FALSE(submitted.passes(held, std::chrono::milliseconds(200)))
+            << "a page was taken beyond the pool's bound";
+        writersMayFinish.open();
+        producer.join();
+        pool.waitUntilIdle();
+        EXPECT_EQ(announced.pages(), firstPages(kPages));
+    }
 }
 
 TEST(OrderedWriterPool, AFailedPageIsAnnouncedWithItsFailureAndTheNextPagesGoOn) {
