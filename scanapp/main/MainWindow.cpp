@@ -43,6 +43,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
@@ -168,7 +169,9 @@ void MainWindow::paintEvent(QPaintEvent* event) {
     QMainWindow::paintEvent(event);
     if (firstPaintDone_) return;
     firstPaintDone_ = true;
-    QMetaObject::invokeMethod(this, &MainWindow::startAfterFirstPaint, Qt::QueuedConnection);
+    // A timer, not a posted call: whatever the event loop holds already (the rest of the first frame,
+    // input) goes first.
+    QTimer::singleShot(0, this, &MainWindow::startAfterFirstPaint);
 }
 
 void MainWindow::startAfterFirstPaint() {
