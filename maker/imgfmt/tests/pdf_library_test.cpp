@@ -145,6 +145,11 @@ TEST(FormatLibraries, AreLoadedWithTheFirstFileOfTheirFormatAndItsPagesReadBack)
     const std::string pdf = writePdf(folder);
     EXPECT_TRUE(loaded("libhpdf-2.3.0.so"));
     EXPECT_EQ(pageCountOf(pdf), 1u);
+
+    // A failure inside a format library reaches the caller with its code, as one inside the library.
+    for (const char* name : {"missing/page.ofd", "missing/page.pdf"})
+        EXPECT_EQ(VLImgFmt_SaveImage(page.get(), 0, nullptr, (folder + name).c_str()), 15) << name;
+    EXPECT_FALSE(fs::exists(folder + "missing"));
 }
 
 // A copy of the library alone in a folder: writing an OFD or a PDF answers 10, the user's file of
