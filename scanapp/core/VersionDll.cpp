@@ -80,11 +80,16 @@ VersionDll::VersionDll(const std::string& libraryPath) : libraryPath_(libraryPat
     load();
 }
 
+VersionDll::VersionDll(LoadLater, const std::string& libraryPath) : libraryPath_(libraryPath) {}
+
 VersionDll::~VersionDll() {
-    if (!library_) return;
-    exports_->DestroyMgr(manager_);
+    Exports* exports = exports_.exchange(nullptr);
+    if (!exports) return;
+    exports->DestroyMgr(manager_);
     manager_ = nullptr;
-    unbind();
+    delete exports;
+    VLBase_DestroyDll(library_);
+    library_ = nullptr;
 }
 
 std::string VersionDll::defaultLibraryPath() {
@@ -96,85 +101,94 @@ int VersionDll::load() {
     if (library_ || libraryPath_.empty()) return 1;
     VLDll library = nullptr;
     if (VLBase_CreateDll(libraryPath_.c_str(), &library) != VL_OK || !library) return 1;
-    library_ = library;
-    exports_ = new Exports;
-    if (exports_->bindAll(library_)) {
-        bind(library_, "VLVersion_CancelRequests", exports_->CancelRequests);
-        VersionMgr manager = nullptr;
-        if (exports_->CreateMgr(&manager) == VL_OK && manager) {
-            manager_ = manager;
-            return 0;
-        }
+    auto* exports = new Exports;
+    VersionMgr manager = nullptr;
+    if (exports->bindAll(library)) {
+        bind(library, "VLVersion_CancelRequests", exports->CancelRequests);
+        if (exports->CreateMgr(&manager) != VL_OK) manager = nullptr;
     }
-    unbind();
-    return 1;
-}
-
-void VersionDll::unbind() {
-    delete exports_;
-    exports_ = nullptr;
-    if (library_) VLBase_DestroyDll(library_);
-    library_ = nullptr;
+    if (!manager) {
+        delete exports;
+        VLBase_DestroyDll(library);
+        return 1;
+    }
+    // Published whole: a crash on another thread may post through the binding as soon as it is seen.
+    library_ = library;
+    manager_ = manager;
+    exports_.store(exports, std::memory_order_release);
+    return 0;
 }
 
 int VersionDll::GetVersionList(const char* appName, const char* oemName, VersionEntry** list, int* count) {
-    if (!exports_) return 1;
-    return exports_->GetVersionList(manager_, appName, oemName, list, count);
+    const Exports* exports = exports_.load(std::memory_order_acquire);
+    if (!exports) return 1;
+    return exports->GetVersionList(manager_, appName, oemName, list, count);
 }
 
 int VersionDll::ReleaseVersionList(VersionEntry* list, int count) {
-    if (!exports_) return 1;
-    return exports_->ReleaseVersionList(list, count);
+    const Exports* exports = exports_.load(std::memory_order_acquire);
+    if (!exports) return 1;
+    return exports->ReleaseVersionList(list, count);
 }
 
 int VersionDll::GetCurrVersion(const char* appName, const char* oemName, char* buffer, unsigned int size) {
-    if (!exports_) return 1;
-    return exports_->GetCurrVersion(appName, oemName, buffer, size);
+    const Exports* exports = exports_.load(std::memory_order_acquire);
+    if (!exports) return 1;
+    return exports->GetCurrVersion(appName, oemName, buffer, size);
 }
 
 int VersionDll::CompareVersion(const char* version1, const char* version2, int* result) {
-    if (!exports_) return 1;
-    return exports_->CompareVersion(version1, version2, result);
+    const Exports* exports = exports_.load(std::memory_order_acquire);
+    if (!exports) return 1;
+    return exports->CompareVersion(version1, version2, result);
 }
 
 int VersionDll::HttpDownload(const char* url, const char* localPath, VLHttpDownloadFunc func, void* param) {
-    if (!exports_) return 1;
-    return exports_->HttpDownload(manager_, url, localPath, func, param);
+    const Exports* exports = exports_.load(std::memory_order_acquire);
+    if (!exports) return 1;
+    return exports->HttpDownload(manager_, url, localPath, func, param);
 }
 
 int VersionDll::PostCrashInfo(const char* appName, const char* oemName, const char* desc,
                               const char* crashFilePath, const char* exceptionAddress) {
-    if (!exports_) return 1;
-    return exports_->PostCrashInfo(manager_, appName, oemName, desc, crashFilePath, exceptionAddress);
+    const Exports* exports = exports_.load(std::memory_order_acquire);
+    if (!exports) return 1;
+    return exports->PostCrashInfo(manager_, appName, oemName, desc, crashFilePath, exceptionAddress);
 }
 
 int VersionDll::CancelRequests() {
-    if (!exports_ || !exports_->CancelRequests) return 1;
-    return exports_->CancelRequests(manager_);
+    const Exports* exports = exports_.load(std::memory_order_acquire);
+    if (!exports || !exports->CancelRequests) return 1;
+    return exports->CancelRequests(manager_);
 }
 
 int VersionDll::PostUserFeedback(const char* appName, const char* oemName, const char* desc,
                                  const char* feedback, const char* contact) {
-    if (!exports_) return 1;
-    return exports_->PostUserFeedback(manager_, appName, oemName, desc, feedback, contact);
+    const Exports* exports = exports_.load(std::memory_order_acquire);
+    if (!exports) return 1;
+    return exports->PostUserFeedback(manager_, appName, oemName, desc, feedback, contact);
 }
 
 int VersionDll::PostUserOpenInfo(const char* appName, const char* oemName) {
-    if (!exports_) return 1;
-    return exports_->PostUserOpenInfo(manager_, appName, oemName);
+    const Exports* exports = exports_.load(std::memory_order_acquire);
+    if (!exports) return 1;
+    return exports->PostUserOpenInfo(manager_, appName, oemName);
 }
 
 int VersionDll::PostUserCloseInfo(const char* appName, const char* oemName) {
-    if (!exports_) return 1;
-    return exports_->PostUserCloseInfo(manager_, appName, oemName);
+    const Exports* exports = exports_.load(std::memory_order_acquire);
+    if (!exports) return 1;
+    return exports->PostUserCloseInfo(manager_, appName, oemName);
 }
 
 int VersionDll::PostUserLoginInfo(const char* appName, const char* oemName) {
-    if (!exports_) return 1;
-    return exports_->PostUserLoginInfo(manager_, appName, oemName);
+    const Exports* exports = exports_.load(std::memory_order_acquire);
+    if (!exports) return 1;
+    return exports->PostUserLoginInfo(manager_, appName, oemName);
 }
 
 int VersionDll::PostUserLogoutInfo(const char* appName, const char* oemName) {
-    if (!exports_) return 1;
-    return exports_->PostUserLogoutInfo(manager_, appName, oemName);
+    const Exports* exports = exports_.load(std::memory_order_acquire);
+    if (!exports) return 1;
+    return exports->PostUserLogoutInfo(manager_, appName, oemName);
 }

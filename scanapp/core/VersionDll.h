@@ -3,7 +3,7 @@
 // any of the 24 exports or the manager is missing, the binding stays unloaded and every forwarder
 // answers 1 without calling anything.
 //
-// Threads: built and destroyed on the GUI thread; PostCrashInfo runs on the crashing thread,
+// Threads: built, loaded and destroyed on the GUI thread; PostCrashInfo runs on the crashing thread,
 // HttpDownload, GetVersionList and PostUserFeedback on the workers of the download and busy dialogs
 // (CancelRequests ends the latter two from the GUI thread); the binding keeps no state calls change.
 #pragma once
@@ -11,6 +11,7 @@
 #include "VLBase.h"
 #include "VLVersion.h"
 
+#include <atomic>
 #include <string>
 
 class VersionDll {
@@ -19,6 +20,11 @@ public:
     VersionDll();
     // Loads the given library file instead (tests).
     explicit VersionDll(const std::string& libraryPath);
+    // Unloaded until load() is called: a program loads the binding once its window is drawn, so
+    // that the manager's first request to the server (and the HTTP library it loads) does not delay
+    // the window.
+    struct LoadLater {};
+    explicit VersionDll(LoadLater, const std::string& libraryPath = defaultLibraryPath());
     ~VersionDll();
     VersionDll(const VersionDll&) = delete;
     VersionDll& operator=(const VersionDll&) = delete;
@@ -50,10 +56,9 @@ public:
 
 private:
     struct Exports;
-    void unbind();
 
     std::string libraryPath_;
     VLDll library_ = nullptr;
-    Exports* exports_ = nullptr;
+    std::atomic<Exports*> exports_{nullptr}; // set once the manager is made, before any other field
     VersionMgr manager_ = nullptr;
 };

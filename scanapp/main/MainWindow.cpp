@@ -27,6 +27,7 @@
 #include "shared/SchemeList.h"
 #include "dialogs/ServiceFiles.h"
 #include <UserPrompts.h>
+#include <Worker.h>
 #include "views/VLImgThumb.h"
 #include "views/Widget_Imgproc_SideBar.h"
 #include "views/Dialog_FullScreen.h"
@@ -42,6 +43,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
@@ -74,13 +76,11 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
     ui_->setupUi(this);
     runDialog = [](QDialog* dialog) { return dialog->exec(); };
 
-    version_ = std::make_unique<VersionDll>();
+    version_ = std::make_unique<VersionDll>(VersionDll::LoadLater{});
     service_ = std::make_unique<ServiceCommands>(static_cast<ServiceHost&>(*this), version_.get(),
                                                  QString::fromLatin1(kAppName),
                                                  QString::fromLatin1(kBrandName), language_);
     crashReport_ = std::make_unique<CrashReport>(version_.get(), kAppName, kBrandName);
-    deleteOldLogs(QString::fromStdString(logFolder()));
-    deleteOldPackages(configFolder());
 
     setWindowIcon(QIcon(QStringLiteral(":images/image_rsc/logo/logo.ico")));
     setWindowTitle(tr("VorlaScan"));
@@ -91,13 +91,9 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
 
     ui_->act_passwordChange->setEnabled(false);
     ui_->act_clearRoller->setVisible(false);
+    // Shown once the version binding is loaded, after the first paint (they sit in a menu).
     ui_->actionact_update->setVisible(false);
     ui_->act_feedback->setVisible(false);
-    if (version_->isLoaded()) {
-        ui_->actionact_update->setVisible(true);
-        ui_->act_feedback->setVisible(true);
-        version_->PostUserOpenInfo(kAppName, kBrandName);
-    }
 
     buildToolBar();
     createPageWidgets();
@@ -167,6 +163,30 @@ MainWindow::MainWindow(const QString& lang, QWidget* parent)
     sideBarSlide_->place();
     updateUiState();
     recoverInterruptedBatches();
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (firstPaintDone_) return;
+    firstPaintDone_ = true;
+    // A timer, not a posted call: whatever the event loop holds already (the rest of the first frame,
+    // input) goes first.
+    QTimer::singleShot(0, this, &MainWindow::startAfterFirstPaint);
+}
+
+void MainWindow::startAfterFirstPaint() {
+    if (closing_) return;
+    // The old logs and downloaded packages go on a worker: a folder of many files keeps no click
+    // waiting. The worker is the window's child, so it is joined before the window goes.
+    const QString logs = QString::fromStdString(logFolder()), packages = configFolder();
+    (new Worker(this))->start([logs, packages](const Worker::Control&) {
+        deleteOldLogs(logs);
+        deleteOldPackages(packages);
+    });
+    if (version_->load() != 0) return;
+    ui_->actionact_update->setVisible(true);
+    ui_->act_feedback->setVisible(true);
+    version_->PostUserOpenInfo(kAppName, kBrandName);
 }
 
 void MainWindow::fitScreen(const QRect& screen, const QRect& available) {
@@ -298,35 +318,43 @@ void MainWindow::createPageWidgets() {
     ui_->dockWidget->setTitleBarWidget(emptyTitle);
 }
 
-// The scroll-bar pictures both page widgets share.
-template <class PageWidget>
-static void setScrollPictures(PageWidget* widget) {
-    const QImage null = scrollPicture("nullScrollImage.png");
-    const QImage hTrack = scrollPicture("hScrollImage.png");
-    const QImage vTrack = scrollPicture("vScrollImage.png");
-    widget->setNullScrollImage(&null);
-    widget->setHScrollImage(&hTrack, nullptr);
-    widget->setVScrollImage(&vTrack, nullptr);
-    auto states = [](const char* stem, QImage(&out)[3]) {
-        const char* names[3] = {"Normal", "Hot", "Push"};
-        for (int i = 0; i < 3; ++i)
-            out[i] = scrollPicture((QByteArray(stem) + names[i] + ".png").constData());
-    };
+// The scroll-bar pictures both page widgets share, read once for both.
+struct ScrollPictures {
+    QImage null = scrollPicture("nullScrollImage.png");
+    QImage hTrack = scrollPicture("hScrollImage.png");
+    QImage vTrack = scrollPicture("vScrollImage.png");
     QImage left[3], right[3], top[3], bottom[3], hSlider[3], vSlider[3];
-    states("left_", left);
-    states("right_", right);
-    states("top_", top);
-    states("bottom_", bottom);
-    states("hScrollSlider_", hSlider);
-    states("vScrollSlider_", vSlider);
-    widget->setLeftImage(&left[0], &left[1], &left[2]);
-    widget->setRightImage(&right[0], &right[1], &right[2]);
-    widget->setTopImage(&top[0], &top[1], &top[2]);
-    widget->setBottomImage(&bottom[0], &bottom[1], &bottom[2]);
+
+    ScrollPictures() {
+        auto states = [](const char* stem, QImage(&out)[3]) {
+            const char* names[3] = {"Normal", "Hot", "Push"};
+            for (int i = 0; i < 3; ++i)
+                out[i] = scrollPicture((QByteArray(stem) + names[i] + ".png").constData());
+        };
+        states("left_", left);
+        states("right_", right);
+        states("top_", top);
+        states("bottom_", bottom);
+        states("hScrollSlider_", hSlider);
+        states("vScrollSlider_", vSlider);
+    }
+};
+
+template <class PageWidget>
+static void setScrollPictures(PageWidget* widget, const ScrollPictures& pictures) {
+    widget->setNullScrollImage(&pictures.null);
+    widget->setHScrollImage(&pictures.hTrack, nullptr);
+    widget->setVScrollImage(&pictures.vTrack, nullptr);
+    widget->setLeftImage(&pictures.left[0], &pictures.left[1], &pictures.left[2]);
+    widget->setRightImage(&pictures.right[0], &pictures.right[1], &pictures.right[2]);
+    widget->setTopImage(&pictures.top[0], &pictures.top[1], &pictures.top[2]);
+    widget->setBottomImage(&pictures.bottom[0], &pictures.bottom[1], &pictures.bottom[2]);
     const StretchRect hStretch{4, 0, 196, 16};
     const StretchRect vStretch{0, 4, 16, 196};
-    widget->setHScrollSliderImage(&hSlider[0], &hStretch, &hSlider[1], &hStretch, &hSlider[2], &hStretch);
-    widget->setVScrollSliderImage(&vSlider[0], &vStretch, &vSlider[1], &vStretch, &vSlider[2], &vStretch);
+    const QImage* h = pictures.hSlider;
+    const QImage* v = pictures.vSlider;
+    widget->setHScrollSliderImage(&h[0], &hStretch, &h[1], &hStretch, &h[2], &hStretch);
+    widget->setVScrollSliderImage(&v[0], &vStretch, &v[1], &vStretch, &v[2], &vStretch);
 }
 
 void MainWindow::setPageListLook() {
@@ -342,8 +370,9 @@ void MainWindow::setPageListLook() {
     thumb_->setMinScrollSliderLength(20);
     thumb_->setItemTextHeight(0);
 
-    setScrollPictures(viewer_);
-    setScrollPictures(thumb_);
+    const ScrollPictures pictures;
+    setScrollPictures(viewer_, pictures);
+    setScrollPictures(thumb_, pictures);
 }
 
 void MainWindow::createContextMenu() {

@@ -130,6 +130,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The first paint starts what the window does not need before it is drawn.
+    void paintEvent(QPaintEvent* event) override;
 
 private slots:
     // Forwarders and toggles of the form's actions.
@@ -335,6 +337,10 @@ private:
     bool closePrompt_ = true;
     // The window's close was accepted: a wait that it ended does not go on to what followed it.
     bool closing_ = false;
+    // What waits for the window to be drawn: the version binding (its manager's first request
+    // loads the HTTP library and asks the server), then the usage record of this start.
+    void startAfterFirstPaint();
+    bool firstPaintDone_ = false;
 
     VLImgView* viewer_ = nullptr;
     VLImgThumb* thumb_ = nullptr;

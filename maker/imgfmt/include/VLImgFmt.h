@@ -10,8 +10,9 @@
 // to its caller).
 //
 // Results: 0 success, 3 a null or invalid argument, 4 the target cannot be written, 9 the input file
-// does not exist, 10 PDF reading is not available (libVLImgFmtPdf.so, loaded beside this library
-// when the first PDF is read, is missing or cannot be loaded; the log tells why), 11 the file's data
+// does not exist, 10 a format's library is not available (libVLImgFmtPdf.so for PDF reading,
+// libVLImgFmtPdfWriting.so for PDF writing, libVLImgFmtOfd.so for OFD, each loaded beside this library
+// when first needed, is missing or cannot be loaded; the log tells why), 11 the file's data
 // is damaged or unreadable, 12 the disk is full, 13 the file name is longer than the file system
 // allows, 15 the target's folder does not exist, 16 the target's folder may not be written (its
 // permissions, a read-only disk), 0x2001 any other format error.

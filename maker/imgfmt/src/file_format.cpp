@@ -1,12 +1,11 @@
 #include "file_format.h"
 
-#include "c_free.h"
 #include "file_io.h"
+#include "format_libraries.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <zip.h>
 
 namespace vl::imgfmt {
 
@@ -60,9 +59,7 @@ FileFormat formatFromContent(const uint8_t* head, size_t size) {
 }
 
 bool isOfdPackage(const std::string& path) {
-    int error = 0;
-    const CPtr<zip_t, zip_discard> archive(zip_open(path.c_str(), ZIP_RDONLY, &error));
-    return archive && zip_name_locate(archive.get(), "OFD.xml", ZIP_FL_NOCASE) >= 0;
+    return ofdLibrary().isPackage(path);
 }
 
 FileFormat formatOfFile(const std::string& path) {

@@ -1,6 +1,7 @@
 #include "ofd_journal.h"
 
 #include "errors.h"
+#include "format_libraries.h"
 #include "jpeg_codec.h"
 #include "png_codec.h"
 
@@ -151,7 +152,8 @@ void OfdJournalWriter::addPage(const ConstView& image, Resolution resolution, in
     const size_t index = layouts_.size();
     std::vector<OfdPageLayout> layouts = layouts_;
     layouts.push_back(ofdPageLayout(png, image.width, image.height, resolution));
-    const std::map<std::string, std::string> parts = ofdXmlParts(layouts, documentId_, date_, index);
+    const std::map<std::string, std::string> parts =
+        ofdLibrary().xmlParts(layouts, documentId_, date_, index);
 
     std::vector<std::string> names = names_;
     std::map<std::string, Entry> entries = entries_;

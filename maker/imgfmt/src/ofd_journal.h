@@ -9,7 +9,7 @@
 
 #include "codec.h"
 #include "journal_file.h"
-#include "ofd_package.h"
+#include "ofd_layout.h"
 
 #include <map>
 #include <string>

@@ -11,9 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <map>
-#include <random>
 #include <pugixml.hpp>
 #include <sstream>
 #include <zip.h>
@@ -53,23 +51,6 @@ pugi::xml_node child(pugi::xml_node parent, const char* name, const std::string&
     pugi::xml_node node = parent.append_child((std::string("ofd:") + name).c_str());
     if (!text.empty()) node.text() = text.c_str();
     return node;
-}
-
-// A document identifier: 32 hexadecimal digits.
-std::string newDocumentId() {
-    std::random_device random;
-    char text[33];
-    std::snprintf(text, sizeof text, "%08x%08x%08x%08x", random(), random(), random(), random());
-    return text;
-}
-
-std::string today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    localtime_r(&now, &parts);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &parts);
-    return text;
 }
 
 // Adds a part to the archive; libzip copies nothing, so the text must outlive zip_close.
@@ -142,32 +123,6 @@ void OfdWriter::addImage(std::vector<uint8_t> image, bool png, uint32_t width, u
                          Resolution resolution, const std::vector<TextBox>& words) {
     pages_.push_back(ofdPageLayout(png, width, height, resolution, words));
     images_.push_back(std::move(image));
-}
-
-OfdPageLayout ofdPageLayout(bool png, uint32_t width, uint32_t height, Resolution resolution,
-                            const std::vector<TextBox>& words) {
-    OfdPageLayout page;
-    page.png = png;
-    const double mmPerPixelX = 25.4 / (resolution.x ? resolution.x : 72);
-    const double mmPerPixelY = 25.4 / (resolution.y ? resolution.y : 72);
-    page.widthMm = width * mmPerPixelX;
-    page.heightMm = height * mmPerPixelY;
-    for (const TextBox& word : words)
-        page.words.push_back({word.text, word.left * mmPerPixelX, word.top * mmPerPixelY,
-                              word.width * mmPerPixelX, word.height * mmPerPixelY});
-    return page;
-}
-
-std::string ofdImageName(size_t index, bool png) {
-    return "Doc_0/Res/Image_" + std::to_string(index) + (png ? ".png" : ".jpg");
-}
-
-std::string newOfdDocumentId() {
-    return newDocumentId();
-}
-
-std::string ofdToday() {
-    return today();
 }
 
 std::map<std::string, std::string> ofdXmlParts(const std::vector<OfdPageLayout>& pages,
@@ -257,7 +212,7 @@ std::map<std::string, std::string> ofdXmlParts(const std::vector<OfdPageLayout>&
 void OfdWriter::commit() {
     if (pages_.empty()) fail(kFormatError, "OFD: no page");
     // Alive until the archive is closed.
-    const std::map<std::string, std::string> texts = ofdXmlParts(pages_, newDocumentId(), today());
+    const std::map<std::string, std::string> texts = ofdXmlParts(pages_, newOfdDocumentId(), ofdToday());
     int error = 0;
     // Discarded unless it closes.
     CPtr<zip_t, zip_discard> archive(zip_open(file_->tempPath().c_str(), ZIP_TRUNCATE, &error));

@@ -5,6 +5,7 @@
 
 #include "c_free.h"
 #include "codec.h"
+#include "ofd_layout.h"
 
 #include <zip.h>
 
@@ -18,23 +19,6 @@ namespace vl::imgfmt {
 class AtomicTarget;
 struct EncodedPage;
 
-// How a page of a package is laid out: its picture's kind and its physical box, and the words over
-// it (a box in millimetres from the page's top-left corner).
-struct OfdPageLayout {
-    struct Word {
-        std::string text;
-        double x, y, width, height;
-    };
-    bool png = false;
-    double widthMm = 0;
-    double heightMm = 0;
-    std::vector<Word> words;
-};
-
-// The layout of a picture of the size at the resolution (72 dpi when unknown), with the words.
-OfdPageLayout ofdPageLayout(bool png, uint32_t width, uint32_t height, Resolution resolution,
-                            const std::vector<TextBox>& words = {});
-
 // The XML parts of a package of these pages, by their names in it: "OFD.xml", the document and its
 // resources, the public resources when a page has words, and the content of every page from
 // `firstContent` on. The package's identifier and date are the caller's, so that parts written at
@@ -42,11 +26,6 @@ OfdPageLayout ofdPageLayout(bool png, uint32_t width, uint32_t height, Resolutio
 std::map<std::string, std::string> ofdXmlParts(const std::vector<OfdPageLayout>& pages,
                                                const std::string& documentId, const std::string& date,
                                                size_t firstContent = 0);
-// The name of page `index`'s picture in the package.
-std::string ofdImageName(size_t index, bool png);
-// A new document identifier (32 hexadecimal digits) and today's date, for ofdXmlParts.
-std::string newOfdDocumentId();
-std::string ofdToday();
 
 class OfdWriter {
 public:

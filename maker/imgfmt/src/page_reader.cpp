@@ -6,7 +6,7 @@
 #include "file_io.h"
 #include "gif_codec.h"
 #include "jpeg_codec.h"
-#include "ofd_package.h"
+#include "format_libraries.h"
 #include "pdf_document.h"
 #include "png_codec.h"
 #include "pnm_codec.h"
@@ -82,17 +82,6 @@ private:
     PdfDocument pdf_;
 };
 
-class OfdPageReader : public PageReader {
-public:
-    explicit OfdPageReader(const std::string& path) : ofd_(path) {}
-    uint32_t pageCount() const override { return ofd_.pageCount(); }
-    PageInfo info(uint32_t page) override { return ofd_.decode(page, nullptr); }
-    PageInfo decode(uint32_t page, PageSink& sink) override { return ofd_.decode(page, &sink); }
-
-private:
-    OfdDocument ofd_;
-};
-
 } // namespace
 
 std::unique_ptr<PageReader> openPageReader(const std::string& path) {
@@ -115,7 +104,7 @@ std::unique_ptr<PageReader> openPageReader(const std::string& path) {
     case FileFormat::Pdf:
         return std::make_unique<PdfPageReader>(path);
     case FileFormat::Ofd:
-        return std::make_unique<OfdPageReader>(path);
+        return ofdLibrary().openReader(path);
     case FileFormat::Unknown:
         break;
     }

@@ -4,13 +4,12 @@
 #include "encoded_page.h"
 #include "errors.h"
 #include "file_io.h"
+#include "format_libraries.h"
 #include "gif_codec.h"
 #include "gif_journal.h"
 #include "jpeg_codec.h"
 #include "ofd_journal.h"
-#include "ofd_package.h"
 #include "pdf_journal.h"
-#include "pdf_writer.h"
 #include "png_codec.h"
 #include "pnm_codec.h"
 #include "tiff_file.h"
@@ -77,19 +76,6 @@ private:
     TiffWriter tiff_;
 };
 
-class PdfPageWriter : public PageWriter {
-public:
-    explicit PdfPageWriter(const std::string& target) : pdf_(target) {}
-    void addPage(const ConstView& image, Resolution resolution, const SaveOptions& options) override {
-        pdf_.addPage(image, resolution, options.jpegQuality);
-    }
-    void addEncodedPage(const EncodedPage& page) override { pdf_.addEncodedPage(page); }
-    void commit() override { pdf_.commit(); }
-
-private:
-    PdfWriter pdf_;
-};
-
 class PdfJournalPageWriter : public PageWriter {
 public:
     explicit PdfJournalPageWriter(const std::string& path) : pdf_(path) {}
@@ -122,23 +108,6 @@ public:
 
 private:
     OfdJournalWriter ofd_;
-};
-
-class OfdPageWriter : public PageWriter {
-public:
-    explicit OfdPageWriter(const std::string& target) : ofd_(target) {}
-    void addPage(const ConstView& image, Resolution resolution, const SaveOptions& options) override {
-        ofd_.addPage(image, resolution, options.jpegQuality);
-    }
-    void addPageWithText(const ConstView& image, Resolution resolution, const SaveOptions& options,
-                         const std::vector<TextBox>& words) override {
-        ofd_.addPage(image, resolution, options.jpegQuality, words);
-    }
-    void addEncodedPage(const EncodedPage& page) override { ofd_.addEncodedPage(page); }
-    void commit() override { ofd_.commit(); }
-
-private:
-    OfdWriter ofd_;
 };
 
 // Frames are reduced to palettes as they come and written on a canvas of the largest size at the end.
@@ -175,15 +144,6 @@ private:
 
 } // namespace
 
-void PageWriter::addEncodedPage(const EncodedPage&) {
-    fail(kFormatError, "this format takes no encoded pages");
-}
-
-void PageWriter::addPageWithText(const ConstView&, Resolution, const SaveOptions&,
-                                 const std::vector<TextBox>&) {
-    fail(kFormatError, "this format holds no text layer");
-}
-
 std::unique_ptr<PageWriter> openPageWriter(const std::string& target, FileFormat format, TargetMode mode) {
     if (format == FileFormat::Unknown) format = formatFromSuffix(target);
     switch (format) {
@@ -197,9 +157,9 @@ std::unique_ptr<PageWriter> openPageWriter(const std::string& target, FileFormat
     case FileFormat::Tiff:
         return std::make_unique<TiffPageWriter>(target);
     case FileFormat::Pdf:
-        return std::make_unique<PdfPageWriter>(target);
+        return pdfWritingLibrary().openWriter(target);
     case FileFormat::Ofd:
-        return std::make_unique<OfdPageWriter>(target);
+        return ofdLibrary().openWriter(target);
     case FileFormat::Gif:
         return std::make_unique<GifPageWriter>(target);
     case FileFormat::Unknown:

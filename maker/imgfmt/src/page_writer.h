@@ -1,6 +1,7 @@
 // One writer for every format: pages appended, the file replacing the target on commit.
 #pragma once
 
+#include "errors.h"
 #include "file_format.h"
 #include "pixels.h"
 
@@ -24,11 +25,17 @@ public:
     virtual ~PageWriter() = default;
     virtual void addPage(const ConstView& image, Resolution resolution, const SaveOptions& options) = 0;
     // A page with searchable words over it; only formats with a text layer (OFD) take one.
-    virtual void addPageWithText(const ConstView& image, Resolution resolution, const SaveOptions& options,
-                                 const std::vector<TextBox>& words);
+    // (Defined here, as every virtual function of the class: the format libraries beside the library
+    // derive their writers from it.)
+    virtual void addPageWithText(const ConstView&, Resolution, const SaveOptions&,
+                                 const std::vector<TextBox>&) {
+        fail(kFormatError, "this format holds no text layer");
+    }
     // A page encoded before for this format (saveEncodedPage), taken without encoding it again; only
     // PDF, OFD and GIF take one.
-    virtual void addEncodedPage(const EncodedPage& page);
+    virtual void addEncodedPage(const EncodedPage&) {
+        fail(kFormatError, "this format takes no encoded pages");
+    }
     // Completes the file and renames it over the target; throws 4 when that fails.
     virtual void commit() = 0;
 };

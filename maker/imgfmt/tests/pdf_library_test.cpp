@@ -1,7 +1,8 @@
 // PDF reading lives in libVLImgFmtPdf.so beside the library (poppler and what it needs) and is loaded
-// when the first PDF is read. This program links nothing of poppler itself, so it sees what a program
-// that links the library loads: no poppler until a PDF is read, a page read as before once it is, and
-// a clear result and log line instead of a crash when the renderer cannot be loaded.
+// when the first PDF is read; OFD packages and PDF writing likewise in libraries of their own. This program
+// links nothing of poppler itself, so it sees what a program that links the library loads: no poppler until a
+// PDF is read, a page read as before once it is, and a clear result and log line instead of a crash when the
+// renderer cannot be loaded.
 #include "ImgFmtTestSupport.h"
 
 #include <dlfcn.h>
@@ -45,7 +46,8 @@ std::string allLogText() {
     return text;
 }
 
-// A one-page PDF of a grey 300 x 200 page at 200 dpi (written by libharu, inside the library).
+// A one-page PDF of a grey 300 x 200 page at 200 dpi (written by libharu, in the PDF writing library
+// beside the library).
 std::string writePdf(const std::string& folder) {
     const std::string path = folder + "page.pdf";
     Image page = makeImage(2, 300, 200);
@@ -116,6 +118,71 @@ TEST(PdfRenderer, ThatCannotBeLoadedMakesPdfReadingAnswerTenAndTheLogTellsWhy) {
         EXPECT_EQ(infoOf(other.get()).width, 20u);
         dlclose(copy);
     }
+}
+
+// OFD packages (libzip, pugixml and libcrypto through libzip) and PDF writing (libharu) live in
+// libraries of their own beside the library, loaded with the first file of their format: a black-and-
+// white page (PNG inside the package) reads back equal, and a PDF written then reads back.
+TEST(FormatLibraries, AreLoadedWithTheFirstFileOfTheirFormatAndItsPagesReadBack) {
+    const char* const packageLibraries[] = {"libzip.so.4", "libpugixml.so.1", "libcrypto.so.3"};
+    for (const char* library : packageLibraries)
+        EXPECT_FALSE(loaded(library)) << library << " came with the image file library";
+    EXPECT_FALSE(loaded("libhpdf-2.3.0.so")) << "libharu came with the image file library";
+
+    const std::string folder = testFolder();
+    const Image page = makeImage(1, 64, 40);
+    VLBase_SetImageDpi(page.get(), 300, 300);
+    const std::string ofd = folder + "page.ofd";
+    ASSERT_EQ(VLImgFmt_SaveImage(page.get(), 0, nullptr, ofd.c_str()), 0);
+    for (const char* library : packageLibraries)
+        EXPECT_TRUE(loaded(library)) << library;
+    EXPECT_FALSE(loaded("libhpdf-2.3.0.so")) << "an OFD package needs no PDF writer";
+    EXPECT_EQ(pageCountOf(ofd), 1u);
+    const Image back = load(ofd);
+    ASSERT_TRUE(back);
+    expectSamePixels(page.get(), back.get());
+
+    const std::string pdf = writePdf(folder);
+    EXPECT_TRUE(loaded("libhpdf-2.3.0.so"));
+    EXPECT_EQ(pageCountOf(pdf), 1u);
+
+    // A failure inside a format library reaches the caller with its code, as one inside the library.
+    for (const char* name : {"missing/page.ofd", "missing/page.pdf"})
+        EXPECT_EQ(VLImgFmt_SaveImage(page.get(), 0, nullptr, (folder + name).c_str()), 15) << name;
+    EXPECT_FALSE(fs::exists(folder + "missing"));
+}
+
+// A copy of the library alone in a folder: writing an OFD or a PDF answers 10, the user's file of
+// that name and its neighbour stay byte for byte, nothing else is left in the folder, and the log
+// names the library that is missing.
+TEST(FormatLibraries, ThatAreMissingMakeTheirWritesAnswerTenAndLeaveTheFolderAsItWas) {
+    const std::string folder = testFolder() + "alone/";
+    fs::create_directories(folder);
+    fs::copy_file(VLIMGFMT_LIBRARY, folder + "libVLImgFmt.so");
+    void* copy = dlopen((folder + "libVLImgFmt.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(copy, nullptr) << dlerror();
+    const auto save = reinterpret_cast<decltype(&VLImgFmt_SaveImage)>(dlsym(copy, "VLImgFmt_SaveImage"));
+    ASSERT_TRUE(save);
+    const Image page = makeImage(4, 20, 10);
+    for (const char* name : {"scan.ofd", "scan.pdf"}) {
+        SCOPED_TRACE(name);
+        const std::string target = folder + name, neighbour = folder + name + ".1";
+        writeFile(target, "the user's own file\n");
+        writeFile(neighbour, "a neighbour\n");
+        EXPECT_EQ(save(page.get(), 0, nullptr, target.c_str()), VL_LIBRARY_LOAD_FAILED);
+        EXPECT_EQ(readFile(target), "the user's own file\n");
+        EXPECT_EQ(readFile(neighbour), "a neighbour\n");
+    }
+    size_t entries = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 5u) << "the library copy and the two files of each name, nothing more";
+    const std::string log = allLogText();
+    EXPECT_NE(log.find(folder + "libVLImgFmtOfd.so"), std::string::npos);
+    EXPECT_NE(log.find(folder + "libVLImgFmtPdfWriting.so"), std::string::npos);
+    dlclose(copy);
 }
 
 } // namespace

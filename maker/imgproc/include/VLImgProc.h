@@ -7,8 +7,9 @@
 // code page (UTF-8).
 //
 // Results: 0 success, 3 a null or invalid argument, 2 memory exhausted, 0x3001 image processing
-// failed, 0x3002 text recognition cannot start, 0x3003 text recognition failed, 0x3004 text
-// recognition stopped by its caller.
+// failed (also when libVLImgProcImage.so, loaded beside this library with the first image call, is
+// missing or cannot be loaded; the log tells why), 0x3002 text recognition cannot start, 0x3003 text
+// recognition failed, 0x3004 text recognition stopped by its caller.
 //
 // Threads: the image calls keep no state and may run on any thread at the same time. A recognition
 // manager belongs to one thread at a time.

@@ -1,11 +1,9 @@
-// The C interface: argument checks and thin shims over the processing code, no exception crossing it.
+// The C interface: argument checks and thin shims over the libraries beside this one that do the work
+// (image_calls.h, ocr_calls.h); no exception crosses it.
 #include "VLImgProc.h"
 
-#include "auto_crop.h"
-#include "binarize.h"
-#include "blank_check.h"
-#include "color_adjust.h"
 #include "errors.h"
+#include "image_calls.h"
 #include "ocr_calls.h"
 #include "vl_module_plugin.h"
 
@@ -23,6 +21,15 @@ const VLImgProcOcrCalls* recognition() {
     return entry ? entry() : nullptr;
 }
 
+// The image operations, their library (and Leptonica with it) loaded on first use; null when it
+// cannot be (the log tells why).
+const VLImgProcImageCalls* imageOperations() {
+    static vl::ModulePlugin library("libVLImgProcImage.so", reinterpret_cast<const void*>(&imageOperations),
+                                    "VLImgProcImage_Calls");
+    const auto entry = reinterpret_cast<VLImgProcImageCallsFunc>(library.entry());
+    return entry ? entry() : nullptr;
+}
+
 } // namespace
 
 extern "C" {
@@ -30,49 +37,32 @@ extern "C" {
 VLIMGPROC_API int VLImgProc_ImageAdjustColors(VLImage src, VLImage dst, int brightness, int contrast,
                                               float gamma) {
     if (!src || !dst || !std::isfinite(gamma)) return kInvalidArgument;
-    return guarded([&] {
-        adjustColors(src, dst, adjustmentTable(brightness, contrast, gamma));
-        return kOk;
-    });
+    const VLImgProcImageCalls* calls = imageOperations();
+    return calls ? calls->adjustColors(src, dst, brightness, contrast, gamma) : int(kProcessFailed);
 }
 
 VLIMGPROC_API int VLImgProc_ImageAutoCrop(VLImage src, uint32_t crop, uint32_t deskew, uint32_t fillBlank,
                                           const VLImgProcAutoCropParam* param, uint32_t width,
                                           uint32_t height, uint32_t type, uint32_t /*flags*/, VLImage* out) {
     if (!src || !param || !out || !std::isfinite(param->threshold)) return kInvalidArgument;
-    return guarded([&] {
-        VLImageInfo info{};
-        if (VLBase_GetImageInfo(src, &info) != VL_OK) return int(kInvalidArgument);
-        if (info.width != width || info.height != height || info.type != type) return int(kInvalidArgument);
-        AutoCropOptions options;
-        options.crop = crop != 0;
-        options.deskew = deskew != 0;
-        options.fillBlank = fillBlank != 0;
-        options.convex = param->convex != 0;
-        options.autoColor = param->autoColor != 0;
-        options.threshold = int(std::lround(std::fmin(std::fmax(param->threshold, 0.0), 255.0)));
-        options.noise = param->noise;
-        options.indent = param->indent;
-        *out = autoCrop(src, options).release();
-        return int(kOk);
-    });
+    VLImageInfo info{};
+    if (VLBase_GetImageInfo(src, &info) != VL_OK) return kInvalidArgument;
+    if (info.width != width || info.height != height || info.type != type) return kInvalidArgument;
+    const VLImgProcImageCalls* calls = imageOperations();
+    return calls ? calls->autoCrop(src, crop, deskew, fillBlank, param, out) : int(kProcessFailed);
 }
 
 VLIMGPROC_API int VLImgProc_ImageBinarization(VLImage src, VLImage dst, int smoothing, int threshold,
                                               int tileSize, int minPaperPixels) {
     if (!src || dst != src) return kInvalidArgument;
-    return guarded([&] {
-        binarizeInPlace(src, {smoothing, threshold, tileSize, minPaperPixels});
-        return kOk;
-    });
+    const VLImgProcImageCalls* calls = imageOperations();
+    return calls ? calls->binarize(src, smoothing, threshold, tileSize, minPaperPixels) : int(kProcessFailed);
 }
 
 VLIMGPROC_API int VLImgProc_ImageBlankCheck(VLImage image, const void* params, int* blank) {
     if (!image || params || !blank) return kInvalidArgument;
-    return guarded([&] {
-        *blank = isBlankPage(image) ? 1 : 0;
-        return kOk;
-    });
+    const VLImgProcImageCalls* calls = imageOperations();
+    return calls ? calls->blankCheck(image, blank) : int(kProcessFailed);
 }
 
 VLIMGPROC_API int VLImgProc_CreateOCRMgr(uint32_t flags, VLImgProcOcrMgr* manager) {

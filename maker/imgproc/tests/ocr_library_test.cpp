@@ -63,9 +63,10 @@ TEST(RecognitionLibrary, IsLoadedWithTheFirstManagerAndRecognisesAPageAsBefore) 
         EXPECT_NE(text.find(word), std::string::npos) << word << " in " << text;
 }
 
-// A copy of the library in a folder of its own, with the recognition library beside it missing, not
-// a library at all, or a library without its entry: creating a manager answers 0x3002 (the engine
-// cannot start) and the log names the file; the other operations work as ever.
+// A copy of the library in a folder of its own (with the image operations' library beside it), with
+// the recognition library beside it missing, not a library at all, or a library without its entry:
+// creating a manager answers 0x3002 (the engine cannot start) and the log names the file; the other
+// operations work as ever.
 TEST(RecognitionLibrary, ThatCannotBeLoadedMakesTheEngineAnswerItCannotStartAndTheLogTellsWhy) {
     struct Case {
         const char* name;
@@ -81,6 +82,8 @@ TEST(RecognitionLibrary, ThatCannotBeLoadedMakesTheEngineAnswerItCannotStartAndT
         const std::string folder = root + c.name + "/";
         fs::create_directories(folder);
         fs::copy_file(VLIMGPROC_LIBRARY, folder + "libVLImgProc.so");
+        fs::copy_file(fs::path(VLIMGPROC_LIBRARY).parent_path() / "libVLImgProcImage.so",
+                      folder + "libVLImgProcImage.so");
         if (c.library && !*c.library) writeFile(folder + kRecognitionFile, "not a library\n");
         if (c.library && *c.library) fs::copy_file(c.library, folder + kRecognitionFile);
 

@@ -97,6 +97,20 @@ TEST_F(VersionBinding, ForwardsWithItsManagerAndDestroysItOnce) {
                        "DestroyMgr\n");
 }
 
+TEST_F(VersionBinding, LoadedLaterMakesNoManagerUntilItsLoadAndThenForwards) {
+    {
+        VersionDll binding(VersionDll::LoadLater{}, FAKE_VERSION_COMPLETE);
+        EXPECT_FALSE(binding.isLoaded());
+        expectEveryForwarderFails(binding);
+        EXPECT_EQ(calls(), "") << "no manager before the load";
+        EXPECT_EQ(binding.load(), 0);
+        EXPECT_TRUE(binding.isLoaded());
+        EXPECT_EQ(binding.load(), 1) << "loading twice changes nothing";
+        EXPECT_EQ(binding.PostUserOpenInfo("Scanner", "Vorla"), 0);
+    }
+    EXPECT_EQ(calls(), "CreateMgr\nPostUserOpenInfo\nDestroyMgr\n");
+}
+
 TEST(VersionBindingOfTheRealLibrary, UserOpenAndCloseRecordsReachTheServer) {
     FakeVersionServer server;
     server.answerJson("/api/behaviors", R"({"code":1})");

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QThread>
+#include <QTimer>
 
 #include <csignal>
 
@@ -11,8 +12,9 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     MainWindow window(QStringLiteral("english"));
-    // The version manager reads the server's switches on its own thread first.
-    QThread::msleep(1500);
-    std::raise(SIGSEGV);
-    return 0;
+    // The window binds the version library once it is drawn; the version manager then reads the
+    // server's switches on its own thread first.
+    window.show();
+    QTimer::singleShot(1500, [] { std::raise(SIGSEGV); });
+    return app.exec();
 }
