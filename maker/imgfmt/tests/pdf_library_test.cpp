@@ -4,6 +4,7 @@
 // PDF is read, a page read as before once it is, and a clear result and log line instead of a crash when the
 // renderer cannot be loaded.
 #include "ImgFmtTestSupport.h"
+#include "loaded_libraries.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -12,39 +13,15 @@
 
 namespace {
 
+using vl::testing::allLogText;
+using vl::testing::isLoaded;
+using vl::testing::loadedFile;
+
 namespace fs = std::filesystem;
 using namespace imgfmt_test;
 
 constexpr const char* kPoppler = "libpoppler-cpp.so.0";
 constexpr const char* kRendererFile = "libVLImgFmtPdf.so";
-
-bool loaded(const char* soname) {
-    void* handle = dlopen(soname, RTLD_NOW | RTLD_NOLOAD);
-    if (handle) dlclose(handle);
-    return handle != nullptr;
-}
-
-// The file a loaded library was loaded from; empty when it is not loaded.
-std::string loadedFile(const char* soname) {
-    void* handle = dlopen(soname, RTLD_NOW | RTLD_NOLOAD);
-    if (!handle) return {};
-    link_map* map = nullptr;
-    std::string file;
-    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name) file = map->l_name;
-    dlclose(handle);
-    return file;
-}
-
-std::string allLogText() {
-    char folder[4096];
-    EXPECT_EQ(VLBase_GetLogFilePath(folder, sizeof folder), VL_OK);
-    std::string text;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return text;
-}
 
 // A one-page PDF of a grey 300 x 200 page at 200 dpi (written by libharu, in the PDF writing library
 // beside the library).
@@ -58,11 +35,11 @@ std::string writePdf(const std::string& folder) {
 
 TEST(PdfRenderer, IsLoadedWithTheFirstPdfReadAndThePageReadsAsBefore) {
     const std::string pdf = writePdf(testFolder());
-    EXPECT_FALSE(loaded(kPoppler)) << "poppler came with the library or with writing a PDF";
+    EXPECT_FALSE(isLoaded(kPoppler)) << "poppler came with the library or with writing a PDF";
     VLImage raw = nullptr;
     ASSERT_EQ(VLImgFmt_LoadImage(pdf.c_str(), 0, nullptr, 0, 1, &raw), 0);
     Image page(raw);
-    EXPECT_TRUE(loaded(kPoppler));
+    EXPECT_TRUE(isLoaded(kPoppler));
     // Generic readers render PDF pages at 200 dpi: the page's own size.
     EXPECT_EQ(infoOf(page.get()).width, 300u);
     EXPECT_EQ(infoOf(page.get()).height, 200u);
@@ -126,8 +103,8 @@ TEST(PdfRenderer, ThatCannotBeLoadedMakesPdfReadingAnswerTenAndTheLogTellsWhy) {
 TEST(FormatLibraries, AreLoadedWithTheFirstFileOfTheirFormatAndItsPagesReadBack) {
     const char* const packageLibraries[] = {"libzip.so.4", "libpugixml.so.1", "libcrypto.so.3"};
     for (const char* library : packageLibraries)
-        EXPECT_FALSE(loaded(library)) << library << " came with the image file library";
-    EXPECT_FALSE(loaded("libhpdf-2.3.0.so")) << "libharu came with the image file library";
+        EXPECT_FALSE(isLoaded(library)) << library << " came with the image file library";
+    EXPECT_FALSE(isLoaded("libhpdf-2.3.0.so")) << "libharu came with the image file library";
 
     const std::string folder = testFolder();
     const Image page = makeImage(1, 64, 40);
@@ -135,15 +112,15 @@ TEST(FormatLibraries, AreLoadedWithTheFirstFileOfTheirFormatAndItsPagesReadBack)
     const std::string ofd = folder + "page.ofd";
     ASSERT_EQ(VLImgFmt_SaveImage(page.get(), 0, nullptr, ofd.c_str()), 0);
     for (const char* library : packageLibraries)
-        EXPECT_TRUE(loaded(library)) << library;
-    EXPECT_FALSE(loaded("libhpdf-2.3.0.so")) << "an OFD package needs no PDF writer";
+        EXPECT_TRUE(isLoaded(library)) << library;
+    EXPECT_FALSE(isLoaded("libhpdf-2.3.0.so")) << "an OFD package needs no PDF writer";
     EXPECT_EQ(pageCountOf(ofd), 1u);
     const Image back = load(ofd);
     ASSERT_TRUE(back);
     expectSamePixels(page.get(), back.get());
 
     const std::string pdf = writePdf(folder);
-    EXPECT_TRUE(loaded("libhpdf-2.3.0.so"));
+    EXPECT_TRUE(isLoaded("libhpdf-2.3.0.so"));
     EXPECT_EQ(pageCountOf(pdf), 1u);
 
     // A failure inside a format library reaches the caller with its code, as one inside the library.

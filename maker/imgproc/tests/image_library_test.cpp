@@ -4,6 +4,7 @@
 // runs, the operations' results as before once one has, and a clear result and log line instead of a
 // crash when their library cannot be loaded.
 #include "ImgFmtTestSupport.h"
+#include "loaded_libraries.h"
 #include "VLImgProc.h"
 
 #include <dlfcn.h>
@@ -12,26 +13,15 @@
 
 namespace {
 
+using vl::testing::allLogText;
+using vl::testing::isLoaded;
+using vl::testing::loadedFile;
+
 namespace fs = std::filesystem;
 using namespace imgfmt_test;
 
 constexpr const char* kLeptonica = "liblept.so.5";
 constexpr const char* kOperationsFile = "libVLImgProcImage.so";
-
-bool loaded(const char* soname) {
-    void* handle = dlopen(soname, RTLD_NOW | RTLD_NOLOAD);
-    if (handle) dlclose(handle);
-    return handle != nullptr;
-}
-
-std::string allLogText() {
-    char folder[4096];
-    EXPECT_EQ(VLBase_GetLogFilePath(folder, sizeof folder), VL_OK);
-    std::string text;
-    for (const auto& entry : fs::directory_iterator(folder))
-        text += readFile(entry.path().string());
-    return text;
-}
 
 // A grey page of one level.
 Image greyPage(uint8_t level) {
@@ -47,12 +37,12 @@ Image greyPage(uint8_t level) {
 }
 
 TEST(ImageOperationsLibrary, IsLoadedWithTheFirstOperationAndAnswersAsBefore) {
-    EXPECT_FALSE(loaded(kLeptonica)) << "Leptonica came with the library";
+    EXPECT_FALSE(isLoaded(kLeptonica)) << "Leptonica came with the library";
     const Image white = greyPage(255);
     int blank = -1;
     ASSERT_EQ(VLImgProc_ImageBlankCheck(white.get(), nullptr, &blank), 0);
     EXPECT_EQ(blank, 1);
-    EXPECT_TRUE(loaded(kLeptonica));
+    EXPECT_TRUE(isLoaded(kLeptonica));
 
     // A brighter page: every pixel of a mid grey goes up.
     const Image grey = greyPage(100), brighter = greyPage(0);

@@ -4,6 +4,7 @@
 // operations, a page recognised as before once a manager is made, and a clear result and log line
 // instead of a crash when the recognition library cannot be loaded.
 #include "ImgProcTestSupport.h"
+#include "loaded_libraries.h"
 
 #include <dlfcn.h>
 #include <filesystem>
@@ -13,36 +14,14 @@ using namespace imgproc_test;
 
 namespace {
 
+using vl::testing::allLogText;
+using vl::testing::isLoaded;
+using vl::testing::loadedFile;
+
 namespace fs = std::filesystem;
 
 constexpr const char* kTesseract = "libtesseract.so.5";
 constexpr const char* kRecognitionFile = "libVLImgProcOcr.so";
-
-bool loaded(const char* soname) {
-    void* handle = dlopen(soname, RTLD_NOW | RTLD_NOLOAD);
-    if (handle) dlclose(handle);
-    return handle != nullptr;
-}
-
-// The file a loaded library was loaded from; empty when it is not loaded.
-std::string loadedFile(const char* soname) {
-    void* handle = dlopen(soname, RTLD_NOW | RTLD_NOLOAD);
-    if (!handle) return {};
-    link_map* map = nullptr;
-    std::string file;
-    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name) file = map->l_name;
-    dlclose(handle);
-    return file;
-}
-
-std::string allLogText() {
-    char folder[4096];
-    EXPECT_EQ(VLBase_GetLogFilePath(folder, sizeof folder), VL_OK);
-    std::string text;
-    for (const auto& entry : fs::directory_iterator(folder))
-        text += readFile(entry.path().string());
-    return text;
-}
 
 TEST(RecognitionLibrary, IsLoadedWithTheFirstManagerAndRecognisesAPageAsBefore) {
     ::setenv("VLIMGPROC_OCR_LANGUAGES", "eng", 1);
@@ -50,11 +29,11 @@ TEST(RecognitionLibrary, IsLoadedWithTheFirstManagerAndRecognisesAPageAsBefore) 
     int blank = -1;
     ASSERT_EQ(VLImgProc_ImageBlankCheck(page.get(), nullptr, &blank), 0);
     EXPECT_EQ(blank, 0);
-    EXPECT_FALSE(loaded(kTesseract)) << "Tesseract came with the library or its other operations";
+    EXPECT_FALSE(isLoaded(kTesseract)) << "Tesseract came with the library or its other operations";
 
     VLImgProcOcrMgr manager = nullptr;
     ASSERT_EQ(VLImgProc_CreateOCRMgr(0, &manager), 0);
-    EXPECT_TRUE(loaded(kTesseract));
+    EXPECT_TRUE(isLoaded(kTesseract));
     const std::string path = testFolder() + "page.rtf";
     EXPECT_EQ(VLImgProc_ImageOCRToFile(manager, page.get(), 0, path.c_str()), 0);
     EXPECT_EQ(VLImgProc_DestroyOCRMgr(manager), 0);
