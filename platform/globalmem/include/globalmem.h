@@ -1,10 +1,12 @@
 // Movable global memory blocks in place of the Windows HGLOBAL functions.
 //
-// A handle is the address of a malloc'd block that starts with a small header {magic, lock count,
-// size}; the caller's bytes follow it. Every module that hands TWAIN memory across (the Data Source
-// Manager, the data source, the client library and VLBase) uses this one header, so a block allocated
-// in one module can be locked and freed in another. Functions are noexcept and answer null or false
-// for a null or foreign handle instead of touching it.
+// A handle is the address of a block that starts with a small header {magic, lock count, size}; the
+// caller's bytes follow it. Small blocks come from the C heap; a block of a huge page or more (a
+// scanned page's DIB) is mapped on its own (large_block.h) and goes back to the system when freed,
+// where the heap would keep it; it reads zero as mapped, so ZeroInit costs it nothing. Every module that
+// hands TWAIN memory across (the Data Source Manager, the data source, the client library and VLBase) uses
+// this one header, so a block allocated in one module can be locked and freed in another. Functions are
+// noexcept and answer null or false for a null or foreign handle instead of touching it.
 #pragma once
 
 #include <atomic>
@@ -13,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include "large_block.h"
 
 namespace vl::gmem {
 
@@ -35,6 +39,12 @@ struct alignas(16) Header {
 };
 static_assert(sizeof(Header) % 16 == 0, "payload stays 16-byte aligned");
 
+// Whether a block with `total` bytes (header included) is mapped on its own; alloc and free decide
+// alike from the size the header keeps.
+inline bool mappedOnItsOwn(std::size_t total) noexcept {
+    return total >= largeblock::kHugePage;
+}
+
 inline Header* header(Handle handle) noexcept {
     if (!handle) return nullptr;
     auto* h = static_cast<Header*>(handle);
@@ -50,7 +60,11 @@ constexpr std::uint64_t kMaxBlockSize = (std::uint64_t(1) << 40);
 inline Handle alloc(std::uint64_t size, unsigned flags = Fixed) noexcept {
     if (size > kMaxBlockSize || size + sizeof(detail::Header) > SIZE_MAX) return nullptr;
     const std::size_t total = sizeof(detail::Header) + static_cast<std::size_t>(size);
-    void* raw = (flags & ZeroInit) ? std::calloc(1, total) : std::malloc(total);
+    void* raw = nullptr;
+    if (detail::mappedOnItsOwn(total))
+        raw = largeblock::map(largeblock::rounded(total));
+    else
+        raw = (flags & ZeroInit) ? std::calloc(1, total) : std::malloc(total);
     if (!raw) return nullptr;
     auto* h = new (raw) detail::Header;
     h->magic = detail::kMagic;
@@ -99,9 +113,13 @@ inline std::uint32_t lockCount(Handle handle) noexcept {
 inline bool free(Handle handle) noexcept {
     auto* h = detail::header(handle);
     if (!h) return false;
+    const std::size_t total = sizeof(detail::Header) + static_cast<std::size_t>(h->size);
     h->magic = detail::kFreedMagic;
     h->~Header();
-    std::free(h);
+    if (detail::mappedOnItsOwn(total))
+        largeblock::unmap(h, largeblock::rounded(total));
+    else
+        std::free(h);
     return true;
 }
 
