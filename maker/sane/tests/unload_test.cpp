@@ -6,43 +6,29 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
-// An A4 colour page at 300 dpi: a template of about 26 MB, mapped on its own (more than the
-// threads' stacks and arenas of a few MB that the C library keeps).
-constexpr std::size_t kPageBytes = std::size_t(20) << 20;
-
-// Anonymous private mappings of at least a page's bytes in the process.
-int pageSizedMappings() {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    int count = 0;
-    while (std::getline(maps, line)) {
-        std::istringstream fields(line);
-        std::string range, perms, offset, device;
-        unsigned long inode = 1;
-        fields >> range >> perms >> offset >> device >> inode;
-        if (inode != 0 || perms.compare(0, 2, "rw") != 0) continue;
-        std::string path;
-        fields >> path;
-        if (!path.empty()) continue; // the heap, the stacks
-        const auto dash = range.find('-');
-        const unsigned long start = std::stoul(range.substr(0, dash), nullptr, 16);
-        const unsigned long end = std::stoul(range.substr(dash + 1), nullptr, 16);
-        if (end - start >= kPageBytes) ++count;
-    }
-    return count;
+// Whether the page holding `address` is mapped in the process.
+bool mapped(const void* address) {
+    const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    void* page = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(address) & ~(pageSize - 1));
+    unsigned char resident = 0;
+    return ::mincore(page, 1, &resident) == 0 || errno != ENOMEM;
 }
 
 // One open of the library: a scan of one page, its image taken and released, the scanner closed.
-void scanOnePageWithAFreshLoad() {
+// *body: where the page's first rows lay, in what the library keeps for the pages of that shape.
+void scanOnePageWithAFreshLoad(const void** body) {
     void* library = ::dlopen(VL_PROGRAM_DIR "/libvlsane.so", RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << ::dlerror();
     const auto initialize = reinterpret_cast<vlsane_initialize_fn>(::dlsym(library, VLSANE_INITIALIZE_NAME));
@@ -62,7 +48,9 @@ void scanOnePageWithAFreshLoad() {
         vlsane::ScannedImage* image = scanner->takeImage(vlsane::KindNative);
         EXPECT_NE(image, nullptr);
         if (image) {
-            EXPECT_GE(image->totalSize(), kPageBytes);
+            std::uint32_t length = 1;
+            *body = image->chunkAt(image->totalSize() / 4, &length); // far below the marks on top
+            EXPECT_NE(*body, nullptr);
             scanner->removeImage(image);
             image->release();
         }
@@ -74,17 +62,19 @@ void scanOnePageWithAFreshLoad() {
 
 TEST(DriverUnload, WhatTheLibraryKeptForItsPagesGoesWithIt) {
     const char* folder = std::getenv("TMPDIR");
+    // A4 colour pages at 150 dpi: 6.5 MB a page, whose kept rows are mapped on their own.
     const std::string config = std::string(folder && *folder ? folder : "/tmp") + "/vlsane-unload.json";
     std::ofstream(config) << R"({"timing": {"pagesPerMinute": 0}, "devices": [{"name": "VORLASCAN R700",
         "deviceId": "0x6B1E0700", "online": true,
-        "pages": {"count": 1, "widthMm": 210, "heightMm": 297, "resolution": 300, "bits": 24}}]})";
+        "pages": {"count": 1, "widthMm": 210, "heightMm": 297, "resolution": 150, "bits": 24}}]})";
     ::setenv("VLSANE_CONFIG", config.c_str(), 1);
 
-    const int before = pageSizedMappings();
     for (int load = 1; load <= 3; ++load) {
         SCOPED_TRACE(testing::Message() << "load " << load);
-        scanOnePageWithAFreshLoad();
-        EXPECT_EQ(pageSizedMappings(), before) << "a page-sized block outlived the library";
+        const void* body = nullptr;
+        scanOnePageWithAFreshLoad(&body);
+        ASSERT_NE(body, nullptr);
+        EXPECT_FALSE(mapped(body)) << "the page's rows outlived the library";
     }
 }
 
