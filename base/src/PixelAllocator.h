@@ -20,34 +20,16 @@
 #include <type_traits>
 #include <utility>
 
-#include <sys/mman.h>
+#include "large_block.h"
 
 namespace vl {
 
 namespace detail {
 
-inline constexpr size_t kAlignment = size_t(2) << 20;
+inline constexpr size_t kAlignment = largeblock::kHugePage;
 // What the cache of freed large blocks may hold in all: a few pages' worth. A block above it (or
 // what it pushes out) goes back to the system at once.
 inline constexpr size_t kKeptBytes = size_t(256) << 20;
-
-// Large blocks are mapped on their own, aligned to 2 MiB, so that each goes back to the system
-// whole when it is given back (a freed heap block need not).
-inline void* mapLargeBlock(size_t bytes) noexcept {
-    void* mapped =
-        mmap(nullptr, bytes + kAlignment, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) return nullptr;
-    const auto start = reinterpret_cast<uintptr_t>(mapped);
-    const uintptr_t aligned = (start + kAlignment - 1) & ~(uintptr_t(kAlignment) - 1);
-    if (aligned > start) munmap(mapped, aligned - start);
-    const size_t tail = kAlignment - (aligned - start);
-    if (tail) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
-    return reinterpret_cast<void*>(aligned);
-}
-
-inline void unmapLargeBlock(void* block, size_t bytes) noexcept {
-    munmap(block, bytes);
-}
 
 struct KeptBlock {
     void* block = nullptr;
@@ -96,7 +78,7 @@ public:
         }
         lock.unlock(); // the system calls outside the lock
         for (size_t i = 0; i < droppedCount; ++i)
-            unmapLargeBlock(dropped[i].block, dropped[i].bytes);
+            largeblock::unmap(dropped[i].block, dropped[i].bytes);
     }
 
     size_t keptBytes() noexcept {
@@ -132,12 +114,9 @@ inline void* takeLargeBlock(size_t bytes) noexcept {
 }
 
 inline void* allocateLargeBlock(size_t bytes) noexcept {
-    void* memory = mapLargeBlock(bytes);
+    void* memory = largeblock::map(bytes); // on its own: it goes back to the system whole
     if (!memory) return nullptr;
     largeBlockCache().allocated(bytes);
-#ifdef MADV_HUGEPAGE
-    madvise(memory, bytes, MADV_HUGEPAGE); // advice only: without huge pages all still works
-#endif
     return memory;
 }
 
@@ -151,7 +130,7 @@ template <class T>
 struct PixelAllocator {
     using value_type = T;
 
-    static constexpr size_t kHugePage = size_t(2) << 20;
+    static constexpr size_t kHugePage = largeblock::kHugePage;
 
     PixelAllocator() = default;
     template <class U>

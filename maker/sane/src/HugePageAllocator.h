@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <utility>
 
-#include <sys/mman.h>
+#include "large_block.h"
 
 namespace vlsane {
 
@@ -21,22 +21,9 @@ template <class T>
 struct HugePageAllocator {
     using value_type = T;
 
-    static constexpr size_t kHugePage = size_t(2) << 20;
+    static constexpr size_t kHugePage = vl::largeblock::kHugePage;
 
     static size_t roundedLarge(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
-
-    // bytes (a multiple of kHugePage) of fresh memory at a multiple of kHugePage, null when none.
-    static void* mapAligned(size_t bytes) noexcept {
-        void* mapped =
-            mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped == MAP_FAILED) return nullptr;
-        const auto start = reinterpret_cast<uintptr_t>(mapped);
-        const uintptr_t aligned = (start + kHugePage - 1) & ~(uintptr_t(kHugePage) - 1);
-        if (aligned > start) munmap(mapped, aligned - start);
-        const size_t tail = kHugePage - (aligned - start);
-        if (tail) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
-        return reinterpret_cast<void*>(aligned);
-    }
 
     HugePageAllocator() = default;
     template <class U>
@@ -49,11 +36,7 @@ struct HugePageAllocator {
         if (bytes < kHugePage) {
             memory = std::malloc(bytes ? bytes : 1);
         } else {
-            const size_t rounded = roundedLarge(bytes);
-            memory = mapAligned(rounded);
-#ifdef MADV_HUGEPAGE
-            if (memory) madvise(memory, rounded, MADV_HUGEPAGE); // advice only
-#endif
+            memory = vl::largeblock::map(roundedLarge(bytes));
         }
         if (!memory) throw std::bad_alloc();
         return static_cast<T*>(memory);
@@ -62,7 +45,7 @@ struct HugePageAllocator {
     void deallocate(T* memory, size_t count) noexcept {
         const size_t bytes = count * sizeof(T);
         if (memory && bytes >= kHugePage) {
-            munmap(memory, roundedLarge(bytes));
+            vl::largeblock::unmap(memory, roundedLarge(bytes));
             return;
         }
         std::free(memory);

@@ -80,12 +80,36 @@ void rowBuffersScanEnded() {
     rowBuffers().scanEnded();
 }
 
+namespace {
+
+// The last template made, kept for the pages that follow (of this scan and the next ones).
+struct KeptTemplate {
+    std::mutex mutex;
+    std::shared_ptr<const PageTemplate> last;
+};
+
+// Never destroyed: the driver thread may still scan while the process ends.
+KeptTemplate& keptTemplate() {
+    static KeptTemplate* kept = new KeptTemplate;
+    return *kept;
+}
+
+// Lets go of the kept template when this library is unloaded (a data source closes its driver and
+// loads it again at the next open) or the process ends: the template, a page's size, would
+// otherwise stay mapped with nothing left to reach it, once for every time the library was loaded.
+struct TemplateRelease {
+    ~TemplateRelease() {
+        std::shared_ptr<const PageTemplate> released; // freed when it goes, outside the lock
+        KeptTemplate& kept = keptTemplate();
+        std::lock_guard<std::mutex> lock(kept.mutex);
+        released.swap(kept.last);
+    }
+} templateRelease;
+
+} // namespace
+
 std::shared_ptr<const PageTemplate> pageTemplate(int width, int height, int bits, int dpi) {
-    struct Kept {
-        std::mutex mutex;
-        std::shared_ptr<const PageTemplate> last;
-    };
-    static Kept* kept = new Kept; // never destroyed: the driver thread may still scan while the process ends
+    KeptTemplate* kept = &keptTemplate();
     std::lock_guard<std::mutex> lock(kept->mutex);
     std::shared_ptr<const PageTemplate>& last = kept->last;
     if (last && last->width == width && last->height == height && last->bits == bits && last->dpi == dpi)

@@ -4,6 +4,12 @@
 
 #include "globalmem.h"
 
+// The process's spare large block of global memory: each page's DIB, allocated by the manager for
+// the source and freed here once the page is made, waits there for the next page instead of being
+// mapped and zeroed by the kernel again; it goes at the end of the batch.
+extern "C" VLTWAINUSER_API vl::gmem::SpareSlot vl_gmem_spare_slot;
+vl::gmem::SpareSlot vl_gmem_spare_slot;
+
 namespace vl::twain {
 
 namespace {
@@ -145,6 +151,7 @@ void sourceTransferThread(VLThread, void* param) {
         } else if (end.endAnswered && !ds->stop.load()) {
             sendStopReason(ds);
         }
+        gmem::dropSpare(); // the batch's pages are made
         sendEvent(ds, VLTWAIN_DSEVENT_FINISH);
     }
     currentTransferSource = nullptr;
