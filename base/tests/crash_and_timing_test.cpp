@@ -1,6 +1,8 @@
 // Libraries loaded at run time, the crash hook (exercised in child processes) and the clocks.
 #include "VLBase.h"
 
+#include "private_logger.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -35,6 +37,10 @@ std::string tmp(const std::string& name) {
 
 const std::string kLibrary = std::string(VL_PROGRAM_DIR) + "/libVLBase.so";
 
+// The library's tests read its log; the crash tests write their files in the temporary folder.
+class DynamicLibrary : public PrivateLoggerTest {};
+class CrashHook : public PrivateFoldersTest {};
+
 std::string allLogText() {
     char folder[4096];
     EXPECT_EQ(VLBase_GetLogFilePath(folder, sizeof folder), VL_OK);
@@ -44,7 +50,7 @@ std::string allLogText() {
     return text;
 }
 
-TEST(DynamicLibrary, LoadsALibraryAndFindsItsExportsByName) {
+TEST_F(DynamicLibrary, LoadsALibraryAndFindsItsExportsByName) {
     VLDll dll = nullptr;
     ASSERT_EQ(VLBase_CreateDll(kLibrary.c_str(), &dll), VL_OK);
     void* proc = nullptr;
@@ -59,7 +65,7 @@ TEST(DynamicLibrary, LoadsALibraryAndFindsItsExportsByName) {
     EXPECT_EQ(VLBase_DestroyDll(dll), VL_OK);
 }
 
-TEST(DynamicLibrary, MissingLibraryAnswersLoadFailedAndLogsThePath) {
+TEST_F(DynamicLibrary, MissingLibraryAnswersLoadFailedAndLogsThePath) {
     const std::string path = tmp("absent/libnothing.so");
     VLDll dll = reinterpret_cast<VLDll>(uintptr_t{1});
     EXPECT_EQ(VLBase_CreateDll(path.c_str(), &dll), VL_LIBRARY_LOAD_FAILED);
@@ -67,7 +73,7 @@ TEST(DynamicLibrary, MissingLibraryAnswersLoadFailedAndLogsThePath) {
     EXPECT_NE(allLogText().find("[ERR] VLBase_CreateDll: dlopen fail, " + path), std::string::npos);
 }
 
-TEST(DynamicLibrary, NullArgumentsAnswerInvalid) {
+TEST_F(DynamicLibrary, NullArgumentsAnswerInvalid) {
     VLDll dll = nullptr;
     void* proc = nullptr;
     EXPECT_EQ(VLBase_CreateDll(nullptr, &dll), VL_INVALID_ARG);
@@ -120,7 +126,7 @@ TEST(Timing, LocalTimeHasDayOfMonthBeforeDayOfWeek) {
     EXPECT_EQ(VLBase_GetLocalTime(nullptr), VL_INVALID_ARG);
 }
 
-TEST(CrashHook, OutsideACrashNoCrashFileIsMade) {
+TEST_F(CrashHook, OutsideACrashNoCrashFileIsMade) {
     const std::string path = tmp("outside.crash");
     EXPECT_EQ(VLBase_MakeCrashFile(path.c_str()), VL_FAILURE);
     EXPECT_FALSE(fs::exists(path));
@@ -241,7 +247,7 @@ void PrintTo(const CrashCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class CrashInChild : public ::testing::TestWithParam<CrashCase> {};
+class CrashInChild : public PrivateFoldersTestWithParam<CrashCase> {};
 
 TEST_P(CrashInChild, RunsTheCrashFunctionWhichWritesTheCrashFileThenEndsWithTheSignal) {
     const CrashCase& c = GetParam();
@@ -263,7 +269,7 @@ TEST_P(CrashInChild, RunsTheCrashFunctionWhichWritesTheCrashFileThenEndsWithTheS
 INSTANTIATE_TEST_SUITE_P(Cases, CrashInChild, ::testing::ValuesIn(kCrashCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CrashHook, CrashFileInMissingFolderAnswersAccessDenied) {
+TEST_F(CrashHook, CrashFileInMissingFolderAnswersAccessDenied) {
     CrashPlan plan;
     plan.crashFile = tmp("absent/crash.dmp");
     plan.marker = tmp("marker");
@@ -272,7 +278,7 @@ TEST(CrashHook, CrashFileInMissingFolderAnswersAccessDenied) {
     EXPECT_EQ(readBytes(plan.marker), "called address=set made=4\n");
 }
 
-TEST(CrashHook, CrashFileThatCannotBeWrittenWholeAnswersFailureAndLeavesNoFile) {
+TEST_F(CrashHook, CrashFileThatCannotBeWrittenWholeAnswersFailureAndLeavesNoFile) {
     CrashPlan plan;
     plan.crashFile = tmp("crash.dmp");
     plan.marker = tmp("marker");
@@ -288,7 +294,7 @@ TEST(CrashHook, CrashFileThatCannotBeWrittenWholeAnswersFailureAndLeavesNoFile) 
     EXPECT_FALSE(fs::exists(plan.crashFile + ".tmp"));
 }
 
-TEST(CrashHook, SecondRegistrationReplacesTheFirst) {
+TEST_F(CrashHook, SecondRegistrationReplacesTheFirst) {
     CrashPlan first, second;
     first.marker = second.marker = tmp("marker");
     first.crashFile = second.crashFile = tmp("crash.dmp");
@@ -309,7 +315,7 @@ TEST(CrashHook, SecondRegistrationReplacesTheFirst) {
     EXPECT_EQ(readBytes(second.marker), "second address=set made=0\n");
 }
 
-TEST(CrashHook, TwoCrashingThreadsMakeOneCrashFile) {
+TEST_F(CrashHook, TwoCrashingThreadsMakeOneCrashFile) {
     CrashPlan plan;
     plan.crashFile = tmp("crash.dmp");
     plan.marker = tmp("marker");
@@ -319,7 +325,7 @@ TEST(CrashHook, TwoCrashingThreadsMakeOneCrashFile) {
     EXPECT_EQ(readBytes(plan.marker), "called address=set made=0\n");
 }
 
-TEST(CrashHook, HangingCrashFunctionCannotKeepTheProcessAlive) {
+TEST_F(CrashHook, HangingCrashFunctionCannotKeepTheProcessAlive) {
     CrashPlan plan;
     plan.crashFile = tmp("crash.dmp");
     plan.marker = tmp("marker");

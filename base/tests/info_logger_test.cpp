@@ -2,6 +2,7 @@
 // and its behaviour under concurrent writers.
 #include "VLBase.h"
 
+#include "private_logger.h"
 #include "text_shape.h"
 
 #include <gtest/gtest.h>
@@ -65,12 +66,16 @@ void configureLogger(const std::string& infoSection) {
     ASSERT_EQ(VLBase_EnableInfo(), VL_OK);
 }
 
+class InfoLogger : public PrivateLoggerTest {};
+class LogFile : public PrivateFoldersTest {};
+class Console : public PrivateFoldersTest {};
+
 const std::string kTime = "[####/##/##-##:##:##.###] ";
 const std::string kIds = "[0x%%%%%%%%/0x%%%%%%%%] ";
 
-TEST(InfoLogger, OpensTodaysLogFileInTheTemporaryHomeAtLoad) {
-    const std::string dataHome = std::getenv("XDG_DATA_HOME");
-    EXPECT_EQ(folderOf(VLBase_GetLogFilePath), dataHome + "/vlbase_tests/Log/");
+// That the library opens it as it loads is seen in the probe programs of the folder tests.
+TEST_F(InfoLogger, OpensTodaysLogFileInTheProgramsLogFolderOfTheDataHome) {
+    EXPECT_EQ(folderOf(VLBase_GetLogFilePath), folders.dataHome() + "/vlbase_tests/Log/");
     EXPECT_TRUE(fs::is_regular_file(todaysLogFile()));
 }
 
@@ -96,7 +101,7 @@ void PrintTo(const SwitchCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class InfoLoggerSwitches : public ::testing::TestWithParam<SwitchCase> {};
+class InfoLoggerSwitches : public PrivateFoldersTestWithParam<SwitchCase> {};
 
 TEST_P(InfoLoggerSwitches, ComposeTheLineFromTheEnabledParts) {
     const SwitchCase& c = GetParam();
@@ -115,7 +120,7 @@ TEST_P(InfoLoggerSwitches, ComposeTheLineFromTheEnabledParts) {
 INSTANTIATE_TEST_SUITE_P(Cases, InfoLoggerSwitches, ::testing::ValuesIn(kSwitchCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(InfoLogger, IdsAreProcessAndThreadInUpperCaseHex) {
+TEST_F(InfoLogger, IdsAreProcessAndThreadInUpperCaseHex) {
     configureLogger("showTime=0\r\nshowId=1\r\nshowType=0\r\n");
     ASSERT_EQ(VLBase_WriteInfo(VLBASE_INFOTYPE_DEBUG, "ids"), VL_OK);
     char expected[64];
@@ -124,7 +129,7 @@ TEST(InfoLogger, IdsAreProcessAndThreadInUpperCaseHex) {
     EXPECT_EQ(logLines().back(), expected);
 }
 
-TEST(InfoLogger, LevelsAnswerByTagAndMask) {
+TEST_F(InfoLogger, LevelsAnswerByTagAndMask) {
     configureLogger("type=3\r\nshowTime=0\r\n");
     const struct {
         unsigned int level;
@@ -152,14 +157,14 @@ TEST(InfoLogger, LevelsAnswerByTagAndMask) {
     }
 }
 
-TEST(InfoLogger, EmptyMessageOrNullFormatAnswersInvalid) {
+TEST_F(InfoLogger, EmptyMessageOrNullFormatAnswersInvalid) {
     const char* empty = "";
     EXPECT_EQ(VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "%s", empty), VL_INVALID_ARG);
     const char* nullFormat = nullptr;
     EXPECT_EQ(VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, nullFormat), VL_INVALID_ARG);
 }
 
-TEST(InfoLogger, DisableAndEnableAnswerOnceEach) {
+TEST_F(InfoLogger, DisableAndEnableAnswerOnceEach) {
     EXPECT_EQ(VLBase_DisableInfo(), VL_OK);
     EXPECT_EQ(VLBase_DisableInfo(), VL_FAILURE);
     EXPECT_EQ(VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "x"), VL_FAILURE);
@@ -174,14 +179,14 @@ TEST(InfoLogger, DisableAndEnableAnswerOnceEach) {
     EXPECT_EQ(logLines().size(), 1u);
 }
 
-TEST(InfoLogger, LongMessageIsCutAfter1023Bytes) {
+TEST_F(InfoLogger, LongMessageIsCutAfter1023Bytes) {
     configureLogger("showTime=0\r\nshowType=0\r\n");
     const std::string message(1500, 'm');
     ASSERT_EQ(VLBase_WriteInfo(VLBASE_INFOTYPE_DESC, "%s", message.c_str()), VL_OK);
     EXPECT_EQ(logLines().back(), std::string(1023, 'm'));
 }
 
-TEST(InfoLogger, CreateDirFailureIsLoggedAtErrorLevel) {
+TEST_F(InfoLogger, CreateDirFailureIsLoggedAtErrorLevel) {
     const std::string blocker = std::string(std::getenv("TMPDIR")) + "blocker";
     std::ofstream(blocker) << "file";
     const std::string path = blocker + "/sub";
@@ -190,7 +195,7 @@ TEST(InfoLogger, CreateDirFailureIsLoggedAtErrorLevel) {
               std::string::npos);
 }
 
-TEST(InfoLogger, EightThreadsWriteOnlyWholeLines) {
+TEST_F(InfoLogger, EightThreadsWriteOnlyWholeLines) {
     configureLogger("showTime=0\r\nshowType=0\r\n");
     fs::resize_file(todaysLogFile(), 0);
     constexpr int kThreads = 8, kLines = 300;
@@ -217,7 +222,7 @@ TEST(InfoLogger, EightThreadsWriteOnlyWholeLines) {
     EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), expected);
 }
 
-TEST(InfoLogger, DisablingWhileOthersWriteNeverBreaksALine) {
+TEST_F(InfoLogger, DisablingWhileOthersWriteNeverBreaksALine) {
     configureLogger("showTime=0\r\nshowType=0\r\n");
     std::atomic<bool> stop{false};
     std::vector<std::thread> writers;
@@ -239,7 +244,7 @@ TEST(InfoLogger, DisablingWhileOthersWriteNeverBreaksALine) {
     }
 }
 
-TEST(LogFile, AppendsLinesWithCrLfAndReportsItsSize) {
+TEST_F(LogFile, AppendsLinesWithCrLfAndReportsItsSize) {
     const std::string path = std::string(std::getenv("TMPDIR")) + "own.log";
     std::ofstream(path, std::ios::binary) << "old\r\n";
     VLLog log = nullptr;
@@ -254,7 +259,7 @@ TEST(LogFile, AppendsLinesWithCrLfAndReportsItsSize) {
     EXPECT_EQ(readBytes(path), "old\r\nabc\r\n");
 }
 
-TEST(LogFile, OpenInMissingFolderAnswersAccessDenied) {
+TEST_F(LogFile, OpenInMissingFolderAnswersAccessDenied) {
     VLLog log = nullptr;
     const std::string path = std::string(std::getenv("TMPDIR")) + "absent/x.log";
     EXPECT_EQ(VLBase_OpenLog(path.c_str(), &log), VL_ACCESS_DENIED);
@@ -280,7 +285,7 @@ std::string capturedStandardOutput(Body body) {
     return readBytes(path);
 }
 
-TEST(Console, WritesTextWithCrLf) {
+TEST_F(Console, WritesTextWithCrLf) {
     VLConsole console = nullptr;
     ASSERT_EQ(VLBase_OpenConsole(&console), VL_OK);
     const std::string out = capturedStandardOutput([&] {
@@ -293,7 +298,7 @@ TEST(Console, WritesTextWithCrLf) {
     EXPECT_EQ(VLBase_OpenConsole(nullptr), VL_INVALID_ARG);
 }
 
-TEST(InfoLogger, ConsoleSwitchSendsLinesToStandardOutputToo) {
+TEST_F(InfoLogger, ConsoleSwitchSendsLinesToStandardOutputToo) {
     const std::string out = capturedStandardOutput([] {
         configureLogger("writeConsole=1\r\nshowTime=0\r\n");
         EXPECT_EQ(VLBase_WriteInfo(VLBASE_INFOTYPE_WARNING, "both"), VL_OK);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "private_logger.h"
 #include "small_file_system.h"
 
 #include <climits>
@@ -35,10 +36,12 @@ void writeBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-class IniProfileFile : public ::testing::Test {
+// A file in the test's own temporary folder; a test may read what the library logged.
+class IniProfileFile : public PrivateLoggerTest {
 protected:
     void SetUp() override {
-        folder_ = fs::path(std::getenv("TMPDIR")) / "ini";
+        PrivateLoggerTest::SetUp();
+        folder_ = fs::path(folders.tmp()) / "ini";
         fs::create_directories(folder_);
         path_ = (folder_ / "config.ini").string();
     }

@@ -5,6 +5,7 @@
 #include "text_shape.h"
 
 #include <gtest/gtest.h>
+#include <private_user_folders.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The folder tests each run in private user folders and a private temporary folder, which the probe
+// programs they start inherit.
+class ProgramFolders : public PrivateFoldersTest {};
+class TmpFileName : public PrivateFoldersTest {};
+class Folders : public PrivateFoldersTest {};
+class FirstCfgShared : public PrivateFoldersTest {};
 
 std::string env(const char* name) {
     const char* value = std::getenv(name);
@@ -42,7 +50,7 @@ std::string todaysLogName() {
     return name;
 }
 
-TEST(ProgramFolders, FollowTheDataHomeAndTheProgramName) {
+TEST_F(ProgramFolders, FollowTheDataHomeAndTheProgramName) {
     const std::string dataHome = env("XDG_DATA_HOME");
     EXPECT_EQ(query(VLBase_GetConfigPath), dataHome + "/vlbase_tests/Cfg/");
     EXPECT_EQ(query(VLBase_GetLogFilePath), dataHome + "/vlbase_tests/Log/");
@@ -50,7 +58,7 @@ TEST(ProgramFolders, FollowTheDataHomeAndTheProgramName) {
     EXPECT_FALSE(fs::exists(dataHome + "/vlbase_tests/Cfg")) << "the configuration folder is never created";
 }
 
-TEST(ProgramFolders, WithoutUsableDataHomeUseTheHomeFolder) {
+TEST_F(ProgramFolders, WithoutUsableDataHomeUseTheHomeFolder) {
     const std::string home = env("HOME");
     for (const char* dataHome : {static_cast<const char*>(nullptr), "", "relative/data"}) {
         if (dataHome) {
@@ -70,7 +78,7 @@ struct DocumentsCase {
     const char* expectedAbsolute;
 };
 
-TEST(ProgramFolders, DocumentsComeFromUserDirsElseHomeDocuments) {
+TEST_F(ProgramFolders, DocumentsComeFromUserDirsElseHomeDocuments) {
     const std::string home = env("HOME");
     const std::string userDirs = env("XDG_CONFIG_HOME") + "/user-dirs.dirs";
     const DocumentsCase cases[] = {
@@ -88,7 +96,7 @@ TEST(ProgramFolders, DocumentsComeFromUserDirsElseHomeDocuments) {
     }
 }
 
-TEST(ProgramFolders, TemporaryFolderFollowsTmpdir) {
+TEST_F(ProgramFolders, TemporaryFolderFollowsTmpdir) {
     const struct {
         const char* tmpdir;
         const char* expected;
@@ -104,7 +112,7 @@ TEST(ProgramFolders, TemporaryFolderFollowsTmpdir) {
     }
 }
 
-TEST(ProgramFolders, CurrentFolderIsSetAndReadWithFinalSeparator) {
+TEST_F(ProgramFolders, CurrentFolderIsSetAndReadWithFinalSeparator) {
     const std::string target = fs::canonical(env("TMPDIR")).string();
     EXPECT_EQ(VLBase_SetCurrentDir(target.c_str()), VL_OK);
     EXPECT_EQ(query(VLBase_GetCurrentDir), target + "/");
@@ -114,7 +122,7 @@ TEST(ProgramFolders, CurrentFolderIsSetAndReadWithFinalSeparator) {
     EXPECT_EQ(VLBase_SetCurrentDir(nullptr), VL_INVALID_ARG);
 }
 
-TEST(ProgramFolders, ResultThatDoesNotFitIsNotWrittenAtAll) {
+TEST_F(ProgramFolders, ResultThatDoesNotFitIsNotWrittenAtAll) {
     const std::string config = query(VLBase_GetConfigPath);
     std::string buffer(config.size() + 8, 'x');
     EXPECT_EQ(VLBase_GetConfigPath(buffer.data(), static_cast<unsigned>(config.size())), VL_FAILURE);
@@ -125,7 +133,7 @@ TEST(ProgramFolders, ResultThatDoesNotFitIsNotWrittenAtAll) {
     EXPECT_EQ(VLBase_GetTmpPath(nullptr, 10), VL_INVALID_ARG);
 }
 
-TEST(ProgramFolders, ModuleNameNamesTheLibraryOrTheProgram) {
+TEST_F(ProgramFolders, ModuleNameNamesTheLibraryOrTheProgram) {
     const std::string program = fs::canonical("/proc/self/exe").string();
     char buffer[4096];
     ASSERT_EQ(VLBase_GetModuleName(nullptr, buffer, sizeof buffer), VL_OK);
@@ -153,7 +161,7 @@ TEST(Uuid, IsThirtyTwoLowerCaseHexDigitsOfARandomGuid) {
     EXPECT_STREQ(small, "unchanged");
 }
 
-TEST(TmpFileName, IsTemporaryFolderGuidAndSuffix) {
+TEST_F(TmpFileName, IsTemporaryFolderGuidAndSuffix) {
     const std::string folder = env("TMPDIR");
     const struct {
         const char* suffix;
@@ -229,7 +237,7 @@ TEST(FileNames, TooSmallBufferOrNullAnswersWithoutWriting) {
     }
 }
 
-TEST(Folders, CreateDirMakesTheWholeChainAndRefusesFilesInTheWay) {
+TEST_F(Folders, CreateDirMakesTheWholeChainAndRefusesFilesInTheWay) {
     const std::string root = env("TMPDIR") + "made";
     EXPECT_EQ(VLBase_CreateDir((root + "/a/b/c").c_str()), VL_OK);
     EXPECT_TRUE(fs::is_directory(root + "/a/b/c"));
@@ -241,7 +249,7 @@ TEST(Folders, CreateDirMakesTheWholeChainAndRefusesFilesInTheWay) {
     EXPECT_EQ(VLBase_CreateDir(nullptr), VL_INVALID_ARG);
 }
 
-TEST(Folders, DeleteDirRemovesOnlyEmptyFoldersAndDeleteFileOnlyFiles) {
+TEST_F(Folders, DeleteDirRemovesOnlyEmptyFoldersAndDeleteFileOnlyFiles) {
     const std::string root = env("TMPDIR") + "del";
     fs::create_directories(root + "/full");
     std::ofstream(root + "/full/f") << "x";
@@ -355,7 +363,7 @@ void PrintTo(const ProbeCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class FirstCfg : public ::testing::TestWithParam<ProbeCase> {};
+class FirstCfg : public PrivateFoldersTestWithParam<ProbeCase> {};
 
 TEST_P(FirstCfg, MovesTheProgramFoldersOfTheProgramBesideIt) {
     const ProbeCase& c = GetParam();
@@ -378,7 +386,7 @@ TEST_P(FirstCfg, MovesTheProgramFoldersOfTheProgramBesideIt) {
 INSTANTIATE_TEST_SUITE_P(Cases, FirstCfg, ::testing::ValuesIn(kProbeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FirstCfgShared, ProgramsNamingOneBaseShareItsFoldersAndItsLogSettings) {
+TEST_F(FirstCfgShared, ProgramsNamingOneBaseShareItsFoldersAndItsLogSettings) {
     const std::string base = env("TMPDIR") + "shared";
     const std::string firstCfg = "[constraints]\nlocal_data_path=" + base + "\n";
     fs::create_directories(base + "/Cfg");
@@ -397,7 +405,7 @@ TEST(FirstCfgShared, ProgramsNamingOneBaseShareItsFoldersAndItsLogSettings) {
 // A program whose file is replaced while it runs (an upgrade, a reinstall, a rebuild) is shown by the
 // system as "<path> (deleted)": its name and folders stay those it started with. The user's settings
 // in its configuration folder are left as they were.
-TEST(ProgramFolders, StayAsTheyWereWhenTheRunningProgramsFileIsReplacedOrRemoved) {
+TEST_F(ProgramFolders, StayAsTheyWereWhenTheRunningProgramsFileIsReplacedOrRemoved) {
     const struct {
         const char* name;
         bool putNewFile; // a new file takes the name (an upgrade), else the file is only removed
@@ -432,7 +440,7 @@ TEST(ProgramFolders, StayAsTheyWereWhenTheRunningProgramsFileIsReplacedOrRemoved
 }
 
 // A program whose own file name ends in " (deleted)" keeps that name while its file is there.
-TEST(ProgramFolders, AProgramNamedWithTheMarkerKeepsItsName) {
+TEST_F(ProgramFolders, AProgramNamedWithTheMarkerKeepsItsName) {
     const ProbeProgram probe(env("TMPDIR") + "marked", "tool (deleted)", nullptr);
     auto values = probe.runTwice([] {});
     EXPECT_EQ(values["name"], "tool (deleted)");

@@ -1,4 +1,5 @@
-// The window tests share one offscreen application object and the tool's resources.
+// The window tests share one offscreen application object (whatever display the program finds) and the
+// tool's resources.
 #include "ToolResources.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));

@@ -7,6 +7,7 @@
 #include "FakeUserPrompts.h"
 
 #include <gtest/gtest.h>
+#include <private_user_folders.h>
 
 #include <ostream>
 #include <string>
@@ -26,7 +27,7 @@ void PrintTo(const ReportCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class CommandLineReport : public ::testing::TestWithParam<ReportCase> {};
+class CommandLineReport : public PrivateFoldersTestWithParam<ReportCase> {};
 
 TEST_P(CommandLineReport, TellsWhatIsMissingAndFails) {
     const ReportCase& c = GetParam();

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+#include <private_user_folders.h>
 
 #include <memory>
 #include <ostream>
@@ -22,7 +23,7 @@ void PrintTo(const ButtonCase& c, std::ostream* os) {
     *os << c.language;
 }
 
-class OutcomeBoxButton : public ::testing::TestWithParam<ButtonCase> {
+class OutcomeBoxButton : public PrivateFoldersTestWithParam<ButtonCase> {
 protected:
     void SetUp() override {
         application = std::make_unique<QApplication>(argc, argv);

@@ -12,6 +12,7 @@
 #include <registry.h>
 
 #include <gtest/gtest.h>
+#include <private_user_folders.h>
 
 #include <chrono>
 #include <csignal>
@@ -73,7 +74,7 @@ public:
 // An elevation command that no folder of the path holds.
 constexpr const char* kMissingElevation = "vl-no-such-elevation";
 
-class UpgradeModeTest : public ::testing::Test {
+class UpgradeModeTest : public PrivateFoldersTest {
 protected:
     void SetUp() override {
         folder = newLauncherTempFolder();

@@ -16,6 +16,7 @@
 #include <QTranslator>
 
 #include <gtest/gtest.h>
+#include <private_user_folders.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,7 +26,7 @@
 
 namespace {
 
-class WaitingWindow : public ::testing::Test {
+class WaitingWindow : public PrivateFoldersTest {
 protected:
     void SetUp() override {
         application = std::make_unique<QApplication>(argc, argv);

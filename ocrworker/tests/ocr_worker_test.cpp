@@ -56,16 +56,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ArgumentCase>& info) { return std::string(info.param.name); });
 
 // Starts the worker with the argument and the extra environment entries; its process id, 0 when it
-// cannot start.
+// cannot start. The entries go to that worker alone: a test's settings never reach a later test's.
 pid_t startWorker(const std::string& argument,
                   const std::vector<std::pair<std::string, std::string>>& settings = {}) {
-    ::setenv("VLIMGPROC_OCR_LANGUAGES", "eng", 1);
-    for (const auto& [name, value] : settings)
-        ::setenv(name.c_str(), value.c_str(), 1);
+    // A setting of the test comes before the default language, and a name's first entry counts.
+    std::vector<std::pair<std::string, std::string>> extra = settings;
+    extra.emplace_back("VLIMGPROC_OCR_LANGUAGES", "eng");
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        if (std::none_of(extra.begin(), extra.end(),
+                         [&](const auto& setting) { return setting.first == name; }))
+            entries.push_back(text);
+    }
+    for (const auto& [name, value] : extra)
+        entries.push_back(name + "=" + value);
+    std::vector<char*> environment;
+    for (std::string& entry : entries)
+        environment.push_back(entry.data());
+    environment.push_back(nullptr);
     std::string program = VLOCR_PROGRAM;
     char* argv[] = {program.data(), const_cast<char*>(argument.c_str()), nullptr};
     pid_t pid = 0;
-    return ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) == 0 ? pid : 0;
+    return ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environment.data()) == 0 ? pid : 0;
 }
 
 struct WorkerEnd {

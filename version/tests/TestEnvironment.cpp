@@ -84,6 +84,7 @@ void FakeSysfs::addAdapter(const std::string& name, int ifindex, const std::stri
 }
 
 void VersionServerTest::SetUp() {
+    PrivateLoggerTest::SetUp();
     pointLibraryAt(server.address());
     sysfs.addAdapter("lo", 1, "00:00:00:00:00:00", false);
     sysfs.addAdapter("eth0", 2, "52:54:00:12:34:56", true);

@@ -7,6 +7,7 @@
 #include <VLVersion.h>
 
 #include <gtest/gtest.h>
+#include <private_logger.h>
 
 #include <chrono>
 #include <functional>
@@ -42,7 +43,8 @@ inline constexpr const char* kFixtureMac = "52-54-00-12-34-56";
 inline constexpr const char* kFixtureLocalid = "1cf510fda2bda2820656cfc8f92a0f9d";
 
 // A fake server, a fake sysfs tree with one physical adapter, and a manager made against them.
-class VersionServerTest : public ::testing::Test {
+// In private user folders, temporary folder and registry file, with the base library's log there.
+class VersionServerTest : public PrivateLoggerTest {
 protected:
     void SetUp() override;
     void TearDown() override;

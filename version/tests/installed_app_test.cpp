@@ -34,7 +34,8 @@ void PrintTo(const BrandCase& c, std::ostream* os) {
     *os << '"' << c.oemName << '"';
 }
 
-class BrandKeys : public ::testing::TestWithParam<BrandCase> {};
+// The installer's keys are written into the test's private registry file.
+class BrandKeys : public PrivateFoldersTestWithParam<BrandCase> {};
 
 TEST_P(BrandKeys, SelectTheInstalledVersionByTheExactBrandName) {
     writeBrandValue("SOFTWARE\\PelmorScan", "AppVersion", "1.0.0.1");
@@ -53,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(Table, BrandKeys,
                                            BrandCase{"pelmor", "1.0.0.6"}, BrandCase{"Terb", "1.0.0.6"},
                                            BrandCase{"", "1.0.0.6"}));
 
-TEST(InstalledVersion, IsTheNoVersionTextWithoutKeyValueOrForAnotherApplication) {
+class InstalledVersion : public PrivateFoldersTest {};
+
+TEST_F(InstalledVersion, IsTheNoVersionTextWithoutKeyValueOrForAnotherApplication) {
     EXPECT_EQ(currentVersion("Scanner", "Vorla"), "0.0.0.0");
     writeBrandValue("SOFTWARE\\VorlaScan", "Application", "/opt/vorla/VorlaScan2");
     EXPECT_EQ(currentVersion("Scanner", "Vorla"), "0.0.0.0");
@@ -62,12 +65,12 @@ TEST(InstalledVersion, IsTheNoVersionTextWithoutKeyValueOrForAnotherApplication)
     EXPECT_EQ(currentVersion("Scanner", "Vorla"), "2.3.4");
 }
 
-TEST(InstalledVersion, AValueLongerThanTheInstallerWritesCountsAsNone) {
+TEST_F(InstalledVersion, AValueLongerThanTheInstallerWritesCountsAsNone) {
     writeBrandValue("SOFTWARE\\VorlaScan", "AppVersion", std::string(300, '9'));
     EXPECT_EQ(currentVersion("Scanner", "Vorla"), "0.0.0.0");
 }
 
-TEST(InstalledVersion, ABufferWithoutRoomForTheTerminatorAnswersFailureAndStaysUntouched) {
+TEST_F(InstalledVersion, ABufferWithoutRoomForTheTerminatorAnswersFailureAndStaysUntouched) {
     char buffer[8];
     std::memcpy(buffer, "xxxxxxx", 8);
     EXPECT_EQ(VLVersion_GetCurrVersion("Scanner", "Vorla", buffer, 7), 1);
@@ -77,7 +80,7 @@ TEST(InstalledVersion, ABufferWithoutRoomForTheTerminatorAnswersFailureAndStaysU
 }
 
 // A copy of the stand-in application, started by the test or by the library.
-class InstalledApplication : public ::testing::Test {
+class InstalledApplication : public PrivateFoldersTest {
 protected:
     void SetUp() override {
         folder = newTempFolder();

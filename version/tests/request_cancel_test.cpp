@@ -47,7 +47,11 @@ const std::vector<CallerRequest>& callerRequests() {
     return requests;
 }
 
-TEST(RequestCancel, EndsEveryRequestUnderWayAndLeavesLaterOnesAlone) {
+// The managers read the test's private registry file.
+class RequestCancel : public PrivateFoldersTest {};
+class ManagerEnd : public PrivateFoldersTest {};
+
+TEST_F(RequestCancel, EndsEveryRequestUnderWayAndLeavesLaterOnesAlone) {
     SilentServer silent;
     pointLibraryAt(silent.address());
     VersionMgr mgr = nullptr;
@@ -86,7 +90,7 @@ TEST(RequestCancel, EndsEveryRequestUnderWayAndLeavesLaterOnesAlone) {
     EXPECT_EQ(VLVersion_DestroyMgr(mgr), 0);
 }
 
-TEST(ManagerEnd, IsNotHeldByASwitchRequestThatIsNeverAnswered) {
+TEST_F(ManagerEnd, IsNotHeldByASwitchRequestThatIsNeverAnswered) {
     SilentServer silent;
     pointLibraryAt(silent.address());
     VersionMgr mgr = nullptr;

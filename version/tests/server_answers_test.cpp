@@ -219,7 +219,11 @@ INSTANTIATE_TEST_SUITE_P(Table, VersionListFailure,
 
 // No answer at all is told apart from an answer that refuses, so that a caller can say to check the
 // network.
-TEST(VersionServerUnreachable, RequestsAnswerUnreachableWhenNobodyListens) {
+// The managers read the test's private registry file.
+class VersionServerUnreachable : public PrivateFoldersTest {};
+class VersionServerSilent : public PrivateFoldersTest {};
+
+TEST_F(VersionServerUnreachable, RequestsAnswerUnreachableWhenNobodyListens) {
     pointLibraryAt("http://127.0.0.1:1"); // nothing listens on port 1 of the loopback
     VersionMgr mgr = nullptr;
     ASSERT_EQ(VLVersion_CreateMgr(&mgr), 0);
@@ -236,7 +240,7 @@ TEST(VersionServerUnreachable, RequestsAnswerUnreachableWhenNobodyListens) {
     EXPECT_EQ(VLVersion_DestroyMgr(mgr), 0);
 }
 
-TEST(VersionServerSilent, ARequestAndTheManagersEndAreBoundedByTheTimeLimit) {
+TEST_F(VersionServerSilent, ARequestAndTheManagersEndAreBoundedByTheTimeLimit) {
     SilentServer silent;
     pointLibraryAt(silent.address());
     useShortTimeLimit();

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -21,17 +22,29 @@ namespace imgfmt_test {
 
 using Image = vl::ImagePtr;
 
-// A folder of the test's own under its private TMPDIR.
+// A folder of the test's own under its TMPDIR, named after the test: made new by the test's first
+// call (never one a former run of the program left there) and the same for its later calls.
 inline std::string testFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp/");
-    if (folder.back() != '/') folder += '/';
+    static std::mutex lock;
+    static const ::testing::TestInfo* madeFor = nullptr;
+    static std::string folder;
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name)
-        if (c == '/') c = '_';
-    folder += name + "/";
-    ::mkdir(folder.c_str(), 0700);
+    std::lock_guard<std::mutex> guard(lock);
+    if (folder.empty() || info != madeFor) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp/");
+        if (pattern.back() != '/') pattern += '/';
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        pattern += name + ".XXXXXX";
+        if (!::mkdtemp(pattern.data())) {
+            ADD_FAILURE() << "cannot make a folder for the test: " << pattern;
+            return {};
+        }
+        folder = pattern + "/";
+        madeFor = info;
+    }
     return folder;
 }
 

@@ -514,11 +514,11 @@ class SettingsWindowFace : public DriverFace {
 protected:
     void SetUp() override {
         DriverFace::SetUp();
-        ::setenv("DISPLAY", ":vlsane-test", 1);
+        folders.set("DISPLAY", ":vlsane-test");
+        folders.set("QT_QPA_PLATFORM", "offscreen");
     }
     void TearDown() override {
         DriverFace::TearDown();
-        ::unsetenv("DISPLAY");
         ::unsetenv("VLSANE_SETTINGS_ANSWER");
     }
     static std::string config(const std::string& ui = R"({"delayMs": 5})") {

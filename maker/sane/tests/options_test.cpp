@@ -300,7 +300,9 @@ TEST_F(Options, TheFullProfileDescribesEveryBridgedOptionSafely) {
     }
 }
 
-TEST(Configurations, ShippedProfilesLoadAndBrokenOnesAreRefused) {
+class Configurations : public FreshState {};
+
+TEST_F(Configurations, ShippedProfilesLoadAndBrokenOnesAreRefused) {
     struct Case {
         std::string path;
         bool loads;

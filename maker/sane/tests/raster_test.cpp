@@ -2,6 +2,7 @@
 // hold. This program counts the largest allocation it makes, so that a test can tell what a reader
 // took from a header's claim alone.
 #include <gtest/gtest.h>
+#include <private_user_folders.h>
 
 #include <algorithm>
 #include <atomic>
@@ -103,7 +104,7 @@ void PrintTo(const PnmCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class SamplePage : public ::testing::TestWithParam<PnmCase> {};
+class SamplePage : public PrivateFoldersTestWithParam<PnmCase> {};
 
 // A header's size is believed only once the file holds the pixels: a 20-byte file that claims
 // 20000 x 20000 colour pixels costs no more memory than a small one.

@@ -1,5 +1,6 @@
 // What the driver and its settings window tell each other, and the window's language.
 #include <gtest/gtest.h>
+#include <private_user_folders.h>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -130,7 +131,7 @@ TEST(SettingsProtocol, OnlyTheValuesTheRequestOfferedAreTaken) {
 
 // The window program stood in for by shell scripts: what reaches the driver, and that closing ends
 // even a program that does not end by itself.
-class SettingsWindowRun : public ::testing::Test {
+class SettingsWindowRun : public PrivateFoldersTest {
 protected:
     // An executable script with `body` after its first line.
     static std::string script(const std::string& name, const std::string& body) {
@@ -202,7 +203,9 @@ TEST_F(SettingsWindowRun, TheAnswerIsTakenAtItsLastWordWhileTheDescriptorStaysOp
         const char* name;
         std::string tail; // after the answer; ends once the file "released" is there
     };
-    const std::string waitForRelease = "while [ ! -e '" + folder + "released' ]; do sleep 0.05; done";
+    // Also ends once the test's folder is gone, so that no program outlives the test.
+    const std::string waitForRelease =
+        "while [ -d '" + folder + "' ] && [ ! -e '" + folder + "released' ]; do sleep 0.05; done";
     const Case cases[] = {
         {"a slow end", waitForRelease},
         {"a grandchild holding the descriptor", "( " + waitForRelease + " ) & exit 0"},

@@ -34,10 +34,11 @@ bool journalHas(const std::string& text) {
 }
 
 void FreshState::SetUp() {
-    const char* folder = std::getenv("TMPDIR");
-    std::string pattern = std::string(folder && *folder ? folder : "/tmp/") + "/state-XXXXXX";
+    // The journal is the process's: lines of an earlier test of the same process are not this one's.
+    vlsane_test_clear_journal();
+    std::string pattern = folders.tmp() + "state-XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    setenv("XDG_DATA_HOME", pattern.c_str(), 1);
+    folders.set("XDG_DATA_HOME", pattern.c_str());
 }
 
 void EventLog::add(int event, const std::string& text) {

@@ -3,6 +3,7 @@
 #define VLSANE_TEST_SUPPORT_H
 
 #include <gtest/gtest.h>
+#include <private_user_folders.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -22,8 +23,9 @@ void useProfile(const std::string& name);
 std::string journal();
 bool journalHas(const std::string& text);
 
-// Gives each test a fresh state folder (XDG_DATA_HOME), so counters start from the profile.
-class FreshState : public ::testing::Test {
+// Gives each test private user folders, and at each SetUp a fresh state folder (XDG_DATA_HOME), so
+// counters start from the profile, and an empty journal.
+class FreshState : public PrivateFoldersTest {
 protected:
     void SetUp() override;
 };

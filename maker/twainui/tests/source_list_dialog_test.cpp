@@ -163,6 +163,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "show_twain_srclist_ui ran without an application object\n");
         return 1;
     }
+    // Offscreen, whatever display the program finds.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -43,10 +44,10 @@ ImagePtr makePage(int pixelType, uint32_t width, uint32_t height, bool ink) {
 }
 
 QString newFolder() {
-    static int counter = 0;
-    const QString folder = QDir::tempPath() + QStringLiteral("/core-test-%1/").arg(++counter);
-    QDir().mkpath(folder);
-    return folder;
+    // Made new each time: a folder left by another run of the program is never taken over.
+    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/core-test-XXXXXX"));
+    if (!mkdtemp(pattern.data())) return QString();
+    return QFile::decodeName(pattern) + QLatin1Char('/');
 }
 
 std::vector<std::string> filesUnder(const QString& folder) {

@@ -24,7 +24,7 @@ ImagePtr makePage(int pixelType, uint32_t width, uint32_t height, bool ink = fal
 // thread of their own, as the transfer thread does, and waits until they are written.
 void writePagesThrough(ScanPageWriter& writer, int count);
 
-// A new private folder under the test's TMPDIR, with its final separator.
+// A new private folder under the test's TMPDIR, with its final separator (empty when none can be made).
 QString newFolder();
 
 // The files of a folder and its sub-folders, relative to it, sorted.

@@ -20,6 +20,7 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <private_user_folders.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -63,7 +64,7 @@ public:
     bool guiThreadOnly = true;
 };
 
-class DeviceLayer : public testing::Test {
+class DeviceLayer : public PrivateFoldersTest {
 protected:
     void SetUp() override {
         const fs::path dataSource = fs::path(VL_PROGRAM_DIR) / "twain" / "vorlantwain700.ds";

@@ -7,8 +7,12 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+#include <private_user_folders.h>
 
 namespace {
+
+// The log folders are made in the test's private temporary folder.
+class OldLogs : public PrivateFoldersTest {};
 
 // A file whose last change lies `daysAgo` calendar days before `now` (at noon of that day).
 void writeAged(const QString& path, const QDateTime& now, int daysAgo) {
@@ -19,7 +23,7 @@ void writeAged(const QString& path, const QDateTime& now, int daysAgo) {
                                  QFileDevice::FileModificationTime));
 }
 
-TEST(OldLogs, DeletesLogFilesOlderThanFourteenDaysAndNothingElse) {
+TEST_F(OldLogs, DeletesLogFilesOlderThanFourteenDaysAndNothingElse) {
     const QString folder = newFolder();
     const QDateTime now(QDate(2026, 5, 20), QTime(0, 30));
     writeAged(folder + QStringLiteral("14days.log"), now, 14);
@@ -34,7 +38,7 @@ TEST(OldLogs, DeletesLogFilesOlderThanFourteenDaysAndNothingElse) {
                                                             "old.log.txt", "today.log"}));
 }
 
-TEST(OldLogs, CalendarDaysCountNotHours) {
+TEST_F(OldLogs, CalendarDaysCountNotHours) {
     const QString folder = newFolder();
     // Changed late on the fifteenth day before, checked just after midnight: 14 days and a few
     // minutes by the clock, but 15 calendar days.
@@ -50,7 +54,7 @@ TEST(OldLogs, CalendarDaysCountNotHours) {
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
-TEST(OldLogs, LeavesLinksAndSubFoldersAndAcceptsAMissingFolder) {
+TEST_F(OldLogs, LeavesLinksAndSubFoldersAndAcceptsAMissingFolder) {
     const QString folder = newFolder();
     const QDateTime now(QDate(2026, 5, 20), QTime(12, 0));
     const QString elsewhere = newFolder() + QStringLiteral("target.log");

@@ -6,6 +6,7 @@
 #include "FakeVersionServer.h"
 
 #include <gtest/gtest.h>
+#include <private_user_folders.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,7 +14,7 @@
 
 namespace {
 
-class VersionBinding : public testing::Test {
+class VersionBinding : public PrivateFoldersTest {
 protected:
     void SetUp() override {
         journal = newFolder() + QStringLiteral("journal.txt");
@@ -45,7 +46,7 @@ void expectEveryForwarderFails(VersionDll& binding) {
 }
 
 TEST_F(VersionBinding, WithoutTheLibraryStaysUnloadedAndEveryCallAnswers1) {
-    VersionDll binding(std::string(std::getenv("TMPDIR")) + "/libVLVersion.so");
+    VersionDll binding(folders.tmp() + "libVLVersion.so");
     EXPECT_FALSE(binding.isLoaded());
     expectEveryForwarderFails(binding);
     EXPECT_EQ(binding.load(), 1);

@@ -9,15 +9,19 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+#include <private_user_folders.h>
 
 #include <string>
 
 namespace {
 
-TEST(Crash, ChildLeavesItsDumpAndPostsIt) {
+// The child program and its folders live in the test's private folders.
+class Crash : public PrivateFoldersTest {};
+
+TEST_F(Crash, ChildLeavesItsDumpAndPostsIt) {
     FakeVersionServer server;
     server.answerJson("/api/coollapse/upload", R"({"code":1,"data":{"url":"http://h/d/crash.dmp"}})");
-    qputenv("VLVERSION_SERVER", server.address().c_str());
+    folders.set("VLVERSION_SERVER", server.address().c_str());
     // The program's folder: the crashing program and the version library beside it.
     const QString folder = QDir::tempPath() + "/program";
     ASSERT_TRUE(QDir().mkpath(folder));

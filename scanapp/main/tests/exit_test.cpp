@@ -8,17 +8,22 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+#include <private_user_folders.h>
 
 namespace {
 
-TEST(Exit, IsNotHeldByRecordsTheServerNeverAnswers) {
+// The child program and its folders live in the test's private folders.
+class Exit : public PrivateFoldersTest {};
+
+TEST_F(Exit, IsNotHeldByRecordsTheServerNeverAnswers) {
     FakeVersionServer server;
     ScriptedAnswer held;
     held.body = R"({"code":1})";
     held.holdUntilReleased = true;
     server.answer("/api/behaviors", held);
-    qputenv("VLVERSION_SERVER", server.address().c_str());
-    qunsetenv("VLVERSION_TIMEOUT_MS"); // the program's own time limit, far longer than the bound below
+    folders.set("VLVERSION_SERVER", server.address().c_str());
+    folders.set("VLVERSION_TIMEOUT_MS",
+                nullptr); // the program's own time limit, far longer than the bound below
     // The program's folder: the program and the version library beside it.
     const QString folder = QDir::tempPath() + "/program";
     ASSERT_TRUE(QDir().mkpath(folder));

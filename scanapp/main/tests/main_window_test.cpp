@@ -43,6 +43,7 @@
 #include <QTranslator>
 
 #include <gtest/gtest.h>
+#include <private_logger.h>
 
 #include <algorithm>
 #include <atomic>
@@ -72,12 +73,14 @@ QByteArray todaysLogBytes() {
     return bytesOf(QString::fromUtf8(folder.data()) + QDate::currentDate().toString("yyyyMMdd") + ".log");
 }
 
-struct WindowFixture : ::testing::Test {
+// In private folders, with the base library's log there.
+struct WindowFixture : PrivateLoggerTest {
     FakeUserPrompts prompts;
     std::unique_ptr<MainWindow> window;
     QString folder = QDir::tempPath() + "/pages";
 
     void SetUp() override {
+        PrivateLoggerTest::SetUp();
         QDir().mkpath(folder);
         window = std::make_unique<MainWindow>("english");
     }
@@ -197,7 +200,10 @@ TEST(HelpManual, TheBuildWritesAOnePagePdfBesideTheProgram) {
     VLImgFmt_ClosePdfReader(reader);
 }
 
-TEST(SchemeBox, ListsTheStoredSchemesOnlyWhenNoNameIsEmpty) {
+// The scheme box reads the configuration file in the test's private folders.
+class SchemeBox : public PrivateFoldersTest {};
+
+TEST_F(SchemeBox, ListsTheStoredSchemesOnlyWhenNoNameIsEmpty) {
     struct Case {
         const char* stored;
         const char* current;
@@ -470,7 +476,7 @@ struct Catalogue {
 
 // Choosing the default scheme in the tool bar's box makes it the scheme of the next batch scan, in
 // each language (the box and the scheme storage name it alike).
-TEST(SchemeBox, ChoosingTheDefaultSchemeMakesItCurrentInEachLanguage) {
+TEST_F(SchemeBox, ChoosingTheDefaultSchemeMakesItCurrentInEachLanguage) {
     FakeUserPrompts prompts;
     for (const char* name : {":translation/Scanner_zh_CN.qm", ":translation/Scanner_zh_EN.qm"}) {
         Catalogue catalogue(name);
@@ -1023,7 +1029,9 @@ TEST(WaitingOcrBox, EndsWhenTheWaitEndsOrTheUserCancels) {
 // Closing the window while the start's recovery is inside a long journal (a slow disk: every page
 // takes a while): the window goes within a second, the recovery stopped between two pages, and the
 // journal is left as it was for the next start, which makes its file.
-TEST(WindowClosing, DuringALongStartUpRecoveryEndsWithinASecond) {
+class WindowClosing : public PrivateFoldersTest {};
+
+TEST_F(WindowClosing, DuringALongStartUpRecoveryEndsWithinASecond) {
     FakeUserPrompts prompts;
     const QString folder = QDir::tempPath() + "/long-batch/";
     ASSERT_TRUE(QDir().mkpath(folder));

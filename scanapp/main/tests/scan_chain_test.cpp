@@ -44,6 +44,7 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+#include <private_user_folders.h>
 
 #include <algorithm>
 #include <cstring>
@@ -100,7 +101,8 @@ int pageMarkOf(const QString& file, uint32_t pageIndex = 0) {
     return vlsane_test_read_page_mark(bmp.data(), bmp.size(), &page, &side) == 0 ? page : 0;
 }
 
-class ScanChain : public ::testing::Test {
+// Every scan runs in private user folders, temporary folder and registry file.
+class ScanChain : public PrivateFoldersTest {
 protected:
     void SetUp() override { startWindowWithScanner(pagesPerScan(), {}); }
 

@@ -4,6 +4,7 @@
 
 #include <VLBase.h>
 #include <gtest/gtest.h>
+#include <private_user_folders.h>
 
 #include <cstdlib>
 #include <ostream>

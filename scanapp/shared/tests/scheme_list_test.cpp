@@ -3,6 +3,7 @@
 #include "config_test_support.h"
 
 #include <gtest/gtest.h>
+#include <private_user_folders.h>
 
 #include <ostream>
 

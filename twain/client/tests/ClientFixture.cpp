@@ -153,11 +153,9 @@ int FormerProcedureCounter::count(VLWindow* window) {
 }
 
 void ClientTest::SetUp() {
-    const char* tmp = std::getenv("TMPDIR");
-    ASSERT_NE(tmp, nullptr);
     // A folder per test: a loaded library is never overwritten, and the manager lists fresh files.
     static int testNumber = 0;
-    sourceFolder_ = (fs::path(tmp) / ("sources-" + std::to_string(++testNumber))).string();
+    sourceFolder_ = (fs::path(folders.tmp()) / ("sources-" + std::to_string(++testNumber))).string();
     fs::create_directories(sourceFolder_);
     ::setenv("VL_TWAIN_DS_PATH", sourceFolder_.c_str(), 1);
     ::unsetenv("VL_TWAIN_DSM_LIBRARY");

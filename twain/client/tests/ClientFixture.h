@@ -8,6 +8,7 @@
 #include "fake_source.h"
 
 #include <gtest/gtest.h>
+#include <private_user_folders.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -96,7 +97,8 @@ public:
     static void reset();
 };
 
-class ClientTest : public testing::Test {
+// Every test runs in private user folders, temporary folder and registry file.
+class ClientTest : public PrivateFoldersTest {
 protected:
     void SetUp() override;
     void TearDown() override;

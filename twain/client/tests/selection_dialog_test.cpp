@@ -74,6 +74,8 @@ TEST_F(SelectionDialog, ACancelledDialogOpensNothing) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    // Offscreen, whatever display the program finds.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }

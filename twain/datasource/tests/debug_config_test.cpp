@@ -1,6 +1,7 @@
 #include "debug_config.h"
 
 #include <gtest/gtest.h>
+#include <private_user_folders.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,7 +20,9 @@ std::ostream& operator<<(std::ostream& out, const ProfileCase& c) {
     return out << c.name;
 }
 
-class ProfileIntTest : public ::testing::TestWithParam<ProfileCase> {};
+class ProfileIntTest : public PrivateFoldersTestWithParam<ProfileCase> {};
+// The folder tests change HOME and XDG_DATA_HOME, which the private folders put back.
+class DebugConfig : public PrivateFoldersTest {};
 
 TEST_P(ProfileIntTest, ReadsTheKeyOfTheSection) {
     const std::string path = std::string(std::getenv("TMPDIR")) + "debug.cfg";
@@ -42,11 +45,11 @@ INSTANTIATE_TEST_SUITE_P(
         ProfileCase{"TooLarge", "[twain-app]\nflow=99999999999\n", "flow", 0}),
     [](const ::testing::TestParamInfo<ProfileCase>& info) { return std::string(info.param.name); });
 
-TEST(DebugConfig, MissingFileReadsAsZero) {
+TEST_F(DebugConfig, MissingFileReadsAsZero) {
     EXPECT_EQ(vlds::readProfileInt("/nonexistent/debug.cfg", "twain-app", "flow", 0), 0);
 }
 
-TEST(DebugConfig, LivesUnderTheApplicationDataFolder) {
+TEST_F(DebugConfig, LivesUnderTheApplicationDataFolder) {
     ::setenv("XDG_DATA_HOME", "/data/home", 1);
     EXPECT_EQ(vlds::debugConfigPath(), "/data/home/VORLAScan/config/debug.cfg");
     ::unsetenv("XDG_DATA_HOME");

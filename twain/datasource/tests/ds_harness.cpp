@@ -431,6 +431,8 @@ TW_UINT16 TwainApp::nativeTransfer(std::vector<std::uint8_t>& dib) {
 }
 
 void DataSourceTest::SetUp() {
+    // The driver's journal is the process's: lines of an earlier test of the process are not this one's.
+    clearJournal();
     configureScanner(ScannerSetup{});
     registerDriverFolder(kProgramDir);
 }

@@ -9,6 +9,7 @@
 #include "twain_protocol.h"
 
 #include <gtest/gtest.h>
+#include <private_user_folders.h>
 
 #include <chrono>
 #include <cstdint>
@@ -155,8 +156,9 @@ private:
     bool m_open = false;
 };
 
-// Per test: a configured scanner and driver registration; the test opens the source itself.
-class DataSourceTest : public ::testing::Test {
+// Per test: private user folders, temporary folder and registry file, a configured scanner and driver
+// registration; the test opens the source itself.
+class DataSourceTest : public PrivateFoldersTest {
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -2,6 +2,7 @@
 #include "text_codec.h"
 
 #include <gtest/gtest.h>
+#include <private_user_folders.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -46,10 +47,10 @@ TEST(TextCodec, StopsAtTheFirstZeroAndReplacesBrokenSequences) {
     EXPECT_EQ(vlds::wideToNarrow(std::wstring(L"x\0y", 3)), "x");
 }
 
-class FileMoveTest : public ::testing::Test {
+class FileMoveTest : public PrivateFoldersTest {
 protected:
     void SetUp() override {
-        m_folder = fs::path(std::getenv("TMPDIR")) / "moves";
+        m_folder = fs::path(folders.tmp()) / "moves";
         fs::create_directories(m_folder);
     }
     std::string file(const std::string& name, const std::string& content) {

@@ -5,6 +5,7 @@
 #include "globalmem.h"
 
 #include <gtest/gtest.h>
+#include <private_user_folders.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -154,7 +155,7 @@ struct Application {
     std::vector<TW_UINT16> events;
 };
 
-class DataSourceManager : public ::testing::Test {
+class DataSourceManager : public PrivateFoldersTest {
 protected:
     void SetUp() override {
         ASSERT_EQ(::setenv(kTwainDsPathVariable, kSourceFolder.c_str(), 1), 0);
@@ -449,7 +450,10 @@ TEST_F(DataSourceManager, EachApplicationHearsOnlyItsOwnSources) {
     EXPECT_EQ(second.closeManager(), TWRC_SUCCESS);
 }
 
-TEST(DataSourceManagerFolder, WithoutTheVariableSourcesAreFoundInTheTwainFolderBesideTheManager) {
+// The program folder is made in the test's private temporary folder.
+class DataSourceManagerFolder : public PrivateFoldersTest {};
+
+TEST_F(DataSourceManagerFolder, WithoutTheVariableSourcesAreFoundInTheTwainFolderBesideTheManager) {
     // A program folder of its own: a copy of the manager and a copy of one source in twain/.
     const std::string folder = std::string(std::getenv("TMPDIR")) + "program";
     for (const std::string& made : {folder, folder + "/twain"})

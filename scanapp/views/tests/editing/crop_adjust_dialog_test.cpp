@@ -22,6 +22,7 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+#include <private_user_folders.h>
 
 namespace {
 
@@ -38,7 +39,10 @@ QPushButton* standardButton(QDialog& dialog, QDialogButtonBox::StandardButton wh
 
 // ---- automatic crop ----
 
-TEST(Dialog_ImgProc_AutoCropTest, CancelAfterChangingEverythingKeepsOptionsAndSettings) {
+// The dialogs read and store their settings in the configuration file of the test's private folders.
+class Dialog_ImgProc_AutoCropTest : public PrivateFoldersTest {};
+
+TEST_F(Dialog_ImgProc_AutoCropTest, CancelAfterChangingEverythingKeepsOptionsAndSettings) {
     Dialog_ImgProc_AutoCrop dialog;
     child<QCheckBox>(dialog, "cbtn_crop")->setChecked(true);
     child<QCheckBox>(dialog, "cbtn_corrSkew")->setChecked(true);
@@ -60,7 +64,7 @@ TEST(Dialog_ImgProc_AutoCropTest, CancelAfterChangingEverythingKeepsOptionsAndSe
     EXPECT_FALSE(QFile::exists(QString::fromStdString(configFilePath())));
 }
 
-TEST(Dialog_ImgProc_AutoCropTest, StoredValuesAreClampedAndOkStoresWhatIsShown) {
+TEST_F(Dialog_ImgProc_AutoCropTest, StoredValuesAreClampedAndOkStoresWhatIsShown) {
     setCfgInt("autoCrop", "noise", 1);
     setCfgInt("autoCrop", "threshold", 300);
     setCfgBool("autoCrop", "convex", false);
@@ -85,7 +89,7 @@ TEST(Dialog_ImgProc_AutoCropTest, StoredValuesAreClampedAndOkStoresWhatIsShown) 
     EXPECT_TRUE(getCfgBool("autoCrop", "autoColor", false));
 }
 
-TEST(Dialog_ImgProc_AutoCropTest, RestoreDefaultsResetsControlsWithoutStoring) {
+TEST_F(Dialog_ImgProc_AutoCropTest, RestoreDefaultsResetsControlsWithoutStoring) {
     setCfgBool("autoCrop", "crop", true);
     setCfgInt("autoCrop", "indent", 17);
     Dialog_ImgProc_AutoCrop dialog;
@@ -105,7 +109,7 @@ void hover(QDialog& dialog, QWidget* over) {
     QCoreApplication::sendEvent(&dialog, &move);
 }
 
-TEST(Dialog_ImgProc_AutoCropTest, ExamplePicturesFollowTheOptionUnderThePointer) {
+TEST_F(Dialog_ImgProc_AutoCropTest, ExamplePicturesFollowTheOptionUnderThePointer) {
     Dialog_ImgProc_AutoCrop dialog;
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -135,7 +139,7 @@ TEST(Dialog_ImgProc_AutoCropTest, ExamplePicturesFollowTheOptionUnderThePointer)
 
 // The pointer moved by the window system over each child, as a user moves it: a child that is
 // disabled, or a group that takes the move itself, still lets the examples follow the pointer.
-TEST(Dialog_ImgProc_AutoCropTest, ExamplePicturesFollowRealPointerMovesOverTheChildren) {
+TEST_F(Dialog_ImgProc_AutoCropTest, ExamplePicturesFollowRealPointerMovesOverTheChildren) {
     Dialog_ImgProc_AutoCrop dialog;
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -164,7 +168,7 @@ TEST(Dialog_ImgProc_AutoCropTest, ExamplePicturesFollowRealPointerMovesOverTheCh
     }
 }
 
-TEST(Dialog_ImgProc_AutoCropTest, AllTwelveExamplePicturesAreBuiltIn) {
+TEST_F(Dialog_ImgProc_AutoCropTest, AllTwelveExamplePicturesAreBuiltIn) {
     Dialog_ImgProc_AutoCrop dialog; // registers the pictures
     for (const char* name : {"arrow", "black_before", "crop_after", "black_after", "deskew_before",
                              "deskew_after", "fillblack_before", "fillblack_convex", "fillblack_concave",
@@ -184,7 +188,7 @@ TEST(Dialog_ImgProc_AutoCropTest, AllTwelveExamplePicturesAreBuiltIn) {
 
 // ---- colour adjustment ----
 
-class AdjustDialog : public testing::Test {
+class AdjustDialog : public PrivateFoldersTest {
 protected:
     void SetUp() override {
         page = markedPage(VLBASE_IMGTYPE_RGB, 40, 30, 300, 300);
