@@ -54,6 +54,7 @@ private:
             VLBase_DestroyDll(library);
             return;
         }
+        library_ = library; // kept, and reachable, for the life of the process
         entry_ = address;
     }
 
@@ -74,6 +75,7 @@ private:
     const char* entryName_;
     std::once_flag loaded_;
     std::string path_;
+    VLDll library_ = nullptr;
     void* entry_ = nullptr;
 };
 

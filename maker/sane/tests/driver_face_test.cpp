@@ -886,6 +886,10 @@ long residentMb() {
 // for the pages that follow only while the scan runs: once it has ended and its pages are taken, the
 // process holds no more than that page, also when the pages go after the end.
 TEST_F(DriverFace, TheMemoryOfAScanGoesBackOnceItEndsAndItsPagesGo) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's allocator keeps freed memory resident (its quarantine), so resident "
+                    "memory cannot show what the driver gives back";
+#endif
     struct Case {
         const char* name;
         const char* pages;
