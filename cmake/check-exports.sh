@@ -1,9 +1,10 @@
 #!/bin/sh
 # Checks that a shared library exports exactly the expected functions.
 #   check-exports.sh <nm> <library> --names <symbol>...
-#   check-exports.sh <nm> <library> --declared <header> <grep regex>
-# With --declared the expected names are the last words of the header's matches; a header with no
-# match fails, so a renamed macro cannot turn the check into an empty comparison.
+#   check-exports.sh <nm> <library> --declared <header> <grep regex> [<symbol>...]
+# With --declared the expected names are the last words of the header's matches, and the symbols
+# named after the regex beside them; a header with no match fails, so a renamed macro cannot turn the
+# check into an empty comparison.
 set -u
 nm=$1
 library=$2
@@ -11,7 +12,13 @@ mode=$3
 shift 3
 case "$mode" in
 --names) expected=$(printf '%s\n' "$@" | sort) ;;
---declared) expected=$(grep -o "$2" "$1" | sed 's/.* //' | sort) ;;
+--declared)
+    declared=$(grep -o "$2" "$1" | sed 's/.* //')
+    shift 2
+    # No declared match leaves nothing expected, which fails below.
+    expected=""
+    [ -z "$declared" ] || expected=$(printf '%s\n' "$declared" "$@" | sort)
+    ;;
 *)
     echo "check-exports.sh: unknown mode $mode" >&2
     exit 2
