@@ -2,6 +2,7 @@
 // what the library kept for its pages goes with it. This program does not link the library, so that
 // unloading it really unmaps it.
 #include <sane_driver.h>
+#include <file_flags.h>
 #include <sane_testing.h>
 
 #include <gtest/gtest.h>
@@ -17,14 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Whether the page holding `address` is mapped in the process.
-bool mapped(const void* address) {
-    const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    void* page = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(address) & ~(pageSize - 1));
-    unsigned char resident = 0;
-    return ::mincore(page, 1, &resident) == 0 || errno != ENOMEM;
-}
 
 // One open of the library: a scan of one page, its image taken and released, the scanner closed.
 // *body: where the page's first rows lay, in what the library keeps for the pages of that shape.
@@ -74,7 +67,7 @@ TEST(DriverUnload, WhatTheLibraryKeptForItsPagesGoesWithIt) {
         const void* body = nullptr;
         scanOnePageWithAFreshLoad(&body);
         ASSERT_NE(body, nullptr);
-        EXPECT_FALSE(mapped(body)) << "the page's rows outlived the library";
+        EXPECT_FALSE(vl::testing::isMapped(body)) << "the page's rows outlived the library";
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "CoreTestSupport.h"
 #include "independent_readers.h"
+#include <file_flags.h>
 
 #include <small_file_system.h>
 
@@ -358,19 +359,7 @@ TEST(BatchFileKeptPages, AFileTheStartCannotMakeIsToldAtEveryStartUntilItIsMade)
 // CAP_LINUX_IMMUTABLE).
 constexpr int kNoImmutableFolder = 78;
 
-// Sets or clears the folder's immutable flag; false when it cannot be changed here.
-bool setImmutable(const std::string& folder, bool immutable) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (set) {
-        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        set = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return set;
-}
+using vl::testing::setImmutable;
 
 struct FullDiskRoadCase {
     const char* name;

@@ -2,6 +2,7 @@
 // is made, waits for the next page's DIB of the same size instead of being mapped anew, reads zero
 // again when asked so, and goes back to the system when dropped.
 #include "globalmem.h"
+#include <file_flags.h>
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,6 @@
 namespace gmem = vl::gmem;
 
 namespace {
-
-bool mapped(const void* address) {
-    const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    void* page = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(address) & ~(pageSize - 1));
-    unsigned char resident = 0;
-    return ::mincore(page, 1, &resident) == 0 || errno != ENOMEM;
-}
 
 // An A4 colour page at 300 dpi, as the manager allocates it for the source.
 constexpr std::uint64_t kPage = 26099574;
@@ -47,7 +41,7 @@ TEST(SpareBlock, AFreedPageWaitsForTheNextOfItsSizeAndGoesWhenDropped) {
     gmem::Handle first = dirtyBlock(kPage);
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(gmem::free(first));
-    EXPECT_TRUE(mapped(first)) << "the freed page is kept for the next";
+    EXPECT_TRUE(vl::testing::isMapped(first)) << "the freed page is kept for the next";
     EXPECT_FALSE(gmem::isValid(first)) << "a kept block is no live handle";
     EXPECT_FALSE(gmem::free(first)) << "nor can it be freed twice";
 
@@ -68,7 +62,7 @@ TEST(SpareBlock, AFreedPageWaitsForTheNextOfItsSizeAndGoesWhenDropped) {
     EXPECT_TRUE(gmem::free(other));
 
     gmem::dropSpare();
-    EXPECT_FALSE(mapped(other)) << "the spare goes back to the system when dropped";
+    EXPECT_FALSE(vl::testing::isMapped(other)) << "the spare goes back to the system when dropped";
     gmem::dropSpare(); // nothing kept: nothing to do
 }
 
