@@ -572,8 +572,6 @@ struct SilentServerTest : PromptedTest {
     void SetUp() override {
         PromptedTest::SetUp();
         ::setenv("VLVERSION_SERVER", silent.address().c_str(), 1);
-        binding = std::make_unique<VersionDll>(VLVERSION_LIBRARY);
-        ASSERT_TRUE(binding->isLoaded());
         QObject::connect(&ticker, &QTimer::timeout, [this] {
             ++ticks;
             auto* box = qobject_cast<BusyRequestDialog*>(QApplication::activeModalWidget());
@@ -590,9 +588,15 @@ struct SilentServerTest : PromptedTest {
         ::setenv("VLVERSION_SERVER", "http://127.0.0.1:9", 1);
         PromptedTest::TearDown();
     }
-    // Requests fail by their time limit soon; without it they wait far longer than any test.
-    static void limitRequests() { ::setenv("VLVERSION_TIMEOUT_MS", "1500", 1); }
-    static void waitLong() { ::setenv("VLVERSION_TIMEOUT_MS", "60000", 1); }
+    // Requests fail by their time limit soon; without it they wait far longer than any test. The limit
+    // is set before the binding is made: its worker reads it from its first request on.
+    void limitRequests() { startBinding("1500"); }
+    void waitLong() { startBinding("60000"); }
+    void startBinding(const char* timeoutMs) {
+        ::setenv("VLVERSION_TIMEOUT_MS", timeoutMs, 1);
+        binding = std::make_unique<VersionDll>(VLVERSION_LIBRARY);
+        ASSERT_TRUE(binding->isLoaded());
+    }
 
     // Sends a comment through a shown dialog and answers whether it is still open with the text.
     bool submitKeepsTheText(Dialog_Feedback& dialog) {
