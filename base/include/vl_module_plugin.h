@@ -12,6 +12,7 @@
 
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace vl {
@@ -26,6 +27,7 @@ public:
     ModulePlugin(const ModulePlugin&) = delete;
     ModulePlugin& operator=(const ModulePlugin&) = delete;
     // The library stays loaded: a thread of the process may still be running its code at the end.
+    // For the same reason nothing of the object is torn down at exit (its destructor is trivial).
     ~ModulePlugin() = default;
 
     // The entry's address; null when the library cannot be used.
@@ -34,8 +36,8 @@ public:
         return entry_;
     }
 
-    // Where the library is looked for (known after the first entry()).
-    const std::string& path() const { return path_; }
+    // Where the library is looked for (known after the first entry(); its file name before).
+    std::string path() const { return path_ ? *path_ : std::string(fileName_); }
 
 private:
     void load() {
@@ -44,13 +46,13 @@ private:
             VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "%s: the folder of its module is unknown", fileName_);
             return;
         }
-        path_ = folder + fileName_;
+        path_ = new std::string(folder + fileName_);
         VLDll library = nullptr;
         // VLBase_CreateDll logs why the library cannot be loaded.
-        if (VLBase_CreateDll(path_.c_str(), &library) != VL_OK || !library) return;
+        if (VLBase_CreateDll(path_->c_str(), &library) != VL_OK || !library) return;
         void* address = nullptr;
         if (VLBase_GetDllProcAddress(library, entryName_, &address) != VL_OK || !address) {
-            VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "%s has no %s", path_.c_str(), entryName_);
+            VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "%s has no %s", path_->c_str(), entryName_);
             VLBase_DestroyDll(library);
             return;
         }
@@ -74,9 +76,13 @@ private:
     const void* anchor_;
     const char* entryName_;
     std::once_flag loaded_;
-    std::string path_;
+    // Made once under the once flag and kept, reachable, for the life of the process.
+    const std::string* path_ = nullptr;
     VLDll library_ = nullptr;
     void* entry_ = nullptr;
 };
+
+static_assert(std::is_trivially_destructible_v<ModulePlugin>,
+              "a module's plugin is used by threads that may outlive the static objects' destruction");
 
 } // namespace vl
