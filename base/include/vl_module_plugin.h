@@ -6,9 +6,17 @@
 // The first call of entry() from any thread loads the library, the others wait for it and share the
 // result. A library that is missing, cannot be loaded or lacks its entry gives a null entry and a
 // line in the log that names the file and the reason; it is not looked for again.
+//
+// The library is opened with the loader itself rather than through a VLBase library record: it is
+// never closed, so nothing of ours is allocated for it, and an object of this class holds nothing to
+// give back. Its destructor is trivial, so an instance with static storage is never torn down while a
+// thread of the process still uses it (at exit), and the module holding it may be unloaded without
+// leaving anything behind.
 #pragma once
 
 #include "VLBase.h"
+
+#include <dlfcn.h>
 
 #include <mutex>
 #include <string>
@@ -27,7 +35,6 @@ public:
     ModulePlugin(const ModulePlugin&) = delete;
     ModulePlugin& operator=(const ModulePlugin&) = delete;
     // The library stays loaded: a thread of the process may still be running its code at the end.
-    // For the same reason nothing of the object is torn down at exit (its destructor is trivial).
     ~ModulePlugin() = default;
 
     // The entry's address; null when the library cannot be used.
@@ -36,8 +43,8 @@ public:
         return entry_;
     }
 
-    // Where the library is looked for (known after the first entry(); its file name before).
-    std::string path() const { return path_ ? *path_ : std::string(fileName_); }
+    // Where the library is looked for; its file name alone when its module's folder is unknown.
+    std::string path() const { return moduleFolder() + fileName_; }
 
 private:
     void load() {
@@ -46,17 +53,21 @@ private:
             VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "%s: the folder of its module is unknown", fileName_);
             return;
         }
-        path_ = new std::string(folder + fileName_);
-        VLDll library = nullptr;
-        // VLBase_CreateDll logs why the library cannot be loaded.
-        if (VLBase_CreateDll(path_->c_str(), &library) != VL_OK || !library) return;
-        void* address = nullptr;
-        if (VLBase_GetDllProcAddress(library, entryName_, &address) != VL_OK || !address) {
-            VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "%s has no %s", path_->c_str(), entryName_);
-            VLBase_DestroyDll(library);
+        const std::string path = folder + fileName_;
+        // Its own dependencies are found through its RUNPATH ($ORIGIN), its folder first.
+        void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* reason = dlerror();
+            VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "%s cannot be loaded: %s", path.c_str(),
+                             reason ? reason : "");
             return;
         }
-        library_ = library; // kept, and reachable, for the life of the process
+        void* address = dlsym(library, entryName_);
+        if (!address) {
+            VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "%s has no %s", path.c_str(), entryName_);
+            dlclose(library);
+            return;
+        }
         entry_ = address;
     }
 
@@ -76,9 +87,6 @@ private:
     const void* anchor_;
     const char* entryName_;
     std::once_flag loaded_;
-    // Made once under the once flag and kept, reachable, for the life of the process.
-    const std::string* path_ = nullptr;
-    VLDll library_ = nullptr;
     void* entry_ = nullptr;
 };
 
