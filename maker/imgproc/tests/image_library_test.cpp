@@ -15,7 +15,6 @@ namespace {
 
 using vl::testing::allLogText;
 using vl::testing::isLoaded;
-using vl::testing::loadedFile;
 
 namespace fs = std::filesystem;
 using namespace imgfmt_test;
