@@ -65,7 +65,11 @@ int changeProfile(const char* file, Edit&& edit) {
     }
     IniDocument document = read == FileRead::Read ? IniDocument::parse(content) : IniDocument{};
     edit(document);
-    if (!replaceFileAtomically(file, document.serialize())) {
+    const std::string changed = document.serialize();
+    // A file that already reads so is left as it is: settings stored again at every start (the
+    // language, the last device) would otherwise cost a whole write and a sync each time.
+    if (read == FileRead::Read && changed == content) return VL_OK;
+    if (!replaceFileAtomically(file, changed)) {
         int error = errno;
         VLBase_WriteInfo(VLBASE_INFOTYPE_ERROR, "IniWriteValue: fopen fail %s errno=%d", file, error);
         return error == ENOSPC || error == EDQUOT ? VL_DISK_FULL : VL_ACCESS_DENIED;

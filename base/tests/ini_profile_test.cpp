@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 #include <csignal>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -284,6 +285,31 @@ int asUnprivilegedUser(const fs::path& folder, const std::function<int()>& body)
     for (const auto& [path, mode] : opened)
         chmod(path.c_str(), mode);
     return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A change that leaves the bytes as they are writes nothing: the file keeps its inode and its time,
+// and no temporary file is made beside it. A change of one byte replaces it as usual.
+TEST_F(IniProfileFile, ChangeToWhatTheFileAlreadySaysLeavesItUntouched) {
+    const std::string old = "[global]\r\nlanguage=english\r\n[device]\r\nlast=R700\r\n";
+    prepare(old.c_str());
+    const timespec planted[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path_.c_str(), planted, 0), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(path_.c_str(), &before), 0);
+
+    EXPECT_EQ(VLBase_SetProfileString(path_.c_str(), "global", "language", "english"), VL_OK);
+    EXPECT_EQ(VLBase_SetProfileString(path_.c_str(), "device", "last", "R700"), VL_OK);
+    struct stat after {};
+    ASSERT_EQ(stat(path_.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(this->after(), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+
+    EXPECT_EQ(VLBase_SetProfileInt(path_.c_str(), "device", "last", 7), VL_OK);
+    EXPECT_EQ(this->after(), "[global]\r\nlanguage=english\r\n[device]\r\nlast=7\r\n");
+    ASSERT_EQ(stat(path_.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
 }
 
 TEST_F(IniProfileFile, UnreadableFileIsNeverRewritten) {
