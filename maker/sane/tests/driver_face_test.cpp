@@ -45,10 +45,10 @@ protected:
         }
         if (initialized_) uninitialize(0);
     }
-    // Starts a scan and waits for its end (normal or fault).
-    void scanToEnd() {
+    // Starts a scan and waits for its end (normal or fault); waitMs only guards against a hang.
+    void scanToEnd(int waitMs = 10000) {
         ASSERT_EQ(scanner_->startScan(), 0);
-        ASSERT_EQ(vlsane_test_wait_idle(10000), 0);
+        ASSERT_EQ(vlsane_test_wait_idle(waitMs), 0);
     }
     std::vector<uint8_t> takeBytes(int32_t kind) {
         ScannedImage* image = scanner_->takeImage(kind);
@@ -898,6 +898,7 @@ TEST_F(DriverFace, TheMemoryOfAScanGoesBackOnceItEndsAndItsPagesGo) {
         long queuedLeastMb; // what the queued pages hold at least (0: no more than the slack)
     };
     const long slackMb = 16;
+    constexpr int kHeavyScanWaitMs = 180000;
     const Case cases[] = {
         {"colour, one row a mark",
          R"({"count": 40, "widthMm": 210, "heightMm": 297, "resolution": 300, "bits": 24})", 40,
@@ -915,7 +916,9 @@ TEST_F(DriverFace, TheMemoryOfAScanGoesBackOnceItEndsAndItsPagesGo) {
         for (int scan = 0; scan < 2; ++scan) {
             SCOPED_TRACE("scan " + std::to_string(scan + 1));
             const long before = residentMb();
-            scanToEnd();
+            // Forty pages of 17 MB take long where the program runs emulated and checked: the wait
+            // only guards against a hang.
+            scanToEnd(kHeavyScanWaitMs);
             ASSERT_EQ(scanner_->imageCount(0), c.count);
             const long during = residentMb();
             for (int page = 0; page < c.count; ++page) {
