@@ -43,9 +43,10 @@ void OrderedWriterPool::submitEnd() {
 }
 
 // Under mutex_: whether one more page may be copied, counting the pages queued, being copied and
-// being written.
+// being written. Writers that take a page only once the one before is written hold one page.
 bool OrderedWriterPool::hasRoom() const {
-    return queue_.size() + reserved_ + static_cast<size_t>(inFlight_) < threadCount_ + queuedPages_;
+    const size_t held = oneAtATime_ ? 1 : threadCount_;
+    return queue_.size() + reserved_ + static_cast<size_t>(inFlight_) < held + queuedPages_;
 }
 
 // Numbers an entry whose place in the queue is reserved and hands it to the writers.

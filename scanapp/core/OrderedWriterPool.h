@@ -50,7 +50,8 @@ public:
     using AnnounceFunction = std::function<void(uint64_t page, const Outcome& outcome)>;
 
     // Up to `threads` writers (at least one), started with the first page; at most `queuedPages`
-    // pages wait for them beyond the `threads` pages they may hold.
+    // pages wait for them beyond the pages they may hold: `threads` pages, or one when they write
+    // one at a time.
     OrderedWriterPool(WriteFunction write, AnnounceFunction announce, unsigned int threads,
                       size_t queuedPages);
     // stop()

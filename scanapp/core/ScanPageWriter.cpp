@@ -12,12 +12,12 @@
 namespace {
 
 // Pages copied and waiting for a writer beyond those the writers hold; the transfer waits for room.
-// None: a page is copied when a writer is free to take it, while the transfer of the next one is under
-// way. Every page more would be a page of memory more that each scan takes new from the system (what
-// a scan's end gives back is taken again by the next), and copying ahead gains nothing when the
-// writers' threads and the copy share the same cores. A batch scan, whose pages are written one after
-// the other, still has one page copied while the one before is written.
-constexpr size_t kQueuedPages = 0;
+// One: while the writers encode, the transfer brings the next page and copies it, so that a writer
+// that finishes finds its next page ready instead of waiting for the transfer and the copy; on two
+// cores that makes a cache scan about a tenth faster. A batch scan, whose pages are written one after
+// the other, has one page copied while the one before is written. Every page more would be a page of
+// memory more that each scan takes new from the system and gains nothing.
+constexpr size_t kQueuedPages = 1;
 // Writers of cache pages on a machine with more than one core.
 constexpr unsigned int kCacheWriters = 2;
 

@@ -139,25 +139,30 @@ TEST(OrderedWriterPool, PagesWrittenOutOfTurnAreAnnouncedInPageOrder) {
     EXPECT_EQ(names, (std::vector<QString>{nameOf(0), nameOf(1), nameOf(2), nameOf(3)}));
 }
 
-// The pool holds the pages its writers write and at most the queued pages beyond them; with none
-// queued, a page is copied only once a writer is free.
+// The pool holds the pages its writers write (one when they write one at a time) and at most the
+// queued pages beyond them; with none queued, a page is copied only once a writer is free.
 TEST(OrderedWriterPool, AProducerWaitsWhileThePoolIsFullAndNoPageIsDropped) {
     struct Case {
         unsigned int threads;
         size_t queued;
+        bool oneAtATime;
     };
-    for (const Case& c : {Case{1, 2}, Case{2, 1}, Case{2, 0}}) {
-        SCOPED_TRACE(std::to_string(c.threads) + " threads, " + std::to_string(c.queued) + " queued");
+    for (const Case& c :
+         {Case{1, 2, false}, Case{2, 1, false}, Case{2, 0, false}, Case{2, 1, true}, Case{3, 0, true}}) {
+        SCOPED_TRACE(std::to_string(c.threads) + " threads, " + std::to_string(c.queued) + " queued" +
+                     (c.oneAtATime ? ", one at a time" : ""));
         constexpr int kPages = 8;
-        const int held = static_cast<int>(c.threads + c.queued);
+        const unsigned int writing = c.oneAtATime ? 1 : c.threads;
+        const int held = static_cast<int>(writing + c.queued);
         Announced announced;
         Gate writersMayFinish;
         OrderedWriterPool pool(
             [&](uint64_t page, VLImage) {
-                if (page < c.threads) writersMayFinish.pass();
+                if (page < writing) writersMayFinish.pass();
                 return Outcome{VL_OK, {nameOf(page)}};
             },
             into(announced), c.threads, c.queued);
+        pool.setOneAtATime(c.oneAtATime);
         Counter submitted;
         std::thread producer([&] {
             const ImagePtr image = makePage(2, 64, 16);
