@@ -24,8 +24,10 @@ case "$mode" in
     exit 2
     ;;
 esac
-# The linker's own markers of the data segment are not part of any interface.
-exported=$("$nm" -D --defined-only "$library" | awk '{print $3}' | grep -vx -e __bss_start -e _edata -e _end | sort)
+# The linker's own markers of the data segment are not part of any interface, nor are the markers the
+# address sanitizer adds beside each exported variable (__odr_asan.<name>).
+exported=$("$nm" -D --defined-only "$library" | awk '{print $3}' |
+    grep -vx -e __bss_start -e _edata -e _end -e '__odr_asan\..*' | sort)
 if [ -z "$expected" ] || [ "$exported" != "$expected" ]; then
     echo "exported:" >&2
     echo "$exported" >&2

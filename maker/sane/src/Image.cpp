@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Convert.h"
+#include "LibraryResident.h"
 #include "Model.h"
 
 namespace vlsane {
@@ -66,8 +67,7 @@ private:
 
 // Never destroyed: pages may go while the process ends.
 RowBufferPool& rowBuffers() {
-    static RowBufferPool* pool = new RowBufferPool;
-    return *pool;
+    return libraryResident<RowBufferPool>();
 }
 
 } // namespace
@@ -90,8 +90,7 @@ struct KeptTemplate {
 
 // Never destroyed: the driver thread may still scan while the process ends.
 KeptTemplate& keptTemplate() {
-    static KeptTemplate* kept = new KeptTemplate;
-    return *kept;
+    return libraryResident<KeptTemplate>();
 }
 
 // Lets go of the kept template when this library is unloaded (a data source closes its driver and
