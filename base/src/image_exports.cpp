@@ -28,6 +28,24 @@ int makeView(uint8_t* data, const VLImageInfo& info, ImagePtr& out) {
     return VL_OK;
 }
 
+// A new image of `type` and `origin` (0: the source's) holding the source's region of interest. A
+// copy of the same kind writes every byte of each row's pixels, so its memory is not zero-filled
+// first: a page's copy would otherwise be written twice. Rows of bits (whose last byte may hold bits
+// beyond the width) and conversions that leave bytes as they are (the alpha of a 24-bit source)
+// start from zero.
+int createConvertedCopy(const VLImageRecord& src, uint32_t type, uint32_t origin, ImagePtr& out) {
+    const uint32_t copyType = type ? type : src.type;
+    const bool writesEveryByte = copyType == src.type && copyType != VLBASE_IMGTYPE_BINARY;
+    ImagePtr image;
+    const int result =
+        vl::createImage(src.roiWidth(), src.roiHeight(), copyType, origin ? origin : src.origin, image,
+                        writesEveryByte ? vl::NewPixels::Unset : vl::NewPixels::Zeroed);
+    if (result != VL_OK) return result;
+    vl::convertImageRoi(src, *image);
+    out = std::move(image);
+    return VL_OK;
+}
+
 } // namespace
 
 extern "C" {
@@ -78,10 +96,8 @@ VLBASE_API int VLBase_CloneImage(VLImage src, uint32_t type, uint32_t origin, VL
     if (!src || !out) return VL_INVALID_ARG;
     return vl::guardedExport([&] {
         ImagePtr image;
-        const int result = vl::createImage(src->roiWidth(), src->roiHeight(), type ? type : src->type,
-                                           origin ? origin : src->origin, image);
+        const int result = createConvertedCopy(*src, type, origin, image);
         if (result != VL_OK) return result;
-        vl::convertImageRoi(*src, *image);
         image->xDpi = src->xDpi;
         image->yDpi = src->yDpi;
         *out = image.release();

@@ -258,6 +258,44 @@ TEST(CloneImage, KeepsThePictureUprightAcrossOrigins) {
     EXPECT_EQ(memory[0], 12);
 }
 
+// A clone may get memory that held another page (a freed page-sized block is kept for the next one):
+// what it holds must be the source's pixels alone, its row padding and a row of bits' spare bits zero
+// and a 32-bit copy of a 24-bit source opaque, byte for byte what a copy into a fresh image holds.
+TEST(CloneImage, InMemoryThatHeldAnotherPageHoldsTheSourceAlone) {
+    struct Case {
+        const char* name;
+        uint32_t width, sourceType, cloneType;
+    };
+    // Widths with row padding (and spare bits in a row of bits); 2200 rows make every image a large block.
+    const Case cases[] = {
+        {"bits", 8001, VLBASE_IMGTYPE_BINARY, VLBASE_IMGTYPE_BINARY},
+        {"grey", 2001, VLBASE_IMGTYPE_GRAY, VLBASE_IMGTYPE_GRAY},
+        {"colour", 1001, VLBASE_IMGTYPE_BGR, VLBASE_IMGTYPE_BGR},
+        {"colour with alpha", 1001, VLBASE_IMGTYPE_RGBA, VLBASE_IMGTYPE_RGBA},
+        {"colour to colour with alpha", 1001, VLBASE_IMGTYPE_BGR, VLBASE_IMGTYPE_BGRA},
+    };
+    constexpr uint32_t kHeight = 2200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image source = makeImage(c.width, kHeight, c.sourceType);
+        fillRandom(source.get(), c.width);
+        Image fresh = makeImage(c.width, kHeight, c.cloneType);
+        ASSERT_EQ(VLBase_CopyImage(source.get(), fresh.get()), VL_OK);
+
+        Image earlierPage = makeImage(c.width, kHeight, c.cloneType);
+        const VLImageInfo earlier = infoOf(earlierPage.get());
+        uint8_t* const earlierMemory = dataOf(earlierPage.get());
+        std::memset(earlierMemory, 0xA5, size_t(earlier.widthStep) * earlier.height);
+        earlierPage.reset();
+
+        VLImage raw = nullptr;
+        ASSERT_EQ(VLBase_CloneImage(source.get(), c.cloneType, 0, &raw), VL_OK);
+        Image clone(raw);
+        ASSERT_EQ(dataOf(clone.get()), earlierMemory) << "the clone did not get the earlier page's memory";
+        EXPECT_TRUE(memoryOf(clone.get()) == memoryOf(fresh.get()));
+    }
+}
+
 TEST(CreateImageFromData, CopiesTheRegionOfTheCallersPixels) {
     // 6 x 2 grey pixels with stride 7, read without being written.
     std::vector<uint8_t> pixels = {1, 2, 3, 4, 5, 6, 99, 11, 12, 13, 14, 15, 16, 99};
