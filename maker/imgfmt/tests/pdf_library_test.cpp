@@ -15,7 +15,9 @@ namespace {
 
 using vl::testing::allLogText;
 using vl::testing::isLoaded;
+using vl::testing::loadCopyIn;
 using vl::testing::loadedFile;
+using vl::testing::plantBeside;
 
 namespace fs = std::filesystem;
 using namespace imgfmt_test;
@@ -71,15 +73,11 @@ TEST(PdfRenderer, ThatCannotBeLoadedMakesPdfReadingAnswerTenAndTheLogTellsWhy) {
         SCOPED_TRACE(c.name);
         const std::string folder = root + c.name + "/";
         fs::create_directories(folder);
-        fs::copy_file(VLIMGFMT_LIBRARY, folder + "libVLImgFmt.so");
-        if (c.renderer && !*c.renderer) std::ofstream(folder + kRendererFile) << "not a library\n";
-        if (c.renderer && *c.renderer) fs::copy_file(c.renderer, folder + kRendererFile);
-
-        void* copy = dlopen((folder + "libVLImgFmt.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(copy, nullptr) << dlerror();
-        const auto load = reinterpret_cast<decltype(&VLImgFmt_LoadImage)>(dlsym(copy, "VLImgFmt_LoadImage"));
-        const auto openPdf =
-            reinterpret_cast<decltype(&VLImgFmt_OpenPdfReader)>(dlsym(copy, "VLImgFmt_OpenPdfReader"));
+        plantBeside(folder + kRendererFile, c.renderer);
+        void* copy = loadCopyIn(folder, VLIMGFMT_LIBRARY);
+        ASSERT_NE(copy, nullptr);
+        const auto load = VL_TEST_EXPORT_OF(copy, VLImgFmt_LoadImage);
+        const auto openPdf = VL_TEST_EXPORT_OF(copy, VLImgFmt_OpenPdfReader);
         ASSERT_TRUE(load && openPdf);
 
         VLImage raw = nullptr;
@@ -134,11 +132,9 @@ TEST(FormatLibraries, AreLoadedWithTheFirstFileOfTheirFormatAndItsPagesReadBack)
 // names the library that is missing.
 TEST(FormatLibraries, ThatAreMissingMakeTheirWritesAnswerTenAndLeaveTheFolderAsItWas) {
     const std::string folder = testFolder() + "alone/";
-    fs::create_directories(folder);
-    fs::copy_file(VLIMGFMT_LIBRARY, folder + "libVLImgFmt.so");
-    void* copy = dlopen((folder + "libVLImgFmt.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(copy, nullptr) << dlerror();
-    const auto save = reinterpret_cast<decltype(&VLImgFmt_SaveImage)>(dlsym(copy, "VLImgFmt_SaveImage"));
+    void* copy = loadCopyIn(folder, VLIMGFMT_LIBRARY);
+    ASSERT_NE(copy, nullptr);
+    const auto save = VL_TEST_EXPORT_OF(copy, VLImgFmt_SaveImage);
     ASSERT_TRUE(save);
     const Image page = makeImage(4, 20, 10);
     for (const char* name : {"scan.ofd", "scan.pdf"}) {

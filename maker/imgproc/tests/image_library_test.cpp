@@ -57,18 +57,12 @@ TEST(ImageOperationsLibrary, IsLoadedWithTheFirstOperationAndAnswersAsBefore) {
 // the bad arguments still 3, and the log names the missing library.
 TEST(ImageOperationsLibrary, ThatIsMissingMakesTheOperationsAnswerTheyFailedAndTheLogTellsWhy) {
     const std::string folder = testFolder() + "alone/";
-    fs::create_directories(folder);
-    fs::copy_file(VLIMGPROC_LIBRARY, folder + "libVLImgProc.so");
-    void* copy = dlopen((folder + "libVLImgProc.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(copy, nullptr) << dlerror();
-    const auto blankCheck =
-        reinterpret_cast<decltype(&VLImgProc_ImageBlankCheck)>(dlsym(copy, "VLImgProc_ImageBlankCheck"));
-    const auto adjust =
-        reinterpret_cast<decltype(&VLImgProc_ImageAdjustColors)>(dlsym(copy, "VLImgProc_ImageAdjustColors"));
-    const auto binarize =
-        reinterpret_cast<decltype(&VLImgProc_ImageBinarization)>(dlsym(copy, "VLImgProc_ImageBinarization"));
-    const auto autoCrop =
-        reinterpret_cast<decltype(&VLImgProc_ImageAutoCrop)>(dlsym(copy, "VLImgProc_ImageAutoCrop"));
+    void* copy = vl::testing::loadCopyIn(folder, VLIMGPROC_LIBRARY);
+    ASSERT_NE(copy, nullptr);
+    const auto blankCheck = VL_TEST_EXPORT_OF(copy, VLImgProc_ImageBlankCheck);
+    const auto adjust = VL_TEST_EXPORT_OF(copy, VLImgProc_ImageAdjustColors);
+    const auto binarize = VL_TEST_EXPORT_OF(copy, VLImgProc_ImageBinarization);
+    const auto autoCrop = VL_TEST_EXPORT_OF(copy, VLImgProc_ImageAutoCrop);
     ASSERT_TRUE(blankCheck && adjust && binarize && autoCrop);
 
     const Image page = greyPage(200), other = greyPage(0);

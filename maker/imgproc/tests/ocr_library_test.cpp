@@ -60,20 +60,14 @@ TEST(RecognitionLibrary, ThatCannotBeLoadedMakesTheEngineAnswerItCannotStartAndT
         SCOPED_TRACE(c.name);
         const std::string folder = root + c.name + "/";
         fs::create_directories(folder);
-        fs::copy_file(VLIMGPROC_LIBRARY, folder + "libVLImgProc.so");
         fs::copy_file(fs::path(VLIMGPROC_LIBRARY).parent_path() / "libVLImgProcImage.so",
                       folder + "libVLImgProcImage.so");
-        if (c.library && !*c.library) writeFile(folder + kRecognitionFile, "not a library\n");
-        if (c.library && *c.library) fs::copy_file(c.library, folder + kRecognitionFile);
-
-        void* copy = dlopen((folder + "libVLImgProc.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(copy, nullptr) << dlerror();
-        const auto create =
-            reinterpret_cast<decltype(&VLImgProc_CreateOCRMgr)>(dlsym(copy, "VLImgProc_CreateOCRMgr"));
-        const auto destroy =
-            reinterpret_cast<decltype(&VLImgProc_DestroyOCRMgr)>(dlsym(copy, "VLImgProc_DestroyOCRMgr"));
-        const auto blankCheck =
-            reinterpret_cast<decltype(&VLImgProc_ImageBlankCheck)>(dlsym(copy, "VLImgProc_ImageBlankCheck"));
+        vl::testing::plantBeside(folder + kRecognitionFile, c.library);
+        void* copy = vl::testing::loadCopyIn(folder, VLIMGPROC_LIBRARY);
+        ASSERT_NE(copy, nullptr);
+        const auto create = VL_TEST_EXPORT_OF(copy, VLImgProc_CreateOCRMgr);
+        const auto destroy = VL_TEST_EXPORT_OF(copy, VLImgProc_DestroyOCRMgr);
+        const auto blankCheck = VL_TEST_EXPORT_OF(copy, VLImgProc_ImageBlankCheck);
         ASSERT_TRUE(create && destroy && blankCheck);
 
         VLImgProcOcrMgr manager = nullptr;
